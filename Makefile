@@ -1,0 +1,41 @@
+# Ironvale: `make run` plays the built-in demo headless, `make test` runs every test.
+
+JOBS ?= $(shell nproc)
+DEMO_DIR := build/demo
+
+.PHONY: run test tsan bench deps clean
+
+deps:
+	@tools/install_deps.sh
+
+build/release/build.ninja: | deps
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=ON
+
+build/test/build.ninja: | deps
+	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIRONVALE_SANITIZE=ON
+
+build/tsan/build.ninja: | deps
+	cmake -S . -B build/tsan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONVALE_TSAN=ON
+
+run: build/release/build.ninja
+	cmake --build build/release -j $(JOBS) --target ironvale ironvale_databuild
+	build/release/tools/ironvale_databuild demo $(DEMO_DIR)
+	cd $(DEMO_DIR) && ../release/app/ironvale --headless --run-report
+
+test: build/test/build.ninja
+	cmake --build build/test -j $(JOBS)
+	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Concurrency tests under ThreadSanitizer (tests labelled "concurrency").
+tsan: build/tsan/build.ninja
+	cmake --build build/tsan -j $(JOBS)
+	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Concurrency|Thread|Lock'
+
+bench: build/release/build.ninja
+	cmake --build build/release -j $(JOBS)
+	@for b in build/release/bench/*/*_bench build/release/bench/*_bench; do \
+	  [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done; true
+
+clean:
+	rm -rf build

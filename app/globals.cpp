@@ -1,0 +1,20 @@
+// Definitions of the shell's process-wide values.
+
+#include "app/app_globals.h"
+#include "app/app_settings.h"
+
+SAppSettings* g_appSettings = nullptr;
+uint32_t g_languageCode = 0;
+uint64_t g_connectLobbyId = 0;
+std::atomic<uint8_t> g_appClosing{0};
+std::atomic<uint8_t> g_systemPause{0};
+
+SAppSettings SAppSettings::MakeDefault() {
+    SAppSettings settings;
+    // The process entry's four overrides of the device defaults.
+    settings.deviceSetup.block.value24 = 128;
+    settings.deviceSetup.block.value25 = 0x800000;
+    settings.deviceSetup.block.value31 = 32;
+    settings.deviceSetup.block.value35 = 128;
+    return settings;
+}

@@ -1,0 +1,211 @@
+#pragma once
+// jxgl::CGraphicsDevice: the single graphics device of the process.
+//
+// For now this is the null device: it creates nothing on a GPU and records what it is
+// asked (resets, state restores, vsync, clears, the command words of the command stream)
+// so the display code can run and be checked without a GPU. A real backend behind
+// platform/gpu takes its place later with the same operations.
+//
+//   jxgl::CGraphicsDevice device;
+//   jxgl::SetGraphicsDevice(&device);
+//   device.SetResetPolicy(jxgl::EResetPolicy::RefuseExclusiveFullscreen);  // tests
+//   device.RequestExclusiveFullscreen();
+//   if (!device.Reset(desc, setup.block)) { ... fall back to a window ... }
+//
+// The device caches what the command stream last bound (resource groups and slots,
+// texture slots, the two state handles) and skips a command that would not change it.
+// Main thread only, except the reset-done flag, which the renderer takes on its thread.
+
+#include "engine/gfx/graphics_command_stream.h"
+#include "engine/gfx/graphics_device_setup.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace jxgl {
+
+/// The twelve 32-bit values of a swap-chain reset, in order.
+struct SwapChainDesc {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t value3 = 3;
+    uint32_t value4 = 1;
+    uint32_t deviceValueA = 0;
+    uint32_t vsync = 0;       ///< 1 when the frame divisor is not 0
+    uint32_t deviceValueB = 0;
+    uint32_t deviceValueC = 0;
+    uint32_t width2 = 0;
+    uint32_t height2 = 0;
+    int32_t deviceValueD = 0; ///< a signed byte widened
+    uint32_t deviceValueE = 0;
+};
+
+/// The part of the device's current configuration that a swap-chain description hands
+/// back unchanged (values A to E of SwapChainDesc). Their meaning is the device's own.
+struct SDeviceCurrentSettings {
+    uint32_t valueA = 0;
+    uint32_t valueB = 0;
+    uint32_t valueC = 0;
+    int8_t valueD = 0;
+    uint32_t valueE = 0;
+};
+
+/// Cached binding of one resource group and slot (command 30).
+struct SResourceBindingCache {
+    int64_t id = -1;        ///< handle last bound; -1 is none
+    uint64_t resource = 0;  ///< value last bound; 0 is none
+    uint64_t pending = 0;   ///< value the next draw applies for this binding
+    /// Whether anything is bound.
+    bool IsSet() const { return id != -1 || resource != 0; }
+};
+
+/// Cached state of one texture slot (command 40).
+struct STextureSlotCache {
+    uint32_t value = 0;
+    uint64_t resource = 0;  ///< 0 is no resource
+    /// Whether the slot is bound or has cached values.
+    bool IsSet() const { return value != 0 || resource != 0; }
+};
+
+/// Rectangle of the scissor test and the viewport, in back-buffer pixels.
+struct SDeviceRect {
+    int32_t x = 0;
+    int32_t y = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    friend bool operator==(const SDeviceRect&, const SDeviceRect&) = default;
+};
+
+/// Which of the two state handles (by the command that sets it).
+enum class EStateHandle : uint8_t { Command41 = 0, Command42 = 1 };
+
+/// What the null device answers to Reset (tests make it refuse).
+enum class EResetPolicy : uint8_t {
+    Accept,                     ///< every reset succeeds
+    RefuseAll,                  ///< every reset fails
+    RefuseExclusiveFullscreen,  ///< a reset asked to enter exclusive full screen fails
+};
+
+/// One reset as the device saw it.
+struct SResetRecord {
+    SwapChainDesc desc;
+    SGraphicsDeviceBlock block;
+    bool exclusiveFullscreen = false;  ///< the enter-exclusive-full-screen flag was raised
+    bool accepted = false;
+};
+
+class CGraphicsDevice {
+public:
+    static constexpr uint32_t kResourceGroupCount = 8;
+    static constexpr uint32_t kResourceSlotCount = 16;
+    static constexpr uint32_t kTextureSlotCount = 32;
+    /// Resets kept in ResetHistory (oldest dropped first).
+    static constexpr size_t kResetHistoryLength = 8;
+
+    CGraphicsDevice();
+
+    // --- configuration and reset --------------------------------------------------------
+    /// Re-creates the swap chain and back buffers for the description and copies the
+    /// device block; false when the device refuses. Consumes the exclusive-full-screen request.
+    bool Reset(const SwapChainDesc& desc, const SGraphicsDeviceBlock& block);
+    /// Records the device's default render states (after a successful reset): the viewport
+    /// and scissor cover the whole back buffer again.
+    void RestoreDefaultStates();
+    /// Stores the vertical-sync switch (a negative value counts as 0).
+    void SetVsync(int32_t value);
+    /// Makes the swap chain enter or leave exclusive full screen (window procedure: leave).
+    void SetFullscreenState(bool fullscreen);
+    /// Asks the next Reset to enter exclusive full screen.
+    void RequestExclusiveFullscreen() { m_enterExclusiveFullscreen = true; }
+    /// The device's current configuration read by the swap-chain description.
+    const SDeviceCurrentSettings& CurrentSettings() const { return m_current; }
+    void SetCurrentSettings(const SDeviceCurrentSettings& settings) { m_current = settings; }
+    /// What the next resets answer.
+    void SetResetPolicy(EResetPolicy policy) { m_resetPolicy = policy; }
+
+    // --- command stream and its caches ---------------------------------------------------
+    /// The recording buffer of the current frame.
+    CGraphicsCommandStream& CommandStream() { return m_stream; }
+    /// Binds a handle and value to a resource group and slot (command 30); false for a
+    /// group or slot outside the device's table.
+    bool BindResource(uint32_t group, uint32_t slot, int64_t handle, uint64_t value);
+    /// Sets texture slot 0..31 (command 40); false for a slot outside 0..31.
+    bool SetTexture(uint32_t slot, uint32_t value, uint64_t resource);
+    /// Sets one of the two state handles (command 41 or 42).
+    void SetStateHandle(EStateHandle which, uint64_t handle);
+    /// Cached binding of a group and slot; null outside the table.
+    SResourceBindingCache* ResourceBinding(uint32_t group, uint32_t slot);
+    /// Cached state of texture slot 0..31; null outside it.
+    STextureSlotCache* TextureSlot(uint32_t slot);
+    /// Current value of a state handle (0 is none).
+    uint64_t StateHandle(EStateHandle which) const { return m_stateHandles[static_cast<int>(which)]; }
+
+    /// Records a clear of the targets in the mask (low six bits): colour ARGB, depth, stencil.
+    void Clear(uint32_t targetMask, uint32_t colour, float depth, uint32_t stencil);
+    /// After a target change, drops the full-target state when the viewport or the scissor
+    /// no longer covers the whole back buffer; nothing when the mask's low six bits are 0.
+    void CheckViewportCoverage(uint32_t targetMask);
+    /// Records the scissor rectangle.
+    void SetScissorRect(const SDeviceRect& rect);
+    /// Closes the frame's command recording and hands it to the dispatcher.
+    void EndFrame(uint32_t flag);
+    /// Raises the reset-done flag that the renderer takes after a display mode change.
+    void RaiseResetDone() { m_resetDone.store(true, std::memory_order_release); }
+    /// Clears the reset-done flag and answers whether it was raised.
+    bool TakeResetDone() { return m_resetDone.exchange(false, std::memory_order_acq_rel); }
+
+    // --- what the null device saw ---------------------------------------------------------
+    const std::vector<SResetRecord>& ResetHistory() const { return m_resets; }
+    uint32_t ResetCount() const { return m_resetCount; }
+    uint32_t RestoreDefaultStatesCount() const { return m_restoreCount; }
+    const SGraphicsDeviceBlock& Block() const { return m_block; }
+    int32_t Vsync() const { return m_vsync; }
+    bool IsFullscreen() const { return m_fullscreen; }
+    bool IsExclusiveFullscreenRequested() const { return m_enterExclusiveFullscreen; }
+    bool HasFullTargetState() const { return m_fullTargetState; }
+    const SDeviceRect& ScissorRect() const { return m_scissor; }
+    const SDeviceRect& Viewport() const { return m_viewport; }
+    /// The words of the last frame closed by EndFrame.
+    const std::vector<uint32_t>& LastFrameCommands() const { return m_lastFrame; }
+    uint32_t FramesEnded() const { return m_framesEnded; }
+    uint32_t LastEndFrameFlag() const { return m_lastEndFrameFlag; }
+
+private:
+    SDeviceRect WholeTarget() const;
+
+    SDeviceCurrentSettings m_current;
+    SGraphicsDeviceBlock m_block;
+    EResetPolicy m_resetPolicy = EResetPolicy::Accept;
+    bool m_enterExclusiveFullscreen = false;
+    bool m_fullscreen = false;
+    bool m_fullTargetState = true;
+    int32_t m_vsync = 0;
+    uint32_t m_targetWidth = 0;
+    uint32_t m_targetHeight = 0;
+    SDeviceRect m_viewport;
+    SDeviceRect m_scissor;
+
+    CGraphicsCommandStream m_stream;
+    SResourceBindingCache m_bindings[kResourceGroupCount][kResourceSlotCount];
+    STextureSlotCache m_textures[kTextureSlotCount];
+    uint64_t m_stateHandles[2] = {0, 0};
+
+    std::vector<SResetRecord> m_resets;
+    uint32_t m_resetCount = 0;
+    uint32_t m_restoreCount = 0;
+    std::vector<uint32_t> m_lastFrame;
+    uint32_t m_framesEnded = 0;
+    uint32_t m_lastEndFrameFlag = 0;
+    /// Set on the main thread, taken by the renderer: release/acquire pairs the flag with
+    /// the device state written before it.
+    std::atomic<bool> m_resetDone{false};
+};
+
+/// The process-wide device; null before the engine creates it.
+CGraphicsDevice* GetGraphicsDevice();
+/// Publishes (or clears, with null) the process-wide device.
+void SetGraphicsDevice(CGraphicsDevice* device);
+
+} // namespace jxgl

@@ -1,0 +1,90 @@
+// The local store backend.
+
+#include "platform/store/local_store.h"
+
+#include "platform/base/log.h"
+#include "platform/fs/small_file.h"
+#include "platform/fs/user_folders.h"
+#include "platform/store/store.h"
+
+#include <string>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kDefaultLanguage = "english";
+// Two short lines are expected; anything much larger is not a profile.
+constexpr size_t kMaxProfileBytes = 64 * 1024;
+
+std::string_view Trim(std::string_view s) {
+    while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
+    return s;
+}
+
+class LocalStore final : public IStore {
+public:
+    explicit LocalStore(std::filesystem::path profile) : m_profile(std::move(profile)) {}
+
+    bool Init() override {
+        m_language = kDefaultLanguage;
+        m_launchCommandLine.clear();
+        ReadProfile();
+        return true;
+    }
+    void Shutdown() override {}
+    void RunCallbacks() override {}
+    int GetLaunchCommandLine(char* buffer, int size) override {
+        return CopyLaunchCommandLine(m_launchCommandLine, buffer, size);
+    }
+    const char* GetCurrentGameLanguage() override { return m_language.c_str(); }
+    void SetOverlayCallback(OverlayCallback) override {}
+
+private:
+    void ReadProfile() {
+        if (m_profile.empty()) return;
+        std::string text;
+        const FileReadStatus status = ReadSmallFile(m_profile, text, kMaxProfileBytes);
+        if (status == FileReadStatus::Missing) return;
+        if (status != FileReadStatus::Ok) {
+            Log(LogLevel::Warning, "store: the profile \"" + m_profile.string() + "\" cannot be read; using the defaults");
+            return;
+        }
+        std::string_view rest = text;
+        while (!rest.empty()) {
+            const size_t end = rest.find('\n');
+            const std::string_view line = Trim(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
+            const size_t eq = line.find('=');
+            if (line.empty() || line.front() == '#' || line.front() == ';' || eq == std::string_view::npos) continue;
+            const std::string_view key = Trim(line.substr(0, eq));
+            const std::string_view value = Trim(line.substr(eq + 1));
+            if (key == "language") {
+                m_language = value.empty() ? kDefaultLanguage : std::string(value);
+            } else if (key == "launch_command_line") {
+                m_launchCommandLine = std::string(value);
+            }
+        }
+    }
+
+    std::filesystem::path m_profile;
+    std::string m_language = kDefaultLanguage;
+    std::string m_launchCommandLine;
+};
+
+} // namespace
+
+std::filesystem::path LocalStoreProfilePath() {
+    const std::filesystem::path data = DataHome();
+    if (data.empty()) return {};
+    return data / kGameFolder / "store" / "profile.ini";
+}
+
+std::unique_ptr<IStore> CreateLocalStore() { return CreateLocalStore(LocalStoreProfilePath()); }
+
+std::unique_ptr<IStore> CreateLocalStore(std::filesystem::path profileFile) {
+    return std::make_unique<LocalStore>(std::move(profileFile));
+}
+
+} // namespace platform

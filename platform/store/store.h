@@ -1,0 +1,54 @@
+#pragma once
+// IStore: the store platform the game runs under. The process entry starts it before the
+// window exists and shuts it down last; the frame loop runs its callbacks once per frame,
+// which is where notices such as the overlay opening or closing are delivered.
+//
+//   std::unique_ptr<platform::IStore> store = platform::CreateLocalStore();
+//   if (!store->Init()) return 0;
+//   store->SetOverlayCallback([](bool shown) { g_systemPause = shown; });
+//   char line[1024] = {};
+//   if (store->GetLaunchCommandLine(line, sizeof line) >= 1) ParseLobby(line);
+//   ... every frame: store->RunCallbacks();
+//   store->Shutdown();
+//
+// Backends: the local store (CreateLocalStore, local_store.h) and HeadlessStore
+// (headless_store.h) for tests. The backend is chosen at start-up and handed down.
+
+#include <functional>
+#include <string_view>
+
+namespace platform {
+
+/// The store's language names, in the order of the game's language codes 0..8.
+inline constexpr const char* kStoreLanguageNames[9] = {
+    "japanese", "english", "french", "italian", "german", "spanish", "tchinese", "koreana", "schinese",
+};
+
+class IStore {
+public:
+    /// Receives the overlay notice: true when the overlay opened, false when it closed.
+    using OverlayCallback = std::function<void(bool shown)>;
+
+    virtual ~IStore() = default;
+
+    /// Starts the store client; false when it did not start.
+    virtual bool Init() = 0;
+    /// Stops the client; no callback is delivered afterwards.
+    virtual void Shutdown() = 0;
+    /// Delivers the notices that arrived since the last call (once per frame, main thread).
+    virtual void RunCallbacks() = 0;
+    /// Copies the launch command line into `buffer` (at most size - 1 bytes and a NUL) and
+    /// answers the bytes written including the NUL; below 1 when there is none.
+    virtual int GetLaunchCommandLine(char* buffer, int size) = 0;
+    /// The language the user chose for the game in the store, in UTF-8 ("english"); never
+    /// null, valid until the next call or until the store is destroyed.
+    virtual const char* GetCurrentGameLanguage() = 0;
+    /// Sets (or clears, with an empty function) the receiver of the overlay notice.
+    virtual void SetOverlayCallback(OverlayCallback callback) = 0;
+
+protected:
+    /// The shared copy rule of GetLaunchCommandLine; an empty text is no command line.
+    static int CopyLaunchCommandLine(std::string_view text, char* buffer, int size);
+};
+
+} // namespace platform

@@ -1,0 +1,51 @@
+// Injected creation failures: exactly the next N creations of a kind fail, others are untouched.
+
+#include "platform/os/fault_injection.h"
+
+#include "platform/os/event.h"
+#include "platform/os/mutex.h"
+#include "platform/os/semaphore.h"
+#include "platform/os/thread.h"
+#include "platform/os/waitable_timer.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::os;
+
+bool MakeOne(OsObjectKind kind) {
+    switch (kind) {
+    case OsObjectKind::Thread: {
+        ThreadDef def;
+        def.entry = [] { return 0u; };
+        return Thread::Create(std::move(def)) != nullptr;
+    }
+    case OsObjectKind::Event: return Event::Create(EventReset::Auto, false) != nullptr;
+    case OsObjectKind::Semaphore: return Semaphore::Create(0, 1) != nullptr;
+    case OsObjectKind::Mutex: return Mutex::Create(false) != nullptr;
+    case OsObjectKind::Timer: return WaitableTimer::Create(EventReset::Auto) != nullptr;
+    }
+    return false;
+}
+
+TEST(FaultInjectionTest, NextCreationsOfOneKindFailThenRecover) {
+    const OsObjectKind kinds[] = {OsObjectKind::Thread, OsObjectKind::Event, OsObjectKind::Semaphore,
+                                  OsObjectKind::Mutex, OsObjectKind::Timer};
+    for (OsObjectKind kind : kinds) {
+        InjectCreationFailures(kind, 2);
+        for (OsObjectKind other : kinds) {
+            if (other != kind) {
+                EXPECT_TRUE(MakeOne(other));
+            }
+        }
+        EXPECT_FALSE(MakeOne(kind));
+        EXPECT_FALSE(MakeOne(kind));
+        EXPECT_TRUE(MakeOne(kind));
+    }
+    InjectCreationFailures(OsObjectKind::Event, 5);
+    InjectCreationFailures(OsObjectKind::Event, 0);
+    EXPECT_TRUE(MakeOne(OsObjectKind::Event));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+// Test entry point. Before any test runs, HOME and every XDG folder point into a fresh
+// folder of this process, so no test can read or write the real user's settings, saves
+// or lock files, and test processes can run side by side. The folder is removed at exit.
+
+#include "tests/support/temp_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <system_error>
+#include <unistd.h>
+
+namespace test {
+
+namespace {
+std::filesystem::path g_home;
+
+void MakeTestHome() {
+    std::filesystem::path root = std::filesystem::temp_directory_path();
+    std::string pattern = (root / "ironvale-test-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) {
+        std::perror("ironvale tests: cannot make a temporary home");
+        std::exit(2);
+    }
+    g_home = pattern;
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", ".config"},
+        {"XDG_DATA_HOME", ".local/share"},
+        {"XDG_CACHE_HOME", ".cache"},
+        {"XDG_STATE_HOME", ".local/state"},
+        {"XDG_RUNTIME_DIR", "run"},
+        {"XDG_DOCUMENTS_DIR", "Documents"},
+    };
+    for (const auto& [name, sub] : folders) {
+        std::filesystem::path p = g_home / sub;
+        std::filesystem::create_directories(p);
+        setenv(name, p.c_str(), 1);
+    }
+    std::filesystem::permissions(g_home / "run", std::filesystem::perms::owner_all,
+                                 std::filesystem::perm_options::replace);
+}
+} // namespace
+
+const std::filesystem::path& TestHome() { return g_home; }
+
+} // namespace test
+
+int main(int argc, char** argv) {
+    ::testing::InitGoogleTest(&argc, argv);
+    test::MakeTestHome();
+    const int result = RUN_ALL_TESTS();
+    std::error_code ignored;
+    std::filesystem::remove_all(test::TestHome(), ignored);
+    return result;
+}
