@@ -9,7 +9,10 @@ deps:
 	@tools/install_deps.sh
 
 build/release/build.ninja: | deps
-	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=ON
+	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
+
+build/bench/build.ninja: | deps
+	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=ON
 
 build/test/build.ninja: | deps
 	cmake -S . -B build/test -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIRONVALE_SANITIZE=ON
@@ -32,9 +35,9 @@ tsan: build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Concurrency|Thread|Lock'
 
-bench: build/release/build.ninja
-	cmake --build build/release -j $(JOBS)
-	@for b in build/release/bench/*/*_bench build/release/bench/*_bench; do \
+bench: build/bench/build.ninja
+	cmake --build build/bench -j $(JOBS)
+	@for b in $$(find build/bench/bench -type f -name "*_bench" -perm -u+x | sort); do \
 	  [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done; true
 
 clean:

@@ -207,7 +207,10 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
             // 17. The application.
             g_application.windowSystem = &windows;
             g_application.frameLimit = config.frameLimit;
-            if (g_application.Initialize()) {
+            const bool initialized = config.initialize != nullptr
+                                         ? config.initialize(config.initializeContext)
+                                         : g_application.Initialize();
+            if (initialized) {
                 g_application.Run();
                 g_application.Shutdown();
                 result.end = EProcessEnd::Ran;

@@ -21,6 +21,10 @@ struct SProcessEntryConfig {
     uint64_t poolSize = 1415577600;        ///< 1350 MiB
     const uint64_t* heapSizes = nullptr;   ///< ten sizes; null: kAppHeapSizes
     uint32_t frameLimit = 0;               ///< stop the frame loop after this many frames (0: none)
+    /// When set, called in place of the application's Initialize (tests look at the heaps
+    /// here); its answer decides whether Run and Shutdown follow.
+    bool (*initialize)(void* context) = nullptr;
+    void* initializeContext = nullptr;
 };
 
 /// How the process entry ended, for the run report and the tests.

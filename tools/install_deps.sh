@@ -3,7 +3,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev
-          libbenchmark-dev zlib1g-dev libsdl2-dev)
+          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,83 @@
+// Runs a fuzz target without a fuzzing engine: every file named on the command line is fed
+// to LLVMFuzzerTestOneInput once; with no file, a fixed number of pseudo-random inputs
+// (mutations of the seeds the target offers through IronvaleFuzzSeeds, else plain noise)
+// are fed instead. CTest runs each target this way as a smoke test under the sanitizers;
+// a clang build can link the same target file against a real fuzzing engine.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <vector>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+
+// Optional: a target may fill `seeds` with well-formed inputs made by the data builder.
+extern "C" __attribute__((weak)) void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds);
+
+namespace {
+
+std::vector<std::uint8_t> ReadFile(const char* path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void Mutate(std::vector<std::uint8_t>& input, std::mt19937& random) {
+    const int edits = 1 + static_cast<int>(random() % 8);
+    for (int i = 0; i < edits; ++i) {
+        switch (random() % 4) {
+        case 0:  // flip a byte
+            if (!input.empty()) input[random() % input.size()] = static_cast<std::uint8_t>(random());
+            break;
+        case 1:  // cut the tail
+            if (!input.empty()) input.resize(random() % input.size());
+            break;
+        case 2:  // put a boundary value in a 32-bit field
+            if (input.size() >= 4) {
+                static constexpr std::uint32_t kValues[] = {0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFF};
+                const std::uint32_t v = kValues[random() % std::size(kValues)];
+                const std::size_t at = random() % (input.size() - 3);
+                for (int b = 0; b < 4; ++b) input[at + b] = static_cast<std::uint8_t>(v >> (8 * b));
+            }
+            break;
+        default:  // append noise
+            for (int n = static_cast<int>(random() % 16); n > 0; --n) input.push_back(static_cast<std::uint8_t>(random()));
+            break;
+        }
+    }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1) {
+        for (int i = 1; i < argc; ++i) {
+            const std::vector<std::uint8_t> input = ReadFile(argv[i]);
+            LLVMFuzzerTestOneInput(input.data(), input.size());
+        }
+        return 0;
+    }
+    std::vector<std::vector<std::uint8_t>> seeds;
+    if (IronvaleFuzzSeeds != nullptr) IronvaleFuzzSeeds(&seeds);
+    for (const auto& seed : seeds) LLVMFuzzerTestOneInput(seed.data(), seed.size());
+
+    const char* runsText = std::getenv("IRONVALE_FUZZ_RUNS");
+    const long runs = runsText != nullptr ? std::strtol(runsText, nullptr, 10) : 2000;
+    std::mt19937 random(0x1A0Bu);
+    for (long run = 0; run < runs; ++run) {
+        std::vector<std::uint8_t> input;
+        if (!seeds.empty()) {
+            input = seeds[random() % seeds.size()];
+        } else {
+            input.resize(random() % 512);
+            for (auto& b : input) b = static_cast<std::uint8_t>(random());
+        }
+        Mutate(input, random);
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    std::printf("%ld runs and %zu seeds passed\n", runs, seeds.size());
+    return 0;
+}
