@@ -1,7 +1,7 @@
 // Platform diagnostics: a process-wide sink behind one lock, so lines from several threads
 // never interleave and a sink may be swapped while other threads log.
 
-#include "platform/base/log.h"
+#include "platform/base/log_sink.h"
 
 #include <cstdio>
 #include <mutex>

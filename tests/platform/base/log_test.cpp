@@ -1,6 +1,6 @@
 // The platform log sink and the result-value helpers.
 
-#include "platform/base/log.h"
+#include "platform/base/log_sink.h"
 #include "platform/base/result.h"
 
 #include <gtest/gtest.h>
