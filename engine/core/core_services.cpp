@@ -26,6 +26,10 @@ std::atomic<CCoreServices*> g_services{nullptr};
 // The installed hooks; read when services are made and torn down.
 std::atomic<const SFileSystemHooks*> g_fileSystemHooks{nullptr};
 std::atomic<SProcessorFlags (*)()> g_processorQuery{nullptr};
+// Whether GetTimeCounter reads the performance counter: the flag of the services that are
+// published, false while there are none. Kept apart from the object so that reading the
+// counter never touches services that another thread may be tearing down.
+std::atomic<bool> g_usePerformanceCounter{false};
 
 platform::os::CriticalSection& CreationLock() {
     static platform::os::CriticalSection lock;
@@ -70,10 +74,7 @@ void CCoreServices::SetProcessorQuery(SProcessorFlags (*query)()) {
 }
 
 int64_t GetTimeCounter() {
-    CCoreServices* services = EngineServices();
-    if (services != nullptr && services->UsesPerformanceCounter()) {
-        return platform::os::GetPerformanceCounter();
-    }
+    if (g_usePerformanceCounter.load(std::memory_order_relaxed)) return platform::os::GetPerformanceCounter();
     return ProcessClockMilliseconds();
 }
 
@@ -94,6 +95,7 @@ CCoreServices* CCoreServices::AddRefExisting() {
 
 CCoreServices* CCoreServices::Adopt(CCoreServices* services) {
     g_services.store(services, std::memory_order_release);
+    g_usePerformanceCounter.store(services->UsesPerformanceCounter(), std::memory_order_relaxed);
     services->AddRef();
     return services;
 }
@@ -116,7 +118,9 @@ CCoreServices* CCoreServices::Create(IMemoryAllocator* allocator, const SFileSys
         return nullptr;
     }
     auto* services = new (memory) CCoreServices();
+    services->InitializeTimeCounter();
     g_services.store(services, std::memory_order_release);
+    g_usePerformanceCounter.store(services->UsesPerformanceCounter(), std::memory_order_relaxed);
     services->m_allocator = allocator;
     return services->Initialize(nullptr, 0, settings != nullptr ? *settings : SFileSystemSettings{});
 }
@@ -125,6 +129,7 @@ CCoreServices* CCoreServices::CreateInBlock(void* block, std::size_t size, const
     std::lock_guard<platform::os::CriticalSection> creating(CreationLock());
     if (settings != nullptr && settings->services != nullptr) {
         g_services.store(settings->services, std::memory_order_release);
+        g_usePerformanceCounter.store(settings->services->UsesPerformanceCounter(), std::memory_order_relaxed);
     }
     if (CCoreServices* existing = AddRefExisting()) return existing;
     if (block == nullptr || size <= kBlockFootprint) {
@@ -138,12 +143,15 @@ CCoreServices* CCoreServices::CreateInBlock(void* block, std::size_t size, const
         return nullptr;
     }
     auto* services = new (reinterpret_cast<void*>(place)) CCoreServices();
+    services->InitializeTimeCounter();
     g_services.store(services, std::memory_order_release);
+    g_usePerformanceCounter.store(services->UsesPerformanceCounter(), std::memory_order_relaxed);
     services->m_allocator = &services->m_embeddedHeap;
     return services->Initialize(block, place - start, settings != nullptr ? *settings : SFileSystemSettings{});
 }
 
-CCoreServices* CCoreServices::Initialize(void* block, std::size_t size, const SFileSystemSettings& settings) {
+// Runs before the services are published, so the flag published with them is final.
+void CCoreServices::InitializeTimeCounter() {
     const SProcessorFlags processor = QueryProcessor();
     m_identificationAvailable = processor.identificationAvailable ? 1 : 0;
     m_timeStampCounter = (processor.identificationAvailable && processor.timeStampCounter) ? 1 : 0;
@@ -155,7 +163,9 @@ CCoreServices* CCoreServices::Initialize(void* block, std::size_t size, const SF
         m_counterFrequency = 1000;
         m_usePerformanceCounter = 0;
     }
+}
 
+CCoreServices* CCoreServices::Initialize(void* block, std::size_t size, const SFileSystemSettings& settings) {
     if (block != nullptr && size != 0) {
         // The heap refuses (logged) a front part too small for its list heads and one block;
         // the services then run with an empty heap and every allocation fails cleanly.
@@ -200,7 +210,9 @@ void CCoreServices::Destroy() {
     {
         std::lock_guard<platform::os::CriticalSection> creating(CreationLock());
         CCoreServices* self = this;
-        g_services.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel);
+        if (g_services.compare_exchange_strong(self, nullptr, std::memory_order_acq_rel)) {
+            g_usePerformanceCounter.store(false, std::memory_order_relaxed);
+        }
     }
     {
         std::lock_guard<platform::os::CriticalSection> hold(m_allocatorLock);

@@ -35,10 +35,11 @@ class CThread;
 /// system) and `services` (existing services to adopt); the rest belongs to the file system.
 struct SFileSystemSettings {
     uint32_t flags = 0x20007;            ///< 0: no file system
-    uint32_t handleCount = 5;            ///< open files the file system keeps
-    const void* mounts = nullptr;        ///< drive mounts, none by default
-    int32_t threadPriority = 1;          ///< priority index of the file threads
-    uint32_t cacheCount = 0;             ///< read caches, none by default
+    int32_t handleCount = 5;             ///< handle slots and file entries
+    int32_t mountCount = 0;              ///< mount records (one more for the current drive, bit 17)
+    int32_t threadPriority = 1;          ///< Win32 priority of the device threads, -2..2
+    int32_t blockCacheBytes = 0;         ///< memory of the block read cache (bit 19)
+    int32_t reservedCount = 0;           ///< entries of the reserved table (bit 20)
     CCoreServices* services = nullptr;   ///< services to adopt instead of making new ones
 };
 static_assert(sizeof(SFileSystemSettings) == 32, "the settings record is 32 bytes");
@@ -68,7 +69,8 @@ struct SProcessorFlags {
 CCoreServices* EngineServices();
 
 /// The engine's time counter: ticks of EngineServices()->GetCounterFrequency(); 1000 ticks
-/// per second when the services have no high-resolution counter (or do not exist).
+/// per second when the services have no high-resolution counter (or do not exist). Safe on
+/// any thread, also while services are made or torn down.
 int64_t GetTimeCounter();
 
 /// The process-wide object of the engine core services.
@@ -121,6 +123,7 @@ private:
 
     static CCoreServices* AddRefExisting();
     static CCoreServices* Adopt(CCoreServices* services);
+    void InitializeTimeCounter();
     CCoreServices* Initialize(void* block, std::size_t size, const SFileSystemSettings& settings);
     void Destroy();
 
@@ -136,5 +139,10 @@ private:
     CFileSystem* m_fileSystem = nullptr;
     const SFileSystemHooks* m_fileSystemHooks = nullptr;  // the hooks that made m_fileSystem
 };
+
+/// CCoreServices::CreateInBlock under the name engine set-up uses.
+inline CCoreServices* CreateCoreServices(void* block, std::size_t size, const SFileSystemSettings* settings) {
+    return CCoreServices::CreateInBlock(block, size, settings);
+}
 
 } // namespace jxgl

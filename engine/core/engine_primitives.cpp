@@ -4,31 +4,25 @@
 
 #include "engine/core/float_vector4.h"
 
-#include <chrono>
+#include "engine/core/bit_lock.h"
+#include "engine/core/core_services.h"
+
 #include <cmath>
-#include <thread>
 
 namespace jxgl {
 
 void InitLockWord(std::atomic<std::uint32_t>& word) { word.store(0); }
 
 std::uint32_t AcquireSpinLock(std::atomic<std::uint32_t>& word) {
-    // The try counter runs for the whole call: the first 16383 failed tries spin with a
-    // yield every 4096, after that every 4096th try sleeps so a long wait costs little CPU.
+    // The try counter runs for the whole call: the back-off of every engine spin-wait (a
+    // yield at every 4096th try, from the 16384th try on a 1 ms sleep instead).
     std::uint32_t tries = 0;
     for (;;) {
         std::uint32_t expected = 0;
         if (word.compare_exchange_strong(expected, 1u)) {
             return 0;
         }
-        ++tries;
-        if ((tries & 0xFFFu) == 0) {
-            if (tries < 16384u) {
-                std::this_thread::yield();
-            } else {
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        }
+        quon::SpinBackOff(tries);
     }
 }
 
@@ -41,6 +35,17 @@ std::uint32_t ReleaseSpinLock(std::atomic<std::uint32_t>& word) {
     std::uint32_t expected = 1;
     word.compare_exchange_strong(expected, 0u);
     return expected;  // 1 on success; otherwise the value found, left in place
+}
+
+void* ServicesRealloc(void* address, std::uint64_t size) {
+    CCoreServices* services = EngineServices();
+    if (services == nullptr) return nullptr;
+    return services->GetAllocator()->Reallocate(address, size, kServicesObjectTag);
+}
+
+void ServicesFree(void* address) {
+    if (address == nullptr) return;
+    if (CCoreServices* services = EngineServices()) services->GetAllocator()->Free(address);
 }
 
 void DoNothingSlot() {}

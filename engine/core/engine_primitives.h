@@ -1,7 +1,10 @@
 #pragma once
-// Small operations used all over the engine: the spin-lock word, the shared do-nothing and
-// constant bodies that classes install as virtual operations, and the two colour-space
-// conversions.
+// Small operations used all over the engine: the spin-lock word, allocation through the core
+// services' allocator, the shared do-nothing and constant bodies that classes install as
+// virtual operations, and the two colour-space conversions.
+//
+//   void* table = jxgl::ServicesRealloc(nullptr, 256);   // tagged as the object system's
+//   jxgl::ServicesFree(table);
 //
 //   std::atomic<uint32_t> lock{0};            // or jxgl::InitLockWord(lock)
 //   jxgl::AcquireSpinLock(lock);
@@ -14,6 +17,8 @@
 // Spin-lock word: 0 free, 1 held. Every operation on it is a sequentially consistent
 // compare-exchange (a full barrier), so work done under the lock is visible to the next
 // holder and no reordering crosses the lock in either direction.
+
+#include "engine/core/alloc_tag.h"
 
 #include <atomic>
 #include <cstdint>
@@ -36,6 +41,17 @@ bool TryAcquireSpinLock(std::atomic<std::uint32_t>& word);
 /// Gives the lock back: one compare-exchange 1 -> 0. Returns the value the word had; a word
 /// that was not 1 is left unchanged.
 std::uint32_t ReleaseSpinLock(std::atomic<std::uint32_t>& word);
+
+/// The tag of ServicesRealloc: the object system (requester 12393).
+inline constexpr SAllocTag kServicesObjectTag{12393, 0, nullptr};
+
+/// Reallocate of the core services' allocator with the object system's tag; a null
+/// `address` allocates. Null when the block cannot be had (the old one is kept) or no core
+/// services exist.
+void* ServicesRealloc(void* address, std::uint64_t size);
+
+/// Free of the core services' allocator; nothing for null (or without core services).
+void ServicesFree(void* address);
 
 /// The shared empty body of virtual operations that do nothing.
 void DoNothingSlot();

@@ -16,6 +16,13 @@ namespace jxgl {
 /// Fills `table` with a permutation of 0..255 shuffled from the seed 1.
 void InitNoisePermutation(std::uint8_t table[256]);
 
+/// InitNoisePermutation under the name start-up uses for the noise functions' global table;
+/// answers `table`.
+inline std::uint8_t* BuildNoisePermutation(std::uint8_t table[256]) {
+    InitNoisePermutation(table);
+    return table;
+}
+
 /// Fills `table` with a permutation of 0..255 shuffled from `seed`.
 void InitNoisePermutationSeeded(std::uint8_t table[256], std::uint32_t seed);
 

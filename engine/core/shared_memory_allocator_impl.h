@@ -480,7 +480,9 @@ typename QUON_SMA::Release QUON_SMA::ReleaseBitmapSlot(SBitmapRecord<kWords>& re
         if ((value & mask) == 0) return Release::kNotTaken;
     } while (!bits.compare_exchange_weak(value, value & ~mask, std::memory_order_release,
                                          std::memory_order_relaxed));
-    word.fetch_or(bit, std::memory_order_relaxed);  // the record has room again
+    // The record has room again. Most frees find the bit set already: reading first keeps
+    // them from writing the word every other thread scans.
+    if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
 
     if (record.used.fetch_sub(1, std::memory_order_acq_rel) != 1) return Release::kReleased;
 

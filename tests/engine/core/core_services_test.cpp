@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdint>
+#include <thread>
 
 namespace {
 
@@ -229,6 +231,25 @@ TEST(CoreServices, WithATimeStampCounterTheCounterIsThePerformanceCounter) {
     const int64_t c = jxgl::GetTimeCounter();
     EXPECT_LE(a, b);
     EXPECT_LE(b, c);
+}
+
+// The time counter may be read on any thread while the services come and go: what it reads
+// of the services is set before they are published.
+TEST(CoreServicesConcurrency, TheTimeCounterIsReadWhileServicesAreMadeAndUnmade) {
+    std::atomic<bool> stop{false};
+    std::thread reader([&] {
+        int64_t last = 0;
+        while (!stop.load()) {
+            const int64_t now = jxgl::GetTimeCounter();
+            if (now < 0) last = now;  // keeps the read from being dropped
+        }
+        EXPECT_EQ(last, 0);
+    });
+    for (int round = 0; round < 50; ++round) {
+        test::ServicesInBlock services;
+    }
+    stop.store(true);
+    reader.join();
 }
 
 } // namespace

@@ -36,7 +36,7 @@ private:
     platform::os::DebugOutputSink m_previous;
 };
 
-TEST(DebugLogWriter, InstalledWriterIsReadBackAndReplaced) {
+TEST(DebugLogWriterSlot, InstalledWriterIsReadBackAndReplaced) {
     EXPECT_EQ(jxgl::GetDebugLogWriter(), nullptr);
     RecordingWriter first, second;
     EXPECT_EQ(jxgl::SetDebugLogWriter(&first), nullptr);

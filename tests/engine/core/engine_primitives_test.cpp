@@ -3,9 +3,13 @@
 
 #include "engine/core/engine_primitives.h"
 
+#include "engine/core/bit_lock.h"
 #include "engine/core/float_vector4.h"
+#include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <thread>
 #include <vector>
@@ -33,6 +37,50 @@ TEST(SpinLock, WordAnswers) {
     word.store(7);  // a word that is neither free nor held stays untouched
     EXPECT_EQ(jxgl::ReleaseSpinLock(word), 7u);
     EXPECT_EQ(word.load(), 7u);
+}
+
+// A waiter backs off like every engine spin-wait: the sleep hook sees a yield at tries 4096,
+// 8192 and 12288, then 1 ms sleeps; the holder releases once the waiter has slept.
+TEST(SpinLockConcurrency, AWaiterBacksOffUntilTheHolderReleases) {
+    static std::atomic<int> s_yields, s_sleeps;
+    s_yields = 0;
+    s_sleeps = 0;
+    const quon::SleepFunction previous = quon::SetSleepFunction([](std::uint32_t ms) {
+        (ms == 0 ? s_yields : s_sleeps).fetch_add(1);
+    });
+    std::atomic<std::uint32_t> word{0};
+    jxgl::AcquireSpinLock(word);
+    std::thread waiter([&] {
+        jxgl::AcquireSpinLock(word);
+        jxgl::ReleaseSpinLock(word);
+    });
+    while (s_sleeps.load() == 0) std::this_thread::yield();
+    EXPECT_EQ(s_yields.load(), 3);
+    jxgl::ReleaseSpinLock(word);
+    waiter.join();
+    quon::SetSleepFunction(previous);
+    EXPECT_EQ(word.load(), 0u);
+}
+
+TEST(ServicesAllocation, ReallocAndFreeUseTheServicesAllocatorWithTheObjectTag) {
+    EXPECT_EQ(jxgl::ServicesRealloc(nullptr, 64), nullptr) << "no core services yet";
+    jxgl::ServicesFree(nullptr);
+
+    test::ServicesInBlock services;
+    jxgl::IMemoryAllocator& heap = services.Allocator();
+    auto* block = static_cast<char*>(jxgl::ServicesRealloc(nullptr, 64));
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(heap.GetBlockTag(block)->requester, 12393u);
+    std::memcpy(block, "kept", 5);
+    EXPECT_EQ(jxgl::ServicesRealloc(block, 32), block) << "fits: kept";
+    auto* grown = static_cast<char*>(jxgl::ServicesRealloc(block, 4096));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_STREQ(grown, "kept");
+    EXPECT_EQ(heap.GetUsedSizeByTag(12393), 4096u);
+    EXPECT_EQ(jxgl::ServicesRealloc(grown, uint64_t{1} << 40), nullptr) << "too large: old block kept";
+    EXPECT_STREQ(grown, "kept");
+    jxgl::ServicesFree(grown);
+    EXPECT_EQ(heap.GetUsedSizeByTag(12393), 0u);
 }
 
 TEST(SpinLockConcurrency, ExcludesOtherHolders) {

@@ -109,7 +109,12 @@ TEST(ThreadPoolConcurrency, SetJobCountAnswersThePreviousToPostValue) {
     CountingJob job;
     pool->PostJob(&job);
     EXPECT_EQ(pool->SetJobCount(1), 2) << "two of three were never posted";
-    pool->WaitAll();
+    // The new batch of one needs its own job: the first may have finished before the count
+    // was reset, and waiting on a batch whose jobs are never posted would never end.
+    CountingJob second;
+    pool->PostJob(&second);
+    EXPECT_LE(pool->WaitAll(), 0);
+    EXPECT_EQ(second.runs.load(), 1);
     pool->Release();
 }
 

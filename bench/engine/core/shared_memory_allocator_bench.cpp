@@ -1,0 +1,125 @@
+// The shared allocator against the C library's malloc/free, on one thread and on four.
+//
+// Method: every benchmark runs the same loop over the same precomputed sequence. Each
+// thread keeps a working set of kSlots live blocks; each step frees the block in one slot
+// and allocates one of the next size into it, touching its first byte. The size mix is the
+// object system's: seven requests in eight are small (1..128 bytes, served by the
+// small-block region), one in eight is 129..2048 bytes (served by the backing heap, a
+// lock-guarded engine heap). A second mix of small requests only (argument 1) measures the
+// small-block region alone. The "pairs" counter is free+allocate pairs per second summed
+// over the threads (wall time); read the results as ratios on the same machine:
+//   SharedAllocator/threads:1 pairs / Malloc/threads:1 pairs   (above 1: the shared
+//   allocator is faster on one thread)
+//   SharedAllocator/threads:4 pairs / Malloc/threads:4 pairs   (the same under contention)
+// for each mix argument (0: the object system's mix, 1: small requests only).
+// The shared allocator is the large variant (32 MiB region), one instance for all threads,
+// as the object system uses it.
+
+#include "engine/core/locked_memory_allocator.h"
+#include "engine/core/shared_memory_allocator.h"
+#include "platform/os/critical_section.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <memory>
+#include <random>
+#include <vector>
+
+namespace {
+
+constexpr size_t kSlots = 1024;
+constexpr size_t kSequence = 1 << 16;
+constexpr uint64_t kBackingBytes = 128ull << 20;
+
+struct Sequence {
+    explicit Sequence(bool smallOnly) {
+        std::mt19937 random(42);
+        std::uniform_int_distribution<uint32_t> small(1, 128);
+        std::uniform_int_distribution<uint32_t> large(129, 2048);
+        std::uniform_int_distribution<uint32_t> slot(0, kSlots - 1);
+        for (size_t i = 0; i < kSequence; ++i) {
+            const bool isLarge = random() % 8 == 0 && !smallOnly;
+            sizes.push_back(isLarge ? large(random) : small(random));
+            slots.push_back(slot(random));
+        }
+    }
+    std::vector<uint32_t> sizes;
+    std::vector<uint32_t> slots;
+};
+
+const Sequence& TheSequence(int64_t mix) {
+    static const Sequence objectMix(false);
+    static const Sequence smallOnly(true);
+    return mix == 0 ? objectMix : smallOnly;
+}
+
+// The shared allocator over a lock-guarded engine heap at backing index 15; made once and
+// kept for the whole run, so threads of a benchmark share it.
+struct SharedSetup {
+    SharedSetup() : memory(new char[kBackingBytes]), backing(lock) {
+        ok = backing.Initialize(memory.get(), kBackingBytes, 4, 4, 16);
+        jxgl::IMemoryAllocator* heaps[16] = {};
+        heaps[15] = &backing;
+        shared = std::make_unique<quon::CSharedMemoryAllocatorLarge>(heaps);
+    }
+    std::unique_ptr<char[]> memory;
+    platform::os::CriticalSection lock;
+    jxgl::CLockedMemoryAllocator backing;
+    std::unique_ptr<quon::CSharedMemoryAllocatorLarge> shared;
+    bool ok = false;
+};
+
+SharedSetup& TheSharedSetup() {
+    static SharedSetup setup;
+    return setup;
+}
+
+// The shared loop; `allocate` and `release` are the only difference between the peers.
+// Each thread starts at its own place in the sequence.
+template <class Allocate, class Release>
+void RunChurn(benchmark::State& state, Allocate allocate, Release release) {
+    const Sequence& sequence = TheSequence(state.range(0));
+    size_t step = static_cast<size_t>(state.thread_index()) * (kSequence / 8);
+    std::vector<void*> live(kSlots, nullptr);
+    for (size_t i = 0; i < kSlots; ++i) live[i] = allocate(sequence.sizes[(step + i) & (kSequence - 1)]);
+    size_t pairs = 0;
+    for (auto _ : state) {
+        const size_t at = step & (kSequence - 1);
+        void*& slot = live[sequence.slots[at]];
+        release(slot);
+        slot = allocate(sequence.sizes[at]);
+        if (slot == nullptr) {
+            state.SkipWithError("allocation failed");
+            break;
+        }
+        *static_cast<volatile char*>(slot) = 1;
+        ++step;
+        ++pairs;
+    }
+    for (void* p : live) release(p);
+    state.counters["pairs"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
+}
+
+void SharedAllocator(benchmark::State& state) {
+    SharedSetup& setup = TheSharedSetup();
+    if (!setup.ok) {
+        state.SkipWithError("backing heap refused its block");
+        return;
+    }
+    quon::CSharedMemoryAllocatorLarge& shared = *setup.shared;
+    const SAllocTag tag{12393, 0, nullptr};
+    RunChurn(
+        state, [&](uint32_t size) { return shared.Allocate(size, tag); },
+        [&](void* p) { shared.Free(p); });
+}
+
+void Malloc(benchmark::State& state) {
+    RunChurn(
+        state, [](uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+}
+
+} // namespace
+
+BENCHMARK(SharedAllocator)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();
+BENCHMARK(Malloc)->Arg(0)->Arg(1)->Threads(1)->Threads(4)->UseRealTime();

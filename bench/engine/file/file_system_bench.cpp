@@ -1,0 +1,135 @@
+// Read throughput of the engine file system (requests carried out by the hard-disk device
+// thread in 512 KiB chunks) against its peer, the platform's positioned reads called directly
+// in the reading thread on the same file. The program ends with the ratios peer time /
+// file-system time (1.0: no cost for the device thread; below 1: the hand-over costs).
+//
+// Method: a 32 MiB file in a fresh temporary folder mapped as drive "B:" is read to the end
+// once per iteration (it stays in the host's page cache after the first). The peer reads it
+// in 512 KiB positioned reads. The file system reads it either as one synchronous request
+// (the device splits it into 512 KiB chunks) or as synchronous 64 KiB requests, the size a
+// file input stream typically asks for. Opening is outside the timed loop. Ratios come from
+// the mean real time per iteration that Google Benchmark measured for each.
+
+#include "engine/file/file_system.h"
+#include "platform/fs/file.h"
+#include "platform/fs/path_map.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr std::size_t kFileSize = std::size_t{32} << 20;
+constexpr std::size_t kPeerPiece = 524288;
+
+// The test file, made once; the folder is removed at exit.
+struct BenchFile {
+    BenchFile() {
+        folder = std::filesystem::temp_directory_path() / ("ironvale_fs_bench_" + std::to_string(std::random_device{}()));
+        std::filesystem::create_directories(folder);
+        std::vector<char> bytes(kFileSize);
+        for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 31);
+        std::ofstream(folder / "data.bin", std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        platform::fs::MapDrive(u"B:", folder);
+    }
+    ~BenchFile() {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder, ignored);
+    }
+    std::filesystem::path folder;
+};
+
+const BenchFile& File() {
+    static BenchFile file;
+    return file;
+}
+
+void BM_PlatformReadDirect(benchmark::State& state) {
+    File();
+    platform::fs::OsFile file = platform::fs::kInvalidOsFile;
+    if (platform::fs::OpenFile(u"B:\\data.bin", platform::fs::kAccessRead, platform::fs::FileCreation::OpenExisting,
+                               file) != 0) {
+        state.SkipWithError("cannot open the file");
+        return;
+    }
+    std::vector<uint8_t> buffer(kFileSize);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < kFileSize; at += kPeerPiece) {
+            uint64_t done = 0;
+            platform::fs::ReadFileAt(file, at, buffer.data() + at, kPeerPiece, done);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    platform::fs::CloseFile(file);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_PlatformReadDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FileSystemRead(benchmark::State& state) {
+    File();
+    jxgl::SFileSystemSettings settings;
+    settings.flags = jxgl::kFileSystemHdd | jxgl::kFileSystemOsPaths;
+    settings.handleCount = 4;
+    settings.mountCount = 1;
+    std::vector<uint8_t> block(jxgl::CFileSystem::GetWorkMemorySize(settings));
+    jxgl::CFileSystem* fs = nullptr;
+    uint64_t handle = 0;
+    if (jxgl::CFileSystem::Create(&fs, &settings, block.data(), block.size()) != 0 ||
+        fs->OpenFile(u"B:\\data.bin", jxgl::kFileOpenRead, 2, &handle, 0, false) != 0) {
+        state.SkipWithError("cannot open the file");
+        if (fs != nullptr) jxgl::CFileSystem::Destroy(fs);
+        return;
+    }
+    const std::size_t request = state.range(0) == 0 ? kFileSize : std::size_t{65536};
+    std::vector<uint8_t> buffer(kFileSize);
+    for (auto _ : state) {
+        for (std::size_t at = 0; at < kFileSize; at += request) {
+            fs->ReadFileAt(handle, at, buffer.data() + at, request, nullptr, false);
+        }
+        benchmark::DoNotOptimize(buffer.data());
+    }
+    fs->CloseFile(&handle, false);
+    jxgl::CFileSystem::Destroy(fs);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
+}
+BENCHMARK(BM_FileSystemRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Shows the usual table and remembers each benchmark's mean time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+} // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto peer = reporter.times.find("BM_PlatformReadDirect/real_time");
+    const std::pair<const char*, const char*> runs[] = {{"BM_FileSystemRead/0/real_time", "one 32 MiB request"},
+                                                         {"BM_FileSystemRead/1/real_time", "64 KiB requests"}};
+    for (const auto& [name, what] : runs) {
+        const auto measured = reporter.times.find(name);
+        if (peer != reporter.times.end() && measured != reporter.times.end() && measured->second > 0) {
+            std::printf("file system (%s) / direct platform reads throughput ratio: %.2f\n", what,
+                        peer->second / measured->second);
+        }
+    }
+    return 0;
+}

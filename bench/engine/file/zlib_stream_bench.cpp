@@ -1,0 +1,153 @@
+// Throughput of the worker-thread inflate stream (jxgl::CZlibWorkerInputStream) against its
+// peer, zlib's inflate called directly on the same chunk stream in the reading thread, with
+// 1 and with 2 workers. Each benchmark reports bytes per second of inflated output; the
+// program ends with the ratios peer time / stream time (above 1: the stream is faster).
+//
+// Method: 16 MiB of mildly compressible bytes are cut into 16384-byte chunks (the resource
+// loader's chunk size) and deflated at level 6 by the data builder. The peer walks the
+// records and inflates each with one inflate(Z_FINISH) call on a reset stream. The stream
+// benchmarks start the worker stream over the same bytes in memory and read it to the end
+// in 64 KiB reads; creating the workers is outside the timed loop. Ratios come from the mean
+// time per iteration that Google Benchmark measured for each.
+
+#include "engine/core/core_services.h"
+#include "engine/file/input_stream_memory.h"
+#include "engine/file/zlib_worker_input_stream.h"
+#include "tools/zlib_chunks.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr uint32_t kChunk = 16384;
+constexpr std::size_t kPayloadSize = std::size_t{16} << 20;
+constexpr std::size_t kReadSize = 65536;
+
+const std::vector<uint8_t>& Chunks() {
+    static const std::vector<uint8_t> chunks = [] {
+        std::vector<uint8_t> payload(kPayloadSize);
+        std::mt19937 random(2024);
+        for (std::size_t i = 0; i < payload.size(); ++i) {
+            payload[i] = static_cast<uint8_t>((i % 251) ^ (random() % 16 == 0 ? random() : 0));
+        }
+        return tools::ZlibChunks(payload, kChunk);
+    }();
+    return chunks;
+}
+
+jxgl::CCoreServices* Services() {
+    static std::vector<std::byte> block(std::size_t{8} << 20);
+    static jxgl::CCoreServices* services = [] {
+        jxgl::SFileSystemSettings settings;
+        settings.flags = 0;
+        return jxgl::CCoreServices::CreateInBlock(block.data(), block.size(), &settings);
+    }();
+    return services;
+}
+
+uint32_t LoadU32(const uint8_t* bytes) {
+    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
+           (uint32_t(bytes[3]) << 24);
+}
+
+void BM_ZlibInflateDirect(benchmark::State& state) {
+    const auto& chunks = Chunks();
+    std::vector<uint8_t> output(kChunk);
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK) {
+        state.SkipWithError("inflateInit failed");
+        return;
+    }
+    uint64_t produced = 0;
+    for (auto _ : state) {
+        std::size_t at = 0;
+        while (at + 4 <= chunks.size()) {
+            const uint32_t length = LoadU32(&chunks[at]);
+            at += 4;
+            if (length == 0) break;
+            inflateReset(&stream);
+            stream.next_in = const_cast<Bytef*>(&chunks[at]);
+            stream.avail_in = length;
+            stream.next_out = output.data();
+            stream.avail_out = kChunk;
+            inflate(&stream, Z_FINISH);
+            produced += stream.total_out;
+            benchmark::DoNotOptimize(output.data());
+            at += length;
+        }
+    }
+    inflateEnd(&stream);
+    state.SetBytesProcessed(static_cast<int64_t>(produced));
+}
+BENCHMARK(BM_ZlibInflateDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_ZlibWorkerStream(benchmark::State& state) {
+    const auto& chunks = Chunks();
+    if (Services() == nullptr) {
+        state.SkipWithError("no core services");
+        return;
+    }
+    jxgl::CZlibWorkerInputStream stream;
+    if (!stream.Create(kChunk, static_cast<int32_t>(state.range(0)), nullptr, nullptr)) {
+        state.SkipWithError("worker stream not created");
+        return;
+    }
+    std::vector<uint8_t> buffer(kReadSize);
+    uint64_t produced = 0;
+    for (auto _ : state) {
+        jxgl::CMemoryInputStream source;
+        jxgl::OpenMemoryInputStream(source, chunks.data(), 0, chunks.size());
+        stream.Start(&source, kChunk);
+        for (;;) {
+            const uint64_t got = stream.ReadBytes(buffer.data(), 0, buffer.size());
+            produced += got;
+            benchmark::DoNotOptimize(buffer.data());
+            if (got < buffer.size()) break;
+        }
+        stream.Close();
+    }
+    stream.Stop();
+    state.SetBytesProcessed(static_cast<int64_t>(produced));
+}
+BENCHMARK(BM_ZlibWorkerStream)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Shows the usual table and remembers each benchmark's mean time per iteration.
+class RatioReporter : public benchmark::ConsoleReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) {
+                times[run.benchmark_name()] = run.GetAdjustedRealTime();
+            }
+        }
+    }
+    std::map<std::string, double> times;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    const auto peer = reporter.times.find("BM_ZlibInflateDirect/real_time");
+    for (const char* workers : {"1", "2"}) {
+        const std::string name = std::string("BM_ZlibWorkerStream/") + workers + "/real_time";
+        const auto stream = reporter.times.find(name);
+        if (peer != reporter.times.end() && stream != reporter.times.end() && stream->second > 0) {
+            std::printf("worker stream (%s worker%s) / direct inflate throughput ratio: %.2f\n", workers,
+                        workers[0] == '1' ? "" : "s", peer->second / stream->second);
+        }
+    }
+    return 0;
+}

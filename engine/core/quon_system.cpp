@@ -1,0 +1,125 @@
+// The system object: construction, phase operations of packages and resources, the run
+// state and the teardown. Type registration lives in type_registry.cpp, object creation and
+// lookup in object_record.cpp.
+
+#include "engine/core/quon_system.h"
+
+#include "engine/core/memory_allocator.h"
+#include "engine/core/object_record.h"
+#include "engine/core/type_info.h"
+
+namespace quon {
+
+CQuonSystem::CQuonSystem(const SQuonSystemSetup& setup)
+    : m_mainAllocator(setup.mainAllocator),
+      m_secondAllocator(setup.secondAllocator),
+      m_secondCopies{setup.secondAllocator, setup.secondAllocator, setup.secondAllocator},
+      m_renderStateFallback(setup.renderStateFallbackAllocator),
+      m_extraAllocators{setup.extraAllocators[0], setup.extraAllocators[1]},
+      m_fileSystem(setup.fileSystem),
+      m_renderer(setup.renderer),
+      m_soundSceneManager(setup.soundSceneManager),
+      m_profilerCounters(setup.profilerCounters),
+      m_profilerCounterCount(setup.profilerCounterCount),
+      m_configFlags(setup.configFlags),
+      m_resourceManager(setup.resourceSetupValue) {
+    HashIndexSetup(m_typeIndex, 64, sizeof(ITypeInfo*));
+    HashIndexSetup(m_layoutIndex, 64, sizeof(SLayoutIndexItem));
+    m_nameTableLock.store(0, std::memory_order_relaxed);
+    if (m_mainAllocator != nullptr) {
+        CreateObjectNameTable(&m_nameTable, m_nameTableLock, nullptr, m_mainAllocator, setup.objectCapacity);
+    }
+}
+
+CQuonSystem::~CQuonSystem() = default;
+
+void CQuonSystem::PumpRenderer(bool full) {
+    if (m_renderer == nullptr || !m_renderer->TryLockRender()) return;
+    m_renderer->Flush(full);
+    m_renderer->UnlockRender();
+}
+
+std::uint8_t CQuonSystem::AdvanceFrameSerial() {
+    m_frameSerial = m_frameSerial == 255 ? 1 : static_cast<std::uint8_t>(m_frameSerial + 1);
+    return m_frameSerial;
+}
+
+bool CQuonSystem::SetStateBitsUnless(std::uint32_t bits, std::uint32_t refuse) {
+    std::uint32_t state = m_state.load(std::memory_order_acquire);
+    do {
+        if ((state & refuse) != 0) return false;
+    } while (!m_state.compare_exchange_weak(state, state | bits, std::memory_order_acq_rel));
+    return true;
+}
+
+void CQuonSystem::ClearStateBits(std::uint32_t bits) { m_state.fetch_and(~bits, std::memory_order_acq_rel); }
+
+bool CQuonSystem::OpenPackages(std::uint32_t packageCount, CPackageSectionAnalyzer* analyzer,
+                               const char* fallbackRoot, const char* const* rootList) {
+    if (m_resourceManager.GetSourceCount() != 0 || (GetState() & (kStatePackagesOpen | kStateRunning)) != 0) {
+        return false;
+    }
+    if (!m_resourceManager.SetSources(this, packageCount, analyzer, fallbackRoot, rootList)) return false;
+    if (!SetStateBitsUnless(kStatePackagesOpen, kStatePackagesOpen | kStateRunning)) {
+        m_resourceManager.Shutdown(this);
+        return false;
+    }
+    return true;
+}
+
+bool CQuonSystem::AddPackage(const char* path, std::uint32_t value0, std::uint32_t value1) {
+    const std::uint32_t state = GetState();
+    if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return false;
+    return m_resourceManager.AddPackage(this, path, value0, value1);
+}
+
+bool CQuonSystem::BuildResourceIndex(std::uint32_t /*sizeValue*/) {
+    const std::uint32_t state = GetState();
+    if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return false;
+    // Reading the packages' records is the package layer's; without it the table is empty.
+    if (!m_resourceManager.BuildTable(this, nullptr, 0)) return false;
+    ClearStateBits(kStatePackagesOpen);
+    return true;
+}
+
+CResourceHeader* CQuonSystem::FindResourceByHash(std::uint32_t hash) {
+    if (hash == 0) return nullptr;
+    return m_resourceManager.GetEntry(m_resourceManager.FindIndexByHash(hash));
+}
+
+bool CQuonSystem::ReleaseRunState() {
+    std::uint32_t state = m_state.load(std::memory_order_acquire);
+    do {
+        if ((state & kStateRunning) != 0) return false;
+    } while (!m_state.compare_exchange_weak(state, state & ~kStateMainLoopEntered, std::memory_order_acq_rel));
+    return true;
+}
+
+void CQuonSystem::FreeIndexes() {
+    if (m_mainAllocator != nullptr) {
+        if (m_typeIndexMemory != nullptr) m_mainAllocator->Free(m_typeIndexMemory);
+        if (m_layoutIndexMemory != nullptr) m_mainAllocator->Free(m_layoutIndexMemory);
+    }
+    m_typeIndexMemory = nullptr;
+    m_layoutIndexMemory = nullptr;
+    HashIndexSetup(m_typeIndex, 64, sizeof(ITypeInfo*));
+    HashIndexSetup(m_layoutIndex, 64, sizeof(SLayoutIndexItem));
+}
+
+void CQuonSystem::Shutdown() {
+    BuildResourceIndex(16384);
+    CloseTypeRegistration();
+    // Loaded databases belong to the database layer; none are kept by this object yet.
+    m_resourceManager.Shutdown(this);
+    if (m_typeIndexMemory != nullptr) {
+        for (std::uint32_t i = 0; i < m_typeIndex.count; ++i) {
+            ITypeInfo* type = *static_cast<ITypeInfo**>(HashIndexItem(m_typeIndex, i));
+            if (type != nullptr) type->Detach(this);
+        }
+    }
+    FreeIndexes();
+    DestroyObjectNameTable(&m_nameTable, m_nameTableLock);
+    PumpRenderer(true);
+}
+
+} // namespace quon

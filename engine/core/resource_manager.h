@@ -1,0 +1,168 @@
+#pragma once
+// CResourceManager: the resource table of the object system and the bookkeeping between the
+// code that references resources and the resource scheduler that loads them. It lives inside
+// the system object.
+//
+// The table: one CResourceHeader per resource, in the order of the resources' sorted name
+// hashes (the manager's hash index maps a name hash to its position), two entries per 64-byte
+// line, all laid out with the bitmaps and rings in one 64-byte aligned block.
+//
+// Bitmaps: for each group of 32 ids three words in this order: requested, loaded, busy; bit
+// (id mod 32) belongs to the id.
+//
+// Rings: a reference that makes a count 1 sets the requested bit and puts the id on the
+// request ring; one that makes it 0 clears the bit and puts the id on the release ring. Many
+// producers, one consumer (the scheduler). A ring slot holds id + 1 once written and 0 while
+// free, so the consumer never reads a claimed slot before its id is stored; a producer that
+// finds its slot still unread leaves the id off the ring (the bitmaps still say what is
+// wanted, and the scheduler compares them) and logs the overflow.
+//
+//   CResourceManager& manager = system.GetResourceManager();
+//   uint32_t rank = manager.FindIndexByHash(nameHash);         // < GetEntryCount() when present
+//   manager.KickScheduler();                                  // wakes the scheduler on work
+
+#include "engine/core/hash_index.h"
+#include "engine/core/resource_entry.h"
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+
+namespace platform::os {
+class Event;
+}
+
+namespace jxgl {
+class IMemoryAllocator;
+}
+
+namespace quon {
+
+class CQuonSystem;
+class CPackageSectionAnalyzer;
+
+/// One resource of a table build: its name hash, type hash and the package / storage bits of
+/// its control word (bits 24..29; the count bits are ignored).
+struct SResourceTableRecord {
+    std::uint32_t nameHash = 0;
+    std::uint32_t typeHash = 0;
+    std::uint32_t controlBits = 0;
+};
+
+/// The resource manager embedded in the system object.
+class CResourceManager {
+public:
+    /// Flag-word bits.
+    static constexpr std::uint32_t kSourceCountMask = 0x1Fu;         ///< bits 0..4: package slots
+    static constexpr std::uint32_t kRingService = 0x00800000u;       ///< bit 23
+    static constexpr std::uint32_t kStopRequest = 0x01000000u;       ///< bit 24
+    static constexpr std::uint32_t kSchedulerAlive = 0x02000000u;    ///< bit 25
+    static constexpr std::uint32_t kSchedulerAwake = 0x04000000u;    ///< bit 26
+    static constexpr std::uint32_t kRequestPending = 0x08000000u;    ///< bit 27
+    static constexpr std::uint32_t kReleasePending = 0x10000000u;    ///< bit 28
+    static constexpr std::uint32_t kShuttingDown = 0x20000000u;      ///< bit 29
+    static constexpr std::uint32_t kSourcesSettingUp = 0x40000000u;  ///< bit 30
+    static constexpr std::uint32_t kLoadFailed = 0x80000000u;        ///< bit 31
+    /// At most this many packages.
+    static constexpr std::uint32_t kMaxSources = 16;
+
+    /// An empty manager: no table, no sources, the asynchronous limit 2^31 - 1.
+    explicit CResourceManager(std::uint32_t setupValue);
+    /// Frees what Shutdown did not.
+    ~CResourceManager();
+    CResourceManager(const CResourceManager&) = delete;
+    CResourceManager& operator=(const CResourceManager&) = delete;
+
+    // --- set-up and teardown ---
+    /// Prepares `count` package slots (at most 16; more is refused and leaves the manager
+    /// empty); sets the slot count and bit 30.
+    bool SetSources(CQuonSystem* system, std::uint32_t count, CPackageSectionAnalyzer* analyzer,
+                    const char* fallbackRoot, const char* const* rootList);
+    /// Records a package in the first free slot; false unless sources are being set up, when
+    /// no slot is free or the path is empty.
+    bool AddPackage(CQuonSystem* system, const char* path, std::uint32_t value0, std::uint32_t value1);
+    /// Lays the table out for `count` resources (one block: index nodes and entry lines,
+    /// bitmaps, rings) and clears bit 30. False when a table exists, a name hash repeats or
+    /// is 0 or 0xFFFFFFFF, or memory is short (the manager is then unchanged).
+    bool BuildTable(CQuonSystem* system, const SResourceTableRecord* records, std::uint32_t count);
+    /// Forgets every loaded resource, frees the table and the sources and resets the flags.
+    void Shutdown(CQuonSystem* system);
+
+    // --- lookups ---
+    /// The position of `nameHash` in the table, or 0xFFFFFFFF.
+    std::uint32_t FindIndexByHash(std::uint32_t nameHash) const;
+    /// Resources in the table.
+    std::uint32_t GetEntryCount() const { return m_index.count; }
+    /// The entry at `position`, or null beyond the table.
+    CResourceHeader* GetEntry(std::uint32_t position) const;
+    /// The name hash of an entry of the table; 0xFFFFFFFF for an address outside it.
+    std::uint32_t GetEntryNameHash(const CResourceHeader* entry) const;
+
+    // --- requests and releases ---
+    /// Sets the id's requested bit, queues the id on the request ring, sets bit 27.
+    void MarkRequested(CResourceHeader* entry);
+    /// Clears the id's requested bit, queues the id on the release ring, sets bit 28.
+    void MarkReleased(CResourceHeader* entry);
+    /// When request or release work is pending and the scheduler is not awake, signals its
+    /// wake event and answers true; false otherwise.
+    bool KickScheduler();
+    /// Same as KickScheduler (the object system's name for it).
+    bool WakeScheduler() { return KickScheduler(); }
+
+    // --- the scheduler's side ---
+    /// The event the scheduler thread sleeps on (null: none yet).
+    void SetSchedulerWakeEvent(platform::os::Event* event) { m_wakeEvent = event; }
+    /// Takes the oldest id off the request ring; false when the ring is empty.
+    bool TakeRequest(std::uint32_t& id);
+    /// Takes the oldest id off the release ring; false when the ring is empty.
+    bool TakeRelease(std::uint32_t& id);
+    /// Whether the id's bit is set in the requested / loaded / busy word.
+    bool IsRequested(std::uint32_t id) const { return TestBit(id, 0); }
+    bool IsLoaded(std::uint32_t id) const { return TestBit(id, 1); }
+    bool IsBusy(std::uint32_t id) const { return TestBit(id, 2); }
+    /// Marks the entry's load under way (busy bit set).
+    void BeginLoad(CResourceHeader* entry);
+    /// Publishes the loaded data, sets the loaded bit, clears busy.
+    void FinishLoad(CResourceHeader* entry, void* data, std::int32_t generation);
+    /// Forgets the entry's data and clears its loaded bit (the data's owner releases it).
+    void FinishUnload(CResourceHeader* entry);
+    /// Records a failed load: every wait gives up until Shutdown.
+    void MarkLoadFailed() { m_flags.fetch_or(kLoadFailed, std::memory_order_acq_rel); }
+
+    /// The flag word (bits above).
+    std::uint32_t GetFlags() const { return m_flags.load(std::memory_order_acquire); }
+    /// The package slots counted in bits 0..4.
+    std::uint32_t GetSourceCount() const { return GetFlags() & kSourceCountMask; }
+    /// The path recorded in package slot `slot` (empty when free).
+    const std::string& GetPackagePath(std::uint32_t slot) const { return m_packagePaths[slot]; }
+
+private:
+    bool TestBit(std::uint32_t id, std::uint32_t word) const;
+    std::atomic<std::uint32_t>& BitmapWord(std::uint32_t id, std::uint32_t word) const;
+    void Push(std::atomic<std::uint32_t>* ring, std::atomic<std::uint32_t>& writeCounter, std::uint32_t id);
+    bool Pop(std::atomic<std::uint32_t>* ring, std::atomic<std::uint32_t>& readCounter, std::uint32_t& id);
+    void FreeTable(CQuonSystem* system);
+
+    CHashIndex m_index;                       // 32-byte items: the entries
+    void* m_tableMemory = nullptr;            // index, entries, bitmaps and rings in one block
+    jxgl::IMemoryAllocator* m_tableAllocator = nullptr;
+    CPackageSectionAnalyzer* m_analyzer = nullptr;
+    std::string m_packagePaths[kMaxSources];
+    const char* m_fallbackRoot = nullptr;
+    const char* const* m_rootList = nullptr;
+    std::atomic<std::uint32_t>* m_bitmaps = nullptr;
+    std::atomic<std::uint32_t>* m_requestRing = nullptr;
+    std::atomic<std::uint32_t>* m_releaseRing = nullptr;
+    std::uint32_t m_ringSize = 0;
+    platform::os::Event* m_wakeEvent = nullptr;
+    std::uint32_t m_setupValue = 0;
+    std::atomic<std::uint32_t> m_flags{0};
+    std::int64_t m_asyncLoads = 0;
+    std::int64_t m_asyncLimit = 0x7FFFFFFF;
+    std::atomic<std::uint32_t> m_requestRead{0};
+    std::atomic<std::uint32_t> m_requestWrite{0};
+    std::atomic<std::uint32_t> m_releaseRead{0};
+    std::atomic<std::uint32_t> m_releaseWrite{0};
+};
+
+} // namespace quon

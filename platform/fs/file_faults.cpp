@@ -1,0 +1,105 @@
+// Process-wide fault settings of the file layer (tests only).
+
+#include "platform/fs/file_faults.h"
+
+#include <atomic>
+#include <mutex>
+
+namespace platform::fs {
+
+namespace {
+
+std::mutex g_lock;
+std::uint64_t g_transferLimit = 0;
+int g_readFailures = 0;
+std::uint32_t g_readError = 0;
+int g_writeFailures = 0;
+std::uint32_t g_writeError = 0;
+std::function<void(const std::string&)> g_beforeOpen;
+// Relaxed: a cheap "anything set?" test on every system call; the values themselves are read
+// under g_lock, which orders them.
+std::atomic<bool> g_anySet{false};
+
+void UpdateAnySetLocked() {
+    g_anySet.store(g_transferLimit != 0 || g_readFailures > 0 || g_writeFailures > 0 || g_beforeOpen != nullptr,
+                   std::memory_order_relaxed);
+}
+
+} // namespace
+
+void SetTransferLimit(std::uint64_t bytes) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_transferLimit = bytes;
+    UpdateAnySetLocked();
+}
+
+void InjectReadFailures(int count, std::uint32_t error) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_readFailures = count > 0 ? count : 0;
+    g_readError = error;
+    UpdateAnySetLocked();
+}
+
+void InjectWriteFailures(int count, std::uint32_t error) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_writeFailures = count > 0 ? count : 0;
+    g_writeError = error;
+    UpdateAnySetLocked();
+}
+
+void SetBeforeOpenHook(std::function<void(const std::string& hostPath)> hook) {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_beforeOpen = std::move(hook);
+    UpdateAnySetLocked();
+}
+
+void ResetFileFaults() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_transferLimit = 0;
+    g_readFailures = g_writeFailures = 0;
+    g_readError = g_writeError = 0;
+    g_beforeOpen = nullptr;
+    UpdateAnySetLocked();
+}
+
+namespace detail {
+
+std::uint64_t TransferLimit() {
+    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> hold(g_lock);
+    return g_transferLimit;
+}
+
+std::uint32_t ConsumeReadFailure() {
+    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_readFailures == 0) return 0;
+    --g_readFailures;
+    const std::uint32_t error = g_readError;
+    UpdateAnySetLocked();
+    return error;
+}
+
+std::uint32_t ConsumeWriteFailure() {
+    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (g_writeFailures == 0) return 0;
+    --g_writeFailures;
+    const std::uint32_t error = g_writeError;
+    UpdateAnySetLocked();
+    return error;
+}
+
+void RunBeforeOpenHook(const std::string& hostPath) {
+    if (!g_anySet.load(std::memory_order_relaxed)) return;
+    std::function<void(const std::string&)> hook;
+    {
+        std::lock_guard<std::mutex> hold(g_lock);
+        hook = g_beforeOpen;
+    }
+    if (hook) hook(hostPath);
+}
+
+} // namespace detail
+
+} // namespace platform::fs
