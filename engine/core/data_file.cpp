@@ -94,4 +94,29 @@ void* ReadDataFileBytes(jxgl::IInputStream& stream, std::uint64_t size, jxgl::IM
     }
 }
 
+std::uint8_t* ReadDataFileIntoBlock(jxgl::IInputStream& stream, std::uint64_t prefix, std::uint64_t size,
+                                    jxgl::IMemoryAllocator* allocator, std::uint64_t zeroSuffix) {
+    if (allocator == nullptr) return nullptr;
+    const std::uint64_t total = prefix + size + zeroSuffix;
+    std::uint8_t* block = nullptr;
+    if (size <= kFirstStep) {
+        block = static_cast<std::uint8_t*>(allocator->AllocateAligned(total, 64, kDataTag));
+        if (block == nullptr) return nullptr;
+        if (!ReadExactly(stream, block + prefix, size)) {
+            allocator->Free(block);
+            return nullptr;
+        }
+    } else {
+        auto* data = static_cast<std::uint8_t*>(ReadDataFileBytes(stream, size, allocator));
+        if (data == nullptr) return nullptr;
+        block = static_cast<std::uint8_t*>(allocator->AllocateAligned(total, 64, kDataTag));
+        if (block != nullptr) std::memcpy(block + prefix, data, size);
+        allocator->Free(data);
+        if (block == nullptr) return nullptr;
+    }
+    std::memset(block, 0, prefix);
+    std::memset(block + prefix + size, 0, zeroSuffix);
+    return block;
+}
+
 } // namespace quon

@@ -69,6 +69,14 @@ const char* CheckDataFileHeader(const SDataFileHeader& header, const std::uint32
 /// its first step; null (nothing kept) on a short read or when memory is short.
 void* ReadDataFileBytes(jxgl::IInputStream& stream, std::uint64_t size, jxgl::IMemoryAllocator* allocator);
 
+/// Reads exactly `size` bytes into one 64-byte aligned block from `allocator`, behind
+/// `prefix` bytes the caller fills (zeroed here) and followed by `zeroSuffix` zero bytes. Up to 1 MiB of data the block is taken
+/// at once; beyond that the bytes are first gathered by ReadDataFileBytes, so a large claim
+/// costs nothing until its bytes are there. Null (nothing kept) on a short read or when
+/// memory is short. The caller keeps `prefix` proportional to `size`.
+std::uint8_t* ReadDataFileIntoBlock(jxgl::IInputStream& stream, std::uint64_t prefix, std::uint64_t size,
+                                    jxgl::IMemoryAllocator* allocator, std::uint64_t zeroSuffix = 0);
+
 /// Reads `size` bytes into `destination`; false on a short read.
 bool ReadExactly(jxgl::IInputStream& stream, void* destination, std::uint64_t size);
 

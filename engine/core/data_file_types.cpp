@@ -3,10 +3,12 @@
 #include "engine/core/data_file_types.h"
 
 #include "engine/core/alloc_tag.h"
+#include "engine/core/data_file.h"
 #include "engine/core/memory_allocator.h"
 #include "engine/core/name_database.h"
 #include "engine/core/quon_system.h"
 #include "engine/core/resource_entry.h"
+#include "engine/core/resource_load_request.h"
 #include "engine/file/input_stream.h"
 
 #include <algorithm>
@@ -152,6 +154,24 @@ SCsvFileData* CreateCsvFileData(jxgl::IInputStream& stream, jxgl::IMemoryAllocat
     return data;
 }
 
+SBinaryFileData* CreateBinaryFileDataSized(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
+                                           std::uint64_t size) {
+    std::uint8_t* block = ReadDataFileIntoBlock(stream, sizeof(SBinaryFileData), size, allocator);
+    if (block == nullptr) return nullptr;
+    auto* data = reinterpret_cast<SBinaryFileData*>(block);
+    data->data = block + sizeof(SBinaryFileData);
+    data->size = size;
+    return data;
+}
+
+SCsvFileData* CreateCsvFileDataSized(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator, std::uint64_t size) {
+    std::uint8_t* block = ReadDataFileIntoBlock(stream, sizeof(SCsvFileData), size, allocator, 1);
+    if (block == nullptr) return nullptr;
+    auto* data = reinterpret_cast<SCsvFileData*>(block);
+    SCsvFileData::Init(data, reinterpret_cast<const char*>(block + sizeof(SCsvFileData)));
+    return data;
+}
+
 void ReleaseDataFile(void* data, jxgl::IMemoryAllocator* allocator) {
     if (data == nullptr || allocator == nullptr) return;
     std::memset(data, 0, 16);  // the two leading fields
@@ -174,8 +194,10 @@ const char** CBinaryFileTypeInfo::GetName(const char** out) {
     return out;
 }
 
-void* CBinaryFileTypeInfo::Load(SResourceLoadRequest*, jxgl::IInputStream* stream) {
-    return stream != nullptr ? CreateBinaryFileData(*stream, Allocator()) : nullptr;
+void* CBinaryFileTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
+    if (stream == nullptr) return nullptr;
+    if (request != nullptr) return CreateBinaryFileDataSized(*stream, Allocator(), request->unpackedSize);
+    return CreateBinaryFileData(*stream, Allocator());
 }
 
 void CBinaryFileTypeInfo::Release(SResourceLoadRequest*, void* data) { ReleaseDataFile(data, Allocator()); }
@@ -185,8 +207,10 @@ const char** CCsvFileTypeInfo::GetName(const char** out) {
     return out;
 }
 
-void* CCsvFileTypeInfo::Load(SResourceLoadRequest*, jxgl::IInputStream* stream) {
-    return stream != nullptr ? CreateCsvFileData(*stream, Allocator()) : nullptr;
+void* CCsvFileTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
+    if (stream == nullptr) return nullptr;
+    if (request != nullptr) return CreateCsvFileDataSized(*stream, Allocator(), request->unpackedSize);
+    return CreateCsvFileData(*stream, Allocator());
 }
 
 void CCsvFileTypeInfo::Release(SResourceLoadRequest*, void* data) { ReleaseDataFile(data, Allocator()); }

@@ -10,7 +10,8 @@
 //   while (quon::AdvanceCsvField(&cursor));
 //
 // Each object is one allocation: its small header, then the bytes (a CSV text ends with a
-// zero byte). Loads read the stream to its end, growing the block as the bytes arrive.
+// zero byte). A load reads the payload size its record gives, growing the block as the
+// bytes arrive (without a size: the stream to its end).
 
 #include "engine/core/type_info.h"
 
@@ -69,6 +70,12 @@ SBinaryFileData* CreateBinaryFileData(jxgl::IInputStream& stream, jxgl::IMemoryA
 /// Reads `stream` to its end into a new CSVFile object (text plus a zero byte); null as above.
 SCsvFileData* CreateCsvFileData(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
                                 std::uint64_t maxBytes = 0x7FFFFFFFu);
+/// A BinaryFile object of exactly `size` bytes from `stream` (the payload size its record
+/// gives); the block grows with the bytes that arrive. Null on a short read.
+SBinaryFileData* CreateBinaryFileDataSized(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
+                                           std::uint64_t size);
+/// A CSVFile object of exactly `size` bytes of text from `stream`, then a zero byte.
+SCsvFileData* CreateCsvFileDataSized(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator, std::uint64_t size);
 /// Frees an object made by either create (null: nothing).
 void ReleaseDataFile(void* data, jxgl::IMemoryAllocator* allocator);
 

@@ -6,6 +6,8 @@
 
 #include "engine/core/large_class_memory_allocator.h"
 
+#include "engine/core/heap_block_list.h"
+
 #include "platform/base/log.h"
 
 #include <algorithm>
@@ -39,25 +41,9 @@ void ReportAlignedAllocationFailed(uint64_t size, uint64_t alignment, const SAll
     }
 }
 
+using List = HeapBlockList<CLargeClassMemoryAllocator>;
+
 } // namespace
-
-struct CLargeClassMemoryAllocator::BlockHeader {
-    struct Links {
-        BlockHeader* previous;
-        BlockHeader* next;
-    };
-    BlockHeader* previous;  // the block physically before this one; null for the first
-    int64_t size;           // payload bytes; negated while the block is used
-    union {
-        Links links;        // free: neighbours in the size-class list
-        SAllocTag tag;      // used: the requester's tag
-    };
-
-    bool IsFree() const { return size >= 0; }
-    uint64_t Payload() const {
-        return size >= 0 ? static_cast<uint64_t>(size) : 0 - static_cast<uint64_t>(size);
-    }
-};
 
 uint32_t CLargeClassMemoryAllocator::LargeClassOf(uint64_t payload, uint32_t classShift, uint32_t classCount) {
     // Held at 0 and above, so a heap of fewer than four classes still files every block.
@@ -102,7 +88,7 @@ void CLargeClassMemoryAllocator::Reset() {
     first->previous = nullptr;
     first->size = static_cast<int64_t>(m_usableSize - m_headerSize);
     m_hint = 0;
-    PushFree(first);
+    List::PushFree(*this, first);
 }
 
 void CLargeClassMemoryAllocator::Detach() {
@@ -112,10 +98,6 @@ void CLargeClassMemoryAllocator::Detach() {
     m_firstBlock = m_end = nullptr;
     m_used = m_peakUsed = 0;
     m_hint = 0;
-}
-
-CLargeClassMemoryAllocator::BlockHeader* CLargeClassMemoryAllocator::NextOf(BlockHeader* block) const {
-    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + m_headerSize + block->Payload());
 }
 
 // The used block whose payload starts at `address`, or null (logged) for an address this
@@ -148,44 +130,6 @@ bool CLargeClassMemoryAllocator::LowerHint() {
     return false;
 }
 
-void CLargeClassMemoryAllocator::PushFree(BlockHeader* block) {
-    const uint32_t c = ClassOf(block->Payload());
-    block->links.previous = nullptr;
-    block->links.next = m_heads[c];
-    if (m_heads[c] != nullptr) m_heads[c]->links.previous = block;
-    m_heads[c] = block;
-    if (c > m_hint) m_hint = c;
-}
-
-// The block's size still has the value it was filed under.
-void CLargeClassMemoryAllocator::Unlink(BlockHeader* block) {
-    if (block->links.previous != nullptr) {
-        block->links.previous->links.next = block->links.next;
-    } else {
-        m_heads[ClassOf(block->Payload())] = block->links.next;
-    }
-    if (block->links.next != nullptr) block->links.next->links.previous = block->links.previous;
-}
-
-void* CLargeClassMemoryAllocator::TakeBlock(BlockHeader* block, uint64_t request, const SAllocTag& tag) {
-    const uint64_t payload = block->Payload();
-    if (payload > m_headerSize + request) {
-        auto* rest = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + m_headerSize + request);
-        rest->previous = block;
-        rest->size = static_cast<int64_t>(payload - m_headerSize - request);
-        BlockHeader* after = NextOf(rest);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = rest;
-        PushFree(rest);
-        block->size = -static_cast<int64_t>(request);
-    } else {
-        block->size = -static_cast<int64_t>(payload);
-    }
-    m_used += block->Payload();
-    m_peakUsed = std::max(m_peakUsed, m_used);
-    block->tag = tag;
-    return reinterpret_cast<char*>(block) + m_headerSize;
-}
-
 // The request for `size`: rounded up to the granule, one granule for 0; false when no block
 // of the heap could hold it (which also keeps the rounding from wrapping).
 bool CLargeClassMemoryAllocator::RequestFor(uint64_t size, uint64_t& request) const {
@@ -198,12 +142,7 @@ void* CLargeClassMemoryAllocator::Allocate(uint64_t size, const SAllocTag& tag) 
     uint64_t request = 0;
     if (m_base != nullptr && RequestFor(size, request) && LowerHint()) {
         for (uint32_t c = ClassOf(request); c <= m_hint; ++c) {
-            for (BlockHeader* block = m_heads[c]; block != nullptr; block = block->links.next) {
-                if (block->Payload() >= request) {
-                    Unlink(block);
-                    return TakeBlock(block, request, tag);
-                }
-            }
+            if (void* payload = List::TakeFirstFit(*this, m_heads[c], request, tag)) return payload;
         }
     }
     ReportAllocationFailed(size, tag, this);
@@ -227,37 +166,9 @@ void* CLargeClassMemoryAllocator::AllocateAligned(uint64_t size, uint64_t alignm
     }
     uint64_t request = 0;
     if (alignment <= m_usableSize && RequestFor(size, request) && LowerHint()) {
-        const uint64_t need = m_headerSize + request;
-        const uintptr_t mask = ~static_cast<uintptr_t>(alignment - 1);
         for (uint32_t c = ClassOf(request); c <= m_hint; ++c) {
-            for (BlockHeader* block = m_heads[c]; block != nullptr; block = block->links.next) {
-                const uint64_t payload = block->Payload();
-                if (payload < request) continue;
-                // Addresses inside the heap are far from the top of the address space:
-                // adding an alignment no larger than the heap cannot wrap.
-                const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-                uintptr_t aligned = (start + m_headerSize + alignment - 1) & mask;
-                uint64_t gap = aligned - m_headerSize - start;
-                // A front piece must hold at least a header; otherwise skip to the next boundary.
-                if (gap > 0 && gap < m_headerSize) {
-                    aligned = (start + 2 * m_headerSize + alignment - 1) & mask;
-                    gap = aligned - m_headerSize - start;
-                }
-                if (gap > payload || payload - gap < need) continue;
-
-                Unlink(block);
-                if (gap > 0) {
-                    auto* moved = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + gap);
-                    moved->previous = block;
-                    moved->size = static_cast<int64_t>(payload - gap);
-                    block->size = static_cast<int64_t>(gap - m_headerSize);
-                    PushFree(block);
-                    BlockHeader* after = NextOf(moved);
-                    if (reinterpret_cast<char*>(after) < m_end) after->previous = moved;
-                    block = moved;
-                }
-                return TakeBlock(block, request, tag);
-            }
+            void* payload = List::TakeFirstAligned(*this, m_heads[c], request, alignment, tag);
+            if (payload != nullptr) return payload;
         }
     }
     ReportAlignedAllocationFailed(size, alignment, tag, this);
@@ -269,26 +180,7 @@ void CLargeClassMemoryAllocator::Free(void* address) {
     BlockHeader* block = UsedBlockAt(address);
     if (block == nullptr) return;
 
-    const uint64_t payload = block->Payload();
-    m_used -= payload;
-    block->size = static_cast<int64_t>(payload);
-    BlockHeader* merged = block;
-    BlockHeader* previous = block->previous;
-    if (previous != nullptr && previous->IsFree()) {
-        Unlink(previous);
-        previous->size += static_cast<int64_t>(m_headerSize + payload);
-        BlockHeader* after = NextOf(previous);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = previous;
-        merged = previous;
-    }
-    BlockHeader* next = NextOf(merged);
-    if (reinterpret_cast<char*>(next) < m_end && next->IsFree()) {
-        Unlink(next);
-        merged->size += static_cast<int64_t>(next->Payload() + m_headerSize);
-        BlockHeader* after = NextOf(merged);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = merged;
-    }
-    PushFree(merged);
+    List::Release(*this, block);
 }
 
 uint64_t CLargeClassMemoryAllocator::GetLargestFreeSize() {

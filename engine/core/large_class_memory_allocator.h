@@ -48,15 +48,13 @@ public:
     uint64_t ResetPeakUsedSize() override;
 
 private:
-    struct BlockHeader;
+    using BlockHeader = SHeapBlockHeader;
+    template <class Heap>
+    friend struct HeapBlockList;  // the block list operations (heap_block_list.h)
 
     uint32_t ClassOf(uint64_t payload) const { return LargeClassOf(payload, m_classShift, m_classCount); }
-    BlockHeader* NextOf(BlockHeader* block) const;
     BlockHeader* UsedBlockAt(const void* address) const;
     bool LowerHint();
-    void PushFree(BlockHeader* block);
-    void Unlink(BlockHeader* block);
-    void* TakeBlock(BlockHeader* block, uint64_t request, const SAllocTag& tag);
     bool RequestFor(uint64_t size, uint64_t& request) const;
 
     // The layout CMemoryAllocator::Initialize computed (the base keeps its own copy to

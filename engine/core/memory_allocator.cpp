@@ -7,6 +7,8 @@
 
 #include "engine/core/memory_allocator.h"
 
+#include "engine/core/heap_block_list.h"
+
 #include "platform/base/log.h"
 
 #include <algorithm>
@@ -57,38 +59,15 @@ void LogRefusal(const std::string& reason) {
 // 0 asks for no more than the granule; anything else must be a power of two.
 bool IsValidAlignment(uint64_t alignment) { return (alignment & (alignment - 1)) == 0; }
 
-// Rounds `address` up to `alignment` (a power of two); false when that would wrap.
-bool AlignUp(uintptr_t address, uint64_t alignment, uintptr_t& aligned) {
-    if (address > UINTPTR_MAX - (alignment - 1)) return false;
-    aligned = (address + (alignment - 1)) & ~static_cast<uintptr_t>(alignment - 1);
-    return true;
-}
-
 constexpr uint32_t kMinGranularityShift = 3;  // headers hold pointers: 8-byte alignment at least
 constexpr uint32_t kMaxGranularityShift = 32;
 constexpr uint64_t kHeaderBytes = 32;
 
+using List = HeapBlockList<CMemoryAllocator>;
+
 } // namespace
 
-struct CMemoryAllocator::BlockHeader {
-    struct Links {
-        BlockHeader* previous;
-        BlockHeader* next;
-    };
-    BlockHeader* previous;  // the block physically before this one; null for the first
-    int64_t size;           // payload bytes; negated while the block is used
-    union {
-        Links links;        // free: neighbours in the size-class list
-        SAllocTag tag;      // used: the requester's tag
-    };
-
-    bool IsFree() const { return size >= 0; }
-    uint64_t Payload() const {
-        return size >= 0 ? static_cast<uint64_t>(size) : 0 - static_cast<uint64_t>(size);
-    }
-};
-
-static_assert(sizeof(SAllocTag) == 16 && kHeaderBytes >= 32, "a header is 32 bytes");
+static_assert(kHeaderBytes >= sizeof(SHeapBlockHeader), "a header is 32 bytes");
 
 IAllocationFailureHandler* SetAllocationFailureHandler(IAllocationFailureHandler* handler, bool keep) {
     if (!keep) g_failureHandler.store(handler, std::memory_order_release);
@@ -133,8 +112,8 @@ bool CMemoryAllocator::Initialize(void* base, uint64_t size, uint32_t granularit
     const uintptr_t start = reinterpret_cast<uintptr_t>(base);
     uintptr_t heads = 0;
     uintptr_t firstBlock = 0;
-    const bool fits = size <= UINTPTR_MAX - start && AlignUp(start, 8, heads) &&
-                      AlignUp(heads + uint64_t{8} * classCount, granule, firstBlock) &&
+    const bool fits = size <= UINTPTR_MAX - start && AlignHeapAddress(start, 8, heads) &&
+                      AlignHeapAddress(heads + uint64_t{8} * classCount, granule, firstBlock) &&
                       firstBlock <= start + size;
     const uint64_t usable = fits ? ((start + size - firstBlock) & ~(granule - 1)) : 0;
     // One header and a payload of at least one granule, with payload sizes kept below 2^63.
@@ -166,7 +145,7 @@ void CMemoryAllocator::Reset() {
     auto* first = reinterpret_cast<BlockHeader*>(m_firstBlock);
     first->previous = nullptr;
     first->size = static_cast<int64_t>(m_usableSize - m_headerSize);
-    PushFree(first);
+    List::PushFree(*this, first);
 }
 
 void CMemoryAllocator::Detach() {
@@ -190,11 +169,6 @@ uint64_t CMemoryAllocator::RoundToGranule(uint64_t size) const {
     // A size within a granule of 2^64 would wrap to a tiny request: answer 0 (refused).
     if (size > UINT64_MAX - (m_granule - 1)) return 0;
     return (size + m_granule - 1) & ~(m_granule - 1);
-}
-
-CMemoryAllocator::BlockHeader* CMemoryAllocator::NextOf(BlockHeader* block) const {
-    return reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + m_headerSize +
-                                          block->Payload());
 }
 
 // The header of the used block whose payload starts at `address`, or null (logged) when
@@ -239,47 +213,6 @@ CMemoryAllocator::BlockHeader* CMemoryAllocator::HighestNonEmptyClass() {
     return nullptr;
 }
 
-void CMemoryAllocator::PushFree(BlockHeader* block) {
-    const uint32_t c = ClassOf(block->Payload());
-    block->links.previous = nullptr;
-    block->links.next = m_heads[c];
-    if (m_heads[c] != nullptr) m_heads[c]->links.previous = block;
-    m_heads[c] = block;
-    if (c > m_hint) m_hint = c;
-}
-
-// The block's size still has the value it was filed under.
-void CMemoryAllocator::Unlink(BlockHeader* block) {
-    if (block->links.previous != nullptr) {
-        block->links.previous->links.next = block->links.next;
-    } else {
-        m_heads[ClassOf(block->Payload())] = block->links.next;
-    }
-    if (block->links.next != nullptr) block->links.next->links.previous = block->links.previous;
-}
-
-// `block` is free, on no list, and holds at least `request` bytes. The tail beyond the
-// request becomes a free block unless it could not hold any payload.
-void* CMemoryAllocator::TakeBlock(BlockHeader* block, uint64_t request, const SAllocTag& tag) {
-    const uint64_t payload = block->Payload();
-    if (payload > m_headerSize + request) {
-        auto* rest = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + m_headerSize +
-                                                    request);
-        rest->previous = block;
-        rest->size = static_cast<int64_t>(payload - m_headerSize - request);
-        BlockHeader* after = NextOf(rest);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = rest;
-        PushFree(rest);
-        block->size = -static_cast<int64_t>(request);
-    } else {
-        block->size = -static_cast<int64_t>(payload);
-    }
-    m_used += block->Payload();
-    m_peakUsed = std::max(m_peakUsed, m_used);
-    block->tag = tag;
-    return reinterpret_cast<char*>(block) + m_headerSize;
-}
-
 void* CMemoryAllocator::Allocate(uint64_t size, const SAllocTag& tag) {
     if (m_base == nullptr) {
         ReportAllocationFailed(size, tag, this);
@@ -287,12 +220,7 @@ void* CMemoryAllocator::Allocate(uint64_t size, const SAllocTag& tag) {
     }
     const uint64_t request = RoundToGranule(size);
     if (request != 0 && request <= m_usableSize) {
-        for (BlockHeader* block = HighestNonEmptyClass(); block != nullptr; block = block->links.next) {
-            if (block->Payload() >= request) {
-                Unlink(block);
-                return TakeBlock(block, request, tag);
-            }
-        }
+        if (void* payload = List::TakeFirstFit(*this, HighestNonEmptyClass(), request, tag)) return payload;
     }
     // Lower classes hold only smaller blocks: nothing else can fit.
     ReportAllocationFailed(size, tag, this);
@@ -318,34 +246,8 @@ void* CMemoryAllocator::AllocateAligned(uint64_t size, uint64_t alignment, const
 
     const uint64_t request = RoundToGranule(size);
     if (request != 0 && request <= m_usableSize) {
-        const uint64_t need = m_headerSize + request;
-        for (BlockHeader* block = HighestNonEmptyClass(); block != nullptr; block = block->links.next) {
-            const uint64_t payload = block->Payload();
-            if (payload < request) continue;
-            const uintptr_t start = reinterpret_cast<uintptr_t>(block);
-            uintptr_t aligned = 0;
-            if (!AlignUp(start + m_headerSize, alignment, aligned)) continue;
-            uint64_t gap = aligned - m_headerSize - start;
-            // A front piece must hold at least a header; otherwise skip to the next boundary.
-            if (gap > 0 && gap < m_headerSize) {
-                if (!AlignUp(start + 2 * m_headerSize, alignment, aligned)) continue;
-                gap = aligned - m_headerSize - start;
-            }
-            if (gap > payload || payload - gap < need) continue;
-
-            Unlink(block);
-            if (gap > 0) {
-                auto* moved = reinterpret_cast<BlockHeader*>(reinterpret_cast<char*>(block) + gap);
-                moved->previous = block;
-                moved->size = static_cast<int64_t>(payload - gap);
-                block->size = static_cast<int64_t>(gap - m_headerSize);
-                PushFree(block);
-                BlockHeader* after = NextOf(moved);
-                if (reinterpret_cast<char*>(after) < m_end) after->previous = moved;
-                block = moved;
-            }
-            return TakeBlock(block, request, tag);
-        }
+        void* payload = List::TakeFirstAligned(*this, HighestNonEmptyClass(), request, alignment, tag);
+        if (payload != nullptr) return payload;
     }
     ReportAlignedAllocationFailed(size, alignment, tag, this);
     return nullptr;
@@ -424,27 +326,7 @@ void CMemoryAllocator::Free(void* address) {
     BlockHeader* block = UsedBlockAt(address, "Free");
     if (block == nullptr) return;
 
-    const uint64_t payload = block->Payload();
-    m_used -= payload;
-    // A swallowed header still reads as free, so a second Free of it is refused.
-    block->size = static_cast<int64_t>(payload);
-    BlockHeader* merged = block;
-    BlockHeader* previous = block->previous;
-    if (previous != nullptr && previous->IsFree()) {
-        Unlink(previous);
-        previous->size += static_cast<int64_t>(m_headerSize + payload);
-        BlockHeader* after = NextOf(previous);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = previous;
-        merged = previous;
-    }
-    BlockHeader* next = NextOf(merged);
-    if (reinterpret_cast<char*>(next) < m_end && next->IsFree()) {
-        Unlink(next);
-        merged->size += static_cast<int64_t>(next->Payload() + m_headerSize);
-        BlockHeader* after = NextOf(merged);
-        if (reinterpret_cast<char*>(after) < m_end) after->previous = merged;
-    }
-    PushFree(merged);
+    List::Release(*this, block);
 }
 
 uint64_t CMemoryAllocator::GetLargestFreeSize() {
@@ -460,7 +342,7 @@ uint64_t CMemoryAllocator::GetUsedSizeByTag(uint16_t requester) {
     if (m_base == nullptr) return 0;
     uint64_t total = 0;
     for (auto* block = reinterpret_cast<BlockHeader*>(m_firstBlock);
-         reinterpret_cast<char*>(block) < m_end; block = NextOf(block)) {
+         reinterpret_cast<char*>(block) < m_end; block = List::NextOf(*this, block)) {
         if (!block->IsFree() && static_cast<uint16_t>(block->tag.requester) == requester) {
             total += block->Payload();
         }
@@ -476,7 +358,7 @@ uint32_t CMemoryAllocator::GetUsedBlockCount() {
     if (m_base == nullptr) return UINT32_MAX;
     uint32_t count = 0;
     for (auto* block = reinterpret_cast<BlockHeader*>(m_firstBlock);
-         reinterpret_cast<char*>(block) < m_end; block = NextOf(block)) {
+         reinterpret_cast<char*>(block) < m_end; block = List::NextOf(*this, block)) {
         if (!block->IsFree()) ++count;
     }
     return count;

@@ -103,6 +103,10 @@ public:
     virtual bool Contains(const void* /*address*/) { return false; }
 };
 
+struct SHeapBlockHeader;
+template <class Heap>
+struct HeapBlockList;
+
 /// The standard engine heap: boundary-tagged blocks with segregated free lists by size
 /// class, over one block of memory owned by the caller. Not thread-safe.
 class CMemoryAllocator : public IMemoryAllocator {
@@ -154,16 +158,14 @@ public:
     bool Contains(const void* address) override;
 
 private:
-    struct BlockHeader;
+    using BlockHeader = SHeapBlockHeader;
+    template <class Heap>
+    friend struct HeapBlockList;  // the block list operations (heap_block_list.h)
 
     uint32_t ClassOf(uint64_t payload) const;
     uint64_t RoundToGranule(uint64_t size) const;
-    BlockHeader* NextOf(BlockHeader* block) const;
     BlockHeader* UsedBlockAt(const void* address, const char* operation) const;
     BlockHeader* HighestNonEmptyClass();
-    void PushFree(BlockHeader* block);
-    void Unlink(BlockHeader* block);
-    void* TakeBlock(BlockHeader* block, uint64_t request, const SAllocTag& tag);
 
     uint64_t m_granule = 0;
     uint64_t m_usableSize = 0;

@@ -23,6 +23,10 @@ constexpr std::uint64_t RoundUp(std::uint64_t value, std::uint64_t alignment) {
 
 } // namespace
 
+bool ReadNameDatabaseHeader(SDataFileHeader& out, jxgl::IInputStream& stream) {
+    return ReadDataFileHeader(out, stream, kNameDatabaseHeaderSize);
+}
+
 const char* CheckNameRecord(const std::uint8_t* record, std::uint64_t available) {
     if (available < kNameRecordMinSize) return "record header past the end of the data";
     const std::uint64_t size = LoadDataWord(record + 8);
@@ -42,7 +46,7 @@ CNameDatabase* CNameDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemoryAllo
                                    std::uint32_t configFlags) {
     if (allocator == nullptr) return nullptr;
     SDataFileHeader header;
-    if (!ReadDataFileHeader(header, stream, kNameDatabaseHeaderSize)) {
+    if (!ReadNameDatabaseHeader(header, stream)) {
         jxgl::DebugPrintf("name database refused: short or malformed header\n");
         return nullptr;
     }
@@ -54,38 +58,26 @@ CNameDatabase* CNameDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemoryAllo
     }
 
     const std::uint64_t dataSize = header.DataSize();
-    auto* data = static_cast<std::uint8_t*>(ReadDataFileBytes(stream, dataSize, allocator));
-    if (data == nullptr) {
+    const std::uint64_t fixed = RoundUp(sizeof(CNameDatabase), 64);
+    const std::uint64_t indexBytes = RoundUp(DatabaseRecordIndexSize(header.Count()), 64);
+    std::uint8_t* block = ReadDataFileIntoBlock(stream, fixed + indexBytes, dataSize, allocator);
+    if (block == nullptr) {
         jxgl::DebugPrintf("name database refused: %llu bytes of records did not arrive\n",
                           static_cast<unsigned long long>(dataSize));
         return nullptr;
     }
+    std::uint8_t* records = block + fixed + indexBytes;
     // Every record and every text must stay inside the data before anything indexes them.
     std::uint64_t offset = 0;
     for (std::uint32_t i = 0; i < header.Count(); ++i) {
-        if (const char* why = CheckNameRecord(data + offset, dataSize - offset)) {
+        if (const char* why = CheckNameRecord(records + offset, dataSize - offset)) {
             jxgl::DebugPrintf("name database refused: record %u: %s\n", i, why);
-            allocator->Free(data);
+            allocator->Free(block);
             return nullptr;
         }
-        offset += RoundUp(LoadDataWord(data + offset + 8), 4);
+        offset += RoundUp(LoadDataWord(records + offset + 8), 4);
     }
-
-    const std::uint64_t fixed = RoundUp(sizeof(CNameDatabase), 64);
-    const std::uint64_t indexBytes = RoundUp(DatabaseRecordIndexSize(header.Count()), 64);
-    auto* block = static_cast<std::uint8_t*>(
-        allocator->AllocateAligned(fixed + indexBytes + dataSize, 64, kNameDatabaseTag));
-    if (block == nullptr) {
-        jxgl::DebugPrintf("name database refused: no memory for %llu bytes\n",
-                          static_cast<unsigned long long>(fixed + indexBytes + dataSize));
-        allocator->Free(data);
-        return nullptr;
-    }
-    std::memset(block, 0, fixed);
     auto* database = new (block) CNameDatabase;
-    std::uint8_t* records = block + fixed + indexBytes;
-    if (dataSize != 0) std::memcpy(records, data, dataSize);
-    allocator->Free(data);
 
     std::uint32_t words[7] = {};
     std::memcpy(words, header.words, sizeof(std::uint32_t) * 6);

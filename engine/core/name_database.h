@@ -75,6 +75,10 @@ private:
 /// The other name the resource layer gives the loaded form.
 using CResourceNameDatabase = CNameDatabase;
 
+/// Reads the 24-byte header of a name database into `out` and skips header bytes beyond it;
+/// false on a short read or a header size below 24.
+bool ReadNameDatabaseHeader(SDataFileHeader& out, jxgl::IInputStream& stream);
+
 /// Text `index` of a record of a loaded database (`GetNameRecordText(record, 0)` is the display
 /// name); null for a null record or an index at or beyond its text count.
 const char* GetNameRecordText(const SNameRecord* record, std::uint32_t index);

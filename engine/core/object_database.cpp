@@ -9,6 +9,7 @@
 #include "engine/core/name_database.h"
 #include "engine/core/quon_system.h"
 #include "engine/core/resource_entry.h"
+#include "engine/core/resource_load_request.h"
 #include "engine/file/input_stream.h"
 
 #include <cstring>
@@ -88,11 +89,15 @@ void SObjectEntryView::GetProperty(std::uint32_t k, std::uint32_t* elementType, 
 
 // --- the loaded file -----------------------------------------------------------------------
 
+bool ReadObjectDatabaseHeader(SDataFileHeader& out, jxgl::IInputStream& stream) {
+    return ReadDataFileHeader(out, stream, kObjectDatabaseHeaderSize);
+}
+
 CObjectDatabase* CObjectDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
                                        std::uint32_t configFlags, bool lazyFlag) {
     if (allocator == nullptr) return nullptr;
     SDataFileHeader header;
-    if (!ReadDataFileHeader(header, stream, kObjectDatabaseHeaderSize)) {
+    if (!ReadObjectDatabaseHeader(header, stream)) {
         jxgl::DebugPrintf("object database refused: short or malformed header\n");
         return nullptr;
     }
@@ -102,35 +107,24 @@ CObjectDatabase* CObjectDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemory
         return nullptr;
     }
     const std::uint64_t dataSize = header.DataSize();
-    auto* data = static_cast<std::uint8_t*>(ReadDataFileBytes(stream, dataSize, allocator));
-    if (data == nullptr) {
+    const std::uint64_t indexBytes = RoundUp(DatabaseRecordIndexSize(header.Count()), 64);
+    std::uint8_t* block = ReadDataFileIntoBlock(stream, kObjectDatabaseHeadSize + indexBytes, dataSize, allocator);
+    if (block == nullptr) {
         jxgl::DebugPrintf("object database refused: %llu bytes of entries did not arrive\n",
                           static_cast<unsigned long long>(dataSize));
         return nullptr;
     }
+    std::uint8_t* entries = block + kObjectDatabaseHeadSize + indexBytes;
     std::uint64_t offset = 0;
     for (std::uint32_t i = 0; i < header.Count(); ++i) {
-        if (const char* why = CheckObjectEntry(data + offset, dataSize - offset)) {
+        if (const char* why = CheckObjectEntry(entries + offset, dataSize - offset)) {
             jxgl::DebugPrintf("object database refused: entry %u: %s\n", i, why);
-            allocator->Free(data);
+            allocator->Free(block);
             return nullptr;
         }
-        offset += RoundUp(LoadDataWord(data + offset + 8), 4);
+        offset += RoundUp(LoadDataWord(entries + offset + 8), 4);
     }
-
-    const std::uint64_t indexBytes = RoundUp(DatabaseRecordIndexSize(header.Count()), 64);
-    auto* block = static_cast<std::uint8_t*>(
-        allocator->AllocateAligned(kObjectDatabaseHeadSize + indexBytes + dataSize, 64, kObjectDatabaseTag));
-    if (block == nullptr) {
-        jxgl::DebugPrintf("object database refused: no memory\n");
-        allocator->Free(data);
-        return nullptr;
-    }
-    std::memset(block, 0, kObjectDatabaseHeadSize);
     auto* database = new (block) CObjectDatabase;
-    std::uint8_t* entries = block + kObjectDatabaseHeadSize + indexBytes;
-    if (dataSize != 0) std::memcpy(entries, data, dataSize);
-    allocator->Free(data);
     if (BuildDatabaseRecordIndex(&database->m_index, header.words, entries, dataSize, block + kObjectDatabaseHeadSize,
                                  indexBytes, lazyFlag) == nullptr) {
         jxgl::DebugPrintf("object database refused: entries do not index\n");
@@ -193,9 +187,16 @@ void* CObjectDatabaseFileTypeInfo::LoadWithFlag(jxgl::IInputStream* stream, std:
     return CObjectDatabase::Load(*stream, GetInstanceAllocator(m_system), m_system->GetConfigFlags(), (flag & 1) != 0);
 }
 
-void* CObjectDatabaseFileTypeInfo::Load(SResourceLoadRequest* /*request*/, jxgl::IInputStream* stream) {
-    // The request carries no Flag value the loader can read yet: Flag is then 1.
-    return LoadWithFlag(stream, 1);
+void* CObjectDatabaseFileTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
+    // Flag comes from the record's properties; a record without it means 1.
+    std::uint8_t flag = 1;
+    if (request != nullptr) {
+        const PropertyValue* value = FindPropertyValue(request->properties, kFlagNameHash, E_PropertyUInt8);
+        if (value != nullptr && value->data != nullptr && TypeCodeCount(value->typeCode) != 0) {
+            flag = *static_cast<const std::uint8_t*>(value->data);
+        }
+    }
+    return LoadWithFlag(stream, flag);
 }
 
 void CObjectDatabaseFileTypeInfo::Release(SResourceLoadRequest* /*request*/, void* data) {
@@ -251,8 +252,9 @@ bool CEntryChain::Resolve(CTaskContext* context, CQuonSystem* system, const void
         }
         if (link.entry == nullptr) {
             CResourceHeader* file = link.databaseHash != 0 ? system->FindResourceByHash(link.databaseHash) : nullptr;
-            if (file == nullptr) {
-                jxgl::DebugPrintf("object entry 0x%08x: database file 0x%08x unknown\n", view.nameHash, link.databaseHash);
+            if (file == nullptr || file->typeHash != CObjectDatabaseFileTypeInfo::kHash) {
+                jxgl::DebugPrintf("object entry 0x%08x: 0x%08x names no object database file\n", view.nameHash,
+                                  link.databaseHash);
                 return false;
             }
             bool held = false;

@@ -80,6 +80,10 @@ bool ParseObjectEntry(const void* entry, SObjectEntryView& out);
 /// Null when sound, else the reason.
 const char* CheckObjectEntry(const std::uint8_t* entry, std::uint64_t available);
 
+/// Reads the 28-byte header of an object database into `out` and skips header bytes beyond
+/// it; false on a short read or a header size below 28.
+bool ReadObjectDatabaseHeader(SDataFileHeader& out, jxgl::IInputStream& stream);
+
 /// A loaded object database.
 class CObjectDatabase {
 public:

@@ -189,9 +189,15 @@ void ReleaseDatabaseHandle(CObjectHandle* base, CTaskContext* context, CQuonSyst
 }
 
 CObjectHandle* FindDatabaseObject(CQuonSystem* system, CTaskContext* context, std::uint32_t nameHash) {
+    if (system == nullptr || nameHash == 0) return nullptr;
+    // The name table stays shared until the lookup is taken, so the handle cannot leave the
+    // table (and be freed) in between. Readers nest, so a creation that looks names up
+    // itself does not wait for this lock.
+    AcquireSharedLock(system->NameTableLock(), context);
     CObjectHandle* handle = FindNamedHandle(system, context, nameHash);
-    if (handle == nullptr) return nullptr;
-    return AcquireDatabaseHandle(AsDatabaseHandle(handle), context, system) ? handle : nullptr;
+    const bool held = handle != nullptr && AcquireDatabaseHandle(AsDatabaseHandle(handle), context, system);
+    ReleaseSharedLock(system->NameTableLock());
+    return held ? handle : nullptr;
 }
 
 void DestroyDatabaseHandle(CDatabaseHandle* handle, CTaskContext* context, CQuonSystem* system, bool lockList) {
@@ -571,6 +577,86 @@ void CFolderTypeInfo::Destroy(CTaskContext* context, CQuonSystem* system, CObjec
     }
     folder->~SFolderInstance();
     GetInstanceAllocator(system)->Free(folder);
+    record->instance = nullptr;
+}
+
+// --- ResourceKeeper ------------------------------------------------------------------------
+
+std::uint32_t CResourceKeeperTypeInfo::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
+                                                      std::uint32_t first) {
+    static const char kAnnotation[] = "<Comment>Name hashes of the resources kept loaded</Comment>";
+    if (out == nullptr || maxCount == 0 || first != 0) return 0;
+    *out = {0x05000000u, kNamesName, "ResourceNameHashArray", reinterpret_cast<std::uintptr_t>(kAnnotation)};
+    return 1;
+}
+
+const char** CResourceKeeperTypeInfo::GetName(const char** out) {
+    *out = "ResourceKeeper";
+    return out;
+}
+
+bool CResourceKeeperTypeInfo::Create(CTaskContext* /*context*/, CQuonSystem* system, CObjectRecord* record,
+                                     const PropertyValueList* values) {
+    const PropertyValue* names = FindPropertyValue(values, kNamesName, E_PropertyUInt32);
+    std::uint32_t count = names != nullptr && names->data != nullptr ? TypeCodeCount(names->typeCode) : 0;
+    const auto* hashes = names != nullptr ? static_cast<const std::uint8_t*>(names->data) : nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t hash = 0;
+        std::memcpy(&hash, hashes + 4 * std::uint64_t{i}, sizeof(hash));
+        if (hash == 0) {
+            count = i;  // a 0 hash ends the list
+            break;
+        }
+    }
+    jxgl::IMemoryAllocator* allocator = GetInstanceAllocator(system);
+    if (allocator == nullptr) return false;
+    const std::uint64_t bytes = sizeof(SResourceKeeperInstance) + std::uint64_t{count} * sizeof(CResourceHeader*);
+    auto* block = static_cast<std::uint8_t*>(allocator->AllocateZeroed(bytes, kHandleTag));
+    if (block == nullptr) return false;
+    auto* keeper = new (block) SResourceKeeperInstance;
+    keeper->entries = reinterpret_cast<CResourceHeader**>(block + sizeof(SResourceKeeperInstance));
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint32_t hash = 0;
+        std::memcpy(&hash, hashes + 4 * std::uint64_t{i}, sizeof(hash));
+        CResourceHeader* entry = system->FindResourceByHash(hash);
+        if (entry == nullptr) {
+            jxgl::DebugPrintf("ResourceKeeper: no resource 0x%08x\n", hash);
+            for (std::uint32_t j = 0; j < keeper->count; ++j) ReleaseResourceRef(keeper->entries[j], system);
+            keeper->~SResourceKeeperInstance();
+            allocator->Free(block);
+            return false;
+        }
+        AddResourceRef(entry, system);
+        keeper->entries[keeper->count++] = entry;
+    }
+    record->instance = keeper;
+    record->state.fetch_or(0x7Fu << (CObjectRecord::kStepShift + 1), std::memory_order_acq_rel);  // one step to go
+    return true;
+}
+
+bool CResourceKeeperTypeInfo::ProceedSetup(CTaskContext* /*context*/, CQuonSystem* system, CObjectRecord* record,
+                                           std::uint32_t* step, std::uint8_t* failed) {
+    const auto* keeper = static_cast<const SResourceKeeperInstance*>(record->instance);
+    if (keeper == nullptr) {
+        *failed = 1;
+        return true;
+    }
+    for (std::uint32_t i = 0; i < keeper->count; ++i) {
+        if (GetResourceIfReady(keeper->entries[i], system) != nullptr) continue;
+        // A failed load ends the wait with a failure instead of polling forever.
+        if ((system->GetResourceManager().GetFlags() & CResourceManager::kLoadFailed) != 0) *failed = 1;
+        return *failed != 0;
+    }
+    *step = 8;
+    return true;
+}
+
+void CResourceKeeperTypeInfo::Destroy(CTaskContext* /*context*/, CQuonSystem* system, CObjectRecord* record) {
+    auto* keeper = static_cast<SResourceKeeperInstance*>(record->instance);
+    if (keeper == nullptr) return;
+    for (std::uint32_t i = 0; i < keeper->count; ++i) ReleaseResourceRef(keeper->entries[i], system);
+    keeper->~SResourceKeeperInstance();
+    GetInstanceAllocator(system)->Free(keeper);
     record->instance = nullptr;
 }
 

@@ -168,6 +168,35 @@ public:
     bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
+/// The instance of a ResourceKeeper object: the resource entries it holds a reference on.
+struct SResourceKeeperInstance {
+    std::uint32_t count = 0;
+    CResourceHeader** entries = nullptr;
+};
+
+/// The object type TypeInfo::Object::ResourceKeeper: keeps the resources named by
+/// "ResourceNameHashArray" (a 0 hash ends the list) loaded, and is ready once all are. A name
+/// without a resource fails the creation; a load that fails fails the set-up.
+class CResourceKeeperTypeInfo final : public IObjectTypeInfo {
+public:
+    static constexpr std::uint32_t kHash = 0xBB5CC587u;
+    static constexpr std::uint32_t kNamesName = 0xED2328EEu;
+
+    std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
+    const char** GetName(const char** out) override;
+    std::uint32_t GetHash() override { return kHash; }
+    std::uint32_t GetParentCount() override { return 1; }
+    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kObjectTypeHash : 0; }
+    bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                const PropertyValueList* values) override;
+    void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
+    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
+    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
+    bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
+                      std::uint8_t* failed) override;
+    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
+};
+
 /// The scene database of a scene database record (null for another record or none).
 CSceneDatabase* GetSceneDatabase(CObjectRecord* record);
 

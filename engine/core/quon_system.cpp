@@ -4,9 +4,16 @@
 
 #include "engine/core/quon_system.h"
 
+#include "engine/core/bit_lock.h"
+#include "engine/core/database_chain.h"
 #include "engine/core/memory_allocator.h"
+#include "engine/core/object_database.h"
+#include "engine/core/object_handle.h"
 #include "engine/core/object_record.h"
+#include "engine/core/processor_count.h"
+#include "engine/core/task_scheduler.h"
 #include "engine/core/type_info.h"
+#include "platform/os/time.h"
 
 namespace quon {
 
@@ -22,6 +29,7 @@ CQuonSystem::CQuonSystem(const SQuonSystemSetup& setup)
       m_profilerCounters(setup.profilerCounters),
       m_profilerCounterCount(setup.profilerCounterCount),
       m_configFlags(setup.configFlags),
+      m_resourceBuild(setup.resourceBuild),
       m_resourceManager(setup.resourceSetupValue) {
     HashIndexSetup(m_typeIndex, 64, sizeof(ITypeInfo*));
     HashIndexSetup(m_layoutIndex, 64, sizeof(SLayoutIndexItem));
@@ -67,17 +75,16 @@ bool CQuonSystem::OpenPackages(std::uint32_t packageCount, CPackageSectionAnalyz
     return true;
 }
 
-bool CQuonSystem::AddPackage(const char* path, std::uint32_t value0, std::uint32_t value1) {
+bool CQuonSystem::AddPackage(const char* path, std::uint32_t access, std::uint32_t share) {
     const std::uint32_t state = GetState();
-    if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return false;
-    return m_resourceManager.AddPackage(this, path, value0, value1);
+    if ((state & kStatePackagesOpen) == 0 || (state & (kStateRunning | kStateStopping)) != 0) return false;
+    return m_resourceManager.AddPackage(this, path, access, share);
 }
 
 bool CQuonSystem::BuildResourceIndex(std::uint32_t /*sizeValue*/) {
     const std::uint32_t state = GetState();
     if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return false;
-    // Reading the packages' records is the package layer's; without it the table is empty.
-    if (!m_resourceManager.BuildTable(this, nullptr, 0)) return false;
+    if (!m_resourceManager.Build(this, m_resourceBuild)) return false;
     ClearStateBits(kStatePackagesOpen);
     return true;
 }
@@ -85,6 +92,31 @@ bool CQuonSystem::BuildResourceIndex(std::uint32_t /*sizeValue*/) {
 CResourceHeader* CQuonSystem::FindResourceByHash(std::uint32_t hash) {
     if (hash == 0) return nullptr;
     return m_resourceManager.GetEntry(m_resourceManager.FindIndexByHash(hash));
+}
+
+CObjectRecord* CQuonSystem::CreateObjectFromResource(CTaskContext* context, CResourceHeader* database,
+                                                    std::uint32_t key) {
+    CObjectDatabase* data = GetLoadedObjectDatabase(database, this);
+    if (data == nullptr) return nullptr;
+    const void* entry = data->FindEntry(key);
+    if (entry == nullptr) return nullptr;
+    const SNameRecord* binding = nullptr;
+    if ((m_configFlags & kConfigNamedResources) != 0 && data->GetBindingHash() != 0) {
+        binding = FindBindingRecord(this, data->GetBindingHash(), key);
+    }
+    return CreateObjectFromEntry(this, context, entry, binding);
+}
+
+void InitTaskSchedulerParams(STaskSchedulerParams* params) {
+    if (params == nullptr) return;
+    *params = STaskSchedulerParams{};
+    params->workerCount = DefaultTaskWorkerCount(jxgl::GetProcessorCount());
+    params->stackSize = 262144;
+    params->priorityIndex = 1;
+}
+
+void ClearObjectCreateParams(CEntryChain* chain) {
+    if (chain != nullptr) *chain = CEntryChain{};
 }
 
 bool CQuonSystem::ReleaseRunState() {
@@ -109,7 +141,16 @@ void CQuonSystem::FreeIndexes() {
 void CQuonSystem::Shutdown() {
     BuildResourceIndex(16384);
     CloseTypeRegistration();
-    // Loaded databases belong to the database layer; none are kept by this object yet.
+    if (m_databaseChain != nullptr) {
+        // A database still loading finishes (or fails) first; the wait is bounded so a load
+        // that never ends cannot hold the teardown, and popping handles a load in progress.
+        for (std::uint32_t polls = 0; !m_databaseChain->PollDatabaseLoading(nullptr); ++polls) {
+            if (polls >= 11000) break;  // about ten seconds
+            if (polls >= 1000) platform::os::Sleep(1);
+            else YieldThread();
+        }
+        while (m_databaseChain->PopDatabase(nullptr)) PumpRenderer(false);
+    }
     m_resourceManager.Shutdown(this);
     if (m_typeIndexMemory != nullptr) {
         for (std::uint32_t i = 0; i < m_typeIndex.count; ++i) {

@@ -43,6 +43,9 @@ struct CObjectRecord;
 struct PropertyDescriptor;
 struct PropertyValueList;
 class CSoundSceneManager;
+class CDatabaseChain;
+struct CEntryChain;
+struct STaskSchedulerParams;
 
 /// What the system asks of its renderer. The application's renderer implements it; the
 /// system only holds the pointer.
@@ -115,6 +118,8 @@ struct SQuonSystemSetup {
     std::uint32_t configFlags = 0;
     std::uint32_t objectCapacity = 1024;  ///< names the object name table is sized for
     std::uint32_t resourceSetupValue = 0;
+    /// Scheduler thread, zlib workers and preload list of the resource table build.
+    SResourceBuildSettings resourceBuild;
 };
 
 /// The object system's central object.
@@ -176,12 +181,24 @@ public:
     /// counted, or while the loop runs.
     bool OpenPackages(std::uint32_t packageCount, CPackageSectionAnalyzer* analyzer,
                       const char* fallbackRoot, const char* const* rootList);
-    /// Adds one package. Refused unless packages are open and the loop is not running.
-    bool AddPackage(const char* path, std::uint32_t value0, std::uint32_t value1);
-    /// Builds the resource table from the opened packages; clears bit 23 on success.
+    /// Opens one package through the resource manager's files (the engine file system unless
+    /// a test gave others) with read access | `access` and `share`. Refused unless packages
+    /// are open and the loop is not running, or when the file is missing or not a package.
+    bool AddPackage(const char* path, std::uint32_t access, std::uint32_t share);
+    /// Builds the resource table from the opened packages and starts the resource scheduler
+    /// (settings from the set-up record); clears bit 23 on success.
     bool BuildResourceIndex(std::uint32_t sizeValue);
     /// The resource entry named `hash`, or null (hash 0 answers null without searching).
     CResourceHeader* FindResourceByHash(std::uint32_t hash);
+    /// Creates the object of entry `key` of the object database loaded from `database` (an
+    /// ObjectDatabaseFile resource): follows the entry's references, merges their values and
+    /// creates it; with named resources the database's binding name database supplies its
+    /// name record. Null when the database is not ready, the key is absent or creation fails.
+    CObjectRecord* CreateObjectFromResource(CTaskContext* context, CResourceHeader* database, std::uint32_t key);
+    /// The chain of loaded databases, drained by Shutdown before the resource manager stops
+    /// (its owner keeps it alive until then; null: none).
+    void SetDatabaseChain(CDatabaseChain* chain) { m_databaseChain = chain; }
+    CDatabaseChain* GetDatabaseChain() const { return m_databaseChain; }
 
     // --- objects (object_record.cpp) ---
     /// Creates an object of `type` from `values`: `Create` when `argument` is 0, else
@@ -250,10 +267,19 @@ private:
     std::uint32_t m_configFlags = 0;
     std::uint32_t m_frameRequests = 0;
     std::uint32_t m_mainLoopThreadId = 0;
+    SResourceBuildSettings m_resourceBuild;
+    CDatabaseChain* m_databaseChain = nullptr;
     CResourceManager m_resourceManager;
     CNameTable* m_nameTable = nullptr;
     std::atomic<std::int32_t> m_nameTableLock{0};
 };
+
+/// The system's task scheduler settings: the processors less two workers (at least one),
+/// 256 KiB stacks, priority index 1.
+void InitTaskSchedulerParams(STaskSchedulerParams* params);
+
+/// Clears every field of an entry chain so it can be used for a new creation.
+void ClearObjectCreateParams(CEntryChain* chain);
 
 /// Registers `type` under `hash` (the hash passed in is the one that counts). Refusals, each
 /// answering false and changing nothing: registry not open or loop running; registry full;

@@ -120,7 +120,7 @@ SRenderGraphNode* CRenderGraphObject::CreateNode(CTaskContext* context, CQuonSys
     IRenderNodeInstance* instance = nullptr;
     if (type != nullptr) {
         const std::uint32_t propertyCount = LoadDataWord(entry + 24);
-        alignas(16) std::uint8_t stackList[PropertyListBufferSize(kRenderGraphStackProperties)];
+        alignas(16) std::uint8_t stackList[sizeof(PropertyValueList) + kRenderGraphStackProperties * sizeof(PropertyValue)];
         std::size_t listBytes = PropertyListBufferSize(propertyCount);
         void* list = stackList;
         jxgl::IMemoryAllocator* scratch = system->GetSecondAllocator();

@@ -66,7 +66,7 @@ const char* CRenderGraphFile::CheckEntries(const std::uint8_t* data, std::uint64
 }
 
 CRenderGraphFile* CRenderGraphFile::Load(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
-                                         std::uint32_t configFlags) {
+                                         std::uint32_t configFlags, std::uint32_t magic) {
     if (allocator == nullptr) return nullptr;
     std::uint32_t header[8];
     if (!ReadChunkedHeader32(header, stream)) {
@@ -74,8 +74,8 @@ CRenderGraphFile* CRenderGraphFile::Load(jxgl::IInputStream& stream, jxgl::IMemo
         return nullptr;
     }
     if ((configFlags & kConfigAcceptForeignRecords) == 0) {
-        if (header[0] != kRenderGraphFileMagic || header[1] != kDataFileVersion || header[3] != kDataFileKind) {
-            jxgl::DebugPrintf("render graph file refused: magic, version or kind is not _RGJ, 0000, 10\n");
+        if (header[0] != magic || header[1] != kDataFileVersion || header[3] != kDataFileKind) {
+            jxgl::DebugPrintf("graph file refused: magic, version or kind is not the expected one, 0000, 10\n");
             return nullptr;
         }
     }

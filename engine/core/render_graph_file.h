@@ -45,6 +45,8 @@ namespace quon {
 
 /// Magic of render-graph files.
 inline constexpr std::uint32_t kRenderGraphFileMagic = DataFileFourCC("_RGJ");
+/// Magic of task-graph files, which share the layout.
+inline constexpr std::uint32_t kTaskGraphFileMagic = DataFileFourCC("_TGJ");
 /// Bytes of the header words.
 inline constexpr std::uint32_t kRenderGraphFileHeaderSize = 32;
 /// Bytes of an entry's fixed words (before its links).
@@ -67,11 +69,12 @@ struct SRenderGraphEntryView {
 /// A loaded render-graph file.
 class CRenderGraphFile {
 public:
-    /// Reads a render-graph file into one block of `allocator`. Magic, version and kind are
-    /// compared unless `configFlags` has kConfigAcceptForeignRecords; size checks always run.
-    /// Null, with the reason logged, on any refusal, a short read or a failed allocation.
+    /// Reads a graph file into memory of `allocator`. Magic (`magic`: render-graph files by
+    /// default, kTaskGraphFileMagic for task graphs), version and kind are compared unless
+    /// `configFlags` has kConfigAcceptForeignRecords; size checks always run. Null, with the
+    /// reason logged, on any refusal, a short read or a failed allocation.
     static CRenderGraphFile* Load(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator,
-                                  std::uint32_t configFlags);
+                                  std::uint32_t configFlags, std::uint32_t magic = kRenderGraphFileMagic);
     /// Frees a loaded file (null: nothing).
     static void Release(CRenderGraphFile* file, jxgl::IMemoryAllocator* allocator);
 

@@ -5,13 +5,21 @@
 #include "engine/core/alloc_tag.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/memory_allocator.h"
+#include "engine/core/object_input_stream_files.h"
 #include "engine/core/quon_system.h"
+#include "engine/core/resource_scheduler.h"
+#include "engine/core/resource_table.h"
+#include "engine/core/section_data_analyzer.h"
+#include "engine/core/type_info.h"
+#include "engine/file/zlib_worker_input_stream.h"
 #include "platform/os/event.h"
+#include "platform/os/time.h"
 
 #include <algorithm>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace quon {
 
@@ -28,7 +36,15 @@ CResourceManager::CResourceManager(std::uint32_t setupValue) : m_setupValue(setu
     HashIndexSetup(m_index, kLineSize, sizeof(CResourceHeader));
 }
 
-CResourceManager::~CResourceManager() { FreeTable(nullptr); }
+CResourceManager::~CResourceManager() {
+    StopScheduler(nullptr);
+    CloseSources();
+    delete m_table;
+    delete m_ownedFiles;
+    delete m_zlibWorkers;
+    delete[] m_preload;
+    FreeTable(nullptr);
+}
 
 bool CResourceManager::SetSources(CQuonSystem* system, std::uint32_t count,
                                   CPackageSectionAnalyzer* analyzer, const char* fallbackRoot,
@@ -45,17 +61,135 @@ bool CResourceManager::SetSources(CQuonSystem* system, std::uint32_t count,
     return true;
 }
 
-bool CResourceManager::AddPackage(CQuonSystem* /*system*/, const char* path, std::uint32_t /*value0*/,
-                                  std::uint32_t /*value1*/) {
+bool CResourceManager::AddPackage(CQuonSystem* system, const char* path, std::uint32_t access,
+                                  std::uint32_t share) {
     if ((GetFlags() & kSourcesSettingUp) == 0 || path == nullptr || path[0] == '\0') return false;
     const std::uint32_t slots = GetSourceCount();
-    for (std::uint32_t slot = 0; slot < slots; ++slot) {
-        if (m_packagePaths[slot].empty()) {
-            m_packagePaths[slot] = path;
-            return true;
+    std::uint32_t slot = 0;
+    while (slot < slots && m_packageFiles[slot] != 0) ++slot;
+    if (slot == slots) return false;
+    if (m_files == nullptr && system != nullptr && system->GetFileSystem() != nullptr) {
+        m_ownedFiles = new CEngineObjectFiles(system->GetFileSystem());
+        m_files = m_ownedFiles;
+    }
+    if (m_files == nullptr) {
+        jxgl::DebugPrintf("CResourceManager::AddPackage: no file system to open %s with\n", path);
+        return false;
+    }
+    const bool formatChecks = system == nullptr || (system->GetConfigFlags() & kConfigAcceptForeignRecords) == 0;
+    const std::uint64_t handle = OpenSourcePackage(m_files, path, access, static_cast<std::int32_t>(share), m_rootList,
+                                                   formatChecks, m_missingFile, nullptr);
+    if (handle == 0) return false;
+    m_packageFiles[slot] = handle;
+    m_packagePaths[slot] = path;
+    return true;
+}
+
+void CResourceManager::CloseSources() {
+    for (std::uint32_t slot = 0; slot < kMaxSources; ++slot) {
+        if (m_packageFiles[slot] != 0 && m_files != nullptr) m_files->CloseFile(&m_packageFiles[slot]);
+        m_packageFiles[slot] = 0;
+        m_packagePaths[slot].clear();
+    }
+}
+
+bool CResourceManager::Build(CQuonSystem* system, const SResourceBuildSettings& settings) {
+    if (system == nullptr || (GetFlags() & kSourcesSettingUp) == 0 || m_tableMemory != nullptr) return false;
+    std::vector<SResourcePackage> packages;
+    for (std::uint32_t slot = 0; slot < GetSourceCount(); ++slot) {
+        if (m_packageFiles[slot] != 0) packages.push_back({m_packageFiles[slot], m_packagePaths[slot].c_str()});
+    }
+    if (packages.empty()) {
+        // Nothing to read: an empty table, and no scheduler since nothing can be requested.
+        return BuildTable(system, nullptr, 0);
+    }
+    if (m_files == nullptr) return false;
+    auto table = std::make_unique<CResourceTable>();
+    table->SetMissingFileCallback(m_missingFile);
+    if (m_analyzer != nullptr) m_analyzer->SetErrorCallback(m_missingFile);
+    const bool formatChecks = (system->GetConfigFlags() & kConfigAcceptForeignRecords) == 0;
+    if (!table->Build(*this, system, m_files, packages.data(), static_cast<std::uint32_t>(packages.size()), m_analyzer,
+                      formatChecks)) {
+        FreeTable(system);
+        return false;
+    }
+    delete m_table;
+    m_table = table.release();
+    // The table build cleared bit 30; it stays set until the scheduler runs.
+    m_flags.fetch_or(kSourcesSettingUp, std::memory_order_acq_rel);
+    if (!FinishBuild(system, settings)) {
+        StopScheduler(system);
+        delete m_zlibWorkers;
+        m_zlibWorkers = nullptr;
+        delete[] m_preload;
+        m_preload = nullptr;
+        m_preloadCount = 0;
+        delete m_table;
+        m_table = nullptr;
+        FreeTable(system);
+        return false;
+    }
+    return true;
+}
+
+bool CResourceManager::FinishBuild(CQuonSystem* system, const SResourceBuildSettings& settings) {
+    m_option = settings.option;
+    if (settings.preloadCount != 0 && settings.preloadTypes != nullptr) {
+        m_preload = new std::uint32_t[settings.preloadCount];
+        std::memcpy(m_preload, settings.preloadTypes, settings.preloadCount * sizeof(std::uint32_t));
+        m_preloadCount = settings.preloadCount;
+        for (std::uint32_t i = 0; i < GetEntryCount(); ++i) {
+            CResourceHeader* entry = GetEntry(i);
+            if (std::find(m_preload, m_preload + m_preloadCount, entry->typeHash) != m_preload + m_preloadCount) {
+                AddResourceRef(entry, system);
+            }
         }
     }
-    return false;
+    if (m_table->NeedsDecompressor()) {
+        m_zlibWorkers = new jxgl::CZlibWorkerInputStream;
+        if (!m_zlibWorkers->Create(16384, settings.zlibWorkers, system->GetMainAllocator(), nullptr)) {
+            jxgl::DebugPrintf("CResourceManager::Build: the zlib workers cannot be made\n");
+            return false;
+        }
+    }
+    m_thread = new CResourceSchedulerThread;
+    m_thread->option = settings.option;
+    if (!m_thread->Start(this, system, settings.schedulerStackSize, settings.schedulerPriority)) {
+        jxgl::DebugPrintf("CResourceManager::Build: the scheduler thread cannot be started\n");
+        delete m_thread;
+        m_thread = nullptr;
+        return false;
+    }
+    // The thread sets bit 25 first thing; the wait is bounded so a thread that never runs
+    // fails the build instead of hanging start-up.
+    for (std::uint32_t waited = 0; (GetFlags() & kSchedulerAlive) == 0; ++waited) {
+        if (waited >= settings.startTimeoutMs) {
+            jxgl::DebugPrintf("CResourceManager::Build: the scheduler thread did not start\n");
+            return false;
+        }
+        platform::os::Sleep(1);
+    }
+    m_flags.fetch_and(~kSourcesSettingUp, std::memory_order_acq_rel);
+    if ((system->GetConfigFlags() & kConfigNamedResources) != 0) {
+        m_namesReferenced = true;
+        for (std::uint32_t i = 0; i < GetEntryCount(); ++i) {
+            CResourceHeader* entry = GetEntry(i);
+            if (entry->typeHash == kNameDatabaseFileTypeHash) AddResourceRef(entry, system);
+        }
+        for (std::uint32_t i = 0; i < GetEntryCount(); ++i) {
+            CResourceHeader* entry = GetEntry(i);
+            if (entry->typeHash != kNameDatabaseFileTypeHash) continue;
+            while (GetResourceIfReady(entry, system) == nullptr) {
+                if ((GetFlags() & kLoadFailed) != 0) {
+                    jxgl::DebugPrintf("CResourceManager::Build: a name database failed to load\n");
+                    return false;
+                }
+                KickScheduler();
+                platform::os::Sleep(1);
+            }
+        }
+    }
+    return true;
 }
 
 bool CResourceManager::BuildTable(CQuonSystem* system, const SResourceTableRecord* records,
@@ -120,16 +254,74 @@ void CResourceManager::FreeTable(CQuonSystem* /*system*/) {
     m_ringSize = 0;
 }
 
+void CResourceManager::StopScheduler(CQuonSystem* system) {
+    if (m_thread == nullptr) return;
+    if (m_thread->IsStarted()) {
+        // The thread serves the rings once more after the stop bit (requests still queued
+        // are loaded, releases unloaded), then clears bit 25; keep it awake until then. The
+        // loop ends because the thread's last service does not wait for anything.
+        RequestSchedulerStop();
+        while ((GetFlags() & kSchedulerAlive) != 0) {
+            if (platform::os::Event* wake = m_wakeEvent.load(std::memory_order_acquire)) wake->Set();
+            if (system != nullptr) system->PumpRenderer(false);
+            platform::os::Sleep(1);
+        }
+        m_thread->Stop();
+    }
+    m_wakeEvent.store(nullptr, std::memory_order_release);
+    delete m_thread;
+    m_thread = nullptr;
+    m_flags.fetch_and(~(kStopRequest | kSchedulerAlive | kSchedulerAwake), std::memory_order_acq_rel);
+}
+
 void CResourceManager::Shutdown(CQuonSystem* system) {
+    if (m_preload != nullptr && system != nullptr) {
+        for (std::uint32_t i = 0; i < GetEntryCount(); ++i) {
+            CResourceHeader* entry = GetEntry(i);
+            if (std::find(m_preload, m_preload + m_preloadCount, entry->typeHash) != m_preload + m_preloadCount &&
+                entry->GetRefCount() != 0) {
+                ReleaseResourceRef(entry, system);
+            }
+        }
+    }
+    delete[] m_preload;
+    m_preload = nullptr;
+    m_preloadCount = 0;
+    if (m_namesReferenced && system != nullptr) {
+        for (std::uint32_t i = 0; i < GetEntryCount(); ++i) {
+            CResourceHeader* entry = GetEntry(i);
+            if (entry->typeHash == kNameDatabaseFileTypeHash && entry->GetRefCount() != 0) {
+                ReleaseResourceRef(entry, system);
+            }
+        }
+        m_namesReferenced = false;
+    }
     m_flags.fetch_or(kShuttingDown, std::memory_order_acq_rel);
-    // The scheduler (when one runs) owns the loaded data; without one nothing is loaded but
-    // what a caller published through FinishLoad, which that caller releases.
+    StopScheduler(system);
+    // Objects still loaded (their entries still referenced, or released too late to be
+    // served) go back to their types: nothing loaded outlives the table.
+    if (system != nullptr && m_bitmaps != nullptr) {
+        for (std::uint32_t id = 0; id < GetEntryCount(); ++id) {
+            if (IsLoaded(id) || GetEntry(id)->data.load(std::memory_order_acquire) != nullptr) {
+                UnloadResource(system, id);
+                ClearBit(id, 1);
+            }
+        }
+    }
     m_flags.fetch_and(~kLoadFailed, std::memory_order_acq_rel);
+    if (m_zlibWorkers != nullptr) {
+        m_zlibWorkers->Stop();
+        delete m_zlibWorkers;
+        m_zlibWorkers = nullptr;
+    }
+    delete m_table;
+    m_table = nullptr;
+    CloseSources();
     FreeTable(system);
-    for (std::string& path : m_packagePaths) path.clear();
     m_analyzer = nullptr;
     m_fallbackRoot = nullptr;
     m_rootList = nullptr;
+    m_rescan.store(false, std::memory_order_relaxed);
     m_flags.fetch_and(~(kSourceCountMask | kShuttingDown | kSourcesSettingUp | kRequestPending | kReleasePending),
                       std::memory_order_acq_rel);
     m_requestRead.store(0, std::memory_order_relaxed);
@@ -166,7 +358,10 @@ std::atomic<std::uint32_t>& CResourceManager::BitmapWord(std::uint32_t id, std::
 
 bool CResourceManager::TestBit(std::uint32_t id, std::uint32_t word) const {
     if (m_bitmaps == nullptr || id >= m_index.count) return false;
-    return (BitmapWord(id, word).load(std::memory_order_acquire) >> (id % 32) & 1u) != 0;
+    // Sequentially consistent, like every bitmap change: a reader that sets the requested
+    // bit and then tests busy, and the scheduler that sets busy and then tests requested,
+    // never both miss the other's change.
+    return (BitmapWord(id, word).load(std::memory_order_seq_cst) >> (id % 32) & 1u) != 0;
 }
 
 void CResourceManager::Push(std::atomic<std::uint32_t>* ring, std::atomic<std::uint32_t>& writeCounter,
@@ -178,6 +373,7 @@ void CResourceManager::Push(std::atomic<std::uint32_t>* ring, std::atomic<std::u
     do {
         if (slot - readCounter.load(std::memory_order_acquire) >= m_ringSize) {
             jxgl::DebugPrintf("CResourceManager: ring full, id %u left to the bitmaps\n", id);
+            m_rescan.store(true, std::memory_order_release);
             return;
         }
     } while (!writeCounter.compare_exchange_weak(slot, slot + 1, std::memory_order_acq_rel));
@@ -203,14 +399,14 @@ bool CResourceManager::Pop(std::atomic<std::uint32_t>* ring, std::atomic<std::ui
 
 void CResourceManager::MarkRequested(CResourceHeader* entry) {
     if (entry == nullptr || m_bitmaps == nullptr) return;
-    BitmapWord(entry->id, 0).fetch_or(1u << (entry->id % 32), std::memory_order_acq_rel);
+    BitmapWord(entry->id, 0).fetch_or(1u << (entry->id % 32), std::memory_order_seq_cst);
     Push(m_requestRing, m_requestWrite, entry->id);
     m_flags.fetch_or(kRequestPending, std::memory_order_acq_rel);
 }
 
 void CResourceManager::MarkReleased(CResourceHeader* entry) {
     if (entry == nullptr || m_bitmaps == nullptr) return;
-    BitmapWord(entry->id, 0).fetch_and(~(1u << (entry->id % 32)), std::memory_order_acq_rel);
+    BitmapWord(entry->id, 0).fetch_and(~(1u << (entry->id % 32)), std::memory_order_seq_cst);
     Push(m_releaseRing, m_releaseWrite, entry->id);
     m_flags.fetch_or(kReleasePending, std::memory_order_acq_rel);
 }
@@ -218,13 +414,21 @@ void CResourceManager::MarkReleased(CResourceHeader* entry) {
 bool CResourceManager::KickScheduler() {
     const std::uint32_t flags = GetFlags();
     if ((flags & (kRequestPending | kReleasePending)) == 0 || (flags & kSchedulerAwake) != 0) return false;
-    if (m_wakeEvent != nullptr) m_wakeEvent->Set();
+    if (platform::os::Event* wake = m_wakeEvent.load(std::memory_order_acquire)) wake->Set();
     return true;
 }
 
 bool CResourceManager::TakeRequest(std::uint32_t& id) { return Pop(m_requestRing, m_requestRead, id); }
 
 bool CResourceManager::TakeRelease(std::uint32_t& id) { return Pop(m_releaseRing, m_releaseRead, id); }
+
+void CResourceManager::SetBit(std::uint32_t id, std::uint32_t word) {
+    BitmapWord(id, word).fetch_or(1u << (id % 32), std::memory_order_seq_cst);
+}
+
+void CResourceManager::ClearBit(std::uint32_t id, std::uint32_t word) {
+    BitmapWord(id, word).fetch_and(~(1u << (id % 32)), std::memory_order_seq_cst);
+}
 
 void CResourceManager::BeginLoad(CResourceHeader* entry) {
     if (entry == nullptr || m_bitmaps == nullptr) return;

@@ -14,6 +14,7 @@
 #include "platform/base/log.h"
 
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace quon {
@@ -105,19 +106,19 @@ bool CTaskGraphObject::SetEndNode(CTaskGraphNode* node) {
     return true;
 }
 
-bool CTaskGraphObject::Validate() const {
+bool CTaskGraphObject::Validate() {
     auto refuse = [](const char* why) {
         platform::Log(platform::LogLevel::Error, std::string("task graph refused: ") + why);
         return false;
     };
     if (m_endNode == nullptr || m_endNode->IsTyped()) return refuse("no untyped end node");
-    std::vector<const CTaskGraphNode*> nodes;
-    for (const CTaskGraphNode* node = m_nodes; node != nullptr; node = node->next) nodes.push_back(node);
+    std::vector<CTaskGraphNode*> nodes;
+    for (CTaskGraphNode* node = m_nodes; node != nullptr; node = node->next) nodes.push_back(node);
+    std::unordered_map<const CTaskGraphNode*, std::size_t> indices;
+    for (std::size_t i = 0; i < nodes.size(); ++i) indices.emplace(nodes[i], i);
     auto indexOf = [&](const CTaskGraphNode* node) -> std::size_t {
-        for (std::size_t i = 0; i < nodes.size(); ++i) {
-            if (nodes[i] == node) return i;
-        }
-        return nodes.size();
+        const auto found = indices.find(node);
+        return found != indices.end() ? found->second : nodes.size();
     };
     for (const CTaskGraphNode* node : nodes) {
         if (node == m_endNode) continue;
@@ -149,6 +150,8 @@ bool CTaskGraphObject::Validate() const {
         if (nodes[i]->IsTyped() && upstream[i] == 0) return refuse("a typed node that never reaches the end node");
     }
     // Cycles may pass through untyped nodes only: search typed-to-typed edges for a cycle.
+    // A node's depth is known once all its successors are done (post-order).
+    for (CTaskGraphNode* node : nodes) node->depth = 1;
     std::vector<std::uint8_t> colour(nodes.size(), 0);  // 0 new, 1 on the path, 2 done
     for (std::size_t root = 0; root < nodes.size(); ++root) {
         if (!nodes[root]->IsTyped() || colour[root] != 0) continue;
@@ -157,6 +160,12 @@ bool CTaskGraphObject::Validate() const {
         while (!path.empty()) {
             auto& [index, link] = path.back();
             if (link == nullptr) {
+                CTaskGraphNode* done = nodes[index];
+                std::int32_t depth = 2;
+                for (const CTaskGraphNodeLink* s = done->successors; s != nullptr; s = s->next) {
+                    if (1 + s->node->depth > depth) depth = 1 + s->node->depth;
+                }
+                done->depth = depth + done->bias;
                 colour[index] = 2;
                 path.pop_back();
                 continue;
@@ -165,6 +174,7 @@ bool CTaskGraphObject::Validate() const {
             link = link->next;
             if (!next->IsTyped()) continue;
             const std::size_t j = indexOf(next);
+            if (j == nodes.size()) return refuse("a link to a node of another graph");
             if (colour[j] == 1) return refuse("a cycle through typed nodes");
             if (colour[j] == 0) {
                 colour[j] = 1;
@@ -290,7 +300,6 @@ void CTaskScheduler::ReleaseGraphSlots() {
         current = m_currentGraph;
         m_pendingGraph = nullptr;
         m_currentGraph = nullptr;
-        m_attachingGraph = nullptr;
     }
     ReleaseRecord(pending);
     ReleaseRecord(current);
@@ -328,29 +337,37 @@ void CTaskScheduler::HelpUntil(CTaskGraphTask* root, Done done) {
 }
 
 std::uint32_t CTaskScheduler::BuildTasksUpstream(CTaskGraphTask* root, CTaskGraphNode* node, bool* failed) {
+    (void)root;
+    // Walks the predecessors with a stack of its own: a graph from a file may be deep.
     std::uint32_t created = 0;
-    std::uint32_t predecessors = 0;
-    for (CTaskGraphNodeLink* link = node->predecessors; link != nullptr; link = link->next) {
-        ++predecessors;
-        CTaskGraphNode* predecessor = link->node;
-        if (predecessor->task != nullptr) continue;
-        CTaskGraphTask* task = NewTaskNode<CTaskGraphTask>(STaskNodeRequest{nullptr, m_allocator, kTaskCreateDetached});
-        if (task == nullptr) {
-            *failed = true;
-            continue;
+    std::vector<CTaskGraphNode*> pending{node};
+    while (!pending.empty()) {
+        CTaskGraphNode* current = pending.back();
+        pending.pop_back();
+        std::uint32_t predecessors = 0;
+        for (CTaskGraphNodeLink* link = current->predecessors; link != nullptr; link = link->next) {
+            ++predecessors;
+            CTaskGraphNode* predecessor = link->node;
+            if (predecessor->task != nullptr) continue;
+            CTaskGraphTask* task = NewTaskNode<CTaskGraphTask>(STaskNodeRequest{nullptr, m_allocator, kTaskCreateDetached});
+            if (task == nullptr) {
+                *failed = true;
+                continue;
+            }
+            task->flags |= kTaskFlagGraphTask;
+            task->scheduler = this;
+            task->node = predecessor;
+            task->priority = m_basePriority + predecessor->depth;
+            predecessor->task = task;
+            ++created;
+            pending.push_back(predecessor);
         }
-        task->flags |= kTaskFlagGraphTask;
-        task->scheduler = this;
-        task->node = predecessor;
-        task->priority = m_basePriority + predecessor->GetDepth();
-        predecessor->task = task;
-        created += 1 + BuildTasksUpstream(root, predecessor, failed);
+        CTaskGraphTask* own = current->task;
+        own->state.store(predecessors & kGraphTaskCountMask, std::memory_order_relaxed);
+        // Every task, begin nodes included, becomes ready when its predecessors have
+        // signalled; the begin nodes of the first frame are released by the root's signal.
+        own->counter.store(static_cast<std::int32_t>(predecessors), std::memory_order_relaxed);
     }
-    CTaskGraphTask* own = node->task;
-    own->state.store(predecessors & kGraphTaskCountMask, std::memory_order_relaxed);
-    // Every task, begin nodes included, becomes ready when its predecessors have signalled;
-    // the begin nodes of the first frame are released by the root's own signal.
-    own->counter.store(static_cast<std::int32_t>(predecessors), std::memory_order_relaxed);
     return created;
 }
 
@@ -359,7 +376,7 @@ bool CTaskScheduler::AttachGraph(CTaskGraphTask* root, CTaskGraphObject* graph) 
     if (end == nullptr || end->IsTyped() || end->task != nullptr || !graph->Validate()) return false;
     end->task = root;
     root->node = end;
-    root->priority = m_basePriority + end->GetDepth();
+    root->priority = m_basePriority + end->depth;
     bool failed = false;
     const std::uint32_t created = BuildTasksUpstream(root, end, &failed);
     if (failed) {
@@ -393,7 +410,6 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
         if (pending != nullptr && pending != current && ops != nullptr && ops->addReference != nullptr) {
             ops->addReference(pending);
         }
-        m_attachingGraph = pending;
     }
     bool result = false;
     if (pending == nullptr && current == nullptr) {
@@ -446,12 +462,8 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
         {
             SpinScope lock(m_graphLock);
             m_currentGraph = attached;
-            m_attachingGraph = nullptr;
         }
         ReleaseRecord(current);
-    } else {
-        SpinScope lock(m_graphLock);
-        m_attachingGraph = nullptr;
     }
 
     // 3. Requests of the system: end the graph, or park the workers at this boundary.

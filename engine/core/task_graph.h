@@ -37,6 +37,7 @@ class CFrameMeter;
 class CQuonSystem;
 class CTaskGraphTask;
 class CTaskScheduler;
+class ITaskNodeTypeInfo;
 struct CObjectRecord;
 
 /// System state bits the frame boundary reads.
@@ -73,6 +74,7 @@ struct CTaskGraphNodeLink {
 class CTaskGraphNode {
 public:
     /// Untyped nodes have depth 1; a typed node max(2, 1 + each successor's depth) + bias.
+    /// Recursive: for graphs built in code; the scheduler uses the `depth` Validate stores.
     std::int32_t GetDepth() const;
     /// Runs the node's object for one frame, timed into its profile slot when it has one.
     void RunObject(CTaskGraphTask* task);
@@ -85,10 +87,12 @@ public:
     const void* fileRecord = nullptr;             ///< the node's record in the graph file, if any
     const void* bindingEntry = nullptr;           ///< its binding record, if any
     ITaskNode* object = nullptr;                  ///< none for untyped nodes
+    ITaskNodeTypeInfo* nodeType = nullptr;        ///< the type that made `object`, when a type did
     CTaskGraphTask* task = nullptr;               ///< the attached task while the graph runs
     CFrameMeter* profileSlot = nullptr;
     std::uint32_t typeHash = 0;                   ///< 0: untyped
     std::int32_t bias = 0;                        ///< priority bias added to the depth
+    std::int32_t depth = 0;                       ///< GetDepth as Validate last computed it
 };
 
 /// The scheduler task of a graph node (flags bit 31 set).
@@ -120,7 +124,9 @@ public:
     /// Makes `node` the end node when it is untyped; false otherwise.
     bool SetEndNode(CTaskGraphNode* node);
     /// Checks the graph rules (file comment); false, logged, for a graph that breaks them.
-    bool Validate() const;
+    /// On success every node's `depth` holds its GetDepth. Iterative: a graph from a file
+    /// may be deep.
+    bool Validate();
     /// Gives the first `count` meters to the nodes in list order (node k gets meters[k]),
     /// reset with Init(name, unit); nodes past the table get none. Answers how many.
     std::uint32_t AssignProfileSlots(CFrameMeter* meters, std::uint32_t count, std::uint64_t unit);

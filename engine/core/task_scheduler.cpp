@@ -44,6 +44,9 @@ CTask* DecodeTask(STaskReadyList& list, std::int32_t units) {
     return reinterpret_cast<CTask*>(reinterpret_cast<char*>(&list.head) + std::intptr_t{units} * 4);
 }
 
+// Looks for work this many times, yielding in between, before a worker goes to sleep.
+constexpr std::uint32_t kWorkerSpinChecks = 64;
+
 // Lowers a task's counter; the caller whose decrement reaches 0 makes it ready.
 void LowerAndPush(CTaskWorker* worker, CTask* task) {
     if (task->counter.fetch_sub(1, std::memory_order_acq_rel) == 1) PushReadyTask(worker, task);
@@ -132,6 +135,11 @@ bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag)
             if (wakeFlag != nullptr && *wakeFlag != 0) {
                 scheduler->WakeOtherWorker(this);
                 *wakeFlag = 0;
+            } else if (scheduler != nullptr && scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 &&
+                       HasOwnWork()) {
+                // More ready work stays behind while others sleep: share it (a pass that
+                // never ends, as under a running graph, would otherwise wake nobody).
+                scheduler->WakeOtherWorker(this);
             }
             RunTask(task);
             return true;
@@ -198,6 +206,13 @@ bool CTaskWorker::WorkUntilIdle() {
     return scheduler->CheckRunning();
 }
 
+bool CTaskWorker::HasOwnWork() const {
+    for (const auto& word : bitmap) {
+        if (word.load(std::memory_order_relaxed) != 0) return true;
+    }
+    return false;
+}
+
 bool CTaskWorker::SeesReadyWork() const {
     for (std::uint32_t i = 0; i < scheduler->m_workerCount; ++i) {
         const CTaskWorker& other = scheduler->m_workers[i];
@@ -252,6 +267,14 @@ std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
     CTaskThread* thread = worker->thread;
     for (;;) {
         if (!worker->WorkUntilIdle()) break;
+        // Work often follows within microseconds (the next node of a frame): look a few
+        // times before paying for a sleep and a wake.
+        bool found = false;
+        for (std::uint32_t spin = 0; spin < kWorkerSpinChecks && !found; ++spin) {
+            YieldThread();
+            found = worker->SeesReadyWork();
+        }
+        if (found) continue;
         thread->waitWord.fetch_or(1u, std::memory_order_seq_cst);
         // A task pushed just before the wait bit was set found no sleeper to wake: look again.
         if (worker->SeesReadyWork() ||
@@ -360,7 +383,6 @@ bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocato
     m_endedCount.store(0);
     m_state.store(0);
     m_currentGraph = nullptr;
-    m_attachingGraph = nullptr;
     m_pendingGraph = graph;  // the caller's reference passes to the pending slot
 
     // 2. Workers and their suspended threads.

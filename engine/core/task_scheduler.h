@@ -111,7 +111,8 @@ public:
     CTaskWorker& operator=(const CTaskWorker&) = delete;
 
     /// Runs this worker's highest-level task at or above `minimumLevel`; false when none.
-    /// With *wakeFlag set, the first task taken wakes one other worker and clears the flag.
+    /// With *wakeFlag set, the first task taken wakes one other worker and clears the flag;
+    /// later tasks wake one when workers sleep while this worker's lists still hold work.
     bool RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag);
     /// Takes this worker's lowest-level task at or above `minimumLevel` (for a thief).
     CTask* TakeLowestTask(std::uint32_t minimumLevel);
@@ -123,6 +124,8 @@ public:
     bool WorkUntilIdle();
     /// Whether any worker's bitmap shows a possibly ready task.
     bool SeesReadyWork() const;
+    /// Whether this worker's own bitmap shows a possibly ready task.
+    bool HasOwnWork() const;
     /// Runs one task on this worker and completes it by its mode.
     void RunTask(CTask* task);
 
@@ -230,7 +233,6 @@ private:
 
     CObjectRecord* m_currentGraph = nullptr;
     CObjectRecord* m_pendingGraph = nullptr;  // guarded by m_graphLock
-    CObjectRecord* m_attachingGraph = nullptr;
     std::atomic<std::uint32_t> m_graphLock{0};
     CTaskWorker* m_workers = nullptr;
     void* m_block = nullptr;

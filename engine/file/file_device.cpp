@@ -64,6 +64,31 @@ void FailCallbackFile(CFileEntry& entry) { CFileDevice::CloseEntryFile(entry); }
 // Marks a system file closed after a failed or short transfer.
 void FailSystemFile(CFileEntry& entry) { CFileDevice::CloseEntryFile(entry); }
 
+// The entry's system file, read under its lock (-1: closed).
+int64_t EntryOsFile(CFileEntry& entry) {
+    Guard entryHold(entry.lock);
+    return entry.osFile;
+}
+
+// Moves a callback file to `at` unless it is there already; a failed or short seek closes
+// the file. kFileOk or the error.
+int32_t SeekCallbackFile(CFileEntry& entry, uint64_t at) {
+    if (at == entry.callbackPosition) return kFileOk;
+    uint64_t landed = 0;
+    const int32_t rc =
+        entry.callbacks.seek(entry.callbackFile, static_cast<int64_t>(at), 0, &landed, entry.userValue);
+    if (rc != 0) {
+        FailCallbackFile(entry);
+        return CallbackError(rc);
+    }
+    if (landed != at) {
+        FailCallbackFile(entry);
+        return kFileErrorShortTransfer;
+    }
+    entry.callbackPosition = at;
+    return kFileOk;
+}
+
 } // namespace
 
 CFileDevice::CFileDevice(CFileSystem* fileSystem, int32_t number) : m_fileSystem(fileSystem), m_number(number) {
@@ -474,11 +499,7 @@ int64_t CFileDevice::DoRead(CFileHandle* handle, uint64_t chunk) {
         handle->requestOffset += got;
         if (handle->remaining == 0) return 0;
     }
-    int64_t osFile;
-    {
-        Guard entryHold(entry.lock);
-        osFile = entry.osFile;
-    }
+    const int64_t osFile = EntryOsFile(entry);
     if (osFile == -1) return kFileErrorOs;
     const uint64_t length = std::min(chunk, handle->remaining);
     const uint64_t at = handle->base + handle->requestOffset;
@@ -496,19 +517,8 @@ int64_t CFileDevice::DoRead(CFileHandle* handle, uint64_t chunk) {
         if (useCache) cache->Store(key, at, handle->buffer, length, false);
     } else {
         const SFileCallbacks& calls = entry.callbacks;
-        if (at != entry.callbackPosition) {
-            uint64_t landed = 0;
-            const int32_t rc = calls.seek(entry.callbackFile, static_cast<int64_t>(at), 0, &landed, entry.userValue);
-            if (rc != 0) {
-                FailCallbackFile(entry);
-                return CallbackError(rc);
-            }
-            if (landed != at) {
-                FailCallbackFile(entry);
-                return kFileErrorShortTransfer;
-            }
-            entry.callbackPosition = at;
-        }
+        const int32_t sought = SeekCallbackFile(entry, at);
+        if (sought != kFileOk) return sought;
         uint64_t done = 0;
         const int32_t rc = calls.read(entry.callbackFile, handle->buffer, length, &done, entry.userValue);
         if (rc != 0) {
@@ -536,11 +546,7 @@ int64_t CFileDevice::DoRead(CFileHandle* handle, uint64_t chunk) {
 
 int64_t CFileDevice::DoWrite(CFileHandle* handle, uint64_t chunk) {
     CFileEntry& entry = *handle->entry;
-    int64_t osFile;
-    {
-        Guard entryHold(entry.lock);
-        osFile = entry.osFile;
-    }
+    const int64_t osFile = EntryOsFile(entry);
     if (osFile == -1) return kFileErrorOs;
     const uint64_t length = std::min(chunk, handle->remaining);
     const uint64_t at = handle->base + handle->requestOffset;
@@ -555,19 +561,8 @@ int64_t CFileDevice::DoWrite(CFileHandle* handle, uint64_t chunk) {
         entry.size = std::max(entry.size, at + written);
     } else {
         const SFileCallbacks& calls = entry.callbacks;
-        if (at != entry.callbackPosition) {
-            uint64_t landed = 0;
-            const int32_t rc = calls.seek(entry.callbackFile, static_cast<int64_t>(at), 0, &landed, entry.userValue);
-            if (rc != 0) {
-                FailCallbackFile(entry);
-                return CallbackError(rc);
-            }
-            if (landed != at) {
-                FailCallbackFile(entry);
-                return kFileErrorShortTransfer;
-            }
-            entry.callbackPosition = at;
-        }
+        const int32_t sought = SeekCallbackFile(entry, at);
+        if (sought != kFileOk) return sought;
         const int32_t rc = calls.write(entry.callbackFile, handle->buffer, length, &written, entry.userValue);
         if (rc != 0) {
             FailCallbackFile(entry);

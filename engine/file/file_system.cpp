@@ -30,6 +30,26 @@ constexpr uint64_t kReservedEntryBytes = 16;
 
 constexpr uint64_t RoundUp(uint64_t value, uint64_t to) { return (value + to - 1) / to * to; }
 
+// kFileOk when `slot` (its lock held) can take a transfer that needs access bit `access`;
+// else why not, with `refusal` for a handle opened without that access.
+int32_t TransferRefusal(const CFileHandle& slot, uint32_t access, int32_t refusal) {
+    if (slot.state == kFileStateIdle) return kFileErrorNotOpen;
+    if (slot.state >= kFileStateOpenPending && slot.state <= 7) return kFileErrorBusy;
+    if (slot.state == kFileStateFailed) return slot.error;
+    if ((slot.flags & access) == 0) return refusal;
+    return kFileOk;
+}
+
+// Hands `slot` to `device`'s queue. A refused request fails the slot and wakes its waiters.
+bool EnqueueOrFail(CFileDevice* device, CFileHandle* slot) {
+    if (device->Enqueue(slot)) return true;
+    Guard handleHold(slot->lock);
+    slot->state = kFileStateFailed;
+    slot->error = kFileErrorInternal;
+    slot->done->Set();
+    return false;
+}
+
 // Where each part of the file system lies in its block, relative to the 64-aligned start.
 struct SLayout {
     uint64_t cacheControl = 0, cacheArea = 0, cacheBytes = 0;
@@ -136,13 +156,20 @@ void* CFileSystem::Destroy(CFileSystem* fileSystem) {
 
 CFileSystem::~CFileSystem() {
     // Records left by a failed initialisation (Finalize handles the initialised case).
+    DestroyDevices();
+    DestroyRecords();
+}
+
+void CFileSystem::DestroyDevices() {
     for (CFileDevice*& device : m_devices) {
-        if (device != nullptr) {
-            device->Stop();
-            device->~CFileDevice();
-            device = nullptr;
-        }
+        if (device == nullptr) continue;
+        device->Stop();
+        device->~CFileDevice();
+        device = nullptr;
     }
+}
+
+void CFileSystem::DestroyRecords() {
     for (int32_t i = 0; i < m_slotCount; ++i) m_slots[i].~CFileHandle();
     for (int32_t i = 0; i < m_entryCount; ++i) m_entries[i].~CFileEntry();
     for (int32_t i = 0; i < m_mountCount; ++i) m_mounts[i].~CFileMount();
@@ -265,22 +292,9 @@ int32_t CFileSystem::Finalize() {
     m_freeMounts = m_usedMounts = nullptr;
     m_currentMount = nullptr;
     hold.unlock();
-    for (CFileDevice*& device : m_devices) {
-        if (device == nullptr) continue;
-        device->Stop();
-        device->~CFileDevice();
-        device = nullptr;
-    }
+    DestroyDevices();
     hold.lock();
-    for (int32_t i = 0; i < m_slotCount; ++i) m_slots[i].~CFileHandle();
-    for (int32_t i = 0; i < m_entryCount; ++i) m_entries[i].~CFileEntry();
-    for (int32_t i = 0; i < m_mountCount; ++i) m_mounts[i].~CFileMount();
-    m_slotCount = m_entryCount = m_mountCount = 0;
-    if (m_blockCache != nullptr) {
-        m_blockCache->Reset();
-        m_blockCache->~CFileBlockCache();
-        m_blockCache = nullptr;
-    }
+    DestroyRecords();
     return kFileOk;
 }
 
@@ -377,6 +391,18 @@ CFileHandle* CFileSystem::TakeSlot() {
         if (slot->id == 0) return slot;
     }
     return nullptr;
+}
+
+bool CFileSystem::TakeEntryAndSlot(CFileEntry** entry, CFileHandle** slot) {
+    *entry = TakeEntry();
+    *slot = *entry != nullptr ? TakeSlot() : nullptr;
+    if (*slot != nullptr) return true;
+    if (*entry != nullptr) {
+        // Give the taken entry back: no handle will use it.
+        Guard entryHold((*entry)->lock);
+        (*entry)->users = 0;
+    }
+    return false;
 }
 
 void CFileSystem::BindSlot(CFileHandle* slot, CFileMount* mount, CFileEntry* entry, uint32_t flags, int32_t priority,
@@ -789,15 +815,9 @@ int32_t CFileSystem::OpenFile(const char16_t* path, uint32_t flags, int32_t prio
         mount = &device->AnonymousMount();
     }
     CFileDevice* device = mount->device;
-    CFileEntry* entry = TakeEntry();
-    CFileHandle* slot = entry != nullptr ? TakeSlot() : nullptr;
-    if (slot == nullptr) {
-        if (entry != nullptr) {
-            Guard entryHold(entry->lock);
-            entry->users = 0;
-        }
-        return kFileErrorNoSlot;
-    }
+    CFileEntry* entry = nullptr;
+    CFileHandle* slot = nullptr;
+    if (!TakeEntryAndSlot(&entry, &slot)) return kFileErrorNoSlot;
     {
         Guard entryHold(entry->lock);
         entry->kind = kFileEntryOs;
@@ -845,15 +865,9 @@ int32_t CFileSystem::OpenCallbackFile(const char16_t* path, uint32_t flags, int3
     }
     if (device == nullptr) return kFileErrorInvalidArgument;
     if (PathLength(path) >= kFilePathCapacity) return kFileErrorText;
-    CFileEntry* entry = TakeEntry();
-    CFileHandle* slot = entry != nullptr ? TakeSlot() : nullptr;
-    if (slot == nullptr) {
-        if (entry != nullptr) {
-            Guard entryHold(entry->lock);
-            entry->users = 0;
-        }
-        return kFileErrorNoSlot;
-    }
+    CFileEntry* entry = nullptr;
+    CFileHandle* slot = nullptr;
+    if (!TakeEntryAndSlot(&entry, &slot)) return kFileErrorNoSlot;
     CFileMount* mount = &device->AnonymousMount();
     {
         Guard entryHold(entry->lock);
@@ -971,13 +985,7 @@ int32_t CFileSystem::CloseFile(uint64_t* handle, bool async) {
         slot->state = kFileStateClosePending;
         slot->done->Reset();
     }
-    if (!device->Enqueue(slot)) {
-        Guard handleHold(slot->lock);
-        slot->state = kFileStateFailed;
-        slot->error = kFileErrorInternal;
-        slot->done->Set();
-        return kFileErrorInternal;
-    }
+    if (!EnqueueOrFail(device, slot)) return kFileErrorInternal;
     if (async) return kFileOk;
     m_lock.Leave();
     slot->done->Wait(platform::os::INFINITE);
@@ -1001,13 +1009,7 @@ int32_t CFileSystem::QueueTransfer(CFileHandle* slot, int32_t state, uint8_t* bu
         slot->state = state;
         slot->done->Reset();
     }
-    if (!device->Enqueue(slot)) {
-        Guard handleHold(slot->lock);
-        slot->state = kFileStateFailed;
-        slot->error = kFileErrorInternal;
-        slot->done->Set();
-        return kFileErrorInternal;
-    }
+    if (!EnqueueOrFail(device, slot)) return kFileErrorInternal;
     if (async) return kFileOk;
     return WaitLocked(slot);
 }
@@ -1037,10 +1039,8 @@ int32_t CFileSystem::ReadFileAt(uint64_t handle, uint64_t offset, void* buffer, 
     uint64_t length;
     {
         Guard handleHold(slot->lock);
-        if (slot->state == kFileStateIdle) return kFileErrorNotOpen;
-        if (slot->state >= kFileStateOpenPending && slot->state <= 7) return kFileErrorBusy;
-        if (slot->state == kFileStateFailed) return slot->error;
-        if ((slot->flags & kFileOpenRead) == 0) return kFileErrorNotReadable;
+        const int32_t refusal = TransferRefusal(*slot, kFileOpenRead, kFileErrorNotReadable);
+        if (refusal != kFileOk) return refusal;
         length = offset >= slot->size ? 0 : std::min(size, slot->size - offset);
     }
     if (buffer == nullptr && length != 0) return kFileErrorInvalidArgument;
@@ -1056,10 +1056,8 @@ int32_t CFileSystem::WriteFile(uint64_t handle, const void* buffer, uint64_t siz
     uint64_t position;
     {
         Guard handleHold(slot->lock);
-        if (slot->state == kFileStateIdle) return kFileErrorNotOpen;
-        if (slot->state >= kFileStateOpenPending && slot->state <= 7) return kFileErrorBusy;
-        if (slot->state == kFileStateFailed) return slot->error;
-        if ((slot->flags & kFileOpenWrite) == 0) return kFileErrorNotWritable;
+        const int32_t refusal = TransferRefusal(*slot, kFileOpenWrite, kFileErrorNotWritable);
+        if (refusal != kFileOk) return refusal;
         CFileDevice* device = slot->mount->device;
         if (slot->kind == kFileHandleCallback) {
             // A callback file without a write callback, or on a device with no write chunk

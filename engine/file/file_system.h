@@ -152,6 +152,7 @@ private:
     CFileDevice* DeviceForDriveRoot(const char16_t* path, int32_t* error) const;
     CFileEntry* TakeEntry();
     CFileHandle* TakeSlot();
+    bool TakeEntryAndSlot(CFileEntry** entry, CFileHandle** slot);  // both or neither
     void BindSlot(CFileHandle* slot, CFileMount* mount, CFileEntry* entry, uint32_t flags, int32_t priority,
                   int32_t kind);
     void ReleaseSlot(CFileHandle* slot);  // unlink, drop its entry user, free the slot
@@ -163,6 +164,8 @@ private:
     void BuildOsPath(const CFileMount& mount, const char16_t* relative, char16_t* out) const;
     int32_t FillInfoPath(const char16_t* first, const char16_t* second, char16_t from, char16_t to, SFileInfo* out) const;
     void CacheKey(const CFileEntry& entry, char16_t* out) const;
+    void DestroyDevices();  // stops each device thread and ends its record
+    void DestroyRecords();  // ends the handle, entry and mount records and the block cache
 
     bool m_initialized = false;
     CFileEntry* m_entries = nullptr;

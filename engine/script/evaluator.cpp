@@ -739,7 +739,7 @@ bool CEvaluator::Execute() {
     };
 
     uint16_t opcode;
-    uint32_t u0, u1, u2;
+    uint32_t u0, u1;
     int32_t i0;
     uint64_t loaded;
     VariableAddress address;
@@ -766,6 +766,98 @@ bool CEvaluator::Execute() {
         slot = vars + x_;                                                       \
     } while (0)
 
+// Operand readers: check that the code holds the operand, read it and step past it.
+#define READ_U16(x)                \
+    do {                           \
+        NEED(2);                   \
+        (x) = ReadU16(base + pc);  \
+        pc += 2;                   \
+    } while (0)
+#define READ_I32(x)                \
+    do {                           \
+        NEED(4);                   \
+        (x) = ReadI32(base + pc);  \
+        pc += 4;                   \
+    } while (0)
+// A scoped (depth, index) operand pair, resolved by SCOPED.
+#define READ_SCOPED()                  \
+    do {                               \
+        NEED(4);                       \
+        u0 = ReadU16(base + pc);       \
+        u1 = ReadU16(base + pc + 2);   \
+        pc += 4;                       \
+        SCOPED(u0, u1);                \
+    } while (0)
+// Pops the top value into bool `x`; fails unless it is a Boolean.
+#define POP_BOOLEAN(x)                               \
+    do {                                             \
+        NEED_VALUES(1);                              \
+        const Slot top_ = S[sp - 1];                 \
+        if (top_.type != ST_Boolean) FAIL();         \
+        --sp;                                        \
+        (x) = (top_.payload & 0xFFu) != 0;           \
+    } while (0)
+// The two top values: `l`, the left one and the result's place, and `r`.
+#define BINARY_OPERANDS()      \
+    NEED_VALUES(2);            \
+    Slot& l = S[sp - 2];       \
+    const Slot& r = S[sp - 1]
+// Stores `value` through stack reference `ref`. A scalar into a variable of the own
+// instance whose type takes it is one 8-byte store of payload and extra, so the next load
+// of the variable reads it whole; anything else goes through StoreValue.
+#define STORE_THROUGH(ref, value)                                                                    \
+    do {                                                                                             \
+        const Slot& ref_ = (ref);                                                                    \
+        if (ref_.type != ST_Reference) FAIL();                                                       \
+        const uint32_t x_ = ref_.payload >> 16;                                                      \
+        Slot* d_ = (ref_.payload & 0xFFFFu) == 0 && x_ < nvars ? vars + x_ : nullptr;                \
+        const uint64_t dRaw_ = d_ != nullptr ? RawOf(*d_) : 0;                                       \
+        const uint32_t dType_ = static_cast<uint32_t>(dRaw_ >> 32) & 0xFFFFu;                        \
+        if (d_ != nullptr && dType_ < 16 && kPlainStoreType[dType_] != 0) {                          \
+            const uint64_t src_ = RawOf(value);                                                      \
+            if (kPlainStoreType[dType_] != (static_cast<uint32_t>(src_ >> 32) & 0xFFFFu)) FAIL();    \
+            SetRaw(d_, (src_ & ~kTypeMask) | (dRaw_ & kTypeMask));                                   \
+        } else if (!StoreValue(VariableAddress{ref_.payload}, (value), m_curSpace, 0)) {             \
+            FAIL();                                                                                  \
+        }                                                                                            \
+    } while (0)
+// The cached forms end with a local index: keeps the raw slot `raw` in that local.
+#define CACHE_IN_LAST_OPERAND(raw)                                 \
+    do {                                                           \
+        const uint32_t k_ = LOCAL_INDEX(ReadU16(base + pc - 2));   \
+        if (k_ >= m_L.count) FAIL();                               \
+        SetRaw(&m_L.data[k_], (raw));                              \
+    } while (0)
+#define PUSH_RAW(raw)              \
+    do {                           \
+        ENSURE_ROOM(1);            \
+        SetRaw(&S[sp++], (raw));   \
+    } while (0)
+// Member `offset` of the array or struct at `container` into `address`; `loaded` becomes a
+// reference to it (`asReference`) or its value.
+#define LOAD_MEMBER(container, offset, asReference)                                           \
+    do {                                                                                      \
+        const uint32_t x_ = uint32_t{(container).Index()} + 1 + (offset);                     \
+        if (x_ > 0xFFFEu) FAIL();                                                             \
+        address = VariableAddress::Make((container).Space(), x_);                             \
+        if (asReference) {                                                                    \
+            loaded = (uint64_t{ST_Reference} << 32) | address.raw;                           \
+        } else {                                                                              \
+            slot = SlotAt(address);                                                           \
+            if (slot == nullptr || !LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();      \
+        }                                                                                     \
+    } while (0)
+// Leaves the loop for a call out (or a return through the members), then carries on where
+// it left the evaluator, or stops if a host function asked to.
+#define CALL_OUT(call)                           \
+    do {                                         \
+        SYNC();                                  \
+        if (!(call)) goto fault_synced;          \
+        RELOAD();                                \
+        if (m_bits & kStopBit) goto stopped;     \
+        DISPATCH();                              \
+    } while (0)
+
     DISPATCH();
 
 op_bad:
@@ -781,19 +873,7 @@ op_AssignMany: {
     const uint32_t d = sp - m - n;
     const uint32_t stores = n < d ? n : d;
     for (uint32_t i = 0; i < stores; ++i) {
-        const Slot& ref = S[m + d + i];
-        if (ref.type != ST_Reference) FAIL();
-        const uint32_t x = ref.payload >> 16;
-        Slot* dst = (ref.payload & 0xFFFFu) == 0 && x < nvars ? vars + x : nullptr;
-        const uint64_t dRaw = dst != nullptr ? RawOf(*dst) : 0;
-        const uint32_t dType = static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu;
-        if (dst != nullptr && dType < 16 && kPlainStoreType[dType] != 0) {
-            const uint64_t src = RawOf(S[m + i]);
-            if (kPlainStoreType[dType] != (static_cast<uint32_t>(src >> 32) & 0xFFFFu)) FAIL();
-            SetRaw(dst, (src & ~kTypeMask) | (dRaw & kTypeMask));
-        } else if (!StoreValue(VariableAddress{ref.payload}, S[m + i], m_curSpace, 0)) {
-            FAIL();
-        }
+        STORE_THROUGH(S[m + d + i], S[m + i]);
     }
     sp = m;
     DISPATCH();
@@ -803,21 +883,7 @@ op_Assign: {
     const uint32_t m = m_M.data[--m_M.count];
     if (sp < m + 1) FAIL();
     if (sp >= m + 2) {
-        const Slot& ref = S[sp - 1];
-        if (ref.type != ST_Reference) FAIL();
-        // Scalars into a variable of the own instance: a plain copy of payload and extra.
-        const uint32_t x = ref.payload >> 16;
-        Slot* d = (ref.payload & 0xFFFFu) == 0 && x < nvars ? vars + x : nullptr;
-        const uint64_t dRaw = d != nullptr ? RawOf(*d) : 0;
-        const uint32_t dType = static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu;
-        if (d != nullptr && dType < 16 && kPlainStoreType[dType] != 0) {
-            const uint64_t src = RawOf(S[m]);
-            if (kPlainStoreType[dType] != (static_cast<uint32_t>(src >> 32) & 0xFFFFu)) FAIL();
-            // One 8-byte store: the next load of the variable reads it whole.
-            SetRaw(d, (src & ~kTypeMask) | (dRaw & kTypeMask));
-        } else if (!StoreValue(VariableAddress{ref.payload}, S[m], m_curSpace, 0)) {
-            FAIL();
-        }
+        STORE_THROUGH(S[sp - 1], S[m]);
     }
     sp = m;
     DISPATCH();
@@ -828,9 +894,7 @@ op_Mark:
 
 #define ARITH(intExpr, floatExpr)                                                   \
     {                                                                               \
-        NEED_VALUES(2);                                                             \
-        Slot& l = S[sp - 2];                                                        \
-        const Slot& r = S[sp - 1];                                                  \
+        BINARY_OPERANDS();                                                          \
         if (l.type != r.type) FAIL();                                               \
         if (l.type == ST_Integer) {                                                 \
             const uint32_t a = l.payload, b = r.payload;                            \
@@ -846,9 +910,7 @@ op_Mark:
     }
 #define COMPARE(op)                                                                 \
     {                                                                               \
-        NEED_VALUES(2);                                                             \
-        Slot& l = S[sp - 2];                                                        \
-        const Slot& r = S[sp - 1];                                                  \
+        BINARY_OPERANDS();                                                          \
         if (l.type != r.type) FAIL();                                               \
         bool result;                                                                \
         if (l.type == ST_Integer) {                                                 \
@@ -864,9 +926,7 @@ op_Mark:
     }
 #define BITWISE(op)                                                                 \
     {                                                                               \
-        NEED_VALUES(2);                                                             \
-        Slot& l = S[sp - 2];                                                        \
-        const Slot& r = S[sp - 1];                                                  \
+        BINARY_OPERANDS();                                                          \
         if (l.type != ST_Integer || r.type != ST_Integer) FAIL();                   \
         l = Slot{l.payload op r.payload, ST_Integer, 0};                            \
         --sp;                                                                       \
@@ -885,9 +945,7 @@ op_Less: COMPARE(<)
 op_LessEqual: COMPARE(<=)
 
 op_Div: {
-    NEED_VALUES(2);
-    Slot& l = S[sp - 2];
-    const Slot& r = S[sp - 1];
+    BINARY_OPERANDS();
     if (l.type != r.type) FAIL();
     if (l.type == ST_Integer) {
         const int32_t a = static_cast<int32_t>(l.payload);
@@ -907,9 +965,7 @@ op_Div: {
     DISPATCH();
 }
 op_Mod: {
-    NEED_VALUES(2);
-    Slot& l = S[sp - 2];
-    const Slot& r = S[sp - 1];
+    BINARY_OPERANDS();
     if (l.type != ST_Integer || r.type != ST_Integer) FAIL();
     const int32_t a = static_cast<int32_t>(l.payload);
     const int32_t b = static_cast<int32_t>(r.payload);
@@ -920,9 +976,7 @@ op_Mod: {
 }
 op_Equal:
 op_NotEqual: {
-    NEED_VALUES(2);
-    Slot& l = S[sp - 2];
-    const Slot& r = S[sp - 1];
+    BINARY_OPERANDS();
     if (l.type != r.type) FAIL();
     bool equal;
     if (l.type == ST_Integer) {
@@ -941,14 +995,9 @@ op_NotEqual: {
 }
 op_AndJump:
 op_OrJump: {
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
-    NEED_VALUES(1);
-    const Slot top = S[sp - 1];
-    if (top.type != ST_Boolean) FAIL();
-    --sp;
-    const bool value = (top.payload & 0xFFu) != 0;
+    READ_I32(i0);
+    bool value;
+    POP_BOOLEAN(value);
     if (value == (opcode == OP_OrJump)) {
         JUMP_TO(int64_t{pc} + i0);
         S[sp++] = Slot{value ? 1u : 0u, ST_Boolean, 0};
@@ -963,9 +1012,7 @@ op_PushTrue:
     DISPATCH();
 
 op_Call:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     if (m_curSpace == 0 && u0 < nvars && vars[u0].type == VT_ScriptFunction && m_M.count != 0 &&
         m_M.count < m_M.capacity && m_R.count < m_R.capacity && m_F.count < m_F.capacity) {
         // A script function of the own program: same code window, no reference to follow.
@@ -981,11 +1028,7 @@ op_Call:
         pc = target;
         DISPATCH();
     }
-    SYNC();
-    if (--m_stepBudget == 0 || !CallVariable(VariableAddress::Make(m_curSpace, u0), pc)) goto fault_synced;
-    RELOAD();
-    if (m_bits & kStopBit) goto stopped;
-    DISPATCH();
+    CALL_OUT(--m_stepBudget != 0 && CallVariable(VariableAddress::Make(m_curSpace, u0), pc));
 op_CallNativeVar:
 op_CallNativeVarCached: {
     const uint32_t width = opcode == OP_CallNativeVar ? 2 : 4;
@@ -996,65 +1039,38 @@ op_CallNativeVarCached: {
     if (slot == nullptr || slot->type != VT_NativeFunction) FAIL();
     const uint16_t callable = static_cast<uint16_t>(slot->payload >> 16);
     if (opcode == OP_CallNativeVarCached) {
-        u1 = ReadU16(base + pc - 2);
-        if (LOCAL_INDEX(u1) >= m_L.count) FAIL();
-        m_L.data[LOCAL_INDEX(u1)] = Slot{(uint32_t{callable} << 16) | m_curSpace, ST_NativeFunction, 0};
+        CACHE_IN_LAST_OPERAND(RawOf(Slot{(uint32_t{callable} << 16) | m_curSpace, ST_NativeFunction, 0}));
     }
-    SYNC();
-    if (!CallNative(m_curSpace, callable)) goto fault_synced;
-    RELOAD();
-    if (m_bits & kStopBit) goto stopped;
-    DISPATCH();
+    CALL_OUT(CallNative(m_curSpace, callable));
 }
 op_CallLocal: {
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     if (LOCAL_INDEX(u0) >= m_L.count) FAIL();
     const Slot local = m_L.data[LOCAL_INDEX(u0)];
     if (local.type != ST_NativeFunction) FAIL();
-    SYNC();
-    if (!CallNative(static_cast<uint16_t>(local.payload & 0xFFFFu), static_cast<uint16_t>(local.payload >> 16))) {
-        goto fault_synced;
-    }
-    RELOAD();
-    if (m_bits & kStopBit) goto stopped;
-    DISPATCH();
+    CALL_OUT(CallNative(static_cast<uint16_t>(local.payload & 0xFFFFu), static_cast<uint16_t>(local.payload >> 16)));
 }
 op_CallScriptVar:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     address = VariableAddress::Make(m_curSpace, u0);
     slot = SlotAt(address);
     if (slot == nullptr) FAIL();
-    SYNC();
-    if (--m_stepBudget == 0 || !CallScript(*slot, address, pc)) goto fault_synced;
-    RELOAD();
-    DISPATCH();
+    CALL_OUT(--m_stepBudget != 0 && CallScript(*slot, address, pc));
 
 op_Jump:
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
+    READ_I32(i0);
     JUMP_TO(int64_t{pc} + i0);
     DISPATCH();
 op_JumpBack:
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
+    READ_I32(i0);
     JUMP_TO(int64_t{pc} - i0);
     DISPATCH();
 op_JumpIfFalse:
 op_JumpIfFalsePopBlock: {
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
-    NEED_VALUES(1);
-    const Slot top = S[sp - 1];
-    if (top.type != ST_Boolean) FAIL();
-    --sp;
-    if ((top.payload & 0xFFu) == 0) {
+    READ_I32(i0);
+    bool value;
+    POP_BOOLEAN(value);
+    if (!value) {
         if (opcode == OP_JumpIfFalsePopBlock && m_B.count != 0) --m_B.count;
         JUMP_TO(int64_t{pc} + i0);
     }
@@ -1098,16 +1114,10 @@ op_ReturnUnwind:
             DISPATCH();
         }
     }
-    SYNC();
-    if (!ReturnFromCall(opcode == OP_ReturnUnwind)) goto fault_synced;
-    RELOAD();
-    if (m_bits & kStopBit) goto stopped;
-    DISPATCH();
+    CALL_OUT(ReturnFromCall(opcode == OP_ReturnUnwind));
 
 op_PushIntConstant:
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
+    READ_I32(i0);
     PUSH(i0, ST_Integer);
     DISPATCH();
 op_PushZero:
@@ -1131,22 +1141,16 @@ op_PushDecimalConstants: {
     DISPATCH();
 }
 op_PushDecimalConstant:
-    NEED(4);
-    u0 = static_cast<uint32_t>(ReadI32(base + pc));
-    pc += 4;
-    PUSH(u0, ST_Decimal);
+    READ_I32(i0);
+    PUSH(i0, ST_Decimal);
     DISPATCH();
 op_PushString:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     if (m_curSpace == 0xFFFF) FAIL();
     PUSH((u0 << 16) | m_curSpace, ST_String);
     DISPATCH();
 op_PushBlock:
-    NEED(4);
-    i0 = ReadI32(base + pc);
-    pc += 4;
+    READ_I32(i0);
     {
         const int64_t target = int64_t{pc} + i0;
         if (target < INT32_MIN || target > INT32_MAX) FAIL();
@@ -1213,9 +1217,7 @@ op_Round: {
     DISPATCH();
 }
 op_PushVarRef:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     PUSH(VariableAddress::Make(m_curSpace, u0).raw, ST_Reference);
     DISPATCH();
 op_PushVar:
@@ -1228,20 +1230,13 @@ op_PushVarCached: {
     slot = SlotAt(address);
     if (slot == nullptr || !LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
     if (opcode == OP_PushVarCached) {
-        u1 = ReadU16(base + pc - 2);
-        if (LOCAL_INDEX(u1) >= m_L.count) FAIL();
-        SetRaw(&m_L.data[LOCAL_INDEX(u1)], loaded);
+        CACHE_IN_LAST_OPERAND(loaded);
     }
-    ENSURE_ROOM(1);
-    SetRaw(&S[sp++], loaded);
+    PUSH_RAW(loaded);
     DISPATCH();
 }
 op_PushScopedRef:
-    NEED(4);
-    u0 = ReadU16(base + pc);
-    u1 = ReadU16(base + pc + 2);
-    pc += 4;
-    SCOPED(u0, u1);
+    READ_SCOPED();
     PUSH(address.raw, ST_Reference);
     DISPATCH();
 op_PushScoped:
@@ -1254,29 +1249,20 @@ op_PushScopedCached: {
     SCOPED(u0, u1);
     if (!LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
     if (opcode == OP_PushScopedCached) {
-        u2 = ReadU16(base + pc - 2);
-        if (LOCAL_INDEX(u2) >= m_L.count) FAIL();
-        SetRaw(&m_L.data[LOCAL_INDEX(u2)], loaded);
+        CACHE_IN_LAST_OPERAND(loaded);
     }
-    ENSURE_ROOM(1);
-    SetRaw(&S[sp++], loaded);
+    PUSH_RAW(loaded);
     DISPATCH();
 }
 op_PushVarTargetRef:
 op_PushVarTarget:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     address = VariableAddress::Make(m_curSpace, u0);
     slot = SlotAt(address);
     goto push_target;
 op_PushScopedTargetRef:
 op_PushScopedTarget:
-    NEED(4);
-    u0 = ReadU16(base + pc);
-    u1 = ReadU16(base + pc + 2);
-    pc += 4;
-    SCOPED(u0, u1);
+    READ_SCOPED();
 push_target: {
     Slot* target = slot;
     VariableAddress final = address;
@@ -1286,11 +1272,9 @@ push_target: {
     } else if (!LoadRaw(RawOf(*target), final.raw, &loaded)) {
         FAIL();
     }
-    ENSURE_ROOM(1);
-    SetRaw(&S[sp++], loaded);
+    PUSH_RAW(loaded);
     DISPATCH();
 }
-    DISPATCH();
 
 op_PushElementRef:
 op_PushElement: {
@@ -1303,15 +1287,7 @@ op_PushElement: {
     const Slot* header = SlotAt(array);
     if (header == nullptr || header->type != VT_Array || array.Index() == 0xFFFF) FAIL();
     if (index.payload >= (header->payload & 0xFFFFu)) FAIL();
-    const uint32_t x = uint32_t{array.Index()} + 1 + index.payload;
-    if (x > 0xFFFEu) FAIL();
-    address = VariableAddress::Make(array.Space(), x);
-    if (opcode == OP_PushElementRef) {
-        loaded = (uint64_t{ST_Reference} << 32) | address.raw;
-    } else {
-        slot = SlotAt(address);
-        if (slot == nullptr || !LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
-    }
+    LOAD_MEMBER(array, index.payload, opcode == OP_PushElementRef);
     SetRaw(&S[sp++], loaded);
     DISPATCH();
 }
@@ -1333,31 +1309,19 @@ op_ExpandArray: {
 }
 op_PushFieldRef:
 op_PushField: {
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     NEED_VALUES(1);
     const Slot ref = S[sp - 1];
     if (ref.type != ST_Reference) FAIL();
     const VariableAddress object{ref.payload};
     const Slot* header = SlotAt(object);
     if (header == nullptr || header->type != VT_Struct || u0 >= (header->payload & 0xFFFFu)) FAIL();
-    const uint32_t x = uint32_t{object.Index()} + 1 + u0;
-    if (x > 0xFFFEu) FAIL();
-    address = VariableAddress::Make(object.Space(), x);
-    if (opcode == OP_PushFieldRef) {
-        loaded = (uint64_t{ST_Reference} << 32) | address.raw;
-    } else {
-        slot = SlotAt(address);
-        if (slot == nullptr || !LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
-    }
+    LOAD_MEMBER(object, u0, opcode == OP_PushFieldRef);
     SetRaw(&S[sp - 1], loaded);
     DISPATCH();
 }
 op_PushLocal:
-    NEED(2);
-    u0 = ReadU16(base + pc);
-    pc += 2;
+    READ_U16(u0);
     if (LOCAL_INDEX(u0) >= m_L.count) FAIL();
     ENSURE_ROOM(1);
     S[sp++] = m_L.data[LOCAL_INDEX(u0)];
@@ -1410,6 +1374,16 @@ fault_synced:
 #undef LOCAL_INDEX
 #undef DISPATCH
 #undef SCOPED
+#undef READ_U16
+#undef READ_I32
+#undef READ_SCOPED
+#undef POP_BOOLEAN
+#undef BINARY_OPERANDS
+#undef STORE_THROUGH
+#undef CACHE_IN_LAST_OPERAND
+#undef PUSH_RAW
+#undef LOAD_MEMBER
+#undef CALL_OUT
 #undef ARITH
 #undef COMPARE
 #undef BITWISE

@@ -3,6 +3,7 @@
 #include "engine/script/script_enum.h"
 
 #include "engine/core/quon_system.h"
+#include "engine/script/script_type_table.h"
 
 #include <iterator>
 #include <type_traits>
@@ -351,20 +352,6 @@ constexpr bool AllValuesParse() {
 static_assert(AllValuesParse(), "every member value is a decimal or hexadecimal 32-bit number");
 static_assert(std::size(kEnums) == 19);
 
-// One static type info per enumeration, built on the first call.
-template <std::size_t I>
-bool RegisterEnum(CQuonSystem* system) {
-    using Type = CNullTypeInfo<ScriptEnumTypeHash(kEnums[I].fullName), kScriptEnumFolderTypeHash>;
-    static const std::string s_description = BuildScriptEnumDescription(kEnums[I]);
-    static Type s_type(kEnums[I].fullName, s_description.c_str());
-    return RegisterTypeInfo(system, s_type.GetHash(), &s_type);
-}
-
-template <std::size_t... I>
-bool RegisterEnums(CQuonSystem* system, std::index_sequence<I...>) {
-    return (RegisterEnum<I>(system) && ...);
-}
-
 }  // namespace
 
 // The classes named in the header are the ones registered.
@@ -405,7 +392,8 @@ std::string BuildScriptEnumDescription(const ScriptEnumDeclaration& declaration)
 bool RegisterScriptEnumTypeInfos(CQuonSystem* system) {
     static CNullTypeInfo<kScriptEnumFolderTypeHash, kScriptFolderTypeHash> s_folder("Enum", "");
     return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
-           RegisterEnums(system, std::make_index_sequence<std::size(kEnums)>());
+           RegisterScriptTypeTable<kEnums, &ScriptEnumTypeHash, kScriptEnumFolderTypeHash,
+                                   &BuildScriptEnumDescription>(system);
 }
 
 }  // namespace quon

@@ -9,6 +9,7 @@
 #include "engine/script/program.h"
 #include "engine/script/script_enum.h"
 #include "engine/script/script_struct.h"
+#include "engine/script/script_type_table.h"
 
 #include <cinttypes>
 #include <cstdio>
@@ -57,19 +58,6 @@ constexpr ScriptIntrinsicDeclaration kIntrinsics[] = {
     {"zor::from_quonhost::Render2DScript", "quon::impl_jxgl::script::in_typeinfo::C2DRenderScript", kRenderIn, 2,
      kRenderOut, 1},
 };
-
-template <std::size_t I>
-bool RegisterIntrinsic(CQuonSystem* system) {
-    using Type = CNullTypeInfo<ScriptIntrinsicTypeHash(kIntrinsics[I].fullName), kScriptIntrinsicFolderTypeHash>;
-    static const std::string s_description = BuildScriptIntrinsicDescription(kIntrinsics[I]);
-    static Type s_type(kIntrinsics[I].fullName, s_description.c_str());
-    return RegisterTypeInfo(system, s_type.GetHash(), &s_type);
-}
-
-template <std::size_t... I>
-bool RegisterIntrinsics(CQuonSystem* system, std::index_sequence<I...>) {
-    return (RegisterIntrinsic<I>(system) && ...);
-}
 
 void AppendSide(std::string* out, const char* wrapper, const ScriptIntrinsicParameter* params, std::size_t count) {
     if (count == 0) return;
@@ -125,7 +113,8 @@ std::string BuildScriptIntrinsicDescription(const ScriptIntrinsicDeclaration& de
 bool RegisterScriptIntrinsicTypeInfos(CQuonSystem* system) {
     static CNullTypeInfo<kScriptIntrinsicFolderTypeHash, kScriptFolderTypeHash> s_folder("Intrinsic", "");
     return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
-           RegisterIntrinsics(system, std::make_index_sequence<std::size(kIntrinsics)>());
+           RegisterScriptTypeTable<kIntrinsics, &ScriptIntrinsicTypeHash, kScriptIntrinsicFolderTypeHash,
+                                   &BuildScriptIntrinsicDescription>(system);
 }
 
 bool RegisterTimelineFolderTypeInfo(CQuonSystem* system) {

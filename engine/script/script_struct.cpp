@@ -4,6 +4,7 @@
 
 #include "engine/core/quon_system.h"
 #include "engine/script/evaluator.h"
+#include "engine/script/script_type_table.h"
 
 #include <cstring>
 #include <iterator>
@@ -102,19 +103,6 @@ zor::E_VariableKind ScalarKind(std::string_view type) {
     if (type == "decimal") return zor::KIND_Decimal;
     if (type == "boolean") return zor::KIND_Boolean;
     return zor::KIND_None;
-}
-
-template <std::size_t I>
-bool RegisterStruct(CQuonSystem* system) {
-    using Type = CNullTypeInfo<ScriptStructTypeHash(kStructs[I].fullName), kScriptStructFolderTypeHash>;
-    static const std::string s_description = BuildScriptStructDescription(kStructs[I]);
-    static Type s_type(kStructs[I].fullName, s_description.c_str());
-    return RegisterTypeInfo(system, s_type.GetHash(), &s_type);
-}
-
-template <std::size_t... I>
-bool RegisterStructs(CQuonSystem* system, std::index_sequence<I...>) {
-    return (RegisterStruct<I>(system) && ...);
 }
 
 }  // namespace
@@ -238,7 +226,8 @@ bool ReadCompositionArray(const zor::VariableHandle& ref, zor::E_VariableKind ki
 bool RegisterScriptStructTypeInfos(CQuonSystem* system) {
     static CNullTypeInfo<kScriptStructFolderTypeHash, kScriptFolderTypeHash> s_folder("Struct", "");
     return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
-           RegisterStructs(system, std::make_index_sequence<std::size(kStructs)>());
+           RegisterScriptTypeTable<kStructs, &ScriptStructTypeHash, kScriptStructFolderTypeHash,
+                                   &BuildScriptStructDescription>(system);
 }
 
 }  // namespace quon

@@ -25,6 +25,18 @@ void UpdateAnySetLocked() {
                    std::memory_order_relaxed);
 }
 
+// Uses up one armed failure of a kind (`failures` and its `error`, both read under g_lock):
+// its error, or 0 when none is armed.
+std::uint32_t ConsumeFailure(int& failures, const std::uint32_t& error) {
+    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
+    std::lock_guard<std::mutex> hold(g_lock);
+    if (failures == 0) return 0;
+    --failures;
+    const std::uint32_t armed = error;
+    UpdateAnySetLocked();
+    return armed;
+}
+
 } // namespace
 
 void SetTransferLimit(std::uint64_t bytes) {
@@ -70,25 +82,9 @@ std::uint64_t TransferLimit() {
     return g_transferLimit;
 }
 
-std::uint32_t ConsumeReadFailure() {
-    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (g_readFailures == 0) return 0;
-    --g_readFailures;
-    const std::uint32_t error = g_readError;
-    UpdateAnySetLocked();
-    return error;
-}
+std::uint32_t ConsumeReadFailure() { return ConsumeFailure(g_readFailures, g_readError); }
 
-std::uint32_t ConsumeWriteFailure() {
-    if (!g_anySet.load(std::memory_order_relaxed)) return 0;
-    std::lock_guard<std::mutex> hold(g_lock);
-    if (g_writeFailures == 0) return 0;
-    --g_writeFailures;
-    const std::uint32_t error = g_writeError;
-    UpdateAnySetLocked();
-    return error;
-}
+std::uint32_t ConsumeWriteFailure() { return ConsumeFailure(g_writeFailures, g_writeError); }
 
 void RunBeforeOpenHook(const std::string& hostPath) {
     if (!g_anySet.load(std::memory_order_relaxed)) return;

@@ -8,13 +8,12 @@
 
 #include "engine/core/crc32.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
-#include <string>
 #include <vector>
 
 namespace {
@@ -49,33 +48,11 @@ void BM_ZlibCrc32(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibCrc32);
 
-// Shows the usual table and remembers each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto engine = reporter.times.find("BM_ComputeCrc32");
-    const auto peer = reporter.times.find("BM_ZlibCrc32");
-    if (engine != reporter.times.end() && peer != reporter.times.end() && engine->second > 0) {
-        std::printf("ComputeCrc32 / zlib crc32 throughput ratio: %.2f\n",
-                    peer->second / engine->second);
-    }
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    reporter.PrintRatio("BM_ZlibCrc32", "BM_ComputeCrc32", "ComputeCrc32 / zlib crc32 throughput ratio");
     return 0;
 }

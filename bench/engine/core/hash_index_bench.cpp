@@ -9,10 +9,11 @@
 
 #include "engine/core/hash_index.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <random>
@@ -96,37 +97,15 @@ BENCHMARK(BM_HashIndexFind)->Arg(256)->Arg(2048)->Arg(16384);
 BENCHMARK(BM_UnorderedMapFind)->Arg(256)->Arg(2048)->Arg(16384);
 BENCHMARK(BM_BinarySearch)->Arg(256)->Arg(2048)->Arg(16384);
 
-// Shows the usual table and remembers each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const char* count : {"256", "2048", "16384"}) {
-        const auto index = reporter.times.find(std::string("BM_HashIndexFind/") + count);
-        const auto map = reporter.times.find(std::string("BM_UnorderedMapFind/") + count);
-        const auto search = reporter.times.find(std::string("BM_BinarySearch/") + count);
-        if (index == reporter.times.end() || index->second <= 0) continue;
-        if (map != reporter.times.end()) {
-            std::printf("%s keys: unordered_map / hash index time ratio: %.2f\n", count, map->second / index->second);
-        }
-        if (search != reporter.times.end()) {
-            std::printf("%s keys: binary search / hash index time ratio: %.2f\n", count, search->second / index->second);
-        }
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    for (const std::string count : {"256", "2048", "16384"}) {
+        const std::string index = "BM_HashIndexFind/" + count;
+        reporter.PrintRatio("BM_UnorderedMapFind/" + count, index, count + " keys: unordered_map / hash index time ratio");
+        reporter.PrintRatio("BM_BinarySearch/" + count, index, count + " keys: binary search / hash index time ratio");
     }
     return 0;
 }

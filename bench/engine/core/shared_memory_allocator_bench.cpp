@@ -1,7 +1,7 @@
 // The shared allocator against the C library's malloc/free, on one thread and on four.
 //
 // Method: every benchmark runs the same loop over the same precomputed sequence. Each
-// thread keeps a working set of kSlots live blocks; each step frees the block in one slot
+// thread keeps a working set of 1024 live blocks; each step frees the block in one slot
 // and allocates one of the next size into it, touching its first byte. The size mix is the
 // object system's: seven requests in eight are small (1..128 bytes, served by the
 // small-block region), one in eight is 129..2048 bytes (served by the backing heap, a
@@ -19,6 +19,8 @@
 #include "engine/core/shared_memory_allocator.h"
 #include "platform/os/critical_section.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -28,29 +30,27 @@
 
 namespace {
 
-constexpr size_t kSlots = 1024;
-constexpr size_t kSequence = 1 << 16;
 constexpr uint64_t kBackingBytes = 128ull << 20;
 
-struct Sequence {
-    explicit Sequence(bool smallOnly) {
-        std::mt19937 random(42);
-        std::uniform_int_distribution<uint32_t> small(1, 128);
-        std::uniform_int_distribution<uint32_t> large(129, 2048);
-        std::uniform_int_distribution<uint32_t> slot(0, kSlots - 1);
-        for (size_t i = 0; i < kSequence; ++i) {
-            const bool isLarge = random() % 8 == 0 && !smallOnly;
-            sizes.push_back(isLarge ? large(random) : small(random));
-            slots.push_back(slot(random));
-        }
+// Seven requests in eight small (1..128 bytes), one in eight 129..2048 bytes; or, with
+// `smallOnly`, small requests alone.
+bench::ChurnSequence MakeSequence(bool smallOnly) {
+    bench::ChurnSequence made;
+    std::mt19937 random(42);
+    std::uniform_int_distribution<uint32_t> small(1, 128);
+    std::uniform_int_distribution<uint32_t> large(129, 2048);
+    std::uniform_int_distribution<uint32_t> slot(0, bench::kChurnSlots - 1);
+    for (size_t i = 0; i < bench::kChurnSteps; ++i) {
+        const bool isLarge = random() % 8 == 0 && !smallOnly;
+        made.sizes.push_back(isLarge ? large(random) : small(random));
+        made.slots.push_back(slot(random));
     }
-    std::vector<uint32_t> sizes;
-    std::vector<uint32_t> slots;
-};
+    return made;
+}
 
-const Sequence& TheSequence(int64_t mix) {
-    static const Sequence objectMix(false);
-    static const Sequence smallOnly(true);
+const bench::ChurnSequence& TheSequence(int64_t mix) {
+    static const bench::ChurnSequence objectMix = MakeSequence(false);
+    static const bench::ChurnSequence smallOnly = MakeSequence(true);
     return mix == 0 ? objectMix : smallOnly;
 }
 
@@ -75,32 +75,6 @@ SharedSetup& TheSharedSetup() {
     return setup;
 }
 
-// The shared loop; `allocate` and `release` are the only difference between the peers.
-// Each thread starts at its own place in the sequence.
-template <class Allocate, class Release>
-void RunChurn(benchmark::State& state, Allocate allocate, Release release) {
-    const Sequence& sequence = TheSequence(state.range(0));
-    size_t step = static_cast<size_t>(state.thread_index()) * (kSequence / 8);
-    std::vector<void*> live(kSlots, nullptr);
-    for (size_t i = 0; i < kSlots; ++i) live[i] = allocate(sequence.sizes[(step + i) & (kSequence - 1)]);
-    size_t pairs = 0;
-    for (auto _ : state) {
-        const size_t at = step & (kSequence - 1);
-        void*& slot = live[sequence.slots[at]];
-        release(slot);
-        slot = allocate(sequence.sizes[at]);
-        if (slot == nullptr) {
-            state.SkipWithError("allocation failed");
-            break;
-        }
-        *static_cast<volatile char*>(slot) = 1;
-        ++step;
-        ++pairs;
-    }
-    for (void* p : live) release(p);
-    state.counters["pairs"] = benchmark::Counter(static_cast<double>(pairs), benchmark::Counter::kIsRate);
-}
-
 void SharedAllocator(benchmark::State& state) {
     SharedSetup& setup = TheSharedSetup();
     if (!setup.ok) {
@@ -109,14 +83,14 @@ void SharedAllocator(benchmark::State& state) {
     }
     quon::CSharedMemoryAllocatorLarge& shared = *setup.shared;
     const SAllocTag tag{12393, 0, nullptr};
-    RunChurn(
-        state, [&](uint32_t size) { return shared.Allocate(size, tag); },
+    bench::RunChurn(
+        state, TheSequence(state.range(0)), [&](uint32_t size) { return shared.Allocate(size, tag); },
         [&](void* p) { shared.Free(p); });
 }
 
 void Malloc(benchmark::State& state) {
-    RunChurn(
-        state, [](uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
+    bench::RunChurn(
+        state, TheSequence(state.range(0)), [](uint32_t size) { return std::malloc(size); }, [](void* p) { std::free(p); });
 }
 
 } // namespace

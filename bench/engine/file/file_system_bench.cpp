@@ -14,12 +14,12 @@
 #include "platform/fs/file.h"
 #include "platform/fs/path_map.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -101,35 +101,14 @@ void BM_FileSystemRead(benchmark::State& state) {
 }
 BENCHMARK(BM_FileSystemRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Shows the usual table and remembers each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 } // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto peer = reporter.times.find("BM_PlatformReadDirect/real_time");
-    const std::pair<const char*, const char*> runs[] = {{"BM_FileSystemRead/0/real_time", "one 32 MiB request"},
-                                                         {"BM_FileSystemRead/1/real_time", "64 KiB requests"}};
-    for (const auto& [name, what] : runs) {
-        const auto measured = reporter.times.find(name);
-        if (peer != reporter.times.end() && measured != reporter.times.end() && measured->second > 0) {
-            std::printf("file system (%s) / direct platform reads throughput ratio: %.2f\n", what,
-                        peer->second / measured->second);
-        }
-    }
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    reporter.PrintRatio("BM_PlatformReadDirect/real_time", "BM_FileSystemRead/0/real_time",
+                        "file system (one 32 MiB request) / direct platform reads throughput ratio");
+    reporter.PrintRatio("BM_PlatformReadDirect/real_time", "BM_FileSystemRead/1/real_time",
+                        "file system (64 KiB requests) / direct platform reads throughput ratio");
     return 0;
 }

@@ -15,11 +15,11 @@
 #include "engine/file/zlib_worker_input_stream.h"
 #include "tools/zlib_chunks.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 #include <zlib.h>
 
-#include <cstdio>
-#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -118,36 +118,15 @@ void BM_ZlibWorkerStream(benchmark::State& state) {
 }
 BENCHMARK(BM_ZlibWorkerStream)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Shows the usual table and remembers each benchmark's mean time per iteration.
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) {
-                times[run.benchmark_name()] = run.GetAdjustedRealTime();
-            }
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    const auto peer = reporter.times.find("BM_ZlibInflateDirect/real_time");
-    for (const char* workers : {"1", "2"}) {
-        const std::string name = std::string("BM_ZlibWorkerStream/") + workers + "/real_time";
-        const auto stream = reporter.times.find(name);
-        if (peer != reporter.times.end() && stream != reporter.times.end() && stream->second > 0) {
-            std::printf("worker stream (%s worker%s) / direct inflate throughput ratio: %.2f\n", workers,
-                        workers[0] == '1' ? "" : "s", peer->second / stream->second);
-        }
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    for (const std::string workers : {"1", "2"}) {
+        reporter.PrintRatio("BM_ZlibInflateDirect/real_time", "BM_ZlibWorkerStream/" + workers + "/real_time",
+                            "worker stream (" + workers + (workers == "1" ? " worker" : " workers") +
+                                ") / direct inflate throughput ratio");
     }
     return 0;
 }

@@ -13,10 +13,10 @@
 #include "engine/script/host_function_args.h"
 #include "engine/script/script_value.h"
 
+#include "bench/support/bench_support.h"
+
 #include <benchmark/benchmark.h>
 
-#include <cstdio>
-#include <map>
 #include <string>
 #include <vector>
 
@@ -83,30 +83,14 @@ void BM_UncheckedPairs(benchmark::State& state) {
 BENCHMARK(BM_CheckedPairs)->Arg(2)->Arg(32);
 BENCHMARK(BM_UncheckedPairs)->Arg(2)->Arg(32);
 
-class RatioReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (!run.error_occurred && run.iterations > 0) times[run.benchmark_name()] = run.GetAdjustedRealTime();
-        }
-    }
-    std::map<std::string, double> times;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    for (const char* n : {"2", "32"}) {
-        const auto checked = reporter.times.find(std::string("BM_CheckedPairs/") + n);
-        const auto unchecked = reporter.times.find(std::string("BM_UncheckedPairs/") + n);
-        if (checked == reporter.times.end() || unchecked == reporter.times.end() || unchecked->second <= 0) continue;
-        std::printf("%s handle arrays: checked / unchecked time ratio: %.2f\n", n, checked->second / unchecked->second);
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    for (const std::string n : {"2", "32"}) {
+        reporter.PrintRatio("BM_CheckedPairs/" + n, "BM_UncheckedPairs/" + n,
+                            n + " handle arrays: checked / unchecked time ratio");
     }
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "engine/script/instance.h"
 #include "engine/script/program.h"
 #include "tools/script_assembler.h"
+#include "tools/script_samples.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,72 +32,6 @@ extern "C" {
 #endif
 
 namespace {
-
-constexpr const char* kFibListing = R"(
-    .global fib func:fib
-    .export fib
-    Jump end
-fib:
-    EnterScope int:0
-    PushScopedRef 1 0
-    AssignMany 1
-    PushScoped 1 0
-    PushIntConstant 2
-    Less
-    JumpIfFalse recurse
-    PushScoped 1 0
-    ReturnUnwind
-recurse:
-    Mark
-    PushScoped 1 0
-    PushOne
-    Sub
-    Call fib
-    Mark
-    PushScoped 1 0
-    PushIntConstant 2
-    Sub
-    Call fib
-    Add
-    ReturnUnwind
-end:
-)";
-
-constexpr const char* kLoopListing = R"(
-    .global loop func:loop
-    .export loop
-    Jump end
-loop:
-    EnterScope int:0 int:0 int:0
-    PushScopedRef 1 0
-    AssignMany 1
-top:
-    PushScoped 1 1
-    PushScoped 1 0
-    Less
-    JumpIfFalse done
-    Mark
-    PushScoped 1 2
-    PushScoped 1 1
-    PushIntConstant 3
-    Mul
-    Add
-    PushIntConstant 1000003
-    Mod
-    PushScopedRef 1 2
-    Assign
-    Mark
-    PushScoped 1 1
-    PushOne
-    Add
-    PushScopedRef 1 1
-    Assign
-    JumpBack top
-done:
-    PushScoped 1 2
-    ReturnUnwind
-end:
-)";
 
 constexpr const char* kLuaSource = R"(
 function fib(n) if n < 2 then return n end return fib(n - 1) + fib(n - 2) end
@@ -223,8 +158,8 @@ void RunVm(benchmark::State& state, const char* listing, const char* name, int32
 #endif
 }
 
-void BM_VmFib27(benchmark::State& state) { RunVm(state, kFibListing, "fib", kFibArgument); }
-void BM_VmArithmeticLoop(benchmark::State& state) { RunVm(state, kLoopListing, "loop", kLoopArgument); }
+void BM_VmFib27(benchmark::State& state) { RunVm(state, tools::kScriptFibListing, "fib", kFibArgument); }
+void BM_VmArithmeticLoop(benchmark::State& state) { RunVm(state, tools::kScriptLoopListing, "loop", kLoopArgument); }
 
 #if defined(IRONVALE_HAVE_LUA)
 void BM_LuaFib27(benchmark::State& state) {

@@ -12,6 +12,7 @@
 #include "engine/script/program.h"
 #include "engine/script/opcodes.h"
 #include "tools/script_assembler.h"
+#include "tools/script_samples.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -123,35 +124,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
 extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
     static const char* const kListings[] = {
-        R"(
-            .global fib func:fib
-            .export fib
-            Jump end
-        fib:
-            EnterScope int:0
-            PushScopedRef 1 0
-            AssignMany 1
-            PushScoped 1 0
-            PushIntConstant 2
-            Less
-            JumpIfFalse recurse
-            PushScoped 1 0
-            ReturnUnwind
-        recurse:
-            Mark
-            PushScoped 1 0
-            PushOne
-            Sub
-            Call fib
-            Mark
-            PushScoped 1 0
-            PushIntConstant 2
-            Sub
-            Call fib
-            Add
-            ReturnUnwind
-        end:
-        )",
+        tools::kScriptFibListing,
         R"(
             .global host native:0
             .global arr array:2

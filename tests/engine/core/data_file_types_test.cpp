@@ -4,6 +4,7 @@
 #include "engine/core/data_file_types.h"
 
 #include "engine/core/name_database.h"
+#include "engine/core/resource_load_request.h"
 #include "tests/engine/core/object_database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +92,34 @@ TEST_F(DataFileObjectTest, StreamsLongerThanTheBoundAreRefused) {
     const std::uint64_t before = Heap()->GetUsedSize();
     EXPECT_EQ(quon::CreateBinaryFileData(stream, Heap(), 8192), nullptr);
     EXPECT_EQ(Heap()->GetUsedSize(), before) << "nothing kept";
+}
+
+TEST(DataFileTypeTest, LoadsReadThePayloadSizeTheRequestGivesAndNoMore) {
+    test::DatabaseFixture fx;
+    const std::string text = "a,b\nc,d,e\nextra bytes past the payload";
+    for (std::uint64_t size : {std::uint64_t{0}, std::uint64_t{10}}) {
+        quon::SResourceLoadRequest request;
+        request.system = fx.System();
+        request.unpackedSize = size;
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, text.data(), 0, text.size());
+        auto* binary = static_cast<quon::SBinaryFileData*>(fx.binaryFile.Load(&request, &stream));
+        ASSERT_NE(binary, nullptr);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(binary->data), binary->size), text.substr(0, size));
+        fx.binaryFile.Release(&request, binary);
+        jxgl::SeekMemoryInputStream(stream, 0);
+        auto* csv = static_cast<quon::SCsvFileData*>(fx.csvFile.Load(&request, &stream));
+        ASSERT_NE(csv, nullptr);
+        EXPECT_EQ(std::string(csv->text), text.substr(0, size));
+        EXPECT_EQ(csv->rowCount, size == 0 ? 1u : 3u);
+        fx.csvFile.Release(&request, csv);
+    }
+    quon::SResourceLoadRequest tooLong;
+    tooLong.system = fx.System();
+    tooLong.unpackedSize = 0x7FFFFFF0u;  // a record claiming 2 GiB over a short stream
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, text.data(), 0, text.size());
+    EXPECT_EQ(fx.binaryFile.Load(&tooLong, &stream), nullptr);
 }
 
 TEST_F(DataFileObjectTest, CsvFileEndsItsTextWithAZeroAndCountsItsShape) {

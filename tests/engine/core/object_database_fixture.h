@@ -30,7 +30,7 @@ class DatabaseFixture {
 public:
     explicit DatabaseFixture(std::uint32_t configFlags = 0) : fx(configFlags), chain(fx.system.get()) {
         fx.Register({&fx.root, &fx.object, &fx.thing, &systemFolder, &other, &sceneDatabase, &objectDatabaseFile,
-                     &nameDatabaseFile, &binaryFile, &csvFile});
+                     &nameDatabaseFile, &binaryFile, &csvFile, &folder, &empty, &keeper});
         fx.thing.descriptors = {Declared(0x05000001u, "Colour"), Declared(0x05000000u, "Sizes")};
     }
     ~DatabaseFixture() {
@@ -111,6 +111,9 @@ public:
     quon::CNameDatabaseFileTypeInfo nameDatabaseFile;
     quon::CBinaryFileTypeInfo binaryFile;
     quon::CCsvFileTypeInfo csvFile;
+    quon::CFolderTypeInfo folder;
+    quon::CEmptyObjectTypeInfo empty;
+    quon::CResourceKeeperTypeInfo keeper;
     std::map<std::uint32_t, std::pair<std::uint32_t, std::vector<std::uint8_t>>> files;
     std::vector<std::uint32_t> loaded;
     QuonSystemFixture fx;

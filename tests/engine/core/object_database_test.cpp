@@ -2,6 +2,7 @@
 // and the resolution of entries through reference chains into value lists.
 
 #include "engine/core/object_database.h"
+#include "engine/core/resource_load_request.h"
 
 #include "tests/engine/core/data_file_test_allocator.h"
 #include "tests/engine/core/object_database_fixture.h"
@@ -139,6 +140,27 @@ TEST_F(ObjectDatabaseFileTest, ForeignEntryMagicsLoadButForeignHeadersNeedTheCon
     EXPECT_NE(Load(tools::BuildObjectDatabase(spec), quon::kConfigAcceptForeignRecords), nullptr);
 }
 
+TEST(ObjectDatabaseFileTypeTest, FlagPropertyOfTheRecordDecidesTheLazyBitAndDefaultsToOne) {
+    test::DatabaseFixture fx;
+    const std::vector<std::uint8_t> bytes = tools::BuildObjectDatabase(Sample());
+    for (int flag : {-1, 0, 1}) {  // -1: the record has no Flag
+        const std::uint8_t value = static_cast<std::uint8_t>(flag);
+        const quon::PropertyValue property{0x01000001u, quon::CObjectDatabaseFileTypeInfo::kFlagNameHash, nullptr, 0,
+                                           &value};
+        const quon::PropertyValueList properties{flag < 0 ? 0u : 1u, &property};
+        quon::SResourceLoadRequest request;
+        request.system = fx.System();
+        request.properties = &properties;
+        request.unpackedSize = bytes.size();
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, bytes.data(), 0, bytes.size());
+        auto* database = static_cast<CObjectDatabase*>(fx.objectDatabaseFile.Load(&request, &stream));
+        ASSERT_NE(database, nullptr);
+        EXPECT_EQ(database->GetFlags(), flag == 0 ? 0u : 0x80000000u) << flag;
+        fx.objectDatabaseFile.Release(&request, database);
+    }
+}
+
 // --- resolution ----------------------------------------------------------------------------
 
 class EntryChainTest : public ::testing::Test {
@@ -163,6 +185,7 @@ protected:
         spec.entries.push_back(tools::ReferenceEntry(0x60u, kFile, 0x999u, {}));
         spec.entries.push_back(tools::ReferenceEntry(0x61u, 0xBAD0u, 0x1u, {}));
         spec.entries.push_back(tools::ReferenceEntry(0x62u, 0, 0x1u, {}));
+        spec.entries.push_back(tools::ReferenceEntry(0x63u, kBinary, 0x1u, {}));  // not a database: no wait
         // Overrides: the outer reference changes Sizes' count; an element-size mismatch is ignored.
         spec.entries.push_back(tools::InstanceEntry(0x70u, kThingType,
                                                     {tools::U32Property(kColour, {7}), tools::U32Property(kSizes, {1})}));
@@ -172,8 +195,9 @@ protected:
         tools::PropertySpec extra = tools::U32Property(0xE0E0u, {11});
         spec.entries.push_back(tools::ReferenceEntry(0x71u, kFile, 0x70u, {signedSizes, byteColour, extra}));
         fx.AddObjectDatabase(kFile, spec);
+        fx.AddFile(kBinary, quon::CBinaryFileTypeInfo::kHash, {1});  // never loaded
         fx.BuildTable();
-        fx.LoadAll();
+        ASSERT_TRUE(fx.Load(kFile));
     }
 
     // Holds a reference on the file while the test looks at it.
@@ -189,6 +213,7 @@ protected:
     }
 
     static constexpr std::uint32_t kFile = 0xD00Du;
+    static constexpr std::uint32_t kBinary = 0xB1Bu;
     test::DatabaseFixture fx;
     bool held = false;
 };
@@ -199,7 +224,7 @@ TEST_F(EntryChainTest, ChainsOfUpToEightLinksResolveAndLongerOnesOrCyclesFail) {
         bool resolves;
     };
     const Case cases[] = {{0x1u, true},   {0x101u, true}, {0x108u, true}, {0x109u, false}, {0x10Au, false},
-                          {0x50u, false}, {0x60u, false}, {0x61u, false}, {0x62u, false}};
+                          {0x50u, false}, {0x60u, false}, {0x61u, false}, {0x62u, false}, {0x63u, false}};
     for (const Case& c : cases) {
         quon::CEntryChain chain;
         const bool resolved = chain.Resolve(nullptr, fx.System(), Database()->FindEntry(c.head), nullptr);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -221,18 +224,115 @@ TEST_F(SceneDatabaseTest, ListObjectsFiltersByTypeAndPages) {
     EXPECT_EQ(visited, 1u);
 }
 
-} // namespace
-
-namespace {
-
 TEST_F(SceneDatabaseTest, FolderHoldsWhatItsNamesFindAndKeepsEmptySlotsForTheRest) {
-    quon::CFolderTypeInfo folderType;
-    // The folder's type must be registered before the system closes its registry: use a
-    // fixture of its own.
-    quon::CEmptyObjectTypeInfo emptyType;
-    test::DatabaseFixture own;
-    (void)own;
-    SUCCEED();
+    tools::ObjectDatabaseSpec spec;
+    // The eager set-up creates newest handle first, so folder 0x02 comes before 0x01 and its
+    // lookup creates 0x01 on demand; 0x01 then finds 0x02 still being made and keeps an empty
+    // slot for it instead of waiting for itself.
+    spec.entries = {tools::InstanceEntry(0x01u, quon::CFolderTypeInfo::kHash,
+                                         {tools::U32Property(quon::CFolderTypeInfo::kNamesName, {0x11u, 0x5555u, 0x12u, 0x02u})}),
+                    tools::InstanceEntry(0x02u, quon::CFolderTypeInfo::kHash,
+                                         {tools::U32Property(quon::CFolderTypeInfo::kNamesName, {0x01u})}),
+                    ThingEntry(0x11u, 1), ThingEntry(0x12u, 2), tools::InstanceEntry(0x13u, quon::kEmptyTypeHash, {})};
+    fx.AddObjectDatabase(kFileA, spec);
+    fx.BuildTable();
+    fx.LoadAll();
+    quon::CObjectRecord* database = SetUpDatabase(kFileA);
+    ASSERT_NE(database->instance, nullptr);
+    EXPECT_EQ(fx.fx.thing.creates.load(), 2);
+
+    quon::CObjectRecord* folder = fx.Lookup(0x01u);
+    ASSERT_NE(folder, nullptr);
+    EXPECT_TRUE(folder->IsReady());
+    const auto* held = static_cast<const quon::SFolderInstance*>(folder->instance);
+    ASSERT_EQ(held->count, 4u);
+    EXPECT_EQ(held->records[0], fx.Lookup(0x11u));
+    EXPECT_EQ(held->records[1], nullptr) << "a name that names nothing keeps an empty slot";
+    EXPECT_EQ(held->records[2], fx.Lookup(0x12u));
+    EXPECT_EQ(held->records[3], nullptr) << "a cycle of folders ends in an empty slot";
+    const auto* other = static_cast<const quon::SFolderInstance*>(fx.Lookup(0x02u)->instance);
+    EXPECT_EQ(other->records[0], folder);
+    quon::CObjectRecord* empty = fx.Lookup(0x13u);
+    ASSERT_NE(empty, nullptr);
+    EXPECT_TRUE(empty->IsReady());
+    EXPECT_NE(empty->instance, nullptr);
+
+    Drop(database);
+    EXPECT_EQ(fx.fx.thing.destroys.load(), 2) << "the folder let its things go";
+}
+
+TEST_F(SceneDatabaseTest, ResourceKeeperHoldsItsResourcesUntilItGoes) {
+    fx.AddFile(0x5001u, quon::CBinaryFileTypeInfo::kHash, {1, 2});
+    fx.AddFile(0x5002u, quon::CBinaryFileTypeInfo::kHash, {3});
+    fx.BuildTable();
+    ASSERT_TRUE(fx.Load(0x5001u));
+    ASSERT_TRUE(fx.Load(0x5002u));
+    const quon::PropertyValue names{0x05000004u, quon::CResourceKeeperTypeInfo::kNamesName, nullptr, 0, nullptr};
+    const std::uint32_t present[] = {0x5001u, 0x5002u, 0, 0x9999u};  // a 0 ends the list
+    quon::PropertyValue value = names;
+    value.data = present;
+    quon::PropertyValueList list{1, &value};
+    quon::CObjectRecord* keeper = fx.System()->CreateObject(nullptr, &fx.keeper, &list, 0);
+    ASSERT_NE(keeper, nullptr);
+    records.push_back(keeper);
+    EXPECT_EQ(fx.Entry(0x5001u)->GetRefCount(), 1u);
+    EXPECT_TRUE(keeper->ProceedSetup(nullptr, fx.System()));
+    EXPECT_NE(keeper->instance, nullptr);
+    Drop(keeper);
+    EXPECT_EQ(fx.Entry(0x5001u)->GetRefCount(), 0u);
+    EXPECT_EQ(fx.Entry(0x5002u)->GetRefCount(), 0u);
+
+    const std::uint32_t unknown[] = {0x5001u, 0x9999u};
+    value.typeCode = 0x05000002u;
+    value.data = unknown;
+    EXPECT_EQ(fx.System()->CreateObject(nullptr, &fx.keeper, &list, 0), nullptr);
+    EXPECT_EQ(fx.Entry(0x5001u)->GetRefCount(), 0u) << "references taken before the unknown name are given back";
+
+    // A resource that never arrives: the set-up waits, and fails once the load has failed.
+    fx.UnloadAll();
+    value.typeCode = 0x05000001u;
+    value.data = present;
+    quon::CObjectRecord* waiting = fx.System()->CreateObject(nullptr, &fx.keeper, &list, 0);
+    ASSERT_NE(waiting, nullptr);
+    records.push_back(waiting);
+    EXPECT_FALSE(waiting->ProceedSetup(nullptr, fx.System()));
+    fx.System()->GetResourceManager().MarkLoadFailed();
+    EXPECT_TRUE(waiting->ProceedSetup(nullptr, fx.System()));
+    EXPECT_EQ(waiting->instance, nullptr);
+}
+
+// Several threads look up and give back one lazy object: it is made and destroyed as holders
+// come and go, never twice at once, and never destroyed while held.
+TEST_F(SceneDatabaseTest, ConcurrencyLazyLookupsShareOneObjectAtATime) {
+    tools::ObjectDatabaseSpec spec;
+    spec.entries = {ThingEntry(0x11u, 7)};
+    fx.AddObjectDatabase(kFileA, spec);
+    fx.BuildTable();
+    fx.LoadAll(/*lazyFlag=*/true);
+    SetUpDatabase(kFileA);
+
+    std::atomic<int> missing{0};
+    std::atomic<int> deadTargets{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 500; ++i) {
+                quon::CObjectHandle* handle = quon::FindDatabaseObject(fx.System(), nullptr, 0x11u);
+                if (handle == nullptr) {
+                    ++missing;
+                    continue;
+                }
+                quon::CObjectRecord* target = quon::GetHandleTarget(handle);
+                if (target == nullptr || target->instance == nullptr) ++deadTargets;
+                quon::ReleaseDatabaseHandle(handle, nullptr, fx.System());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(missing.load(), 0);
+    EXPECT_EQ(deadTargets.load(), 0);
+    EXPECT_GE(fx.fx.thing.creates.load(), 1);
+    EXPECT_EQ(fx.fx.thing.creates.load(), fx.fx.thing.destroys.load()) << "every object made was given back";
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/core/memory_allocator.h"
 #include "engine/core/processor_count.h"
 #include "platform/os/fault_injection.h"
+#include "platform/os/thread.h"
 #include "platform/os/time.h"
 #include "tests/engine/core/task_test_arena.h"
 
@@ -393,6 +394,8 @@ TEST(TaskSchedulerThread, StartMakesDefaultWorkersAndStopEndsThem) {
     ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), nullptr, quon::STaskSchedulerParams{}, 99));
     EXPECT_EQ(scheduler.GetWorkerCount(), quon::DefaultTaskWorkerCount(jxgl::GetProcessorCount()));
     EXPECT_EQ(scheduler.GetBasePriority(), 64) << "clamped to 0..64";
+    EXPECT_EQ(scheduler.GetWorker(0)->thread->thread->Name(), "QUONTaskScheduler0");
+    EXPECT_GE(scheduler.GetWorker(0)->thread->thread->StackSize(), std::size_t{256} * 1024);
     EXPECT_FALSE(scheduler.Start(nullptr, arena.Get(), nullptr, Workers(2), 0)) << "already running";
     ASSERT_TRUE(WaitFor([&] { return (scheduler.GetState() & quon::kSchedulerFinished) != 0; }))
         << "without a graph the first boundary finishes";

@@ -5,6 +5,7 @@
 
 #include "engine/script/environment.h"
 #include "tests/engine/script/script_fixture.h"
+#include "tools/script_samples.h"
 
 #include <gtest/gtest.h>
 
@@ -18,36 +19,6 @@ namespace {
 
 using test::FloatBits;
 using test::ScriptRig;
-
-constexpr const char* kFib = R"(
-    .global fib func:fib
-    .export fib
-    Jump end
-fib:
-    EnterScope int:0
-    PushScopedRef 1 0
-    AssignMany 1
-    PushScoped 1 0
-    PushIntConstant 2
-    Less
-    JumpIfFalse recurse
-    PushScoped 1 0
-    ReturnUnwind
-recurse:
-    Mark
-    PushScoped 1 0
-    PushOne
-    Sub
-    Call fib
-    Mark
-    PushScoped 1 0
-    PushIntConstant 2
-    Sub
-    Call fib
-    Add
-    ReturnUnwind
-end:
-)";
 
 struct ExprCase {
     const char* name;
@@ -240,7 +211,7 @@ TEST(Evaluator, FinishedEvaluatorRunsTrueAtOnce) {
 
 TEST(Evaluator, StartedFunctionReturnsItsResultsToTheHost) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Load(kFib));
+    ASSERT_TRUE(rig.Load(tools::kScriptFibListing));
     ASSERT_TRUE(rig.Call("fib", {20}));
     EXPECT_TRUE(rig.evaluator->IsFinished());
     ASSERT_EQ(rig.evaluator->GetResultCount(), 1u);
@@ -261,7 +232,7 @@ TEST(Evaluator, StartedFunctionReturnsItsResultsToTheHost) {
 
 TEST(Evaluator, StartRefusesAValueBelowTheArgumentsAndBadEntries) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Load(kFib));
+    ASSERT_TRUE(rig.Load(tools::kScriptFibListing));
     zor::EntryPoint entry;
     ASSERT_TRUE(rig.program->FindEntryPoint("fib", &entry));
     rig.evaluator->PushInteger(1);
@@ -300,7 +271,7 @@ TEST(Evaluator, DeepRecursionFaultsOnAFullCallStack) {
     test::RigOptions options;
     options.calls = 8;
     ScriptRig rig;
-    ASSERT_TRUE(rig.Load(kFib, options));
+    ASSERT_TRUE(rig.Load(tools::kScriptFibListing, options));
     EXPECT_FALSE(rig.Call("fib", {20}));
     EXPECT_TRUE(rig.evaluator->IsFaulted());
     ASSERT_TRUE(rig.evaluator->Reset());
@@ -445,7 +416,7 @@ uint16_t NestedStart(zor::CHostCallContext* ctx) {
 
 TEST(Evaluator, NestedStartDuringANativeCallReturnsToTheCaller) {
     ScriptRig rig;
-    ASSERT_TRUE(rig.Load(std::string(kFib) + R"(
+    ASSERT_TRUE(rig.Load(std::string(tools::kScriptFibListing) + R"(
         .global host native:0
         .global outer func:outer
         .export host 2
@@ -678,7 +649,7 @@ TEST(Evaluator, CallScriptVarAndGrowableStacksRunTheSameProgram) {
     options.calls = 1;
     options.scopes = 1;
     ScriptRig rig;
-    ASSERT_TRUE(rig.Load(std::string(kFib) + ".global direct func:direct\n.export direct\nJump skip\ndirect:\n"
+    ASSERT_TRUE(rig.Load(std::string(tools::kScriptFibListing) + ".global direct func:direct\n.export direct\nJump skip\ndirect:\n"
                                              "AssignMany 0\nMark\nPushIntConstant 15\nCallScriptVar fib\nReturn\nskip:\n",
                          options));
     ASSERT_TRUE(rig.Call("direct", {}));

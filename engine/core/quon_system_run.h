@@ -1,0 +1,132 @@
+#pragma once
+// The engine's main loop. The application hands its main thread to it once start-up is done;
+// it creates the frame's task graph and render graph objects, starts the task scheduler on
+// the task graph and then turns until the scheduler's state word leaves running (the graph
+// finished, or the application's quit wrote 0 into it):
+//
+//   quon::CMainLoop loop(system);                       // one per system; owns the hand-over
+//   quon::SMainLoopParams params = quon::MakeApplicationLoopParams(processors);
+//   loop.Run(params);                                   // returns when the graph has finished
+//
+// Each turn lets the renderer poll, rebuilds the renderer when it asks (pausing the frame
+// graph at a frame boundary), kicks the prepared render job when the renderer can take it
+// and its render lock is free, and after a kick or 16 turns without one runs the frame step.
+// A turn that kicked nothing sleeps 1 ms. The frame graph itself runs on the scheduler's
+// workers without waiting for the loop; its nodes reach the render side through HandOver().
+//
+// Threads: Run, RebuildRenderer and the kicks run on the calling (main) thread only.
+
+#include "engine/core/render_job.h"
+#include "engine/core/task_scheduler.h"
+
+#include <atomic>
+#include <cstdint>
+
+namespace jxgl {
+class IMemoryAllocator;
+}
+
+namespace quon {
+
+class CQuonSystem;
+struct CObjectRecord;
+
+/// Name of the object whose type rebuilds the objects that own renderer resources.
+inline constexpr std::uint32_t kRendererResourceOwnerName = 0xE1B6A687u;
+/// Turns without a kick after which the loop runs a frame step anyway.
+inline constexpr std::uint32_t kIdleTurnsPerFrameStep = 16;
+
+/// A type whose objects own renderer resources: the rebuild calls it for the object named
+/// kRendererResourceOwnerName while the frame graph is paused.
+class IRendererResourceOwnerType {
+public:
+    virtual void RebuildRendererResources(CObjectRecord* record, CQuonSystem* system) = 0;
+
+protected:
+    ~IRendererResourceOwnerType() = default;
+};
+
+/// The frame callback: called with the system after every frame step.
+class IFrameCallback {
+public:
+    virtual void OnFrameStep(CQuonSystem* system) = 0;
+
+protected:
+    ~IFrameCallback() = default;
+};
+
+/// The frame kick: where the loop's frame step hands pending resource work. Runs without
+/// resource-processing tasks: a pending request or release wakes the resource scheduler.
+class CFrameKick {
+public:
+    /// Starts the record; a resource worker index of 0 or more asks for a processing task on
+    /// that worker, which this build does not make (the step falls back to the wake).
+    void Init(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, std::int32_t resourceWorkerIndex,
+              std::uint32_t kickWorker);
+    /// One frame step: wakes the resource scheduler when work is pending. Counts the steps.
+    void RunFrame(CTaskScheduler* scheduler, CQuonSystem* system);
+    /// Ends the record.
+    void Stop();
+
+    std::uint64_t GetFrameSteps() const { return m_frameSteps.load(std::memory_order_relaxed); }
+    std::uint32_t GetKickWorker() const { return m_kickWorker; }
+
+private:
+    std::atomic<std::uint64_t> m_frameSteps{0};
+    std::uint32_t m_kickWorker = 0;
+    std::int32_t m_resourceWorker = -1;
+    bool m_active = false;
+};
+
+/// What Run takes.
+struct SMainLoopParams {
+    std::uint32_t taskGraphHash = 0xBD13A52Eu;    ///< value of the task graph object's first property
+    std::uint32_t renderGraphHash = 0x4C54A89Cu;  ///< value of the render graph object's first property
+    STaskSchedulerParams scheduler;
+    bool taskProfiling = false;    ///< per-node timing slots of the task graph (configuration bit 28)
+    bool renderProfiling = false;  ///< configuration bit 29
+    std::int32_t resourceWorkerIndex = -1;
+    std::int32_t basePriority = 0;
+    IFrameCallback* frameCallback = nullptr;
+    /// Memory of the scheduler's workers and tasks (null: the system's main allocator).
+    jxgl::IMemoryAllocator* schedulerAllocator = nullptr;
+    /// Creates the task graph object (one reference); null: CQuonSystem::CreateTaskGraphObject.
+    CObjectRecord* (*createTaskGraph)(CQuonSystem* system, std::uint32_t fileHash) = nullptr;
+};
+
+/// The application's run parameters: max(1, min(processors - 1, 16)) workers, 512 KiB stacks.
+SMainLoopParams MakeApplicationLoopParams(std::uint32_t processors);
+
+/// The main loop (see the file comment).
+class CMainLoop {
+public:
+    explicit CMainLoop(CQuonSystem& system);
+    CMainLoop(const CMainLoop&) = delete;
+    CMainLoop& operator=(const CMainLoop&) = delete;
+
+    /// Runs the loop; returns when the frame graph has finished, at once in the wrong phase
+    /// (registry open, packages not built, already running) or without a frame renderer.
+    void Run(const SMainLoopParams& params);
+    /// Rebuilds the renderer's resources with the frame graph paused at a frame boundary.
+    void RebuildRenderer();
+
+    /// The render-job hand-over the frame nodes and the renderer use.
+    CRenderJobHandOver& HandOver() { return m_handOver; }
+    /// The frame kick (its frame-step count).
+    const CFrameKick& FrameKick() const { return m_frameKick; }
+    /// Whether the calling thread of Run is inside the turning loop.
+    bool IsTurning() const { return m_turning.load(std::memory_order_acquire); }
+
+private:
+    void Turn(std::uint32_t& idleTurns, IFrameCallback* callback);
+    void Teardown(std::uint32_t savedConfig);
+    void FrameStep();
+
+    CQuonSystem& m_system;
+    CRenderJobHandOver m_handOver;
+    CFrameKick m_frameKick;
+    CTaskScheduler* m_scheduler = nullptr;  // the run's scheduler while the loop turns
+    std::atomic<bool> m_turning{false};
+};
+
+} // namespace quon
