@@ -1,6 +1,7 @@
 #include "tools/name_database_writer.h"
 
 #include "tools/binary_writer.h"
+#include "tools/data_file_writer.h"
 
 namespace tools {
 
@@ -22,21 +23,11 @@ std::vector<uint8_t> BuildNameRecord(const NameRecordSpec& record) {
 }
 
 std::vector<uint8_t> BuildNameDatabase(const NameDatabaseSpec& spec) {
-    BinaryWriter w;
-    w.FourCC(spec.magic);
-    w.FourCC(spec.version);
-    w.U32(24 + spec.headerPadding);
-    w.U32(spec.kind);
-    w.U32(static_cast<uint32_t>(spec.records.size()));
-    const size_t endAt = w.U32(0);
-    for (uint32_t i = 0; i < spec.headerPadding; ++i) w.U8(0);
-    for (const NameRecordSpec& record : spec.records) {
-        const std::vector<uint8_t> bytes = BuildNameRecord(record);
-        w.Bytes(bytes);
-        for (size_t pad = bytes.size(); pad % 4 != 0; ++pad) w.U8(0);
-    }
-    w.PatchU32(endAt, static_cast<uint32_t>(w.Size()));
-    return w.Data();
+    std::vector<std::vector<uint8_t>> records;
+    for (const NameRecordSpec& record : spec.records) records.push_back(BuildNameRecord(record));
+    return BuildDataFile({spec.magic, spec.version, spec.kind, static_cast<uint32_t>(spec.records.size()), {},
+                          spec.headerPadding, std::nullopt},
+                         records);
 }
 
 } // namespace tools

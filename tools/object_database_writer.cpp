@@ -1,6 +1,7 @@
 #include "tools/object_database_writer.h"
 
 #include "tools/binary_writer.h"
+#include "tools/data_file_writer.h"
 
 namespace tools {
 
@@ -47,33 +48,17 @@ std::vector<uint8_t> BuildObjectEntry(const ObjectEntrySpec& entry) {
         w.U32(entry.typeHash);
     }
     w.U32(static_cast<uint32_t>(entry.properties.size()));
-    for (const PropertySpec& property : entry.properties) {
-        w.U32(property.elementType);
-        w.U32(property.count);
-        w.U32(property.nameHash);
-    }
-    for (const PropertySpec& property : entry.properties) w.Bytes(property.bytes);
+    w.Bytes(EncodeProperties(entry.properties));
     w.PatchU32(sizeAt, static_cast<uint32_t>(w.Size()));
     return w.Data();
 }
 
 std::vector<uint8_t> BuildObjectDatabase(const ObjectDatabaseSpec& spec) {
-    BinaryWriter w;
-    w.FourCC(spec.magic);
-    w.FourCC(spec.version);
-    w.U32(28 + spec.headerPadding);
-    w.U32(spec.kind);
-    w.U32(static_cast<uint32_t>(spec.entries.size()));
-    w.U32(spec.bindingHash);
-    const size_t endAt = w.U32(0);
-    for (uint32_t i = 0; i < spec.headerPadding; ++i) w.U8(0);
-    for (const ObjectEntrySpec& entry : spec.entries) {
-        const std::vector<uint8_t> bytes = BuildObjectEntry(entry);
-        w.Bytes(bytes);
-        for (size_t pad = bytes.size(); pad % 4 != 0; ++pad) w.U8(0);
-    }
-    w.PatchU32(endAt, static_cast<uint32_t>(w.Size()));
-    return w.Data();
+    std::vector<std::vector<uint8_t>> records;
+    for (const ObjectEntrySpec& entry : spec.entries) records.push_back(BuildObjectEntry(entry));
+    return BuildDataFile({spec.magic, spec.version, spec.kind, static_cast<uint32_t>(spec.entries.size()),
+                          {spec.bindingHash}, spec.headerPadding, std::nullopt},
+                         records);
 }
 
 } // namespace tools

@@ -123,6 +123,14 @@ constexpr TypeWord kTypeWords[] = {
     {"refslot", 8}, {"struct", 9},  {"import", 10}, {"progref", 11}, {"evrefslot", 14}, {"evref", 15},
 };
 
+// A name record of the image and the debug information: u16 length, u32 hash, the text
+// and its terminating zero.
+void WriteHashedText(BinaryWriter& w, const std::string& text, uint32_t hash) {
+    w.U16(static_cast<uint16_t>(text.size()));
+    w.U32(hash);
+    w.Text(text, true);
+}
+
 }  // namespace
 
 bool ScriptAssembler::Fail(size_t line, std::string_view message, std::string_view detail) {
@@ -361,11 +369,7 @@ bool ScriptAssembler::Layout() {
     w.U8(static_cast<uint8_t>(m_stamp.size()));
     w.Text(m_stamp, false);
     w.U16(static_cast<uint16_t>(m_names.size()));
-    for (const auto& [text, hash] : m_names) {
-        w.U16(static_cast<uint16_t>(text.size()));
-        w.U32(hash);
-        w.Text(text, true);
-    }
+    for (const auto& [text, hash] : m_names) WriteHashedText(w, text, hash);
     w.U16(static_cast<uint16_t>(m_symbols.size()));
     for (const Symbol& s : m_symbols) {
         w.U16(s.name);
@@ -504,11 +508,7 @@ std::vector<uint8_t> BuildScriptDebugInfo(const std::vector<ScriptDebugText>& so
                                           const std::vector<ScriptDebugText>& symbols) {
     BinaryWriter w;
     w.U16(static_cast<uint16_t>(sourceNames.size()));
-    for (const ScriptDebugText& s : sourceNames) {
-        w.U16(static_cast<uint16_t>(s.text.size()));
-        w.U32(s.hash);
-        w.Text(s.text, true);
-    }
+    for (const ScriptDebugText& s : sourceNames) WriteHashedText(w, s.text, s.hash);
     w.U32(static_cast<uint32_t>(ranges.size()));
     for (const ScriptDebugRange& r : ranges) {
         w.U32(r.codeOffset);
@@ -516,11 +516,7 @@ std::vector<uint8_t> BuildScriptDebugInfo(const std::vector<ScriptDebugText>& so
         w.U16(r.second);
     }
     w.U16(static_cast<uint16_t>(symbols.size()));
-    for (const ScriptDebugText& s : symbols) {
-        w.U16(static_cast<uint16_t>(s.text.size()));
-        w.U32(s.hash);
-        w.Text(s.text, true);
-    }
+    for (const ScriptDebugText& s : symbols) WriteHashedText(w, s.text, s.hash);
     return w.Data();
 }
 

@@ -373,10 +373,6 @@ float EvaluateCurveObject(CQuonSystem* system, float x, CObjectRecord* record, f
 
 // --- type info -----------------------------------------------------------------------------
 
-jxgl::IMemoryAllocator* GetCurveTypeAllocator(ITypeInfo* type, CQuonSystem* system, std::uint32_t memoryKind) {
-    return memoryKind == 2 ? type->GetInstanceAllocator2(system) : type->GetInstanceAllocator(system);
-}
-
 std::uint32_t CFCurveTypeInfo::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) {
     static const std::uint32_t kSharedZero[4] = {};
     if (out == nullptr || maxCount == 0 || first != 0) return 0;
@@ -392,7 +388,7 @@ const char** CFCurveTypeInfo::GetName(const char** out) {
 bool CFCurveTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
                              const PropertyValueList* values) {
     record->instance = nullptr;
-    jxgl::IMemoryAllocator* allocator = GetCurveTypeAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     const PropertyValue* byteCode = FindPropertyValue(values, kFCurveByteCodeHash, E_PropertyUInt8);
     if (allocator == nullptr || byteCode == nullptr || (byteCode->data == nullptr && TypeCodeCount(byteCode->typeCode) != 0)) {
         jxgl::DebugPrintf("FCurve refused: no ByteCode value\n");
@@ -409,7 +405,7 @@ bool CFCurveTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* 
 void CFCurveTypeInfo::Destroy(CTaskContext*, CQuonSystem* system, CObjectRecord* record) {
     auto* curve = static_cast<CFCurveObject*>(static_cast<ICurve*>(record->instance));
     record->instance = nullptr;
-    DestroyFCurve(curve, GetCurveTypeAllocator(this, system, record->memoryKind));
+    DestroyFCurve(curve, GetTypeAllocatorOfKind(this, system, record->memoryKind));
 }
 
 } // namespace quon

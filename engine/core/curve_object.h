@@ -23,6 +23,7 @@
 // and interpolation codes other than 1 hold, 2 linear, 3 cubic Bezier (value 0). One curve
 // evaluates under its own spin lock; different curves evaluate in parallel.
 
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <atomic>
@@ -125,28 +126,17 @@ bool EvaluateFCurveSegment(const SFCurveKey& a, const SFCurveKey& b, double x, d
 float EvaluateCurveObject(CQuonSystem* system, float x, CObjectRecord* record, float fallback);
 
 /// TypeInfo::Object::Animation::Data::FCurve.
-class CFCurveTypeInfo final : public IObjectTypeInfo {
+class CFCurveTypeInfo final : public TObjectTypeInfoBase<kFCurveTypeHash, kAnimationDataTypeHash, true> {
 public:
-    static constexpr std::uint32_t kHash = kFCurveTypeHash;
-
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kAnimationDataTypeHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext*, CQuonSystem*, CObjectRecord*, std::uint32_t* step, std::uint8_t*) override {
         *step = 8;
         return true;
     }
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
-
-/// The allocator a curve, curve value or validator type uses for a record of `memoryKind`.
-jxgl::IMemoryAllocator* GetCurveTypeAllocator(ITypeInfo* type, CQuonSystem* system, std::uint32_t memoryKind);
 
 } // namespace quon

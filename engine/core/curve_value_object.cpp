@@ -93,7 +93,7 @@ bool CFCurveValueTypeInfo::Create(CTaskContext* context, CQuonSystem* system, CO
             return false;
         }
     }
-    jxgl::IMemoryAllocator* allocator = GetCurveTypeAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory = allocator != nullptr
                        ? allocator->AllocateAligned(sizeof(SFCurveValueObject), alignof(SFCurveValueObject), kValueTag)
                        : nullptr;

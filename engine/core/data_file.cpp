@@ -20,6 +20,20 @@ constexpr std::uint64_t kFirstStep = std::uint64_t{1} << 20;
 
 } // namespace
 
+const char* CheckDataFileRecords(const std::uint8_t* records, std::uint64_t dataSize, std::uint32_t count,
+                                 const char* (*check)(const std::uint8_t* record, std::uint64_t available),
+                                 std::uint32_t* failedIndex) {
+    std::uint64_t offset = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (const char* why = check(records + offset, dataSize - offset)) {
+            *failedIndex = i;
+            return why;
+        }
+        offset += (std::uint64_t{LoadDataWord(records + offset + 8)} + 3) & ~std::uint64_t{3};
+    }
+    return nullptr;
+}
+
 std::uint32_t LoadDataWord(const void* bytes) {
     const auto* p = static_cast<const std::uint8_t*>(bytes);
     return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;

@@ -77,6 +77,14 @@ void* ReadDataFileBytes(jxgl::IInputStream& stream, std::uint64_t size, jxgl::IM
 std::uint8_t* ReadDataFileIntoBlock(jxgl::IInputStream& stream, std::uint64_t prefix, std::uint64_t size,
                                     jxgl::IMemoryAllocator* allocator, std::uint64_t zeroSuffix = 0);
 
+/// Walks the `count` records laid one after another from `records` (each record's size is
+/// its word at byte 8, rounded up to 4) and asks `check` about each with the bytes left of
+/// `dataSize` (null when the record is sound, else the reason). Null when every record
+/// passes; else the first reason, with that record's index in `*failedIndex`.
+const char* CheckDataFileRecords(const std::uint8_t* records, std::uint64_t dataSize, std::uint32_t count,
+                                 const char* (*check)(const std::uint8_t* record, std::uint64_t available),
+                                 std::uint32_t* failedIndex);
+
 /// Reads `size` bytes into `destination`; false on a short read.
 bool ReadExactly(jxgl::IInputStream& stream, void* destination, std::uint64_t size);
 

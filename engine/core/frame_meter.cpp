@@ -3,22 +3,11 @@
 #include "engine/core/frame_meter.h"
 
 #include "engine/core/engine_primitives.h"
+#include "engine/core/spin_lock_scope.h"
 
 namespace quon {
 
 namespace {
-
-// Holds the meter's spin lock for one scope.
-class SpinLockScope {
-public:
-    explicit SpinLockScope(std::atomic<std::uint32_t>& word) : m_word(word) { jxgl::AcquireSpinLock(m_word); }
-    ~SpinLockScope() { jxgl::ReleaseSpinLock(m_word); }
-    SpinLockScope(const SpinLockScope&) = delete;
-    SpinLockScope& operator=(const SpinLockScope&) = delete;
-
-private:
-    std::atomic<std::uint32_t>& m_word;
-};
 
 double RingAverage(const std::uint64_t* ring, std::uint64_t count) {
     const std::uint64_t n = count < CFrameMeter::kRingSize ? count : CFrameMeter::kRingSize;
@@ -31,7 +20,7 @@ double RingAverage(const std::uint64_t* ring, std::uint64_t count) {
 } // namespace
 
 void CFrameMeter::Init(const char* name, std::uint64_t unit) {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     m_unit = unit;
     m_maximum = 0;
     m_minimum = ~std::uint64_t{0};
@@ -41,7 +30,7 @@ void CFrameMeter::Init(const char* name, std::uint64_t unit) {
 }
 
 void CFrameMeter::AddSample(std::uint64_t start, std::uint64_t end) {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     const std::uint64_t slot = m_count % kRingSize;
     const std::uint64_t sample = end - start;
     m_ring[slot] = sample;
@@ -52,43 +41,43 @@ void CFrameMeter::AddSample(std::uint64_t start, std::uint64_t end) {
 }
 
 double CFrameMeter::GetAverage() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return RingAverage(m_ring, m_count);
 }
 
 double CFrameMeter::GetAverageAtRefresh() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_average;
 }
 
 std::uint64_t CFrameMeter::GetMaximum() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_maximum;
 }
 
 std::uint64_t CFrameMeter::GetMinimum() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_minimum;
 }
 
 std::uint64_t CFrameMeter::GetCount() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_count;
 }
 
 std::uint64_t CFrameMeter::GetRingValue(std::uint32_t index) const {
     if (index >= kRingSize) return 0;
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_ring[index];
 }
 
 std::uint64_t CFrameMeter::GetUnit() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_unit;
 }
 
 const char* CFrameMeter::GetName() const {
-    SpinLockScope lock(m_lock);
+    jxgl::CSpinLockScope lock(m_lock);
     return m_name;
 }
 

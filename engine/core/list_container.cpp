@@ -6,6 +6,7 @@
 #include "engine/core/engine_primitives.h"
 #include "engine/core/memory_allocator.h"
 #include "engine/core/object_record.h"
+#include "engine/core/spin_lock_scope.h"
 #include "platform/base/log.h"
 
 #include <cstring>
@@ -15,17 +16,6 @@ namespace quon {
 namespace {
 
 constexpr SAllocTag kContainerTag{12393, 0, nullptr};
-
-class LockScope {
-public:
-    explicit LockScope(std::atomic<std::uint32_t>& word) : m_word(word) { jxgl::AcquireSpinLock(m_word); }
-    ~LockScope() { jxgl::ReleaseSpinLock(m_word); }
-    LockScope(const LockScope&) = delete;
-    LockScope& operator=(const LockScope&) = delete;
-
-private:
-    std::atomic<std::uint32_t>& m_word;
-};
 
 // The list rule: an element holds one reference; dropping it may free the record.
 void Drop(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
@@ -98,7 +88,7 @@ bool CArrayListContainerObject::AddObjects(CObjectRecord* const* records, std::u
 }
 
 bool CArrayListContainerObject::Append(CObjectRecord* const* records, std::uint32_t n) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (n == 0) return true;
     if (m_array.count + n > m_array.capacity) {
         const std::uint32_t step = m_array.extendStep != 0 ? m_array.extendStep : 1;
@@ -121,22 +111,22 @@ CObjectRecord* CArrayListContainerObject::At(std::uint32_t index) {
 }
 
 CObjectRecord* CArrayListContainerObject::AtLocked(std::uint32_t index) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return index < m_array.count ? m_array.elements[index] : nullptr;
 }
 
 std::uint32_t CArrayListContainerObject::Count() {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return m_array.count;
 }
 
 std::uint32_t CArrayListContainerObject::Capacity() {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return m_array.capacity;
 }
 
 void CArrayListContainerObject::Clear(CTaskContext* context, CQuonSystem* system) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = 0; i < m_array.count; ++i) {
         Drop(m_array.elements[i], context, system);
         m_array.elements[i] = nullptr;
@@ -145,7 +135,7 @@ void CArrayListContainerObject::Clear(CTaskContext* context, CQuonSystem* system
 }
 
 void CArrayListContainerObject::Compact(CTaskContext* context, CQuonSystem* system) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = m_array.count; i-- > 0;) {
         CObjectRecord* record = m_array.elements[i];
         if (record != nullptr && record->instance != nullptr) continue;
@@ -155,7 +145,7 @@ void CArrayListContainerObject::Compact(CTaskContext* context, CQuonSystem* syst
 }
 
 SObjectRange* CArrayListContainerObject::GetRange(SObjectRange* out, std::uint32_t first, std::uint32_t n, bool asReference) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (first > m_array.count) first = m_array.count;
     if (n > m_array.count - first) n = m_array.count - first;
     out->elements = n != 0 ? m_array.elements + first : nullptr;
@@ -165,7 +155,7 @@ SObjectRange* CArrayListContainerObject::GetRange(SObjectRange* out, std::uint32
 
 bool CArrayListContainerObject::AddObjectOnce(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
     if (record == nullptr) return false;
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = 0; i < m_array.count; ++i) {
         if (m_array.elements[i] == record) return true;
     }
@@ -188,7 +178,7 @@ bool CArrayListContainerObject::AddObjectOnce(CTaskContext* context, CQuonSystem
 
 bool CArrayListContainerObject::RemoveObject(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
     if (record == nullptr) return false;
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = 0; i < m_array.count; ++i) {
         if (m_array.elements[i] != record) continue;
         Drop(record, context, system);
@@ -199,7 +189,7 @@ bool CArrayListContainerObject::RemoveObject(CTaskContext* context, CQuonSystem*
 }
 
 bool CArrayListContainerObject::RemoveAt(CTaskContext* context, CQuonSystem* system, std::uint32_t index) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (index >= m_array.count) return false;
     Drop(m_array.elements[index], context, system);
     m_array.RemoveSlot(index);
@@ -207,7 +197,7 @@ bool CArrayListContainerObject::RemoveAt(CTaskContext* context, CQuonSystem* sys
 }
 
 bool CArrayListContainerObject::ReleaseAt(CTaskContext* context, CQuonSystem* system, std::uint32_t index) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (index >= m_array.count || m_array.elements[index] == nullptr) return false;
     Drop(m_array.elements[index], context, system);
     m_array.elements[index] = nullptr;

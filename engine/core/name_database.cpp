@@ -68,14 +68,11 @@ CNameDatabase* CNameDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemoryAllo
     }
     std::uint8_t* records = block + fixed + indexBytes;
     // Every record and every text must stay inside the data before anything indexes them.
-    std::uint64_t offset = 0;
-    for (std::uint32_t i = 0; i < header.Count(); ++i) {
-        if (const char* why = CheckNameRecord(records + offset, dataSize - offset)) {
-            jxgl::DebugPrintf("name database refused: record %u: %s\n", i, why);
-            allocator->Free(block);
-            return nullptr;
-        }
-        offset += RoundUp(LoadDataWord(records + offset + 8), 4);
+    std::uint32_t failed = 0;
+    if (const char* why = CheckDataFileRecords(records, dataSize, header.Count(), CheckNameRecord, &failed)) {
+        jxgl::DebugPrintf("name database refused: record %u: %s\n", failed, why);
+        allocator->Free(block);
+        return nullptr;
     }
     auto* database = new (block) CNameDatabase;
 

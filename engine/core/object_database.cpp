@@ -115,14 +115,11 @@ CObjectDatabase* CObjectDatabase::Load(jxgl::IInputStream& stream, jxgl::IMemory
         return nullptr;
     }
     std::uint8_t* entries = block + kObjectDatabaseHeadSize + indexBytes;
-    std::uint64_t offset = 0;
-    for (std::uint32_t i = 0; i < header.Count(); ++i) {
-        if (const char* why = CheckObjectEntry(entries + offset, dataSize - offset)) {
-            jxgl::DebugPrintf("object database refused: entry %u: %s\n", i, why);
-            allocator->Free(block);
-            return nullptr;
-        }
-        offset += RoundUp(LoadDataWord(entries + offset + 8), 4);
+    std::uint32_t failed = 0;
+    if (const char* why = CheckDataFileRecords(entries, dataSize, header.Count(), CheckObjectEntry, &failed)) {
+        jxgl::DebugPrintf("object database refused: entry %u: %s\n", failed, why);
+        allocator->Free(block);
+        return nullptr;
     }
     auto* database = new (block) CObjectDatabase;
     if (BuildDatabaseRecordIndex(&database->m_index, header.words, entries, dataSize, block + kObjectDatabaseHeadSize,

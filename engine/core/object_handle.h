@@ -23,6 +23,7 @@
 // bit 31 poll lock, bit 30 handle-list lock, bit 28 list changed since the last poll.
 
 #include "engine/core/object_record.h"
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <atomic>
@@ -97,46 +98,30 @@ public:
                      std::uint32_t* visited, std::uint32_t* found, CQuonSystem* system);
 };
 
-/// The object type TypeInfo::Object::System::SceneDatabase.
-class CSceneDatabaseTypeInfo final : public IObjectTypeInfo {
+/// The object type TypeInfo::Object::System::SceneDatabase (parent TypeInfo::Object::System).
+class CSceneDatabaseTypeInfo final : public TObjectTypeInfoBase<0x1DC64B2Fu, 0x60040AD6u, false> {
 public:
-    static constexpr std::uint32_t kHash = 0x1DC64B2Fu;
-    static constexpr std::uint32_t kParentHash = 0x60040AD6u;  ///< TypeInfo::Object::System
     static constexpr std::uint32_t kFileNameHashName = 0x0CD01E04u;
     static constexpr std::uint32_t kOptionsName = 0xE20DDE08u;
 
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kParentHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return false; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The object type TypeInfo::Object::Empty: every object shares one placeholder instance.
-class CEmptyObjectTypeInfo final : public IObjectTypeInfo {
+class CEmptyObjectTypeInfo final : public TObjectTypeInfoBase<0xF1FBFFBAu, kObjectTypeHash, true> {
 public:
-    static constexpr std::uint32_t kHash = 0xF1FBFFBAu;
-
     std::uint32_t GetDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kObjectTypeHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext*, CQuonSystem*, CObjectRecord*, std::uint32_t* step, std::uint8_t*) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The instance of a Folder object: the records its name list found (null slots for names
@@ -148,24 +133,17 @@ struct SFolderInstance {
 
 /// The object type TypeInfo::Object::Folder: holds the objects named by "ObjectNameHashArray"
 /// and is ready once every one of them is.
-class CFolderTypeInfo final : public IObjectTypeInfo {
+class CFolderTypeInfo final : public TObjectTypeInfoBase<0x63026395u, kObjectTypeHash, true> {
 public:
-    static constexpr std::uint32_t kHash = 0x63026395u;
     static constexpr std::uint32_t kNamesName = 0xE21FF09Fu;
 
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kObjectTypeHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The instance of a ResourceKeeper object: the resource entries it holds a reference on.
@@ -177,24 +155,17 @@ struct SResourceKeeperInstance {
 /// The object type TypeInfo::Object::ResourceKeeper: keeps the resources named by
 /// "ResourceNameHashArray" (a 0 hash ends the list) loaded, and is ready once all are. A name
 /// without a resource fails the creation; a load that fails fails the set-up.
-class CResourceKeeperTypeInfo final : public IObjectTypeInfo {
+class CResourceKeeperTypeInfo final : public TObjectTypeInfoBase<0xBB5CC587u, kObjectTypeHash, true> {
 public:
-    static constexpr std::uint32_t kHash = 0xBB5CC587u;
     static constexpr std::uint32_t kNamesName = 0xED2328EEu;
 
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kObjectTypeHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The scene database of a scene database record (null for another record or none).

@@ -109,6 +109,10 @@ public:
     void Run(const SMainLoopParams& params);
     /// Rebuilds the renderer's resources with the frame graph paused at a frame boundary.
     void RebuildRenderer();
+    /// The application's quit: writes 0 into the running scheduler's state word, so the loop
+    /// ends after its turn and the graph at its next frame boundary. Any thread; nothing when
+    /// no loop runs.
+    void Quit();
 
     /// The render-job hand-over the frame nodes and the renderer use.
     CRenderJobHandOver& HandOver() { return m_handOver; }
@@ -125,7 +129,8 @@ private:
     CQuonSystem& m_system;
     CRenderJobHandOver m_handOver;
     CFrameKick m_frameKick;
-    CTaskScheduler* m_scheduler = nullptr;  // the run's scheduler while the loop turns
+    CFrameRendererBase* m_renderer = nullptr;  // the system's renderer as Run found it
+    CTaskScheduler* m_scheduler = nullptr;     // the run's scheduler; written under state bit 27
     std::atomic<bool> m_turning{false};
 };
 

@@ -29,10 +29,6 @@ constexpr std::uint32_t kSharedZero[4] = {};
 constexpr std::uint32_t kHeightInProgress = 0xFFFFFFFFu;
 const char kUnknownNodeLabel[] = "UnknownRenderNode";
 
-jxgl::IMemoryAllocator* ChooseAllocator(ITypeInfo* type, CQuonSystem* system, std::uint32_t memoryKind) {
-    return memoryKind == 2 ? type->GetInstanceAllocator2(system) : type->GetInstanceAllocator(system);
-}
-
 std::uint32_t ListLength(const SRenderGraphEdge* edge) {
     std::uint32_t length = 0;
     for (; edge != nullptr; edge = edge->next) ++length;
@@ -379,12 +375,9 @@ const char** CRenderGraphTypeInfo::GetName(const char** out) {
 bool CRenderGraphTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
                                   const PropertyValueList* values) {
     record->instance = nullptr;
-    jxgl::IMemoryAllocator* allocator = ChooseAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (allocator == nullptr) return false;
-    std::uint32_t fileHash = 0;
-    void* destination = &fileHash;
-    const std::uint32_t size = sizeof(fileHash);
-    CopyPropertyValues(&destination, &size, 1, values);
+    const std::uint32_t fileHash = CopyFirstWordValue(this, values);
     CResourceHeader* file = fileHash != 0 ? system->FindResourceByHash(fileHash) : nullptr;
     if (file == nullptr) {
         jxgl::DebugPrintf("render graph: no render graph file resource 0x%08x\n", fileHash);

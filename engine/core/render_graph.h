@@ -26,6 +26,7 @@
 // Threads: set-up, sorting and running happen on the thread that drives the renderer for the
 // graph; the node instances are only touched through the graph.
 
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -205,28 +206,19 @@ bool RunRenderGraphNode(IRenderGraphRenderer* renderer, SRenderGraphNode* node, 
 /// eight lowercase hexadecimal digits of its type hash. Answers the label.
 const char* GetRenderNodeLabel(const SRenderGraphNode* node, char* out, std::uint32_t capacity);
 
-/// TypeInfo::Object::System::RenderGraph.
-class CRenderGraphTypeInfo final : public IObjectTypeInfo {
+/// TypeInfo::Object::System::RenderGraph (parent TypeInfo::Object::System).
+class CRenderGraphTypeInfo final : public TObjectTypeInfoBase<0x60985F9Eu, 0x60040AD6u, false> {
 public:
-    static constexpr std::uint32_t kHash = 0x60985F9Eu;
-    /// TypeInfo::Object::System.
-    static constexpr std::uint32_t kParentHash = 0x60040AD6u;
     /// "RenderGraphFileResourceHash".
     static constexpr std::uint32_t kFileHashProperty = 0x20A95090u;
 
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kParentHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return false; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 
 private:
     bool BuildNodes(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, CRenderGraphObject* graph,

@@ -233,16 +233,16 @@ bool CRenderJobHandOver::SchedulerLeftRunning() {
 
 bool CRenderJobHandOver::IsFramePauseReached() {
     AcquireBitLock(m_state, kStatePauseLock);
-    bool reached = false;
-    if ((m_state.load(std::memory_order_seq_cst) & kStatePauseRequested) != 0) {
-        AcquireBitLock(m_state, kStateSchedulerLock);
-        // A scheduler that is gone or has left running never parks: waiting would not end.
-        reached = m_scheduler == nullptr || (m_scheduler->GetState() & kSchedulerPaused) != 0 ||
-                  !CTaskScheduler::IsLoopState(m_scheduler->GetState());
-        ReleaseBitLock(m_state, kStateSchedulerLock);
-    }
+    const bool requested = (m_state.load(std::memory_order_seq_cst) & kStatePauseRequested) != 0;
+    AcquireBitLock(m_state, kStateSchedulerLock);
+    const std::uint32_t scheduler = m_scheduler != nullptr ? m_scheduler->GetState() : 0;
+    const bool present = m_scheduler != nullptr;
+    ReleaseBitLock(m_state, kStateSchedulerLock);
     ReleaseBitLock(m_state, kStatePauseLock);
-    return reached;
+    // A scheduler that has left running never parks (and its graph no longer asks for the
+    // pause): a wait for it would not end.
+    if (present && !CTaskScheduler::IsLoopState(scheduler)) return true;
+    return requested && (!present || (scheduler & kSchedulerPaused) != 0);
 }
 
 void CRenderJobHandOver::LiftFramePause() {
@@ -256,6 +256,18 @@ void CRenderJobHandOver::LiftFramePause() {
         YieldThread();
     }
     ReleaseBitLock(m_state, kStatePauseLock);
+}
+
+bool CRenderJobHandOver::MoveJobsToKept() {
+    AcquireBitLock(m_state, kStateFrameHandOverLock | kStateKickLock);
+    if (m_currentGraph != nullptr) {
+        IRenderJobSource* source = nullptr;
+        std::uint8_t serial = 0;
+        MoveJobsForKick(&source, &serial);
+    }
+    const bool kept = m_kept != nullptr;
+    ReleaseBitLock(m_state, kStateFrameHandOverLock | kStateKickLock);
+    return kept;
 }
 
 void CRenderJobHandOver::ReleaseKeptFrame() {

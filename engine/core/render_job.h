@@ -168,6 +168,9 @@ public:
     bool IsFramePauseReached();
     /// Withdraws the pause and waits until the scheduler is no longer parked.
     void LiftFramePause();
+    /// Moves the jobs as a kick does (the prepared job becomes the kept one) without handing
+    /// anything to the renderer; answers whether a job is kept now.
+    bool MoveJobsToKept();
     /// Releases the kept job.
     void ReleaseKeptFrame();
     /// The current render graph with one reference added (the caller releases it), or none.

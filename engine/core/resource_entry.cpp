@@ -4,7 +4,9 @@
 
 #include "engine/core/bit_lock.h"
 #include "engine/core/debug_print.h"
+#include "engine/core/name_database.h"
 #include "engine/core/quon_system.h"
+#include "engine/core/resource_table.h"
 #include "engine/core/task_context.h"
 #include "engine/core/type_info.h"
 
@@ -70,6 +72,11 @@ ITypeInfo* CResourceHeader::GetTypeInfo(CQuonSystem* system) const { return syst
 void CResourceHeader::WaitLoaded(CTaskContext* context, CQuonSystem* system) {
     CResourceManager& manager = system->GetResourceManager();
     while (GetResourceIfReady(this, system) == nullptr) {
+        // Nothing loads an entry nobody references: waiting for it would never end.
+        if (GetRefCount() == 0) {
+            jxgl::DebugPrintf("CResourceHeader::WaitLoaded: resource %u is not referenced\n", id);
+            return;
+        }
         if ((manager.GetFlags() & CResourceManager::kLoadFailed) != 0) return;
         if (context != nullptr) {
             std::uint8_t wakeOther = 1;
@@ -78,6 +85,26 @@ void CResourceHeader::WaitLoaded(CTaskContext* context, CQuonSystem* system) {
             YieldThread();
         }
     }
+}
+
+const SNameRecord* CResourceHeader::FindNameRecord(CQuonSystem* system) const {
+    if (system == nullptr || (system->GetConfigFlags() & kConfigNamedResources) == 0) return nullptr;
+    CResourceManager& manager = system->GetResourceManager();
+    const CResourceTable* table = manager.GetTable();
+    const std::uint32_t package = GetPackageIndex();
+    if (table == nullptr || package >= table->GetPackageCount()) return nullptr;
+    const std::uint32_t databaseHash = table->GetSourceHeader(package).nameDatabaseHash;
+    CResourceHeader* database = system->FindResourceByHash(databaseHash);
+    if (database == nullptr || database->typeHash != kNameDatabaseFileTypeHash) return nullptr;
+    const auto* names = static_cast<const CNameDatabase*>(GetResourceIfReady(database, system));
+    const std::uint32_t nameHash = manager.GetEntryNameHash(this);
+    if (names == nullptr || nameHash == 0xFFFFFFFFu) return nullptr;
+    return names->FindRecord(nameHash);
+}
+
+const char* CResourceHeader::GetName(CQuonSystem* system) const {
+    const SNameRecord* record = FindNameRecord(system);
+    return record != nullptr && record->textCount != 0 ? GetNameRecordText(record, 0) : nullptr;
 }
 
 } // namespace quon

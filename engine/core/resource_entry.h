@@ -26,6 +26,7 @@ namespace quon {
 class CQuonSystem;
 class CTaskContext;
 class ITypeInfo;
+struct SNameRecord;
 
 /// One resource entry (32 bytes; two per 64-byte line of the table).
 struct CResourceHeader {
@@ -60,9 +61,15 @@ struct CResourceHeader {
     }
     /// The resource type info registered under the entry's type hash, or null.
     ITypeInfo* GetTypeInfo(CQuonSystem* system) const;
-    /// Returns once the entry is ready or a load has failed: a task context runs other tasks
-    /// meanwhile, a plain thread (null) yields.
+    /// Returns once the entry is ready or a load has failed, or at once when the entry has no
+    /// reference (nothing would load it): a task context runs other tasks meanwhile, a plain
+    /// thread (null) yields.
     void WaitLoaded(CTaskContext* context, CQuonSystem* system);
+    /// Development mode: the entry's record in the name database its package names, or null
+    /// (no such database, not loaded, or no record). Takes no reference on the database.
+    const SNameRecord* FindNameRecord(CQuonSystem* system) const;
+    /// The entry's display name (text 0 of its name record), or null.
+    const char* GetName(CQuonSystem* system) const;
 };
 static_assert(sizeof(CResourceHeader) == 32, "resource entries are 32 bytes");
 

@@ -14,12 +14,17 @@
 // request ring; one that makes it 0 clears the bit and puts the id on the release ring. Many
 // producers, one consumer (the scheduler). A ring slot holds id + 1 once written and 0 while
 // free, so the consumer never reads a claimed slot before its id is stored; a producer that
-// finds its slot still unread leaves the id off the ring (the bitmaps still say what is
-// wanted, and the scheduler compares them) and logs the overflow.
+// finds its slot still unread leaves the id off the ring and asks for a rescan: the next
+// service compares the whole requested and loaded bitmaps, so nothing wanted is lost.
 //
-//   CResourceManager& manager = system.GetResourceManager();
-//   uint32_t rank = manager.FindIndexByHash(nameHash);         // < GetEntryCount() when present
-//   manager.KickScheduler();                                  // wakes the scheduler on work
+// Life of a manager (main thread):
+//
+//   manager.SetSources(system, 2, analyzer, nullptr, nullptr);   // bit 30: sources set up
+//   manager.AddPackage(system, "DATA:main.rdb", 0, 2);            // opens and checks it
+//   manager.Build(system, settings);                              // table, "QUONResourceScheduler"
+//   ...                                                            // AddResourceRef / GetResourceIfReady
+//   manager.KickScheduler();                                      // the main loop, once a turn
+//   manager.Shutdown(system);                                     // stops, unloads, frees
 
 #include "engine/core/hash_index.h"
 #include "engine/core/resource_entry.h"

@@ -12,6 +12,7 @@
 #include "engine/core/core_services.h"
 #include "engine/core/debug_print.h"
 #include "engine/core/memory_allocator.h"
+#include "engine/core/name_database.h"
 #include "engine/core/named_thread.h"
 #include "engine/core/quon_system.h"
 #include "engine/core/resource_entry.h"
@@ -37,6 +38,8 @@ namespace quon {
 namespace {
 
 constexpr SAllocTag kLoadTag{kObjectSystemRequester, 0, nullptr};
+// Property names taken from a name record at most.
+constexpr std::uint32_t kMaxPropertyNames = 256;
 // Scratch buffers up to this size live on the stack.
 constexpr std::size_t kStackScratch = 16384;
 static_assert(sizeof(SResourceRecordHeader) <= 96, "the async task keeps a copy of the record header");
@@ -275,8 +278,17 @@ bool CResourceManager::CreateResourceObject(CQuonSystem* system, CResourceHeader
     if (type == nullptr) return false;
     CScratch list(PropertyListBufferSize(header.propertyCount), system->GetSecondAllocator());
     if (list.Data() == nullptr) return false;
-    const PropertyValueList* values =
-        DecodeResourceProperties(header, type, list.Data(), static_cast<std::size_t>(list.Size()), nullptr);
+    // In development mode the entry's name record names the properties (text k + 2 names
+    // property k).
+    const char* texts[kMaxPropertyNames];
+    SPropertyNames names;
+    if (const SNameRecord* record = entry->FindNameRecord(system)) {
+        names.count = std::min<std::uint32_t>(record->textCount, kMaxPropertyNames);
+        for (std::uint32_t i = 0; i < names.count; ++i) texts[i] = GetNameRecordText(record, i);
+        names.names = texts;
+    }
+    const PropertyValueList* values = DecodeResourceProperties(
+        header, type, list.Data(), static_cast<std::size_t>(list.Size()), names.count != 0 ? &names : nullptr);
     if (values == nullptr) {
         jxgl::DebugPrintf("resource 0x%08x: its property table cannot be decoded\n", header.nameHash);
         return false;

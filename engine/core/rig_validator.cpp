@@ -66,7 +66,7 @@ bool CValidatorTypeInfo::Create(CTaskContext* context, CQuonSystem* system, CObj
         script->AddRef();
         ReleaseObjectHandle(handle, context, system);
     }
-    jxgl::IMemoryAllocator* allocator = GetCurveTypeAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory =
         allocator != nullptr ? allocator->AllocateAligned(sizeof(SValidatorObject), alignof(SValidatorObject), kValidatorTag)
                              : nullptr;

@@ -7,6 +7,7 @@
 //   CObjectRecord* record = system.CreateObject(nullptr, &s_validator, &values, 0);
 //   while (!record->ProceedSetup(nullptr, &system)) ...;  // instance null: the code had none
 
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -36,24 +37,16 @@ struct SValidatorObject {
     jxgl::IMemoryAllocator* allocator = nullptr;
 };
 
-class CValidatorTypeInfo final : public IObjectTypeInfo {
+class CValidatorTypeInfo final : public TObjectTypeInfoBase<0x7A06039Fu, kRigFolderTypeHash, true> {
 public:
-    static constexpr std::uint32_t kHash = 0x7A06039Fu;
-
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kRigFolderTypeHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     /// Step 0 waits for the script code object; one without an instance sets `*failed`.
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 } // namespace quon

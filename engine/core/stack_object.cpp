@@ -8,6 +8,7 @@
 #include "engine/core/object_container_types.h"
 #include "engine/core/object_record.h"
 #include "engine/core/quon_system.h"
+#include "engine/core/spin_lock_scope.h"
 
 #include <new>
 
@@ -17,17 +18,6 @@ namespace {
 
 constexpr SAllocTag kStackTag{12393, 0, nullptr};
 constexpr std::uint32_t kDefaultDepth = 16;
-
-class LockScope {
-public:
-    explicit LockScope(std::atomic<std::uint32_t>& word) : m_word(word) { jxgl::AcquireSpinLock(m_word); }
-    ~LockScope() { jxgl::ReleaseSpinLock(m_word); }
-    LockScope(const LockScope&) = delete;
-    LockScope& operator=(const LockScope&) = delete;
-
-private:
-    std::atomic<std::uint32_t>& m_word;
-};
 
 // Takes both counts; false, taking nothing, when either count is already full.
 bool Hold(CObjectRecord* record) {
@@ -40,10 +30,6 @@ bool Hold(CObjectRecord* record) {
 
 void Unhold(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
     if (record != nullptr) record->ReleaseResolved(context, system);
-}
-
-jxgl::IMemoryAllocator* AllocatorOfKind(ITypeInfo* type, CQuonSystem* system, const CObjectRecord* record) {
-    return record->memoryKind == 2 ? type->GetInstanceAllocator2(system) : type->GetInstanceAllocator(system);
 }
 
 const char kMaxDepthAnnotation[] =
@@ -71,7 +57,7 @@ CStackObject::~CStackObject() { m_array.FreeArray(); }
 
 bool CStackObject::Push(CQuonSystem* /*system*/, CObjectRecord* record) {
     if (record == nullptr) return false;
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (m_array.count == m_array.capacity) {
         if (m_array.extendStep == 0 || !m_array.Grow(m_array.capacity + m_array.extendStep)) return false;
     }
@@ -81,7 +67,7 @@ bool CStackObject::Push(CQuonSystem* /*system*/, CObjectRecord* record) {
 }
 
 CObjectRecord* CStackObject::Take(CTaskContext* /*context*/, CQuonSystem* /*system*/) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (m_array.count == 0) return nullptr;
     CObjectRecord* record = m_array.elements[--m_array.count];
     m_array.elements[m_array.count] = nullptr;
@@ -89,7 +75,7 @@ CObjectRecord* CStackObject::Take(CTaskContext* /*context*/, CQuonSystem* /*syst
 }
 
 CObjectRecord* CStackObject::Pop(CTaskContext* context, CQuonSystem* system) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     if (m_array.count == 0) return nullptr;
     CObjectRecord* record = m_array.elements[--m_array.count];
     Unhold(record, context, system);
@@ -99,12 +85,12 @@ CObjectRecord* CStackObject::Pop(CTaskContext* context, CQuonSystem* system) {
 
 CObjectRecord* CStackObject::Top() {
     // Under the lock, unlike a bare read: a concurrent push may move the array.
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return m_array.count != 0 ? m_array.elements[m_array.count - 1] : nullptr;
 }
 
 bool CStackObject::Replace(CTaskContext* context, CQuonSystem* system, CObjectRecord* old, CObjectRecord* replacement) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = m_array.count; i-- > 0;) {
         if (m_array.elements[i] != old) continue;
         if (replacement != nullptr && !Hold(replacement)) return false;
@@ -116,7 +102,7 @@ bool CStackObject::Replace(CTaskContext* context, CQuonSystem* system, CObjectRe
 }
 
 void CStackObject::Clear(CTaskContext* context, CQuonSystem* system) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = m_array.count; i-- > 0;) {
         Unhold(m_array.elements[i], context, system);
         m_array.elements[i] = nullptr;
@@ -125,17 +111,17 @@ void CStackObject::Clear(CTaskContext* context, CQuonSystem* system) {
 }
 
 std::uint32_t CStackObject::Count() {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return m_array.count;
 }
 
 std::uint32_t CStackObject::Capacity() {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return m_array.capacity;
 }
 
 CObjectRecord* CStackObject::At(std::uint32_t index) {
-    LockScope lock(m_array.lock);
+    jxgl::CSpinLockScope lock(m_array.lock);
     return index < m_array.count ? m_array.elements[index] : nullptr;
 }
 
@@ -156,8 +142,6 @@ const char** CStackObjectTypeInfo::GetName(const char** out) {
     return out;
 }
 
-std::uint32_t CStackObjectTypeInfo::GetHash() { return kStackTypeHash; }
-
 jxgl::IMemoryAllocator* CStackObjectTypeInfo::GetInstanceAllocator(CQuonSystem* system) {
     if (system == nullptr) return nullptr;
     // A system set up without render-state heaps still gets stacks, from its main heap.
@@ -173,7 +157,7 @@ bool CStackObjectTypeInfo::Create(CTaskContext* /*context*/, CQuonSystem* system
     const std::uint32_t sizes[2] = {4, 4};
     CopyPropertyValues(destinations, sizes, 2, values);
 
-    jxgl::IMemoryAllocator* allocator = AllocatorOfKind(this, system, record);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (allocator == nullptr) return false;
     CObjectRecord** elements = nullptr;
     if (maxDepth != 0) {
@@ -200,7 +184,7 @@ bool CStackObjectTypeInfo::Create(CTaskContext* /*context*/, CQuonSystem* system
 void CStackObjectTypeInfo::Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
     auto* stack = static_cast<CStackObject*>(record->instance);
     if (stack == nullptr) return;
-    jxgl::IMemoryAllocator* allocator = AllocatorOfKind(this, system, record);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     stack->Clear(context, system);
     stack->~CStackObject();
     if (allocator != nullptr) allocator->Free(stack);

@@ -18,6 +18,8 @@
 // Every operation holds the stack's spin lock for its whole run.
 
 #include "engine/core/list_container.h"
+#include "engine/core/object_container_types.h"
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -68,13 +70,10 @@ private:
 };
 
 /// The type info of TypeInfo::Object::Container::Stack.
-class CStackObjectTypeInfo final : public IObjectTypeInfo {
+class CStackObjectTypeInfo final : public TObjectTypeInfoBase<kStackTypeHash, kContainerTypeHash, false> {
 public:
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override;
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kContainerTypeHash : 0; }
     /// The system's render-state allocator (or its fallback; the main allocator when the
     /// system has neither).
     jxgl::IMemoryAllocator* GetInstanceAllocator(CQuonSystem* system) override;
@@ -84,12 +83,9 @@ public:
                 const PropertyValueList* values) override;
     /// Releases every element and frees the stack.
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return false; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     /// Ready at once.
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The one Stack type info (built on first use).

@@ -9,6 +9,7 @@
 #include "engine/core/engine_primitives.h"
 #include "engine/core/frame_meter.h"
 #include "engine/core/memory_allocator.h"
+#include "engine/core/spin_lock_scope.h"
 #include "engine/core/task_graph_types.h"
 #include "engine/core/task_scheduler.h"
 #include "platform/base/log.h"
@@ -25,18 +26,6 @@ constexpr SAllocTag kGraphTag{kTaskAllocRequester, 0, nullptr};
 
 // Relaxed: the pointer names functions installed once at start-up, before any graph runs.
 std::atomic<const STaskGraphRecordOps*> g_recordOps{nullptr};
-
-// Holds a spin-lock word for one scope.
-class SpinScope {
-public:
-    explicit SpinScope(std::atomic<std::uint32_t>& word) : m_word(word) { jxgl::AcquireSpinLock(m_word); }
-    ~SpinScope() { jxgl::ReleaseSpinLock(m_word); }
-    SpinScope(const SpinScope&) = delete;
-    SpinScope& operator=(const SpinScope&) = delete;
-
-private:
-    std::atomic<std::uint32_t>& m_word;
-};
 
 } // namespace
 
@@ -295,7 +284,7 @@ void CTaskScheduler::ReleaseGraphSlots() {
     CObjectRecord* pending = nullptr;
     CObjectRecord* current = nullptr;
     {
-        SpinScope lock(m_graphLock);
+        jxgl::CSpinLockScope lock(m_graphLock);
         pending = m_pendingGraph;
         current = m_currentGraph;
         m_pendingGraph = nullptr;
@@ -308,7 +297,7 @@ void CTaskScheduler::ReleaseGraphSlots() {
 void CTaskScheduler::SetPendingGraph(CObjectRecord* graph) {
     CObjectRecord* old = nullptr;
     {
-        SpinScope lock(m_graphLock);
+        jxgl::CSpinLockScope lock(m_graphLock);
         old = m_pendingGraph;
         m_pendingGraph = graph;
     }
@@ -403,7 +392,7 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
     CObjectRecord* pending = nullptr;
     CObjectRecord* current = nullptr;
     {
-        SpinScope lock(m_graphLock);
+        jxgl::CSpinLockScope lock(m_graphLock);
         pending = m_pendingGraph;
         current = m_currentGraph;
         // The current slot takes its own reference, so the pending slot may change meanwhile.
@@ -445,7 +434,7 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
                 m_state.fetch_or(kSchedulerFinished, std::memory_order_seq_cst);
                 bool wasPending = false;
                 {
-                    SpinScope lock(m_graphLock);
+                    jxgl::CSpinLockScope lock(m_graphLock);
                     wasPending = m_pendingGraph == pending;
                     if (wasPending) m_pendingGraph = nullptr;
                 }
@@ -460,7 +449,7 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
         }
         // f., 2. The old graph goes; the new one is current.
         {
-            SpinScope lock(m_graphLock);
+            jxgl::CSpinLockScope lock(m_graphLock);
             m_currentGraph = attached;
         }
         ReleaseRecord(current);

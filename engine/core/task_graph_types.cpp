@@ -26,10 +26,6 @@ constexpr SAllocTag kNodeTag{12393, 0, nullptr};
 // TypeInfo::Resource::System::TaskGraphFile: its loads are CRenderGraphFile objects too.
 constexpr std::uint32_t kTaskGraphFileResourceType = 0x1FDCAA40u;
 
-jxgl::IMemoryAllocator* AllocatorOfKind(ITypeInfo* type, CQuonSystem* system, std::uint32_t kind) {
-    return kind == 2 ? type->GetInstanceAllocator2(system) : type->GetInstanceAllocator(system);
-}
-
 const STaskGraphRecordOps kObjectRecordOps{
     [](CObjectRecord* record, CTaskContext* context, CQuonSystem* system) { return record->ProceedSetup(context, system); },
     [](CObjectRecord* record) { return static_cast<CTaskGraphObject*>(record->instance); },
@@ -41,7 +37,7 @@ const STaskGraphRecordOps kObjectRecordOps{
 
 ITaskNode* CEmptyTaskNodeTypeInfo::CreateNode(CTaskContext*, CQuonSystem* system, const PropertyValueList*,
                                               std::uint32_t memoryKind) {
-    jxgl::IMemoryAllocator* allocator = AllocatorOfKind(this, system, memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, memoryKind);
     if (allocator == nullptr) return nullptr;
     void* memory = allocator->Allocate(sizeof(CEmptyTaskNode), kNodeTag);
     return memory != nullptr ? ::new (memory) CEmptyTaskNode(memoryKind) : nullptr;
@@ -50,7 +46,7 @@ ITaskNode* CEmptyTaskNodeTypeInfo::CreateNode(CTaskContext*, CQuonSystem* system
 void CEmptyTaskNodeTypeInfo::DestroyNode(CTaskContext*, CQuonSystem* system, ITaskNode* node) {
     auto* empty = static_cast<CEmptyTaskNode*>(node);
     if (empty == nullptr) return;
-    jxgl::IMemoryAllocator* allocator = AllocatorOfKind(this, system, empty->GetMemoryKind());
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, empty->GetMemoryKind());
     empty->Destroy(1);
     empty->~CEmptyTaskNode();
     if (allocator != nullptr) allocator->Free(empty);
@@ -168,12 +164,9 @@ const char** CTaskGraphObjectTypeInfo::GetName(const char** out) {
 bool CTaskGraphObjectTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
                                       const PropertyValueList* values) {
     record->instance = nullptr;
-    jxgl::IMemoryAllocator* allocator = AllocatorOfKind(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (allocator == nullptr) return false;
-    std::uint32_t fileHash = 0;
-    void* destination = &fileHash;
-    const std::uint32_t size = sizeof(fileHash);
-    CopyPropertyValues(&destination, &size, 1, values);
+    const std::uint32_t fileHash = CopyFirstWordValue(this, values);
     CResourceHeader* file = fileHash != 0 ? system->FindResourceByHash(fileHash) : nullptr;
     if (file == nullptr) {
         platform::Log(platform::LogLevel::Error, "task graph: no task graph file resource " + std::to_string(fileHash));

@@ -13,6 +13,7 @@
 // as the CTaskGraphObject, references through AddRef and ReleaseResolved.
 
 #include "engine/core/task_graph.h"
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -119,23 +120,17 @@ public:
 /// the graph rules or is not a graph-file resource (TaskGraphFile, or RenderGraphFile: both
 /// load a CRenderGraphFile) fails the set-up (the record then has no
 /// instance, and a frame boundary that tries to attach it stops the graph).
-class CTaskGraphObjectTypeInfo final : public IObjectTypeInfo {
+class CTaskGraphObjectTypeInfo final : public TObjectTypeInfoBase<kTaskGraphTypeHash, kObjectSystemTypeHash, false> {
 public:
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return kTaskGraphTypeHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? kObjectSystemTypeHash : 0; }
     /// Takes a reference on the file resource; false when the hash is 0 or names no resource.
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     /// Frees the nodes (objects through their types) and gives the resources back.
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return false; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The one TaskGraph type info (built on first use).

@@ -3,9 +3,12 @@
 // catalogued type adds its row here; subsystems above engine/core install theirs with
 // SetTypeRegistrationStep.
 
+#include "engine/core/animation_data_type_info.h"
+#include "engine/core/array_list_type_info.h"
 #include "engine/core/curve_object.h"
 #include "engine/core/curve_value_object.h"
 #include "engine/core/data_file_types.h"
+#include "engine/core/graph_file_type_info.h"
 #include "engine/core/object_database.h"
 #include "engine/core/object_handle.h"
 #include "engine/core/quon_system.h"
@@ -65,6 +68,16 @@ const SCoreType kCoreTypes[] = {
     {0xFB67FAB7u, &CurveValueStep<2>},  // ...::FCurveValue2
     {0x35329C96u, &CurveValueStep<3>},  // ...::FCurveValue3
     {CValidatorTypeInfo::kHash, &StaticStep<CValidatorTypeInfo>},
+    {kResourceKeeperTypeHash, &StaticStep<CResourceKeeperTypeInfo>},
+    {kTaskGraphTypeHash, &AccessorStep<&GetTaskGraphObjectTypeInfo>},
+    {kTaskGraphFileTypeHash, &AccessorStep<&GetTaskGraphFileTypeInfo>},
+    {kArrayListContainerTypeHash, &AccessorStep<&GetArrayListContainerObjectTypeInfo>},
+    {0x34F2EC8Bu, &AccessorStep<&impl_jxgl::GetModelG1AAnimationDataTypeInfo>},     // ...::Model::G1A
+    {0x3B6F1DABu, &AccessorStep<&impl_jxgl::GetCameraG1AAnimationDataTypeInfo>},    // ...::Camera::G1A
+    {0x8C84E003u, &AccessorStep<&impl_jxgl::GetShapeG1AAnimationDataTypeInfo>},     // ...::Shape::G1A
+    {0x83EDB443u, &AccessorStep<&impl_jxgl::GetModelMemoryAnimationDataTypeInfo>},  // ...::Model::Memory
+    {0xCBCD4CF3u, &AccessorStep<&impl_jxgl::GetCameraMemoryAnimationDataTypeInfo>}, // ...::Camera::Memory
+    {0xDB7FA7BBu, &AccessorStep<&impl_jxgl::GetShapeMemoryAnimationDataTypeInfo>},  // ...::Shape::Memory
 };
 
 } // namespace

@@ -55,6 +55,10 @@ inline uint64_t RawOf(const Slot& s) {
 
 inline void SetRaw(Slot* s, uint64_t r) { std::memcpy(static_cast<void*>(s), &r, 8); }
 
+/// A stack slot with no extra bits as one 8-byte word. Stack slots are written whole so a
+/// later 8-byte read of them (a store through a reference) is served from the store.
+inline uint64_t MakeRaw(uint32_t payload, uint16_t type) { return (uint64_t{type} << 32) | payload; }
+
 constexpr uint64_t kTypeMask = uint64_t{0xFFFF} << 32;
 
 /// Stack type a variable of each type loads as (0: cannot be loaded).
@@ -693,7 +697,8 @@ bool CEvaluator::Execute() {
 #define RELOAD()                                                                                   \
     (base = m_window.base, pc = m_window.cursor, end = m_window.end, begin = m_window.begin,        \
      S = m_S.data, sp = m_S.count, scap = m_S.capacity, GLOAD(), vars = m_slots, nvars = m_slotCount)
-#define FAIL() goto fault
+// Faults are the rare way out: the checks fall through on the hot path.
+#define FAIL() [[unlikely]] goto fault
 #define NEED(n) \
     if (end - pc < static_cast<uint32_t>(n)) FAIL()
 #define NEED_VALUES(n) \
@@ -711,7 +716,7 @@ bool CEvaluator::Execute() {
 #define PUSH(payloadValue, typeValue)                                  \
     do {                                                               \
         ENSURE_ROOM(1);                                                \
-        S[sp++] = Slot{static_cast<uint32_t>(payloadValue), (typeValue), 0}; \
+        SetRaw(&S[sp++], MakeRaw(static_cast<uint32_t>(payloadValue), (typeValue))); \
     } while (0)
 #define JUMP_TO(targetValue)                                         \
     do {                                                             \
@@ -898,10 +903,10 @@ op_Mark:
         if (l.type != r.type) FAIL();                                               \
         if (l.type == ST_Integer) {                                                 \
             const uint32_t a = l.payload, b = r.payload;                            \
-            l = Slot{static_cast<uint32_t>(intExpr), ST_Integer, 0};                \
+            SetRaw(&l, MakeRaw(static_cast<uint32_t>(intExpr), ST_Integer));        \
         } else if (l.type == ST_Decimal) {                                          \
             const float a = AsFloat(l.payload), b = AsFloat(r.payload);             \
-            l = Slot{AsBits(floatExpr), ST_Decimal, 0};                             \
+            SetRaw(&l, MakeRaw(AsBits(floatExpr), ST_Decimal));                     \
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
@@ -920,7 +925,7 @@ op_Mark:
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
-        l = Slot{result ? 1u : 0u, ST_Boolean, 0};                                  \
+        SetRaw(&l, MakeRaw(result ? 1u : 0u, ST_Boolean));                          \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -928,7 +933,7 @@ op_Mark:
     {                                                                               \
         BINARY_OPERANDS();                                                          \
         if (l.type != ST_Integer || r.type != ST_Integer) FAIL();                   \
-        l = Slot{l.payload op r.payload, ST_Integer, 0};                            \
+        SetRaw(&l, MakeRaw(l.payload op r.payload, ST_Integer));                    \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -953,11 +958,11 @@ op_Div: {
         if (b == 0) FAIL();
         // The one quotient that does not fit wraps to the dividend instead of trapping.
         const int32_t q = (b == -1) ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
-        l = Slot{static_cast<uint32_t>(q), ST_Integer, 0};
+        SetRaw(&l, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
     } else if (l.type == ST_Decimal) {
         const float b = AsFloat(r.payload);
         if (std::fabs(b) < 1e-7f) FAIL();
-        l = Slot{AsBits(AsFloat(l.payload) / b), ST_Decimal, 0};
+        SetRaw(&l, MakeRaw(AsBits(AsFloat(l.payload) / b), ST_Decimal));
     } else {
         FAIL();
     }
@@ -970,7 +975,7 @@ op_Mod: {
     const int32_t a = static_cast<int32_t>(l.payload);
     const int32_t b = static_cast<int32_t>(r.payload);
     if (b == 0) FAIL();
-    l = Slot{static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer, 0};
+    SetRaw(&l, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
     --sp;
     DISPATCH();
 }
@@ -989,7 +994,7 @@ op_NotEqual: {
         FAIL();
     }
     if (opcode == OP_NotEqual) equal = !equal;
-    l = Slot{equal ? 1u : 0u, ST_Boolean, 0};
+    SetRaw(&l, MakeRaw(equal ? 1u : 0u, ST_Boolean));
     --sp;
     DISPATCH();
 }
@@ -1065,13 +1070,19 @@ op_JumpBack:
     READ_I32(i0);
     JUMP_TO(int64_t{pc} - i0);
     DISPATCH();
-op_JumpIfFalse:
+op_JumpIfFalse: {
+    READ_I32(i0);
+    bool value;
+    POP_BOOLEAN(value);
+    if (!value) JUMP_TO(int64_t{pc} + i0);
+    DISPATCH();
+}
 op_JumpIfFalsePopBlock: {
     READ_I32(i0);
     bool value;
     POP_BOOLEAN(value);
     if (!value) {
-        if (opcode == OP_JumpIfFalsePopBlock && m_B.count != 0) --m_B.count;
+        if (m_B.count != 0) --m_B.count;
         JUMP_TO(int64_t{pc} + i0);
     }
     DISPATCH();
@@ -1135,7 +1146,7 @@ op_PushDecimalConstants: {
     pc += 2;
     const uint16_t type = opcode == OP_PushIntConstants ? ST_Integer : ST_Decimal;
     for (uint32_t i = 0; i < n; ++i) {
-        S[sp++] = Slot{static_cast<uint32_t>(ReadI32(base + pc)), type, 0};
+        SetRaw(&S[sp++], MakeRaw(static_cast<uint32_t>(ReadI32(base + pc)), type));
         pc += 4;
     }
     DISPATCH();
@@ -1161,9 +1172,9 @@ op_Negate: {
     NEED_VALUES(1);
     Slot& t = S[sp - 1];
     if (t.type == ST_Integer) {
-        t = Slot{0u - t.payload, ST_Integer, 0};
+        SetRaw(&t, MakeRaw(0u - t.payload, ST_Integer));
     } else if (t.type == ST_Decimal) {
-        t = Slot{AsBits(-AsFloat(t.payload)), ST_Decimal, 0};
+        SetRaw(&t, MakeRaw(AsBits(-AsFloat(t.payload)), ST_Decimal));
     } else {
         FAIL();
     }
@@ -1173,7 +1184,7 @@ op_Not: {
     NEED_VALUES(1);
     Slot& t = S[sp - 1];
     if (t.type != ST_Boolean) FAIL();
-    t = Slot{(t.payload & 0xFFu) == 0 ? 1u : 0u, ST_Boolean, 0};
+    SetRaw(&t, MakeRaw((t.payload & 0xFFu) == 0 ? 1u : 0u, ST_Boolean));
     DISPATCH();
 }
 op_LeaveScope:
@@ -1202,7 +1213,7 @@ op_IntToDecimal: {
     NEED_VALUES(1);
     Slot& t = S[sp - 1];
     if (t.type != ST_Integer) FAIL();
-    t = Slot{AsBits(static_cast<float>(static_cast<int32_t>(t.payload))), ST_Decimal, 0};
+    SetRaw(&t, MakeRaw(AsBits(static_cast<float>(static_cast<int32_t>(t.payload))), ST_Decimal));
     DISPATCH();
 }
 op_Ceil:
@@ -1213,7 +1224,7 @@ op_Round: {
     if (t.type != ST_Decimal) FAIL();
     const double v = AsFloat(t.payload);
     const double r = opcode == OP_Ceil ? std::ceil(v) : opcode == OP_Floor ? std::floor(v) : std::floor(v + 0.5);
-    t = Slot{static_cast<uint32_t>(SaturateToInt(r)), ST_Integer, 0};
+    SetRaw(&t, MakeRaw(static_cast<uint32_t>(SaturateToInt(r)), ST_Integer));
     DISPATCH();
 }
 op_PushVarRef:
@@ -1239,21 +1250,21 @@ op_PushScopedRef:
     READ_SCOPED();
     PUSH(address.raw, ST_Reference);
     DISPATCH();
-op_PushScoped:
-op_PushScopedCached: {
-    const uint32_t width = opcode == OP_PushScoped ? 4 : 6;
-    NEED(width);
-    u0 = ReadU16(base + pc);
-    u1 = ReadU16(base + pc + 2);
-    pc += width;
-    SCOPED(u0, u1);
+op_PushScoped:   // the commonest instruction, kept apart from its cached form
+    READ_SCOPED();
     if (!LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
-    if (opcode == OP_PushScopedCached) {
-        CACHE_IN_LAST_OPERAND(loaded);
-    }
     PUSH_RAW(loaded);
     DISPATCH();
-}
+op_PushScopedCached:
+    NEED(6);
+    u0 = ReadU16(base + pc);
+    u1 = ReadU16(base + pc + 2);
+    pc += 6;
+    SCOPED(u0, u1);
+    if (!LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
+    CACHE_IN_LAST_OPERAND(loaded);
+    PUSH_RAW(loaded);
+    DISPATCH();
 op_PushVarTargetRef:
 op_PushVarTarget:
     READ_U16(u0);

@@ -17,9 +17,10 @@
 // malformed signature or full name with a logged reason, and a second registration of a
 // type path hash (the same function twice, or two whose paths hash alike).
 //
-// This header also holds quon::CNullTypeInfo, the folder type of the script type tree,
-// and the compile-time form of the type path hash.
+// This header also holds the compile-time form of the type path hash; the folder types of
+// the script type tree are quon::CNullTypeInfo (engine/core/null_type_info.h).
 
+#include "engine/core/null_type_info.h"
 #include "engine/core/type_info.h"
 #include "engine/script/script_value.h"
 
@@ -69,39 +70,6 @@ static_assert(ConstTypePathHash(kHostFunctionFolderPath) == kHostFunctionFolderT
 constexpr uint32_t HostFunctionTypePathHash(std::string_view fullName) {
     return ConstTypePath{}.Append(kHostFunctionFolderPath).Append("::").Append(fullName).hash;
 }
-
-/// A type without instances: a folder of the type tree or a script declaration. It has one
-/// parent (none for the root), a name and a description, both static text.
-template <uint32_t Hash, uint32_t ParentHash>
-class CNullTypeInfo : public ITypeInfo {
-public:
-    constexpr CNullTypeInfo(const char* name, const char* description) : m_name(name), m_description(description) {}
-    bool Attach(CQuonSystem* /*system*/) override { return true; }
-    void Detach(CQuonSystem* /*system*/) override {}
-    std::uint32_t GetDescriptors(PropertyDescriptor* /*out*/, std::uint32_t /*maxCount*/, std::uint32_t /*first*/) override {
-        return 0;
-    }
-    const char** GetName(const char** out) override {
-        *out = m_name;
-        return out;
-    }
-    std::uint32_t GetHash() override { return Hash; }
-    std::uint32_t GetParentCount() override { return Hash == kRootTypeHash ? 0u : 1u; }
-    std::uint32_t GetParentHash(std::uint32_t index) override {
-        return index == 0 && Hash != kRootTypeHash ? ParentHash : 0u;
-    }
-    const char** GetDescription(const char** out) override {
-        *out = m_description;
-        return out;
-    }
-    bool IsNullType() override { return true; }
-    jxgl::IMemoryAllocator* GetInstanceAllocator2(CQuonSystem* /*system*/) override { return nullptr; }
-    jxgl::IMemoryAllocator* GetScratchAllocator2(CQuonSystem* /*system*/) override { return nullptr; }
-
-protected:
-    const char* m_name;
-    const char* m_description;
-};
 
 /// {full name, signature code, name hash}: what the host-function type info copies.
 struct HostFunctionSignature {

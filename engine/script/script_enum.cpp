@@ -364,10 +364,7 @@ const ScriptEnumDeclaration* GetScriptEnums(std::size_t* count) {
 }
 
 const ScriptEnumDeclaration* FindScriptEnum(std::string_view fullName) {
-    for (const ScriptEnumDeclaration& e : kEnums) {
-        if (fullName == e.fullName) return &e;
-    }
-    return nullptr;
+    return FindScriptTypeTableEntry(kEnums, fullName);
 }
 
 bool FindScriptEnumValue(const ScriptEnumDeclaration& declaration, std::string_view member, uint32_t* out) {

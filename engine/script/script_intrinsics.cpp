@@ -97,10 +97,7 @@ const ScriptIntrinsicDeclaration* GetScriptIntrinsics(std::size_t* count) {
 }
 
 const ScriptIntrinsicDeclaration* FindScriptIntrinsic(std::string_view fullName) {
-    for (const ScriptIntrinsicDeclaration& d : kIntrinsics) {
-        if (fullName == d.fullName) return &d;
-    }
-    return nullptr;
+    return FindScriptTypeTableEntry(kIntrinsics, fullName);
 }
 
 std::string BuildScriptIntrinsicDescription(const ScriptIntrinsicDeclaration& declaration) {

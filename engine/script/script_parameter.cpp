@@ -5,6 +5,7 @@
 
 #include "engine/core/memory_allocator.h"
 #include "engine/core/object_record.h"
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/quon_system.h"
 #include "engine/script/call_arena.h"
 #include "engine/script/host_function_registry.h"
@@ -214,10 +215,7 @@ bool CTimelineScriptObjectTypeInfo::Create(CTaskContext* context, CQuonSystem* s
                                            const PropertyValueList* values) {
     if (system == nullptr || record == nullptr) return false;
     record->instance = nullptr;
-    std::uint32_t nameHash = 0;
-    void* destination = &nameHash;
-    const std::uint32_t size = 4;
-    CopyPropertyValues(&destination, &size, 1, values);
+    const std::uint32_t nameHash = CopyFirstWordValue(this, values);
     CObjectHandle* handle = system->FindObject(context, nameHash);
     if (handle == nullptr) return false;
     CObjectRecord* code = GetHandleTarget(handle);

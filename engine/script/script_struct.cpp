@@ -116,10 +116,7 @@ const ScriptStructDeclaration* GetScriptStructs(std::size_t* count) {
 }
 
 const ScriptStructDeclaration* FindScriptStruct(std::string_view fullName) {
-    for (const ScriptStructDeclaration& s : kStructs) {
-        if (fullName == s.fullName) return &s;
-    }
-    return nullptr;
+    return FindScriptTypeTableEntry(kStructs, fullName);
 }
 
 uint32_t ScriptStructBodySlotCount(const ScriptStructDeclaration& declaration) {

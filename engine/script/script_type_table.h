@@ -2,7 +2,8 @@
 // Registration of a table of script declarations (enumerations, composition structs,
 // intrinsics) as static type infos without instances: entry I becomes one
 // CNullTypeInfo<HashOf(table[I].fullName), FolderHash>, named by its full name and described
-// by Describe(entry), made on the first call. Every entry needs a `fullName`.
+// by Describe(entry), made on the first call; and the look-up of an entry by its full name.
+// Every entry needs a `fullName`.
 //
 //   constexpr ScriptEnumDeclaration kEnums[] = {...};
 //   bool ok = RegisterScriptTypeTable<kEnums, &ScriptEnumTypeHash, kScriptEnumFolderTypeHash,
@@ -15,6 +16,7 @@
 #include <cstdint>
 #include <iterator>
 #include <string>
+#include <string_view>
 #include <utility>
 
 namespace quon {
@@ -35,6 +37,15 @@ bool RegisterEntries(CQuonSystem* system, std::index_sequence<I...>) {
 }
 
 }  // namespace script_type_table
+
+/// The entry of `table` whose full name is `fullName`; null when none is.
+template <class Entry, std::size_t N>
+const Entry* FindScriptTypeTableEntry(const Entry (&table)[N], std::string_view fullName) {
+    for (const Entry& entry : table) {
+        if (fullName == entry.fullName) return &entry;
+    }
+    return nullptr;
+}
 
 /// Registers every entry of `kTable` in order; false at the first refusal.
 template <const auto& kTable, auto kHashOf, uint32_t kFolderHash, auto kDescribe>

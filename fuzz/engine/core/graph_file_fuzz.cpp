@@ -8,6 +8,7 @@
 #include "engine/core/quon_system.h"
 #include "engine/core/render_graph_file.h"
 #include "engine/file/input_stream_memory.h"
+#include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/render_graph_writer.h"
 
 #include <cstdint>
@@ -16,16 +17,8 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-jxgl::CMemoryAllocator& Heap() {
-    static std::vector<std::uint8_t> block(std::size_t{64} << 20);
-    static jxgl::CMemoryAllocator heap;
-    if (!heap.IsInitialized()) heap.Initialize(block.data(), block.size(), 4, 4, 16);
-    return heap;
-}
+using fuzz_heap::Check;
+using fuzz_heap::Heap;
 
 void LoadOnce(const std::uint8_t* data, std::size_t size, std::uint32_t configFlags) {
     jxgl::CMemoryAllocator& heap = Heap();

@@ -5,6 +5,7 @@
 #include "engine/core/memory_allocator.h"
 #include "engine/core/name_database.h"
 #include "engine/file/input_stream_memory.h"
+#include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/name_database_writer.h"
 
 #include <cstdint>
@@ -14,16 +15,8 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-jxgl::CMemoryAllocator& Heap() {
-    static std::vector<std::uint8_t> block(std::size_t{64} << 20);
-    static jxgl::CMemoryAllocator heap;
-    if (!heap.IsInitialized()) heap.Initialize(block.data(), block.size(), 4, 4, 16);
-    return heap;
-}
+using fuzz_heap::Check;
+using fuzz_heap::Heap;
 
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "engine/core/object_database.h"
 #include "engine/core/quon_system.h"
 #include "engine/file/input_stream_memory.h"
+#include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/object_database_writer.h"
 
 #include <cstdint>
@@ -16,25 +17,11 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-jxgl::CMemoryAllocator& Heap() {
-    static std::vector<std::uint8_t> block(std::size_t{64} << 20);
-    static jxgl::CMemoryAllocator heap;
-    if (!heap.IsInitialized()) heap.Initialize(block.data(), block.size(), 4, 4, 16);
-    return heap;
-}
+using fuzz_heap::Check;
+using fuzz_heap::Heap;
 
 quon::CQuonSystem& System() {
-    static std::unique_ptr<quon::CQuonSystem> system = [] {
-        quon::SQuonSystemSetup setup;
-        setup.mainAllocator = &Heap();
-        setup.secondAllocator = &Heap();
-        setup.objectCapacity = 16;
-        return std::make_unique<quon::CQuonSystem>(setup);
-    }();
+    static std::unique_ptr<quon::CQuonSystem> system = fuzz_heap::MakeSystem();
     return *system;
 }
 

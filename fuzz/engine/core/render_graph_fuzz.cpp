@@ -9,6 +9,7 @@
 #include "engine/core/render_graph_file.h"
 #include "engine/core/resource_record.h"
 #include "engine/file/input_stream_memory.h"
+#include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/object_database_writer.h"
 #include "tools/render_graph_writer.h"
 
@@ -20,9 +21,7 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
+using fuzz_heap::Check;
 
 jxgl::IMemoryAllocator* Allocator() {
     // Core services in a block that lives as long as the process.

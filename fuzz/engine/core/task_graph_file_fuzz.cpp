@@ -9,6 +9,7 @@
 #include "engine/core/task_graph_types.h"
 #include "engine/core/type_registry.h"
 #include "engine/file/input_stream_memory.h"
+#include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/render_graph_writer.h"
 
 #include <cstdint>
@@ -18,25 +19,13 @@
 
 namespace {
 
-void Check(bool condition) {
-    if (!condition) std::abort();
-}
-
-jxgl::CMemoryAllocator& Heap() {
-    static std::vector<std::uint8_t> block(std::size_t{64} << 20);
-    static jxgl::CMemoryAllocator heap;
-    if (!heap.IsInitialized()) heap.Initialize(block.data(), block.size(), 4, 4, 16);
-    return heap;
-}
+using fuzz_heap::Check;
+using fuzz_heap::Heap;
 
 // A system whose registry knows the three empty task-node types.
 quon::CQuonSystem& System() {
     static std::unique_ptr<quon::CQuonSystem> system = [] {
-        quon::SQuonSystemSetup setup;
-        setup.mainAllocator = &Heap();
-        setup.secondAllocator = &Heap();
-        setup.objectCapacity = 16;
-        auto made = std::make_unique<quon::CQuonSystem>(setup);
+        auto made = fuzz_heap::MakeSystem();
         made->BeginTypeRegistration(16);
         for (quon::ITypeInfo* type : {static_cast<quon::ITypeInfo*>(quon::GetEmptyTaskNodeTypeInfo()),
                                       static_cast<quon::ITypeInfo*>(quon::GetBeginEmptyTaskNodeTypeInfo()),

@@ -135,6 +135,7 @@ TEST_F(ResourceEntryTest, WaitLoadedReturnsOnceLoadedOrFailed) {
     EXPECT_EQ(quon::GetResourceIfReady(model, system), &payload);
 
     CResourceHeader* texture = system->FindResourceByHash(kTextureHash);
+    texture->WaitLoaded(nullptr, system);  // unreferenced: returns instead of waiting for ever
     quon::AddResourceRef(texture, system);
     manager().MarkLoadFailed();
     texture->WaitLoaded(nullptr, system);  // gives up instead of waiting for ever

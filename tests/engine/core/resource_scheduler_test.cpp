@@ -15,6 +15,7 @@
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
+#include "tests/engine/file/file_system_fixture.h"
 #include "tools/name_database_writer.h"
 #include "tools/resource_package_writer.h"
 #include "tools/split_data_file_writer.h"
@@ -42,6 +43,7 @@ public:
     struct Object {
         std::vector<std::uint8_t> bytes;
         std::uint32_t firstProperty = 0;
+        std::string firstPropertyName;
         std::int32_t generation = 0;
     };
     std::atomic<int> loads{0};
@@ -65,7 +67,10 @@ public:
             delete object;
             return nullptr;
         }
-        if (request->properties->count > 0) std::memcpy(&object->firstProperty, request->properties->values[0].data, 4);
+        if (request->properties->count > 0) {
+            std::memcpy(&object->firstProperty, request->properties->values[0].data, 4);
+            if (request->properties->values[0].name != nullptr) object->firstPropertyName = request->properties->values[0].name;
+        }
         loads.fetch_add(1);
         return object;
     }
@@ -245,6 +250,29 @@ TEST_F(ResourceSchedulerTest, AReleaseFollowedByARequestBeforeTheServiceKeepsThe
     EXPECT_FALSE(Manager().IsBusy(other->id));
 }
 
+TEST_F(ResourceSchedulerTest, AnIdLeftOffAFullRingIsStillServed) {
+    Add(0x251, 10);
+    Add(0x252, 20);  // rings of two slots
+    ASSERT_TRUE(Build());
+    CResourceHeader* a = Entry(0x251);
+    CResourceHeader* b = Entry(0x252);
+    Manager().SetFlagBits(CResourceManager::kRingService);
+    for (int i = 0; i < 2; ++i) {
+        AddResourceRef(a, system);
+        ReleaseResourceRef(a, system);
+    }
+    AddResourceRef(b, system);  // both rings are full: b's request is dropped
+    Manager().ClearFlagBits(CResourceManager::kRingService);
+    EXPECT_TRUE(Eventually([&] {
+        Manager().KickScheduler();
+        return Ready(0x252) != nullptr;
+    }));
+    ASSERT_TRUE(Idle());
+    EXPECT_FALSE(Manager().IsLoaded(a->id));
+    EXPECT_EQ(type.loads.load(), 1);
+    ReleaseResourceRef(b, system);
+}
+
 TEST_F(ResourceSchedulerTest, AFailedLoadEndsEveryWaitAndClearsItsBusyState) {
     Add(0x301, 100, tools::Storage::Loose);  // its loose file is never written
     Add(0x302, 100);
@@ -338,22 +366,30 @@ TEST(ResourceSchedulerThread, StoppingWithRequestsQueuedEndsAndLeavesNothingLoad
 }
 
 // In development mode the build loads every name database and fails when one does not load;
-// the shutdown gives them back.
+// the package's name database names its resources and their properties; the shutdown gives
+// the databases back.
 TEST(ResourceSchedulerThread, DevelopmentBuildWaitsForTheNameDatabases) {
     for (const bool damaged : {false, true}) {
         testing_support::CMemoryObjectFiles files;
         CNameDatabaseFileTypeInfo namesType;
+        BytesType bytesType;
         test::QuonSystemFixture fixture(kConfigNamedResources);
         CQuonSystem* system = fixture.system.get();
-        fixture.Register({&fixture.root, &namesType});
+        fixture.Register({&fixture.root, &namesType, &bytesType});
         tools::PackageSpec spec;
+        spec.nameDatabaseHash = 0x900;
         tools::ResourceSpec& names = spec.resources.emplace_back();
         names.nameHash = 0x900;
         names.typeHash = CNameDatabaseFileTypeInfo::kHash;
         tools::NameDatabaseSpec database;
-        database.records.push_back({0x1234, {"Lantern", "lamp"}});
+        database.records.push_back({0xA00, {"Lantern", "", "Brightness"}});
         names.data = tools::BuildNameDatabase(database);
         if (damaged) names.data.resize(10);
+        tools::ResourceSpec& lantern = spec.resources.emplace_back();
+        lantern.nameHash = 0xA00;
+        lantern.typeHash = kBytesTypeHash;
+        lantern.data = {1, 2, 3};
+        lantern.properties.push_back({5, 1, TypePathHash("Brightness"), {4, 0, 0, 0}});
         files.files["main.rdb"] = tools::BuildPackage(spec);
         CResourceManager& manager = system->GetResourceManager();
         manager.SetObjectFiles(&files);
@@ -364,6 +400,16 @@ TEST(ResourceSchedulerThread, DevelopmentBuildWaitsForTheNameDatabases) {
             CResourceHeader* entry = system->FindResourceByHash(0x900);
             EXPECT_EQ(entry->GetRefCount(), 1u);
             EXPECT_NE(GetResourceIfReady(entry, system), nullptr);
+            CResourceHeader* named = system->FindResourceByHash(0xA00);
+            ASSERT_NE(named->GetName(system), nullptr);
+            EXPECT_STREQ(named->GetName(system), "Lantern");
+            AddResourceRef(named, system);
+            named->WaitLoaded(nullptr, system);
+            auto* object = static_cast<const BytesType::Object*>(GetResourceIfReady(named, system));
+            ASSERT_NE(object, nullptr);
+            EXPECT_EQ(object->firstPropertyName, "Brightness");
+            EXPECT_EQ(object->firstProperty, 4u);
+            ReleaseResourceRef(named, system);
         } else {
             EXPECT_EQ(manager.GetSchedulerThread(), nullptr);
             EXPECT_EQ(manager.GetEntryCount(), 0u);
@@ -371,6 +417,55 @@ TEST(ResourceSchedulerThread, DevelopmentBuildWaitsForTheNameDatabases) {
         system->Shutdown();
         EXPECT_EQ(files.OpenHandleCount(), 0u);
     }
+}
+
+// The whole road over the engine file system: a package and its loose files written to a
+// folder by the data builder, opened by the system, loaded by the scheduler.
+TEST(ResourceSchedulerThread, LoadsThroughTheEngineFileSystem) {
+    test::FileSystemInBlock fs(jxgl::kFileSystemHdd | jxgl::kFileSystemOsPaths, 16);
+    ASSERT_EQ(fs.CreateResult(), 0);
+    test::ServicesInBlock services(std::size_t{8} << 20);
+    test::TestType root{"TypeInfo", kRootTypeHash, {}};
+    BytesType type;
+    tools::PackageSpec spec;
+    spec.folderText = "loose/";
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        tools::ResourceSpec& r = spec.resources.emplace_back();
+        r.nameHash = 0xC00 + i;
+        r.typeHash = kBytesTypeHash;
+        r.data = Data(30000 + i, static_cast<std::uint8_t>(i));
+        r.storage = i % 2 ? tools::Storage::Loose : tools::Storage::Inline;
+        r.compression = i < 2 ? tools::Compression::ZlibChunks : tools::Compression::StoredChunks;
+    }
+    tools::WritePackage(fs.Root() / "game" / "main.rdb", spec);
+
+    SQuonSystemSetup setup;
+    setup.mainAllocator = &services.Allocator();
+    setup.secondAllocator = &services.Allocator();
+    setup.fileSystem = fs.Get();
+    setup.objectCapacity = 16;
+    auto system = std::make_unique<CQuonSystem>(setup);
+    ASSERT_TRUE(system->BeginTypeRegistration(8));
+    ASSERT_TRUE(RegisterTypeInfo(system.get(), root.GetHash(), &root));
+    ASSERT_TRUE(RegisterTypeInfo(system.get(), type.GetHash(), &type));
+    ASSERT_TRUE(system->CloseTypeRegistration());
+    ASSERT_TRUE(system->OpenPackages(1, nullptr, nullptr, nullptr));
+    EXPECT_FALSE(system->AddPackage("C:\\game\\absent.rdb", 0, 2));
+    ASSERT_TRUE(system->AddPackage("C:\\game\\main.rdb", 0, 2));
+    ASSERT_TRUE(system->BuildResourceIndex(16384));
+    for (const tools::ResourceSpec& r : spec.resources) {
+        CResourceHeader* entry = system->FindResourceByHash(r.nameHash);
+        ASSERT_NE(entry, nullptr);
+        AddResourceRef(entry, system.get());
+        entry->WaitLoaded(nullptr, system.get());
+        auto* object = static_cast<const BytesType::Object*>(GetResourceIfReady(entry, system.get()));
+        ASSERT_NE(object, nullptr) << std::hex << r.nameHash;
+        EXPECT_EQ(object->bytes, r.data) << std::hex << r.nameHash;
+    }
+    system->Shutdown();
+    EXPECT_EQ(type.loads.load(), 4);
+    EXPECT_EQ(type.releases.load(), 4);
+    system.reset();
 }
 
 // Runs `body` as a task on the scheduler's worker 0 and waits for it.

@@ -10,6 +10,7 @@
 #include "engine/core/type_path_hash.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
+#include "tests/engine/core/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -27,15 +28,7 @@ using quon::CTaskGraphNode;
 using quon::CTaskGraphObject;
 using quon::CTaskScheduler;
 
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::WaitFor;
 
 // A graph record as the scheduler sees it through the record operations.
 struct SFakeRecord {

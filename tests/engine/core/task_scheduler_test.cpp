@@ -10,6 +10,7 @@
 #include "platform/os/thread.h"
 #include "platform/os/time.h"
 #include "tests/engine/core/task_test_arena.h"
+#include "tests/engine/core/wait_for.h"
 
 #include <gtest/gtest.h>
 
@@ -29,16 +30,7 @@ using quon::CTaskScheduler;
 using quon::CTaskWorker;
 using quon::STaskNodeRequest;
 
-// Polls `done` for up to 30 s; false when it never became true.
-template <typename Done>
-bool WaitFor(Done done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
+using test::WaitFor;
 
 // A task that notes its priority in a shared log when it runs.
 class CLogTask final : public CTask {
