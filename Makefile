@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DIR := build/demo
 
-.PHONY: run test tsan bench deps clean
+.PHONY: run test tsan bench fuzz deps clean
 
 deps:
 	@tools/install_deps.sh
@@ -39,6 +39,18 @@ bench: build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
 	@for b in $$(find build/bench/bench -type f -name "*_bench" -perm -u+x | sort); do \
 	  [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done; true
+
+# Every fuzz target under libFuzzer (clang), FUZZ_SECONDS each, from its builder-made seeds.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@tools/install_deps.sh clang
+	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONVALE_TESTS=OFF \
+	  -DIRONVALE_LIBFUZZER=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
+	cmake --build build/fuzz -j $(JOBS) --target ironvale_fuzzers
+	@for t in $$(cat build/fuzz/fuzz_targets.txt); do \
+	  p=$$(find build/fuzz/fuzz -type f -name "$$t" -perm -u+x | head -1); \
+	  mkdir -p build/fuzz/corpus/$$t && $$p"_seeds" --write-seeds build/fuzz/corpus/$$t && \
+	  $$p -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$t || exit 1; done
 
 clean:
 	rm -rf build

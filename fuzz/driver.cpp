@@ -11,6 +11,7 @@
 #include <fstream>
 #include <iterator>
 #include <random>
+#include <string>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -53,6 +54,17 @@ void Mutate(std::vector<std::uint8_t>& input, std::mt19937& random) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // "--write-seeds DIR": write the target's seeds as files (the start of a fuzzing corpus).
+    if (argc == 3 && std::string(argv[1]) == "--write-seeds") {
+        std::vector<std::vector<std::uint8_t>> seeds;
+        if (IronvaleFuzzSeeds != nullptr) IronvaleFuzzSeeds(&seeds);
+        for (std::size_t i = 0; i < seeds.size(); ++i) {
+            std::ofstream out(std::string(argv[2]) + "/seed-" + std::to_string(i), std::ios::binary);
+            out.write(reinterpret_cast<const char*>(seeds[i].data()), static_cast<std::streamsize>(seeds[i].size()));
+        }
+        std::printf("%zu seeds written to %s\n", seeds.size(), argv[2]);
+        return 0;
+    }
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) {
             const std::vector<std::uint8_t> input = ReadFile(argv[i]);

@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when one is missing.
+# Installs the Debian packages the build needs, only when one is missing. Further
+# package names given as arguments are installed too (`make fuzz` asks for clang).
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev
-          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev)
+          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev libtbb-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

@@ -39,7 +39,6 @@ void CFrameKick::Init(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, st
     (void)system, (void)allocator;
     m_kickWorker = kickWorker;
     m_resourceWorker = resourceWorkerIndex;
-    m_active = true;
     if (resourceWorkerIndex >= 0) {
         platform::Log(platform::LogLevel::Warning,
                       "frame kick: no resource-processing task; frame steps wake the resource scheduler");
@@ -53,8 +52,6 @@ void CFrameKick::RunFrame(CTaskScheduler* scheduler, CQuonSystem* system) {
     // scheduler's own thread; KickScheduler signals it only when it sleeps with work pending.
     if (system != nullptr) system->GetResourceManager().KickScheduler();
 }
-
-void CFrameKick::Stop() { m_active = false; }
 
 SMainLoopParams MakeApplicationLoopParams(std::uint32_t processors) {
     SMainLoopParams params;

@@ -65,8 +65,8 @@ public:
               std::uint32_t kickWorker);
     /// One frame step: wakes the resource scheduler when work is pending. Counts the steps.
     void RunFrame(CTaskScheduler* scheduler, CQuonSystem* system);
-    /// Ends the record.
-    void Stop();
+    /// Ends the record (it holds no tasks to stop).
+    void Stop() {}
 
     std::uint64_t GetFrameSteps() const { return m_frameSteps.load(std::memory_order_relaxed); }
     std::uint32_t GetKickWorker() const { return m_kickWorker; }
@@ -74,8 +74,7 @@ public:
 private:
     std::atomic<std::uint64_t> m_frameSteps{0};
     std::uint32_t m_kickWorker = 0;
-    std::int32_t m_resourceWorker = -1;
-    bool m_active = false;
+    std::int32_t m_resourceWorker = -1;  // kept for the processing task's worker
 };
 
 /// What Run takes.

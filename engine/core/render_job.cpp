@@ -308,19 +308,19 @@ void CRenderJobHandOver::SetFramesPerJobCycle(std::uint8_t frames) {
     UnlockHandOver();
 }
 
-#define QUON_HANDOVER_READ(name, field)  \
-    auto CRenderJobHandOver::name() -> decltype(field) { \
-        LockHandOver(nullptr);           \
-        auto value = field;              \
-        UnlockHandOver();                \
-        return value;                    \
-    }
-QUON_HANDOVER_READ(GetBuildingJob, m_building)
-QUON_HANDOVER_READ(GetPreparedJob, m_prepared)
-QUON_HANDOVER_READ(GetKeptJob, m_kept)
-QUON_HANDOVER_READ(GetCurrentRenderGraph, m_currentGraph)
-QUON_HANDOVER_READ(GetBuiltSerial, m_builtSerial)
-QUON_HANDOVER_READ(GetKickedSerial, m_kickedSerial)
-#undef QUON_HANDOVER_READ
+template <typename T>
+T CRenderJobHandOver::ReadLocked(const T& field) {
+    LockHandOver(nullptr);
+    const T value = field;
+    UnlockHandOver();
+    return value;
+}
+
+IRenderJob* CRenderJobHandOver::GetBuildingJob() { return ReadLocked(m_building); }
+IRenderJob* CRenderJobHandOver::GetPreparedJob() { return ReadLocked(m_prepared); }
+IRenderJob* CRenderJobHandOver::GetKeptJob() { return ReadLocked(m_kept); }
+CObjectRecord* CRenderJobHandOver::GetCurrentRenderGraph() { return ReadLocked(m_currentGraph); }
+std::uint8_t CRenderJobHandOver::GetBuiltSerial() { return ReadLocked(m_builtSerial); }
+std::uint8_t CRenderJobHandOver::GetKickedSerial() { return ReadLocked(m_kickedSerial); }
 
 } // namespace quon

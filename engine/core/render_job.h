@@ -202,6 +202,9 @@ private:
     // the kept one stays when it was built for the built serial). Answers whether the kept
     // job is new; `source` and `serial` receive the current graph's instance and serial.
     bool MoveJobsForKick(IRenderJobSource** source, std::uint8_t* serial);
+    // A field read under the hand-over lock.
+    template <typename T>
+    T ReadLocked(const T& field);
     void LockHandOver(CTaskContext* context);
     void UnlockHandOver();
     void ReleaseJob(IRenderJob*& job, CTaskContext* context);

@@ -1,17 +1,30 @@
-// Task scheduler throughput against a plain std::thread pool (one mutex-guarded queue, a
-// condition variable, a countdown) on the same machine, read as ratios:
+// Task scheduler benchmarks, read as ratios against peers running the same work on the same
+// machine:
 //
-//   BM_ForkJoin/<workers>/<tasks>        scheduler: one task forks <tasks> children, joins
-//   BM_PoolForkJoin/<workers>/<tasks>    pool: the bench thread posts <tasks> jobs, waits
-//   BM_GraphFrames/<workers>             frames per second of a fixed task graph: four
-//                                        chains of four nodes, each node a fixed ~20 us
-//                                        of arithmetic; 1 vs 4 workers gives the speed-up
+//   BM_ForkJoin/<workers>/<tasks>/<work>      scheduler: one task forks <tasks> children, joins
+//   BM_TbbForkJoin/<workers>/<tasks>/<work>   oneTBB task_group in a <workers>-slot arena: the
+//                                             bench thread runs <tasks> jobs on a group, waits
+//   BM_PoolForkJoin/<workers>/<tasks>/<work>  a plain std::thread pool (one locked queue, a
+//                                             condition variable, a countdown): the floor any
+//                                             scheduler has to beat, and the only peer when
+//                                             oneTBB is not installed
+//   BM_GraphFrames/<workers>                  one frame of a fixed task graph: a begin node,
+//                                             four chains of four nodes (each kNodeWork steps
+//                                             of arithmetic), a join node, the end node
+//   BM_TbbGraphFrames/<workers>               the same frame on task_group: four chains whose
+//                                             nodes run each next node on the group, a wait,
+//                                             the join
 //
-// Method: every iteration is one full fork/join (or one frame); children do `kWork` steps of
-// an integer hash so an empty task and a small task can both be read (tasks = 0 work is the
-// empty-task throughput). Ratios: BM_PoolForkJoin / BM_ForkJoin time at equal arguments, and
-// BM_GraphFrames/1 / BM_GraphFrames/4 time.
+// Method: children do `work` steps of an integer hash (0: the empty-task throughput). The
+// scheduler runs <workers> worker threads and the bench thread only waits; oneTBB's arena has
+// <workers> slots, one of them the bench thread, so both peers work on <workers> threads.
+// The scheduler's graph runs continuously (the end node re-arms the begin node), so one
+// iteration is one frame of its steady rate; the task_group frame is run and waited each
+// iteration. Printed at the end (medians when run with --benchmark_repetitions):
+//   peer time / scheduler time at equal arguments (above 1: the scheduler is faster);
+//   each peer's 1 -> 4 worker graph speed-up, and the scheduler's over oneTBB's.
 
+#include "bench/support/bench_support.h"
 #include "engine/core/locked_memory_allocator.h"
 #include "engine/core/task_graph.h"
 #include "engine/core/task_scheduler.h"
@@ -19,14 +32,22 @@
 
 #include <benchmark/benchmark.h>
 
+#if defined(IRONVALE_BENCH_HAVE_TBB)
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+#endif
+
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -39,6 +60,13 @@ std::uint32_t Work(std::uint32_t seed, int steps) {
 }
 
 std::atomic<std::uint32_t> g_sink{0};
+
+constexpr int kTasks = 1024;
+constexpr int kWork = 200;
+// The fixed graph: kChains chains of kChainLength nodes, each node kNodeWork hash steps.
+constexpr int kChains = 4;
+constexpr int kChainLength = 4;
+constexpr int kNodeWork = 4000;
 
 // One arena for workers and tasks, as in the engine.
 class Arena {
@@ -58,6 +86,8 @@ private:
     platform::os::CriticalSection m_lock;
     jxgl::CLockedMemoryAllocator m_heap;
 };
+
+// ---- fork/join ---------------------------------------------------------------------------
 
 class CLeaf final : public quon::CTask {
 public:
@@ -95,14 +125,15 @@ private:
     std::atomic<bool>* m_done;
 };
 
-constexpr int kWork = 200;
-
 void BM_ForkJoin(benchmark::State& state) {
     Arena arena;
     quon::CTaskScheduler scheduler;
     quon::STaskSchedulerParams params;
     params.workerCount = static_cast<std::uint32_t>(state.range(0));
-    scheduler.Start(nullptr, arena.Get(), nullptr, params, 0);
+    if (!scheduler.Start(nullptr, arena.Get(), nullptr, params, 0)) {
+        state.SkipWithError("scheduler did not start");
+        return;
+    }
     const int tasks = static_cast<int>(state.range(1));
     const int work = static_cast<int>(state.range(2));
     for (auto _ : state) {
@@ -115,9 +146,91 @@ void BM_ForkJoin(benchmark::State& state) {
     scheduler.Stop();
     state.SetItemsProcessed(state.iterations() * tasks);
 }
-BENCHMARK(BM_ForkJoin)->Args({1, 1024, 0})->Args({4, 1024, 0})->Args({1, 1024, kWork})->Args({4, 1024, kWork})->UseRealTime();
 
-// The peer: a plain pool of std::threads over one locked queue.
+#define IRONVALE_FORK_JOIN_ARGS \
+    Args({1, kTasks, 0})->Args({4, kTasks, 0})->Args({1, kTasks, kWork})->Args({4, kTasks, kWork})->UseRealTime()
+
+BENCHMARK(BM_ForkJoin)->IRONVALE_FORK_JOIN_ARGS;
+
+// The same fork/join over children made once and handed back on completion, so no task
+// memory passes through the engine heap while it is timed: set beside BM_ForkJoin, it tells
+// the heap's share of the task cost from the scheduling's.
+class CReusedForkJoin final : public quon::CTask {
+public:
+    CReusedForkJoin(quon::CTaskScheduler* scheduler, std::vector<CLeaf*>* children, std::atomic<bool>* done)
+        : m_scheduler(scheduler), m_children(children), m_done(done) {}
+    quon::CTask* Execute() override {
+        counter.store(static_cast<std::int32_t>(m_children->size()) + 1);
+        const std::uint32_t workers = m_scheduler->GetWorkerCount();
+        std::uint32_t i = 0;
+        for (CLeaf* leaf : *m_children) {
+            // Completion puts the mode back to one-shot; a child is not touched after it
+            // lowered the previous root's counter, so it can be armed again here.
+            leaf->parent = this;
+            leaf->SetCompletionMode(quon::kTaskCompleteHandBack);
+            quon::PushReadyTask(worker, leaf); (void)workers;
+        }
+        m_scheduler->WakeTopWorker();
+        quon::CTaskScheduler::WaitCounter(worker, this, false);
+        m_done->store(true, std::memory_order_release);
+        return nullptr;
+    }
+
+private:
+    quon::CTaskScheduler* m_scheduler;
+    std::vector<CLeaf*>* m_children;
+    std::atomic<bool>* m_done;
+};
+
+void BM_ForkJoinReused(benchmark::State& state) {
+    Arena arena;
+    quon::CTaskScheduler scheduler;
+    quon::STaskSchedulerParams params;
+    params.workerCount = static_cast<std::uint32_t>(state.range(0));
+    if (!scheduler.Start(nullptr, arena.Get(), nullptr, params, 0)) {
+        state.SkipWithError("scheduler did not start");
+        return;
+    }
+    const int work = static_cast<int>(state.range(2));
+    std::vector<CLeaf*> children;
+    for (int i = 0; i < state.range(1); ++i) children.push_back(quon::NewTaskNode<CLeaf>({nullptr, arena.Get(), 0}, work));
+    for (auto _ : state) {
+        std::atomic<bool> done{false};
+        state.PauseTiming();
+        auto* root = quon::NewTaskNode<CReusedForkJoin>({nullptr, arena.Get(), 0}, &scheduler, &children, &done);
+        state.ResumeTiming();
+        quon::PushReadyTask(scheduler.GetWorker(0), root);
+        scheduler.WakeTopWorker();
+        while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
+    }
+    scheduler.Stop();
+    for (CLeaf* leaf : children) quon::FreeTaskNode(leaf);
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(children.size()));
+}
+BENCHMARK(BM_ForkJoinReused)->Args({1, kTasks, 0})->Args({4, kTasks, 0})->UseRealTime();
+
+#if defined(IRONVALE_BENCH_HAVE_TBB)
+void BM_TbbForkJoin(benchmark::State& state) {
+    tbb::task_arena arena(static_cast<int>(state.range(0)), 1);
+    const int tasks = static_cast<int>(state.range(1));
+    const int work = static_cast<int>(state.range(2));
+    arena.execute([&] {
+        for (auto _ : state) {
+            tbb::task_group group;
+            for (int i = 0; i < tasks; ++i) {
+                group.run([i, work] {
+                    if (work > 0) g_sink.fetch_add(Work(static_cast<std::uint32_t>(i), work), std::memory_order_relaxed);
+                });
+            }
+            group.wait();
+        }
+    });
+    state.SetItemsProcessed(state.iterations() * tasks);
+}
+BENCHMARK(BM_TbbForkJoin)->IRONVALE_FORK_JOIN_ARGS;
+#endif
+
+// The floor: a plain pool of std::threads over one locked queue.
 class PlainPool {
 public:
     explicit PlainPool(int threads) {
@@ -182,12 +295,13 @@ void BM_PoolForkJoin(benchmark::State& state) {
     }
     state.SetItemsProcessed(state.iterations() * tasks);
 }
-BENCHMARK(BM_PoolForkJoin)->Args({1, 1024, 0})->Args({4, 1024, 0})->Args({1, 1024, kWork})->Args({4, 1024, kWork})->UseRealTime();
+BENCHMARK(BM_PoolForkJoin)->IRONVALE_FORK_JOIN_ARGS;
 
-// A node of fixed work; the last node of each frame counts frames.
+// ---- the fixed task graph ----------------------------------------------------------------
+
 class CWorkNode final : public quon::ITaskNode {
 public:
-    void Run(quon::CTaskGraphTask*) override { g_sink.fetch_add(Work(1, 4000), std::memory_order_relaxed); }
+    void Run(quon::CTaskGraphTask*) override { g_sink.fetch_add(Work(1, kNodeWork), std::memory_order_relaxed); }
 };
 
 struct SBenchRecord {
@@ -201,6 +315,7 @@ const quon::STaskGraphRecordOps kBenchOps{
     [](quon::CObjectRecord*, quon::CQuonSystem*) {},
 };
 
+// The join node: counts frames.
 class CFrameCounter final : public quon::ITaskNode {
 public:
     void Run(quon::CTaskGraphTask*) override { frames.fetch_add(1, std::memory_order_relaxed); }
@@ -217,9 +332,9 @@ void BM_GraphFrames(benchmark::State& state) {
     quon::CTaskGraphObject& graph = record.graph;
     quon::CTaskGraphNode* begin = graph.CreateNode(nullptr, 0, 0, heap);
     quon::CTaskGraphNode* join = graph.CreateNode(&counter, 2, 0, heap);
-    for (int chain = 0; chain < 4; ++chain) {
+    for (int chain = 0; chain < kChains; ++chain) {
         quon::CTaskGraphNode* previousNode = begin;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < kChainLength; ++i) {
             nodes.push_back(std::make_unique<CWorkNode>());
             quon::CTaskGraphNode* node = graph.CreateNode(nodes.back().get(), 1, 0, heap);
             graph.LinkNodes(previousNode, node, heap);
@@ -235,18 +350,121 @@ void BM_GraphFrames(benchmark::State& state) {
     quon::CTaskScheduler scheduler;
     quon::STaskSchedulerParams params;
     params.workerCount = static_cast<std::uint32_t>(state.range(0));
-    scheduler.Start(nullptr, heap, reinterpret_cast<quon::CObjectRecord*>(&record), params, 0);
-    for (auto _ : state) {
-        const std::int64_t target = counter.frames.load() + 1;
-        while (counter.frames.load(std::memory_order_relaxed) < target) std::this_thread::yield();
+    if (scheduler.Start(nullptr, heap, reinterpret_cast<quon::CObjectRecord*>(&record), params, 0)) {
+        for (auto _ : state) {
+            const std::int64_t target = counter.frames.load() + 1;
+            while (counter.frames.load(std::memory_order_relaxed) < target) std::this_thread::yield();
+        }
+        scheduler.SetPendingGraph(nullptr);
+        while ((scheduler.GetState() & quon::kSchedulerFinished) == 0) std::this_thread::yield();
+        scheduler.Stop();
+        state.SetItemsProcessed(state.iterations());
+    } else {
+        state.SkipWithError("scheduler did not start");
     }
-    scheduler.SetPendingGraph(nullptr);
-    while ((scheduler.GetState() & quon::kSchedulerFinished) == 0) std::this_thread::yield();
-    scheduler.Stop();
     graph.FreeNodes(heap, nullptr, nullptr);
     quon::SetTaskGraphRecordOps(previous);
-    state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GraphFrames)->Arg(1)->Arg(4)->UseRealTime();
 
+#if defined(IRONVALE_BENCH_HAVE_TBB)
+// One node of a chain: its work, then the chain's next node on the same group.
+struct TbbChainNode {
+    tbb::task_group* group;
+    int step;
+    void operator()() const {
+        g_sink.fetch_add(Work(1, kNodeWork), std::memory_order_relaxed);
+        if (step + 1 < kChainLength) group->run(TbbChainNode{group, step + 1});
+    }
+};
+
+void BM_TbbGraphFrames(benchmark::State& state) {
+    tbb::task_arena arena(static_cast<int>(state.range(0)), 1);
+    std::int64_t frames = 0;
+    arena.execute([&] {
+        for (auto _ : state) {
+            tbb::task_group group;
+            for (int chain = 0; chain < kChains; ++chain) group.run(TbbChainNode{&group, 0});
+            group.wait();
+            ++frames;  // the join node
+        }
+    });
+    benchmark::DoNotOptimize(frames);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_TbbGraphFrames)->Arg(1)->Arg(4)->UseRealTime();
+#endif
+
+// The shared reporter, reading the median of repeated runs where there is one, and the
+// speed-up lines (a quotient of two ratios) the shared PrintRatio cannot print.
+class SchedulerReporter : public bench::RatioReporter {
+public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        RatioReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (!run.error_occurred && run.iterations > 0) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
+    }
+    // "<peer> / <ours>" for the names given without the "/real_time" suffix.
+    void Ratio(const std::string& numerator, const std::string& denominator, const std::string& label) const {
+        PrintRatio(Key(numerator), Key(denominator), label);
+    }
+    // The 1 -> 4 worker speed-up of `name` (time at 1 over time at 4); 0 when either is missing.
+    double Speedup(const std::string& name) const {
+        const double one = Time(name + "/1");
+        const double four = Time(name + "/4");
+        return one > 0 && four > 0 ? one / four : 0.0;
+    }
+    static void PrintValue(const std::string& label, double value) {
+        if (value > 0) std::printf("%s: %.2f\n", label.c_str(), value);
+    }
+
+private:
+    std::string Key(const std::string& name) const {
+        const std::string plain = name + "/real_time";
+        return m_times.count(plain + "_median") != 0 ? plain + "_median" : plain;
+    }
+    double Time(const std::string& name) const {
+        const auto found = m_times.find(Key(name));
+        return found == m_times.end() ? 0.0 : found->second;
+    }
+    std::map<std::string, double> m_times;
+};
+
 } // namespace
+
+int main(int argc, char** argv) {
+    SchedulerReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    const std::string empty = "/" + std::to_string(kTasks) + "/0";
+    const std::string small = "/" + std::to_string(kTasks) + "/" + std::to_string(kWork);
+#if defined(IRONVALE_BENCH_HAVE_TBB)
+    for (const char* workers : {"1", "4"}) {
+        const std::string w = workers;
+        reporter.Ratio("BM_TbbForkJoin/" + w + empty, "BM_ForkJoin/" + w + empty,
+                       "empty-task throughput, " + w + " worker(s): scheduler / task_group");
+        reporter.Ratio("BM_TbbForkJoin/" + w + small, "BM_ForkJoin/" + w + small,
+                       "small-task throughput, " + w + " worker(s): scheduler / task_group");
+        reporter.Ratio("BM_TbbForkJoin/" + w + empty, "BM_ForkJoinReused/" + w + empty,
+                       "empty-task throughput without the heap, " + w + " worker(s): scheduler / task_group");
+    }
+    const double ours = reporter.Speedup("BM_GraphFrames");
+    const double peer = reporter.Speedup("BM_TbbGraphFrames");
+    SchedulerReporter::PrintValue("graph speed-up 1 -> 4 workers, scheduler", ours);
+    SchedulerReporter::PrintValue("graph speed-up 1 -> 4 workers, task_group", peer);
+    SchedulerReporter::PrintValue("graph speed-up ratio: scheduler / task_group", peer > 0 ? ours / peer : 0.0);
+    reporter.Ratio("BM_TbbGraphFrames/1", "BM_GraphFrames/1", "graph frame rate, 1 worker: scheduler / task_group");
+    reporter.Ratio("BM_TbbGraphFrames/4", "BM_GraphFrames/4", "graph frame rate, 4 workers: scheduler / task_group");
+#else
+    std::printf("oneTBB was not found at configure time: no task_group ratios\n");
+    SchedulerReporter::PrintValue("graph speed-up 1 -> 4 workers, scheduler", reporter.Speedup("BM_GraphFrames"));
+#endif
+    for (const char* workers : {"1", "4"}) {
+        const std::string w = workers;
+        reporter.Ratio("BM_PoolForkJoin/" + w + empty, "BM_ForkJoin/" + w + empty,
+                       "empty-task throughput, " + w + " worker(s): scheduler / std::thread pool");
+        reporter.Ratio("BM_PoolForkJoin/" + w + small, "BM_ForkJoin/" + w + small,
+                       "small-task throughput, " + w + " worker(s): scheduler / std::thread pool");
+    }
+    return 0;
+}
