@@ -111,6 +111,8 @@ public:
     void LimitWindow(std::uint64_t end);
     std::uint64_t GetWindowStart() const { return m_windowStart; }
     std::uint64_t GetWindowBytes() const { return m_windowBytes; }
+    /// The window's bytes (null before the first refill); valid until the next refill.
+    const std::uint8_t* GetWindow() const { return m_window; }
     /// File reads made so far (for tests).
     std::uint64_t GetFileReadCount() const { return m_fileReads; }
 

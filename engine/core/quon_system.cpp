@@ -11,6 +11,7 @@
 #include "engine/core/object_handle.h"
 #include "engine/core/object_record.h"
 #include "engine/core/processor_count.h"
+#include "engine/core/quon_system_run.h"
 #include "engine/core/task_scheduler.h"
 #include "engine/core/type_info.h"
 #include "platform/os/time.h"
@@ -37,9 +38,12 @@ CQuonSystem::CQuonSystem(const SQuonSystemSetup& setup)
     if (m_mainAllocator != nullptr) {
         CreateObjectNameTable(&m_nameTable, m_nameTableLock, nullptr, m_mainAllocator, setup.objectCapacity);
     }
+    m_mainLoop = std::make_unique<CMainLoop>(*this);
 }
 
 CQuonSystem::~CQuonSystem() = default;
+
+void CQuonSystem::Run(const SMainLoopParams& params) { m_mainLoop->Run(params); }
 
 void CQuonSystem::PumpRenderer(bool full) {
     if (m_renderer == nullptr || !m_renderer->TryLockRender()) return;

@@ -14,7 +14,8 @@
 //   system.OpenPackages(8, analyzer, nullptr, nullptr);
 //   system.AddPackage(path, 0, 0);                    // ... per package
 //   system.BuildResourceIndex(16384);                 // the resource table
-//   ...                                               // databases, the main loop
+//   ...                                               // databases
+//   system.Run(quon::MakeApplicationLoopParams(n));   // the main loop, until the graph ends
 //   system.Shutdown();
 //
 // After the close, type lookups, resource lookups and object lookups run on any thread.
@@ -26,6 +27,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace jxgl {
 class IMemoryAllocator;
@@ -46,6 +48,8 @@ class CSoundSceneManager;
 class CDatabaseChain;
 struct CEntryChain;
 struct STaskSchedulerParams;
+struct SMainLoopParams;
+class CMainLoop;
 
 /// What the system asks of its renderer. The application's renderer implements it; the
 /// system only holds the pointer.
@@ -109,7 +113,7 @@ struct SQuonSystemSetup {
     jxgl::IMemoryAllocator* mainAllocator = nullptr;    ///< records, registry, instances
     jxgl::IMemoryAllocator* secondAllocator = nullptr;  ///< scratch arrays, temporary memory
     jxgl::IMemoryAllocator* renderStateFallbackAllocator = nullptr;
-    jxgl::IMemoryAllocator* extraAllocators[2] = {};    ///< the second goes to the frame kick
+    jxgl::IMemoryAllocator* extraAllocators[2] = {};    ///< the second is the frame kick's
     jxgl::CFileSystem* fileSystem = nullptr;            ///< packages and loose files
     CRendererBase* renderer = nullptr;
     CSoundSceneManager* soundSceneManager = nullptr;
@@ -145,6 +149,8 @@ public:
     jxgl::IMemoryAllocator* GetRenderStateAllocator() const {
         return m_renderStateAllocator != nullptr ? m_renderStateAllocator : m_renderStateFallback;
     }
+    /// The allocator of the main loop's frame kick (the second extra allocator; may be null).
+    jxgl::IMemoryAllocator* GetFrameKickAllocator() const { return m_extraAllocators[1]; }
     jxgl::CFileSystem* GetFileSystem() const { return m_fileSystem; }
     CRendererBase* GetRenderer() const { return m_renderer; }
     CSoundSceneManager* GetSoundSceneManager() const { return m_soundSceneManager; }
@@ -154,7 +160,10 @@ public:
     /// The state word (atomic; see the kState... bits).
     std::atomic<std::uint32_t>& StateWord() { return m_state; }
     std::uint32_t GetState() const { return m_state.load(std::memory_order_acquire); }
-    std::uint32_t GetConfigFlags() const { return m_configFlags; }
+    /// The configuration flags (kConfig...). Any thread may read them; the main loop sets the
+    /// profiling bits 28 and 29 for the length of a run and restores them afterwards.
+    std::uint32_t GetConfigFlags() const { return m_configFlags.load(std::memory_order_acquire); }
+    void SetConfigFlags(std::uint32_t flags) { m_configFlags.store(flags, std::memory_order_release); }
     /// Serial of the frame being built: 2 at creation, then 3 .. 255, 1, 2 (never 0).
     std::uint8_t GetFrameSerial() const { return m_frameSerial; }
     /// Moves the frame serial on and answers the new one.
@@ -222,6 +231,13 @@ public:
     CNameTable* GetNameTable() const { return m_nameTable; }
     std::atomic<std::int32_t>& NameTableLock() { return m_nameTableLock; }
 
+    // --- main loop (quon_system_run.h) ---
+    /// Runs the system's main loop on the calling thread until the frame graph has finished
+    /// (see CMainLoop::Run); returns at once outside its phase.
+    void Run(const SMainLoopParams& params);
+    /// The system's main loop: its render-job hand-over, frame kick, quit and rebuild.
+    CMainLoop& MainLoop() { return *m_mainLoop; }
+
     // --- run state and teardown ---
     /// False, changing nothing, while the loop runs (bit 21); otherwise clears bit 19.
     bool ReleaseRunState();
@@ -257,21 +273,16 @@ private:
     void* m_typeIndexMemory = nullptr;
     void* m_layoutIndexMemory = nullptr;
     std::uint8_t m_frameSerial = 2;
-    std::uint8_t m_builtSerial = 1;
-    std::uint8_t m_kickedSerial = 0;
     std::uint8_t m_profilerCounterCount = 128;
-    std::uint8_t m_framesPerJobCycle = 1;
-    std::uint8_t m_cycleCounter = 0;
     std::atomic<std::uint32_t> m_state{0};
-    std::atomic<std::uint32_t> m_handOver{0};
-    std::uint32_t m_configFlags = 0;
-    std::uint32_t m_frameRequests = 0;
-    std::uint32_t m_mainLoopThreadId = 0;
+    std::atomic<std::uint32_t> m_configFlags{0};
     SResourceBuildSettings m_resourceBuild;
     CDatabaseChain* m_databaseChain = nullptr;
     CResourceManager m_resourceManager;
     CNameTable* m_nameTable = nullptr;
     std::atomic<std::int32_t> m_nameTableLock{0};
+    // Last, so it goes first: its hand-over refers to the state word and the allocators.
+    std::unique_ptr<CMainLoop> m_mainLoop;
 };
 
 /// The system's task scheduler settings: the processors less two workers (at least one),

@@ -118,11 +118,11 @@ void CMainLoop::Run(const SMainLoopParams& params) {
 
     // 7. Running, with the run's configuration flags.
     popAllocator();
-    const std::uint32_t savedConfig = m_handOver.GetConfigFlags();
+    const std::uint32_t savedConfig = m_system.GetConfigFlags();
     std::uint32_t config = savedConfig;
     if (params.renderProfiling) config |= kConfigRenderProfiling;
     if (params.taskProfiling) config |= kConfigTaskProfiling;
-    m_handOver.SetConfigFlags(config);
+    m_system.SetConfigFlags(config);
     state.fetch_or(kStateRunning, std::memory_order_acq_rel);
 
     // 8.-10. The scheduler, the current render graph, the frame callback.
@@ -134,18 +134,17 @@ void CMainLoop::Run(const SMainLoopParams& params) {
     renderOps->release(renderGraph, nullptr, &m_system);  // the hand-over holds it as current
     IFrameCallback* callback = params.frameCallback;
 
-    // 11. Start, then turn while the scheduler's state reads running and not finished. Start
-    // takes one reference for its pending slot; the creation reference goes in either case.
+    // 11. Start, then turn while the scheduler's state reads running and not finished. A
+    // started scheduler holds the creation reference in its pending slot; on any failure it
+    // stays with the loop, which releases it.
     jxgl::IMemoryAllocator* allocator =
         params.schedulerAllocator != nullptr ? params.schedulerAllocator : m_system.GetMainAllocator();
-    taskOps->addReference(taskGraph);
     const bool started = allocator != nullptr &&
                          scheduler.Start(&m_system, allocator, taskGraph, params.scheduler, params.basePriority);
-    if (!started && allocator == nullptr) taskOps->release(taskGraph, &m_system);  // Start never saw it
-    taskOps->release(taskGraph, &m_system);
+    if (!started) taskOps->release(taskGraph, &m_system);
     if (started) {
         const std::uint32_t workers = scheduler.GetWorkerCount();
-        m_frameKick.Init(&m_system, nullptr, params.resourceWorkerIndex,
+        m_frameKick.Init(&m_system, m_system.GetFrameKickAllocator(), params.resourceWorkerIndex,
                          workers > 0 ? workers - 1 : 0);
         m_turning.store(true, std::memory_order_release);
         std::uint32_t idleTurns = 0;
@@ -261,7 +260,7 @@ void CMainLoop::Teardown(std::uint32_t savedConfig) {
 
     // 20.
     m_system.PumpRenderer(true);
-    m_handOver.SetConfigFlags(savedConfig);
+    m_system.SetConfigFlags(savedConfig);
     m_system.ReleaseRunState();
 }
 

@@ -54,7 +54,7 @@ bool CFrameRendererBase::TakeResetRequest() {
 }
 
 CRenderJobHandOver::CRenderJobHandOver(CQuonSystem& system)
-    : m_system(system), m_state(system.StateWord()), m_configFlags(system.GetConfigFlags()) {}
+    : m_system(system), m_state(system.StateWord()) {}
 
 CRenderJobHandOver::~CRenderJobHandOver() {
     if (m_currentGraph != nullptr || m_building != nullptr || m_prepared != nullptr || m_kept != nullptr) {

@@ -145,7 +145,7 @@ public:
     /// Hand-over word bit 0: a boundary waits for the renderer to take the prepared job.
     static constexpr std::uint32_t kWaitingForTake = 1u;
 
-    /// Takes its configuration flags from the system.
+    /// Hands over the jobs of `system`'s frames.
     explicit CRenderJobHandOver(CQuonSystem& system);
     ~CRenderJobHandOver();
     CRenderJobHandOver(const CRenderJobHandOver&) = delete;
@@ -184,9 +184,10 @@ public:
     void RequestFrame(std::uint32_t bits) { m_frameRequests.fetch_or(bits, std::memory_order_acq_rel); }
     /// Frames per job cycle (at least 1).
     void SetFramesPerJobCycle(std::uint8_t frames);
-    /// Configuration flags the run uses (render profiling, bit 29).
-    void SetConfigFlags(std::uint32_t flags) { m_configFlags.store(flags, std::memory_order_release); }
-    std::uint32_t GetConfigFlags() const { return m_configFlags.load(std::memory_order_acquire); }
+    /// The system's configuration flags, which the run's render profiling (bit 29) is read
+    /// from; the setter writes the system's.
+    void SetConfigFlags(std::uint32_t flags) { m_system.SetConfigFlags(flags); }
+    std::uint32_t GetConfigFlags() const { return m_system.GetConfigFlags(); }
 
     // Views for the loop and for tests; each reads under the hand-over lock.
     IRenderJob* GetBuildingJob();
@@ -226,7 +227,6 @@ private:
     CTaskScheduler* m_scheduler = nullptr;
     std::atomic<std::uint32_t> m_handOver{0};
     std::atomic<std::uint32_t> m_frameRequests{0};
-    std::atomic<std::uint32_t> m_configFlags{0};
 };
 
 } // namespace quon

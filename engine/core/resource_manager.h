@@ -161,9 +161,12 @@ public:
     /// asynchronous create task was queued, 0 on failure.
     int LoadResource(CQuonSystem* system, CTaskContext* context, std::uint32_t id);
     /// Has the entry's type create the object from `stream` (the payload after the
-    /// extension); stores object and generation. True when the type made an object.
+    /// extension); stores object and generation. A stored payload that is also in memory is
+    /// handed over as `memoryBlock` with the payload at `payloadOffset`. True when the type
+    /// made an object.
     bool CreateResourceObject(CQuonSystem* system, CResourceHeader* entry, const void* recordHeader,
-                              jxgl::IInputStream* stream, CTaskContext* context, bool allowWorkers);
+                              jxgl::IInputStream* stream, CTaskContext* context, bool allowWorkers,
+                              const void* memoryBlock = nullptr, std::uint64_t payloadOffset = 0);
     /// Takes the entry's object away and hands it to its type's Release.
     void UnloadResource(CQuonSystem* system, std::uint32_t id);
     /// Sets bit 24: the scheduler thread leaves its loop at its next wake.

@@ -272,7 +272,8 @@ void CResourceManager::UnloadResource(CQuonSystem* system, std::uint32_t id) {
 
 bool CResourceManager::CreateResourceObject(CQuonSystem* system, CResourceHeader* entry, const void* recordHeader,
                                             jxgl::IInputStream* stream, CTaskContext* /*context*/,
-                                            bool /*allowWorkers*/) {
+                                            bool /*allowWorkers*/, const void* memoryBlock,
+                                            std::uint64_t payloadOffset) {
     const auto& header = *static_cast<const SResourceRecordHeader*>(recordHeader);
     IResourceTypeInfo* type = FindResourceType(system, entry);
     if (type == nullptr) return false;
@@ -301,6 +302,10 @@ bool CResourceManager::CreateResourceObject(CQuonSystem* system, CResourceHeader
     request.generation = generation;
     request.stream = stream;
     request.unpackedSize = header.unpackedSize;
+    if (memoryBlock != nullptr) {
+        request.memoryBlock = memoryBlock;
+        request.payloadOffset = payloadOffset;
+    }
     request.properties = values;
     request.entry = entry;
     void* object = type->Load(&request, stream);
@@ -325,7 +330,10 @@ int CResourceManager::LoadResource(CQuonSystem* system, CTaskContext* context, s
     CResourceStreamState state;
     SResourceRecordHeader header;
     std::uint64_t rest = 0;
-    jxgl::IInputStream* stream = m_table->OpenResourceStream(*entry, GetEntryNameHash(entry), state, &header, &rest);
+    const void* block = nullptr;
+    std::uint64_t blockOffset = 0;
+    jxgl::IInputStream* stream =
+        m_table->OpenResourceStream(*entry, GetEntryNameHash(entry), state, &header, &rest, &block, &blockOffset);
     if (stream == nullptr) return 0;
     const std::uint64_t extensionSize = header.ExtensionSize();
 
@@ -395,7 +403,12 @@ int CResourceManager::LoadResource(CQuonSystem* system, CTaskContext* context, s
             break;
         }
         if (chunks != nullptr) chain = chunks.get();
-        created = CreateResourceObject(system, entry, &header, chain, context, workers);
+        // The block holds the record as stored: it is the payload only when nothing is packed
+        // and the bytes the type reads lie within the payload (and so within the block).
+        const bool plainBlock = block != nullptr && RecordCompressionKind(header.flags) == 0 &&
+                                header.unpackedSize <= header.payloadSize;
+        created = CreateResourceObject(system, entry, &header, chain, context, workers, plainBlock ? block : nullptr,
+                                       plainBlock ? blockOffset + extensionSize : 0);
         chain->Close();
     } else {
         jxgl::DebugPrintf("resource %u: its record extension cannot be read\n", id);

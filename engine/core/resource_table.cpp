@@ -215,8 +215,13 @@ std::uint64_t CResourceTable::GetOffset(std::uint32_t position) const {
 
 jxgl::IInputStream* CResourceTable::OpenResourceStream(const CResourceHeader& entry, std::uint32_t nameHash,
                                                        CResourceStreamState& state, SResourceRecordHeader* header,
-                                                       std::uint64_t* bytesAfterHeader) {
+                                                       std::uint64_t* bytesAfterHeader, const void** memoryBlock,
+                                                       std::uint64_t* blockOffset) {
     state.stream = nullptr;
+    if (memoryBlock != nullptr) *memoryBlock = nullptr;
+    if (blockOffset != nullptr) *blockOffset = 0;
+    void* block = nullptr;
+    std::uint64_t blockStart = 0;
     const std::uint32_t package = entry.GetPackageIndex();
     if (m_files == nullptr || package >= m_packageFiles.size()) return nullptr;
     const std::uint64_t packageFile = m_packageFiles[package].file;
@@ -241,8 +246,10 @@ jxgl::IInputStream* CResourceTable::OpenResourceStream(const CResourceHeader& en
         state.stream = &state.file;
     } else if (mode == 2) {
         if (m_analyzer == nullptr) return nullptr;
-        state.stream = m_analyzer->OpenResource(entry.id, nullptr, 0, nullptr, nullptr);
+        state.stream = m_analyzer->OpenResource(entry.id, nullptr, 0, &block, &blockStart);
         if (state.stream == nullptr) return nullptr;
+        // The record must fit the range its location text gives (and so the block).
+        available = m_analyzer->GetResourceSize(entry.id);
     } else {
         const std::uint64_t offset = GetOffset(entry.id);
         const std::uint64_t fileSize = m_files->GetFileSize(packageFile);
@@ -264,6 +271,10 @@ jxgl::IInputStream* CResourceTable::OpenResourceStream(const CResourceHeader& en
         return nullptr;
     }
     if (bytesAfterHeader != nullptr) *bytesAfterHeader = h.recordSize - kResourceRecordHeaderSize;
+    if (block != nullptr && memoryBlock != nullptr) {
+        *memoryBlock = block;
+        if (blockOffset != nullptr) *blockOffset = blockStart + kResourceRecordHeaderSize;
+    }
     return state.stream;
 }
 

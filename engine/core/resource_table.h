@@ -108,11 +108,15 @@ public:
     void SetMissingFileCallback(IFileErrorCallback* callback) { m_missingFile = callback; }
 
     /// Opens the stream of `entry` by its storage mode and reads its 56-byte record header into
-    /// `header`; `bytesAfterHeader` receives record size - 56. Null, with everything closed,
-    /// when the file cannot be opened, the header is short or bad, or names another resource.
+    /// `header`; `bytesAfterHeader` receives record size - 56. A package-stored record that the
+    /// analyzer holds whole in memory is also handed over as `memoryBlock` (else null), with
+    /// `blockOffset` the offset of the bytes after the header in it; the block stays valid until
+    /// CloseResourceStream. Null, with everything closed, when the file cannot be opened, the
+    /// header is short or bad, is larger than the resource's range, or names another resource.
     jxgl::IInputStream* OpenResourceStream(const CResourceHeader& entry, std::uint32_t nameHash,
                                            CResourceStreamState& state, SResourceRecordHeader* header,
-                                           std::uint64_t* bytesAfterHeader);
+                                           std::uint64_t* bytesAfterHeader, const void** memoryBlock = nullptr,
+                                           std::uint64_t* blockOffset = nullptr);
     /// Closes a stream from OpenResourceStream (package-stored ones go back to the analyzer).
     void CloseResourceStream(const CResourceHeader& entry, CResourceStreamState& state);
 

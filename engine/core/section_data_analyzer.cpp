@@ -183,6 +183,7 @@ jxgl::IInputStream* CTolvanPackageResourceInformationSectionDataAnalyzer::OpenRe
         m_stream.ServeFromWindow(begin, begin + size);
         m_streamCacheSlot = cacheSlot;
         m_streamOpen = true;
+        HandOverWindow(begin, size, outBlock, outOffset);
         return &m_stream;
     }
     // A resource that fits the window is read with what follows it in the file, so that its
@@ -202,9 +203,26 @@ jxgl::IInputStream* CTolvanPackageResourceInformationSectionDataAnalyzer::OpenRe
     if (small) {
         m_stream.EndRange();
         m_stream.ServeFromWindow(0, std::min<std::uint64_t>(size, m_stream.GetWindowBytes()));
+        HandOverWindow(0, size, outBlock, outOffset);
     }
     m_streamOpen = true;
     return &m_stream;
+}
+
+void CTolvanPackageResourceInformationSectionDataAnalyzer::HandOverWindow(std::uint64_t begin, std::uint64_t size,
+                                                                          void** outBlock, std::uint64_t* outOffset) {
+    // Only a resource the window holds whole: a short file leaves the caller the stream alone.
+    const std::uint8_t* window = m_stream.GetWindow();
+    if (outBlock == nullptr || window == nullptr || begin > m_stream.GetWindowBytes() ||
+        size > m_stream.GetWindowBytes() - begin)
+        return;
+    *outBlock = const_cast<std::uint8_t*>(window);
+    if (outOffset != nullptr) *outOffset = begin;
+}
+
+std::uint64_t CTolvanPackageResourceInformationSectionDataAnalyzer::GetResourceSize(std::uint32_t slot) {
+    const SResourceLocation* location = GetLocation(slot);
+    return location != nullptr ? location->size : ~std::uint64_t(0);
 }
 
 void CTolvanPackageResourceInformationSectionDataAnalyzer::CloseResource(jxgl::IInputStream* stream) {

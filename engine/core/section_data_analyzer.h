@@ -66,7 +66,9 @@ public:
     virtual bool AddResource(std::uint32_t package, std::uint32_t slot, std::uint32_t nameHash, const char* text,
                              std::size_t length) = 0;
     virtual std::uint32_t QueryZero() { return 0; }
-    /// Opens the resource's stream, or null.
+    /// Opens the resource's stream, or null. When the whole resource is already in memory,
+    /// *outBlock receives that memory and *outOffset the resource's first byte in it (else
+    /// null and 0); the block stays valid until CloseResource.
     virtual jxgl::IInputStream* OpenResource(std::uint32_t slot, void* scratch, std::size_t scratchSize,
                                              void** outBlock, std::uint64_t* outOffset) = 0;
     /// Gives a stream from OpenResource back.
@@ -82,6 +84,11 @@ public:
         return true;
     }
     virtual bool QueryTrue() { return true; }
+    /// The byte size of resource `slot`'s range, or ~0 when unknown.
+    virtual std::uint64_t GetResourceSize(std::uint32_t slot) {
+        (void)slot;
+        return ~std::uint64_t(0);
+    }
     /// Tells the analyzer the open file of package `package` (its path names the data files).
     virtual void SetPackageFile(std::uint32_t package, std::uint64_t handle) { (void)package, (void)handle; }
 };
@@ -113,6 +120,7 @@ public:
     bool SetResourceCapacity(std::uint32_t count) override;
     void SetErrorCallback(IFileErrorCallback* callback) override { m_errorCallback = callback; }
     bool AllocateTables() override;
+    std::uint64_t GetResourceSize(std::uint32_t slot) override;
 
     /// The file handle for (package, split value): the main data file when `selector` and
     /// `split` are both 0xFFFF (out slot 0xFFFF), otherwise a cached split data file whose user
@@ -140,6 +148,8 @@ private:
     void ReportOpenFailure(const char* path);
     std::uint64_t OpenNamed(const char* path);
     bool EvictPosition(std::uint32_t position);
+    // Reports the window as the resource's memory block when it holds [begin, begin + size).
+    void HandOverWindow(std::uint64_t begin, std::uint64_t size, void** outBlock, std::uint64_t* outOffset);
     void CloseAll();
 
     IObjectFiles* m_files;

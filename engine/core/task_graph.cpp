@@ -9,6 +9,8 @@
 #include "engine/core/engine_primitives.h"
 #include "engine/core/frame_meter.h"
 #include "engine/core/memory_allocator.h"
+#include "engine/core/object_record.h"
+#include "engine/core/quon_system.h"
 #include "engine/core/spin_lock_scope.h"
 #include "engine/core/task_graph_types.h"
 #include "engine/core/task_scheduler.h"
@@ -474,6 +476,21 @@ bool CTaskScheduler::EndOfFrame(CTaskGraphTask* root) {
         }
     }
     return result;
+}
+
+bool SetNextTaskGraph(CTaskContext* context, CQuonSystem* system, std::uint32_t nameHash) {
+    CTask* task = dynamic_cast<CTask*>(context);
+    CTaskWorker* worker = task != nullptr ? task->worker : nullptr;
+    CTaskScheduler* scheduler = worker != nullptr ? worker->scheduler : nullptr;
+    if (scheduler == nullptr || system == nullptr) return false;
+    CObjectHandle* handle = system->FindObject(context, nameHash);
+    if (handle == nullptr) return true;  // not registered: the pending graph stays
+    CObjectRecord* record = GetHandleTarget(handle);
+    const STaskGraphRecordOps* ops = GetTaskGraphRecordOps();
+    if (record != nullptr) ops->addReference(record);  // the pending slot's own
+    scheduler->SetPendingGraph(record);
+    ReleaseObjectHandle(handle, context, system);
+    return true;
 }
 
 } // namespace quon

@@ -159,4 +159,12 @@ const STaskGraphRecordOps* SetTaskGraphRecordOps(const STaskGraphRecordOps* ops)
 /// The record operations in force.
 const STaskGraphRecordOps* GetTaskGraphRecordOps();
 
+/// Names the task graph of the next frame boundary. Called from a task running on a scheduler
+/// worker (`context` is that task): the object registered under `nameHash` becomes the
+/// scheduler's pending graph with a reference of its own, or none (the graph stops at the
+/// boundary) when its handle designates no object; a name that is not registered leaves the
+/// pending graph as it is. Answers true in those cases, false when `context` is not a task
+/// running on a scheduler worker.
+bool SetNextTaskGraph(CTaskContext* context, CQuonSystem* system, std::uint32_t nameHash);
+
 } // namespace quon

@@ -383,7 +383,7 @@ bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocato
     m_endedCount.store(0);
     m_state.store(0);
     m_currentGraph = nullptr;
-    m_pendingGraph = graph;  // the caller's reference passes to the pending slot
+    m_pendingGraph = graph;  // the caller's reference passes to the pending slot on success
 
     // 2. Workers and their suspended threads.
     for (std::uint32_t i = 0; i < count; ++i) {
@@ -398,7 +398,7 @@ bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocato
             }
             platform::Log(platform::LogLevel::Error, "task scheduler: a worker thread cannot be made");
             DestroyThreads(i);
-            ReleaseGraphSlots();
+            m_pendingGraph = nullptr;  // the reference stays with the caller
             allocator->Free(m_block);
             m_block = nullptr;
             m_workers = nullptr;
@@ -414,7 +414,7 @@ bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocato
     if (!CreateRoot()) {
         platform::Log(platform::LogLevel::Error, "task scheduler: no memory for the root task");
         DestroyThreads(count);
-        ReleaseGraphSlots();
+        m_pendingGraph = nullptr;  // the reference stays with the caller
         allocator->Free(m_block);
         m_block = nullptr;
         m_workers = nullptr;

@@ -150,8 +150,10 @@ public:
     CTaskScheduler& operator=(const CTaskScheduler&) = delete;
 
     /// Makes the workers and threads, takes `graph` (null for none) as the pending graph,
-    /// pushes the root task onto worker 0 and lets the threads run. False, with nothing left
-    /// behind, when memory or a thread cannot be had or the scheduler already runs.
+    /// pushes the root task onto worker 0 and lets the threads run. On success the caller's
+    /// reference to `graph` passes to the scheduler. False, with nothing left behind and the
+    /// caller's reference untouched (it stays the caller's to release), when memory or a
+    /// thread cannot be had or the scheduler already runs.
     bool Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, CObjectRecord* graph,
                const STaskSchedulerParams& params, std::int32_t basePriority);
     /// Ends the threads once every worker is idle or gone, and frees what Start made.

@@ -53,6 +53,20 @@ inline uint64_t RawOf(const Slot& s) {
     return r;
 }
 
+/// A stack slot read as one 8-byte load even where only some fields are used: the slot was
+/// just written whole, and a load of the same width and place is served from that store
+/// at once where a narrower load of its upper half may wait for the store to complete.
+__attribute__((always_inline)) inline uint64_t WholeRaw(const Slot* s) {
+    uint64_t r;
+    std::memcpy(&r, s, 8);
+    asm("" : "+r"(r));   // keeps the load whole: no narrowing to the field read later
+    return r;
+}
+
+inline Slot SlotOfRaw(uint64_t r) {
+    return Slot{static_cast<uint32_t>(r), static_cast<uint16_t>(r >> 32), static_cast<uint16_t>(r >> 48)};
+}
+
 inline void SetRaw(Slot* s, uint64_t r) { std::memcpy(static_cast<void*>(s), &r, 8); }
 
 /// A stack slot with no extra bits as one 8-byte word. Stack slots are written whole so a
@@ -87,6 +101,20 @@ __attribute__((always_inline)) inline bool LoadRaw(uint64_t v, uint32_t addressR
     }
     *out = (v & ~(kTypeMask | 0xFFFFFFFFull)) | (uint64_t{loaded} << 32) | payload;
     return true;
+}
+
+/// The innermost scope of `G` as a base and the count of its indices that fall inside a
+/// variable table of `nvars` slots (0 when there is no scope).
+inline void TopScopeLimit(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* topBase,
+                          uint32_t* topLimit) {
+    if (gcount == 0) {
+        *topBase = 0;
+        *topLimit = 0;
+        return;
+    }
+    const ScopeEntry& e = G[gcount - 1];
+    *topBase = e.base;
+    *topLimit = e.base >= nvars ? 0u : (e.count < nvars - e.base ? e.count : nvars - e.base);
 }
 
 inline bool IsReferenceKind(uint16_t type) {
@@ -676,6 +704,18 @@ bool CEvaluator::Run() {
     return Execute();
 }
 
+void CEvaluator::SelectDispatchTable(const uint8_t** table, uint32_t* entries) const {
+    *table = nullptr;
+    *entries = 0;
+    const CProgram* program = ProgramOfSpace(m_curSpace);
+    if (program == nullptr || program->GetDispatchTable() == nullptr) return;
+    // The table describes the program's own code window; any other window decodes in place.
+    const CodeWindow& w = program->GetCodeWindow();
+    if (w.base != m_window.base || w.begin != m_window.begin || w.end != m_window.end) return;
+    *table = program->GetDispatchTable();
+    *entries = w.end - w.begin + 1;
+}
+
 bool CEvaluator::Execute() {
     // Hot state lives in locals; every path that calls out or leaves writes it back.
     const uint8_t* base = m_window.base;
@@ -687,16 +727,19 @@ bool CEvaluator::Execute() {
     uint32_t scap = m_S.capacity;
     // The scope stack and the variable table, read by every scoped access; every
     // instruction that changes them goes through the members and reloads these.
-    const ScopeEntry* G = m_G.data;
-    uint32_t gcount = m_G.count;
     Slot* vars = m_slots;
     uint32_t nvars = m_slotCount;
+    // The opcodes of the window decoded at load; offsets past `opLimit` decode in place.
+    const uint8_t* ops = nullptr;
+    uint32_t opLimit = 0;
+    SelectDispatchTable(&ops, &opLimit);
 
 #define SYNC() (m_window.cursor = pc, m_S.count = sp)
-#define GLOAD() (G = m_G.data, gcount = m_G.count)
+#define GLOAD() TopScopeLimit(m_G.data, m_G.count, nvars, &m_topBase, &m_topLimit)
 #define RELOAD()                                                                                   \
     (base = m_window.base, pc = m_window.cursor, end = m_window.end, begin = m_window.begin,        \
-     S = m_S.data, sp = m_S.count, scap = m_S.capacity, GLOAD(), vars = m_slots, nvars = m_slotCount)
+     S = m_S.data, sp = m_S.count, scap = m_S.capacity, vars = m_slots, nvars = m_slotCount, GLOAD(),      \
+     SelectDispatchTable(&ops, &opLimit))
 // Faults are the rare way out: the checks fall through on the hot path.
 #define FAIL() [[unlikely]] goto fault
 #define NEED(n) \
@@ -727,7 +770,9 @@ bool CEvaluator::Execute() {
     } while (0)
 #define LOCAL_INDEX(k) (uint32_t{m_localsBase} + (k))
 
-    static void* const kDispatch[OP_Count] = {
+    GLOAD();
+
+    static void* const kDispatch[OP_Count + 1 + kWholeOperandCount] = {
         &&op_bad, &&op_AssignMany, &&op_Assign, &&op_Mark, &&op_Add, &&op_AndJump, &&op_BitAnd, &&op_BitOr,
         &&op_BitXor, &&op_Div, &&op_Equal, &&op_Greater, &&op_GreaterEqual, &&op_Less, &&op_LessEqual, &&op_Mul,
         &&op_NotEqual, &&op_OrJump, &&op_Sub, &&op_Mod, &&op_bad, &&op_PushFalse, &&op_PushTrue, &&op_bad,
@@ -741,7 +786,13 @@ bool CEvaluator::Execute() {
         &&op_bad, &&op_PushScopedTargetRef, &&op_PushScopedTarget, &&op_bad, &&op_bad, &&op_bad, &&op_bad,
         &&op_PushElementRef, &&op_PushElement, &&op_bad, &&op_ExpandArray, &&op_PushFieldRef, &&op_PushField,
         &&op_bad, &&op_PushLocal, &&op_ReserveLocals, &&op_Yield,
+        &&table_end,   // CProgram::kDispatchEnd: fewer than two bytes left
+        // kWholeOperandOpcodes in order: the operand is known to lie inside the window.
+        &&whole_Jump, &&whole_JumpBack, &&whole_JumpIfFalse, &&whole_PushIntConstant, &&whole_PushScopedRef,
+        &&whole_PushScoped,
     };
+    static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
+    static_assert(CProgram::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
     uint16_t opcode;
     uint32_t u0, u1;
@@ -750,23 +801,31 @@ bool CEvaluator::Execute() {
     VariableAddress address;
     Slot* slot;
 
-#define DISPATCH()                                   \
-    do {                                             \
-        if (end - pc < 2) goto code_end;             \
-        opcode = ReadU16(base + pc);                 \
-        pc += 2;                                     \
-        if (opcode >= OP_Count) FAIL();              \
-        goto* kDispatch[opcode];                     \
+// The table entry of `pc` names a known opcode (0 for an unknown one) or the window end, so
+// neither the window nor the opcode range needs a check here.
+#define DISPATCH()                                       \
+    do {                                                 \
+        const uint32_t rel_ = pc - begin;                \
+        if (rel_ >= opLimit) [[unlikely]] goto decode;   \
+        opcode = ops[rel_];                              \
+        pc += 2;                                         \
+        goto* kDispatch[opcode];                         \
     } while (0)
 
 // Resolves scoped (d, i) into `address`/`slot` or fails.
 #define SCOPED(d, i)                                                            \
     do {                                                                        \
-        if ((d) - 1u >= gcount) FAIL();                                         \
-        const ScopeEntry& e_ = G[gcount - (d)];                                 \
-        if ((i) >= e_.count) FAIL();                                            \
-        const uint32_t x_ = uint32_t{e_.base} + (i);                            \
-        if (x_ >= nvars) FAIL();                                                \
+        uint32_t x_;                                                            \
+        if ((d) == 1) [[likely]] {                                              \
+            if ((i) >= m_topLimit) FAIL();                                      \
+            x_ = m_topBase + (i);                                               \
+        } else {                                                                \
+            if ((d) - 1u >= m_G.count) FAIL();                                  \
+            const ScopeEntry& e_ = m_G.data[m_G.count - (d)];                   \
+            if ((i) >= e_.count) FAIL();                                        \
+            x_ = uint32_t{e_.base} + (i);                                       \
+            if (x_ >= nvars) FAIL();                                            \
+        }                                                                       \
         address = VariableAddress::Make(0, x_);                                 \
         slot = vars + x_;                                                       \
     } while (0)
@@ -784,14 +843,24 @@ bool CEvaluator::Execute() {
         (x) = ReadI32(base + pc);  \
         pc += 4;                   \
     } while (0)
+// The same where the window is known to hold the 4 operand bytes.
+#define READ_WHOLE_I32(x)          \
+    do {                           \
+        (x) = ReadI32(base + pc);  \
+        pc += 4;                   \
+    } while (0)
 // A scoped (depth, index) operand pair, resolved by SCOPED.
-#define READ_SCOPED()                  \
+#define READ_WHOLE_SCOPED()            \
     do {                               \
-        NEED(4);                       \
         u0 = ReadU16(base + pc);       \
         u1 = ReadU16(base + pc + 2);   \
         pc += 4;                       \
         SCOPED(u0, u1);                \
+    } while (0)
+#define READ_SCOPED()                  \
+    do {                               \
+        NEED(4);                       \
+        READ_WHOLE_SCOPED();           \
     } while (0)
 // Pops the top value into bool `x`; fails unless it is a Boolean.
 #define POP_BOOLEAN(x)                               \
@@ -803,10 +872,11 @@ bool CEvaluator::Execute() {
         (x) = (top_.payload & 0xFFu) != 0;           \
     } while (0)
 // The two top values: `l`, the left one and the result's place, and `r`.
-#define BINARY_OPERANDS()      \
-    NEED_VALUES(2);            \
-    Slot& l = S[sp - 2];       \
-    const Slot& r = S[sp - 1]
+#define BINARY_OPERANDS()                          \
+    NEED_VALUES(2);                                \
+    Slot* const lp_ = &S[sp - 2];                  \
+    const Slot l = SlotOfRaw(WholeRaw(lp_));       \
+    const Slot r = SlotOfRaw(WholeRaw(lp_ + 1))
 // Stores `value` through stack reference `ref`. A scalar into a variable of the own
 // instance whose type takes it is one 8-byte store of payload and extra, so the next load
 // of the variable reads it whole; anything else goes through StoreValue.
@@ -865,6 +935,16 @@ bool CEvaluator::Execute() {
 
     DISPATCH();
 
+decode:   // no table for this window: decode the opcode from the code
+    if (end - pc < 2) goto code_end;
+    opcode = ReadU16(base + pc);
+    pc += 2;
+    if (opcode >= OP_Count) FAIL();
+    goto* kDispatch[opcode];
+table_end:
+    pc -= 2;
+    goto code_end;
+
 op_bad:
     FAIL();
 
@@ -903,10 +983,10 @@ op_Mark:
         if (l.type != r.type) FAIL();                                               \
         if (l.type == ST_Integer) {                                                 \
             const uint32_t a = l.payload, b = r.payload;                            \
-            SetRaw(&l, MakeRaw(static_cast<uint32_t>(intExpr), ST_Integer));        \
+            SetRaw(lp_, MakeRaw(static_cast<uint32_t>(intExpr), ST_Integer));        \
         } else if (l.type == ST_Decimal) {                                          \
             const float a = AsFloat(l.payload), b = AsFloat(r.payload);             \
-            SetRaw(&l, MakeRaw(AsBits(floatExpr), ST_Decimal));                     \
+            SetRaw(lp_, MakeRaw(AsBits(floatExpr), ST_Decimal));                     \
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
@@ -925,7 +1005,7 @@ op_Mark:
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
-        SetRaw(&l, MakeRaw(result ? 1u : 0u, ST_Boolean));                          \
+        SetRaw(lp_, MakeRaw(result ? 1u : 0u, ST_Boolean));                          \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -933,7 +1013,7 @@ op_Mark:
     {                                                                               \
         BINARY_OPERANDS();                                                          \
         if (l.type != ST_Integer || r.type != ST_Integer) FAIL();                   \
-        SetRaw(&l, MakeRaw(l.payload op r.payload, ST_Integer));                    \
+        SetRaw(lp_, MakeRaw(l.payload op r.payload, ST_Integer));                    \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -958,11 +1038,11 @@ op_Div: {
         if (b == 0) FAIL();
         // The one quotient that does not fit wraps to the dividend instead of trapping.
         const int32_t q = (b == -1) ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
-        SetRaw(&l, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
+        SetRaw(lp_, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
     } else if (l.type == ST_Decimal) {
         const float b = AsFloat(r.payload);
         if (std::fabs(b) < 1e-7f) FAIL();
-        SetRaw(&l, MakeRaw(AsBits(AsFloat(l.payload) / b), ST_Decimal));
+        SetRaw(lp_, MakeRaw(AsBits(AsFloat(l.payload) / b), ST_Decimal));
     } else {
         FAIL();
     }
@@ -975,7 +1055,7 @@ op_Mod: {
     const int32_t a = static_cast<int32_t>(l.payload);
     const int32_t b = static_cast<int32_t>(r.payload);
     if (b == 0) FAIL();
-    SetRaw(&l, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
+    SetRaw(lp_, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
     --sp;
     DISPATCH();
 }
@@ -994,7 +1074,7 @@ op_NotEqual: {
         FAIL();
     }
     if (opcode == OP_NotEqual) equal = !equal;
-    SetRaw(&l, MakeRaw(equal ? 1u : 0u, ST_Boolean));
+    SetRaw(lp_, MakeRaw(equal ? 1u : 0u, ST_Boolean));
     --sp;
     DISPATCH();
 }
@@ -1063,15 +1143,21 @@ op_CallScriptVar:
     CALL_OUT(--m_stepBudget != 0 && CallScript(*slot, address, pc));
 
 op_Jump:
-    READ_I32(i0);
+    NEED(4);
+whole_Jump:
+    READ_WHOLE_I32(i0);
     JUMP_TO(int64_t{pc} + i0);
     DISPATCH();
 op_JumpBack:
-    READ_I32(i0);
+    NEED(4);
+whole_JumpBack:
+    READ_WHOLE_I32(i0);
     JUMP_TO(int64_t{pc} - i0);
     DISPATCH();
-op_JumpIfFalse: {
-    READ_I32(i0);
+op_JumpIfFalse:
+    NEED(4);
+whole_JumpIfFalse: {
+    READ_WHOLE_I32(i0);
     bool value;
     POP_BOOLEAN(value);
     if (!value) JUMP_TO(int64_t{pc} + i0);
@@ -1128,7 +1214,9 @@ op_ReturnUnwind:
     CALL_OUT(ReturnFromCall(opcode == OP_ReturnUnwind));
 
 op_PushIntConstant:
-    READ_I32(i0);
+    NEED(4);
+whole_PushIntConstant:
+    READ_WHOLE_I32(i0);
     PUSH(i0, ST_Integer);
     DISPATCH();
 op_PushZero:
@@ -1247,11 +1335,15 @@ op_PushVarCached: {
     DISPATCH();
 }
 op_PushScopedRef:
-    READ_SCOPED();
+    NEED(4);
+whole_PushScopedRef:
+    READ_WHOLE_SCOPED();
     PUSH(address.raw, ST_Reference);
     DISPATCH();
 op_PushScoped:   // the commonest instruction, kept apart from its cached form
-    READ_SCOPED();
+    NEED(4);
+whole_PushScoped:
+    READ_WHOLE_SCOPED();
     if (!LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
     PUSH_RAW(loaded);
     DISPATCH();
@@ -1388,6 +1480,8 @@ fault_synced:
 #undef READ_U16
 #undef READ_I32
 #undef READ_SCOPED
+#undef READ_WHOLE_SCOPED
+#undef READ_WHOLE_I32
 #undef POP_BOOLEAN
 #undef BINARY_OPERANDS
 #undef STORE_THROUGH

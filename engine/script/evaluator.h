@@ -181,6 +181,8 @@ private:
     bool CallVariable(VariableAddress address, uint32_t returnOffset);
     bool ReturnFromCall(bool unwind);
     bool Execute();
+    /// The current window's pre-decoded opcode table and its entry count (0 when there is none).
+    void SelectDispatchTable(const uint8_t** table, uint32_t* entries) const;
 
     jxgl::IMemoryAllocator* m_allocator = nullptr;
     CEnvironment* m_environment = nullptr;
@@ -202,6 +204,10 @@ private:
     uint16_t m_scopeBase = 0;
     uint16_t m_argumentCount = 0;
     uint16_t m_localsBase = 0;
+    // The innermost scope while the loop runs: a depth-1 scoped operand below m_topLimit
+    // names variable m_topBase + index (checked once against the variable table).
+    uint32_t m_topBase = 0;
+    uint32_t m_topLimit = 0;
     uint32_t m_bits = 0;
     uint32_t m_status = 0;
     uint64_t m_stepBudget = ~uint64_t{0};

@@ -85,6 +85,12 @@ enum E_Opcode : uint16_t {
     OP_Count = 83,  ///< first number past the table
 };
 
+/// Opcodes followed by one 4-byte operand that the pre-decoded opcode table of a program marks
+/// apart where the operand lies whole inside the code window: entry OP_Count + 1 + position.
+inline constexpr uint16_t kWholeOperandOpcodes[] = {OP_Jump, OP_JumpBack, OP_JumpIfFalse, OP_PushIntConstant,
+                                                    OP_PushScopedRef, OP_PushScoped};
+inline constexpr uint32_t kWholeOperandCount = sizeof(kWholeOperandOpcodes) / sizeof(kWholeOperandOpcodes[0]);
+
 /// One assigned opcode: its number, its listing name and its operand layout (letters above).
 struct OpcodeInfo {
     uint16_t code;

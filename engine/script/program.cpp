@@ -4,6 +4,7 @@
 
 #include "engine/script/byte_reader.h"
 #include "engine/script/environment.h"
+#include "engine/script/opcodes.h"
 
 #include <algorithm>
 #include <cstring>
@@ -76,6 +77,8 @@ void CProgram::ReleaseTables() {
     for (int i = 2; i >= 0; --i) m_lists[i].Release(a);
     m_unresolved.Release(a);
     m_imports.Release(a);
+    ScriptFree(a, m_dispatch);
+    m_dispatch = nullptr;
     ScriptFree(a, m_bucketStarts);
     m_bucketStarts = nullptr;
     m_bucketCount = 0;
@@ -191,8 +194,32 @@ bool CProgram::Load(IByteReader* reader) {
     m_initialSlots = base + c + 4;
     m_window = CodeWindow{base, static_cast<uint32_t>(codeBegin), static_cast<uint32_t>(c + size),
                           static_cast<uint32_t>(codeBegin)};
+    BuildDispatchTable();
     m_loaded = true;
     return true;
+}
+
+void CProgram::BuildDispatchTable() {
+    static_assert(OP_Count == kDispatchEnd, "the end mark follows the last opcode");
+    const uint32_t entries = m_window.end - m_window.begin + 1;
+    m_dispatch = static_cast<uint8_t*>(ScriptAllocate(m_allocator, entries));
+    if (m_dispatch == nullptr) return;   // optional: the evaluator decodes in place instead
+    const uint8_t* code = m_window.base + m_window.begin;
+    for (uint32_t i = 0; i < entries; ++i) {
+        if (entries - 1 - i < 2) {
+            m_dispatch[i] = kDispatchEnd;
+            continue;
+        }
+        uint16_t opcode = 0;
+        std::memcpy(&opcode, code + i, 2);
+        uint8_t entry = opcode < OP_Count ? static_cast<uint8_t>(opcode) : 0;
+        if (entries - 1 - i >= 6) {
+            for (uint32_t k = 0; k < kWholeOperandCount; ++k) {
+                if (kWholeOperandOpcodes[k] == opcode) entry = static_cast<uint8_t>(kDispatchEnd + 1 + k);
+            }
+        }
+        m_dispatch[i] = entry;
+    }
 }
 
 bool CProgram::BuildSymbolIndex() {

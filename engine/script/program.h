@@ -146,6 +146,12 @@ public:
     const ScriptArray<uint16_t>& GetList(int which) const { return Module().m_lists[which]; }
     const ScriptArray<BuiltinBindingEntry>& GetBuiltinBindings() const { return Module().m_bindings; }
     const ScriptArray<StringEntry>& GetStrings() const { return Module().m_strings; }
+    /// One byte per code offset from the window begin to its end, decoded once at load: the
+    /// opcode starting there (0 when it is not a known one), kDispatchEnd where fewer than two
+    /// bytes remain, or kDispatchEnd + 1 + k for kWholeOperandOpcodes[k] whose operand lies
+    /// inside the window. Null when it could not be allocated; the code is then decoded as it runs.
+    const uint8_t* GetDispatchTable() const { return Module().m_dispatch; }
+    static constexpr uint8_t kDispatchEnd = 83;   ///< the opcode count
     /// Import indices the most recent link left unresolved.
     const ScriptArray<uint16_t>& GetUnresolvedImports() const { return Module().m_unresolved; }
 
@@ -171,6 +177,7 @@ private:
     void MergeLinks(CProgram* linked, uint32_t depth);
     int32_t FindLinkOf(const CEvaluator* evaluator) const;
     void ReleaseTables();
+    void BuildDispatchTable();
 
     jxgl::IMemoryAllocator* m_allocator = nullptr;
     CEnvironment* m_environment = nullptr;
@@ -193,6 +200,7 @@ private:
     uint32_t m_codeOffset = 0;
     uint32_t m_codeSize = 0;
     uint16_t m_globalCount = 0;
+    uint8_t* m_dispatch = nullptr;   // end - begin + 1 entries, see GetDispatchTable
 
     ScriptArray<LinkEntry> m_links;
     ScriptArray<uint16_t> m_remap;

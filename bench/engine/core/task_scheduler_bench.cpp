@@ -19,8 +19,9 @@
 // scheduler runs <workers> worker threads and the bench thread only waits; oneTBB's arena has
 // <workers> slots, one of them the bench thread, so both peers work on <workers> threads.
 // The scheduler's graph runs continuously (the end node re-arms the begin node), so one
-// iteration is one frame of its steady rate; the task_group frame is run and waited each
-// iteration. Printed at the end (medians when run with --benchmark_repetitions):
+// iteration is one frame of its steady rate (the bench thread sleeps and counts frames in
+// batches); the task_group frame is run and waited each iteration. In the fork/join
+// benchmarks the bench thread waits for the scheduler's root task by yielding. Printed at the end (medians when run with --benchmark_repetitions):
 //   peer time / scheduler time at equal arguments (above 1: the scheduler is faster);
 //   each peer's 1 -> 4 worker graph speed-up, and the scheduler's over oneTBB's.
 
@@ -168,7 +169,7 @@ public:
             // lowered the previous root's counter, so it can be armed again here.
             leaf->parent = this;
             leaf->SetCompletionMode(quon::kTaskCompleteHandBack);
-            quon::PushReadyTask(worker, leaf); (void)workers;
+            quon::PushReadyTask(m_scheduler->GetWorker(i++ % workers), leaf);
         }
         m_scheduler->WakeTopWorker();
         quon::CTaskScheduler::WaitCounter(worker, this, false);
@@ -315,12 +316,20 @@ const quon::STaskGraphRecordOps kBenchOps{
     [](quon::CObjectRecord*, quon::CQuonSystem*) {},
 };
 
-// The join node: counts frames.
+// The join node: counts frames and wakes the bench thread once the count reaches `waitFor`
+// (a notify without a waiter costs no system call).
 class CFrameCounter final : public quon::ITaskNode {
 public:
-    void Run(quon::CTaskGraphTask*) override { frames.fetch_add(1, std::memory_order_relaxed); }
+    void Run(quon::CTaskGraphTask*) override {
+        if (frames.fetch_add(1) + 1 >= waitFor.load(std::memory_order_relaxed)) frames.notify_all();
+    }
     std::atomic<std::int64_t> frames{0};
+    std::atomic<std::int64_t> waitFor{0};
 };
+
+// Frames the bench thread lets pass between two looks at the counter: it sleeps meanwhile,
+// so it takes no processor from the workers.
+constexpr int kFrameBatch = 16;
 
 void BM_GraphFrames(benchmark::State& state) {
     Arena arena;
@@ -351,9 +360,15 @@ void BM_GraphFrames(benchmark::State& state) {
     quon::STaskSchedulerParams params;
     params.workerCount = static_cast<std::uint32_t>(state.range(0));
     if (scheduler.Start(nullptr, heap, reinterpret_cast<quon::CObjectRecord*>(&record), params, 0)) {
-        for (auto _ : state) {
-            const std::int64_t target = counter.frames.load() + 1;
-            while (counter.frames.load(std::memory_order_relaxed) < target) std::this_thread::yield();
+        // Targets advance from a fixed base, so frames that run while the bench thread wakes
+        // still count.
+        std::int64_t target = counter.frames.load();
+        while (state.KeepRunningBatch(kFrameBatch)) {
+            target += kFrameBatch;
+            counter.waitFor.store(target);
+            for (std::int64_t now = counter.frames.load(); now < target; now = counter.frames.load()) {
+                counter.frames.wait(now);
+            }
         }
         scheduler.SetPendingGraph(nullptr);
         while ((scheduler.GetState() & quon::kSchedulerFinished) == 0) std::this_thread::yield();

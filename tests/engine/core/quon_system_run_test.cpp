@@ -9,6 +9,7 @@
 #include "engine/core/object_record.h"
 #include "engine/core/task_graph.h"
 #include "engine/core/task_scheduler.h"
+#include "platform/os/fault_injection.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/render_job_fakes.h"
 #include "tests/engine/core/task_test_arena.h"
@@ -162,7 +163,7 @@ protected:
                 loop.Quit();
             }
         });
-        loop.Run(params);
+        fixture.system->Run(params);
         returned = true;
         watchdog.join();
     }
@@ -175,7 +176,7 @@ protected:
     test::QuonSystemFixture fixture{0, &renderer};
     test::FakeRenderGraph renderGraph;
     SFakeTaskRecord taskGraph;
-    CMainLoop loop{*fixture.system};
+    CMainLoop& loop = fixture.system->MainLoop();  // the system's own loop: Run goes through it
     CRenderFrameNode frameNode{loop, renderGraph.AsRecord()};
     CStepCallback callback;
     quon::SMainLoopParams params;
@@ -225,6 +226,24 @@ TEST_F(QuonSystemRunThread, LoopTurnsKicksJobsAndStopsWhenTheSchedulerLeavesRunn
         EXPECT_EQ(renderGraph.JobsNotReleasedOnce(), 0) << "every job released exactly once";
     }
     EXPECT_EQ(renderer.frameObjectReleases.load(), 2);
+}
+
+TEST_F(QuonSystemRunThread, ProfilingFlagsAreTheSystemsForTheRunOnly) {
+    const std::uint32_t before = quon::kConfigAcceptForeignRecords;
+    fixture.system->SetConfigFlags(before);
+    params.taskProfiling = true;
+    params.renderProfiling = true;
+    std::uint32_t during = 0;
+    callback.onStep = [&] {
+        during = fixture.system->GetConfigFlags();
+        loop.Quit();
+    };
+    RunLoop();
+    ASSERT_FALSE(timedOut);
+    EXPECT_EQ(during, before | quon::kConfigTaskProfiling | quon::kConfigRenderProfiling);
+    EXPECT_EQ(loop.HandOver().GetConfigFlags(), fixture.system->GetConfigFlags()) << "one set of flags";
+    EXPECT_EQ(fixture.system->GetConfigFlags(), before) << "restored when the run ends";
+    EXPECT_EQ(renderGraph.profilerRegistrations.load(), 1) << "render profiling reached the hand-over";
 }
 
 TEST_F(QuonSystemRunThread, IdleTurnsSleepAndEverySixteenthRunsAFrameStep) {
@@ -330,16 +349,20 @@ TEST_F(QuonSystemRun, GraphFailuresEndRunBeforeTheLoopAndReleaseTheRecords) {
         bool taskGraph;
         bool renderGraph;
         bool renderSetupFails;
+        bool schedulerFails = false;
     };
     for (const Case& c : {Case{"no task graph", false, true, false}, Case{"no render graph", true, false, false},
-                          Case{"render set-up fails", true, true, true}}) {
+                          Case{"render set-up fails", true, true, true},
+                          Case{"scheduler cannot start", true, true, false, true}}) {
         SCOPED_TRACE(c.name);
+        platform::os::InjectCreationFailures(platform::os::OsObjectKind::Thread, c.schedulerFails ? 1 : 0);
         taskGraph.references = 1;
         renderGraph.references = 1;
         renderGraph.setupFails = c.renderSetupFails;
         g_nextTaskGraph = c.taskGraph ? &taskGraph : nullptr;
         test::FakeRenderGraphOps::next = c.renderGraph ? &renderGraph : nullptr;
-        loop.Run(params);
+        fixture.system->Run(params);
+        platform::os::InjectCreationFailures(platform::os::OsObjectKind::Thread, 0);
         EXPECT_EQ(State() & kRunBits, 0u);
         EXPECT_EQ(renderer.polls.load(), 0) << "the loop never turned";
         EXPECT_EQ(taskGraph.references.load(), c.taskGraph ? 0 : 1);

@@ -45,6 +45,8 @@ public:
         std::uint32_t firstProperty = 0;
         std::string firstPropertyName;
         std::int32_t generation = 0;
+        bool hadBlock = false;                 // the payload came as memory as well
+        std::vector<std::uint8_t> blockBytes;  // what that memory held
     };
     std::atomic<int> loads{0};
     std::atomic<int> releases{0};
@@ -63,6 +65,11 @@ public:
         auto* object = new Object;
         object->bytes.resize(request->unpackedSize);
         object->generation = request->generation;
+        if (request->memoryBlock != nullptr) {
+            object->hadBlock = true;
+            const auto* block = static_cast<const std::uint8_t*>(request->memoryBlock) + request->payloadOffset;
+            object->blockBytes.assign(block, block + request->unpackedSize);
+        }
         if (stream->ReadBytes(object->bytes.data(), 0, object->bytes.size()) != object->bytes.size()) {
             delete object;
             return nullptr;
@@ -182,6 +189,7 @@ TEST_F(ResourceSchedulerTest, ReferencedResourcesLoadWithTheBytesTheyWereBuiltWi
         {0x105, tools::Storage::Loose, tools::Compression::None, 0},
         {0x106, tools::Storage::Package, tools::Compression::None, 3000},
         {0x107, tools::Storage::Package, tools::Compression::ZlibChunks, 50000},
+        {0x108, tools::Storage::Package, tools::Compression::None, 300000},  // larger than the window
     };
     for (const Case& c : cases) Add(c.hash, c.size, c.storage, c.compression);
     ASSERT_TRUE(Build());
@@ -200,6 +208,11 @@ TEST_F(ResourceSchedulerTest, ReferencedResourcesLoadWithTheBytesTheyWereBuiltWi
         EXPECT_EQ(object->firstProperty, c.hash & 0xFF);
         EXPECT_EQ(object->generation, 1);  // no database loaded yet
         EXPECT_EQ(entry->generation, 1);
+        // Only an unpacked payload that the package layer holds whole in memory comes as a block.
+        EXPECT_EQ(object->hadBlock, c.hash == 0x106) << std::hex << c.hash;
+        if (object->hadBlock) {
+            EXPECT_EQ(object->blockBytes, object->bytes);
+        }
     }
     EXPECT_EQ(Manager().GetFlags() & CResourceManager::kLoadFailed, 0u);
     for (const Case& c : cases) ReleaseResourceRef(Entry(c.hash), system);

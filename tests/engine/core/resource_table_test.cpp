@@ -335,3 +335,53 @@ TEST(ResourceOffsetTable, OffsetsPackIntoRunsAndSignificantBytes) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ResourceTableTest, PackageStoredRecordsComeAsMemoryAndMustFitTheirRange) {
+    tools::PackageSpec package;
+    tools::SplitDataFileWriter data("data/main.rdb.bin");
+    for (uint32_t hash : {0x41u, 0x42u}) {
+        tools::ResourceSpec& r = package.resources.emplace_back();
+        r.nameHash = hash;
+        r.typeHash = 0xABC;
+        r.storage = tools::Storage::Package;
+        r.data = Data(2000, static_cast<uint8_t>(hash));
+        data.Add(r);
+    }
+    // The second one's location text claims 8 bytes less than its record holds.
+    tools::ResourceSpec& cut = package.resources[1];
+    const SResourceLocation where = ParseLocationText(cut.location.c_str(), cut.location.size());
+    cut.location = tools::LocationText(where.offset, where.size - 8, tools::kNoSplit, tools::kNoSub);
+    AddPackage("data/main.rdb", tools::BuildPackage(package));
+    files.files["data/main.rdb.bin"] = data.FileBytes();
+    ASSERT_TRUE(Build());
+
+    CResourceHeader* entry = Manager().GetEntry(Manager().FindIndexByHash(0x41));
+    ASSERT_NE(entry, nullptr);
+    CResourceStreamState state;
+    SResourceRecordHeader header;
+    uint64_t rest = 0;
+    const void* block = nullptr;
+    uint64_t offset = 0;
+    ASSERT_NE(table.OpenResourceStream(*entry, 0x41, state, &header, &rest, &block, &offset), nullptr);
+    ASSERT_NE(block, nullptr);
+    const std::vector<uint8_t> record = tools::BuildStandaloneRecord(package.resources[0]);
+    // The block holds the bytes after the 56-byte header from `offset` on.
+    EXPECT_EQ(std::vector<uint8_t>(static_cast<const uint8_t*>(block) + offset,
+                                   static_cast<const uint8_t*>(block) + offset + rest),
+              std::vector<uint8_t>(record.begin() + kResourceRecordHeaderSize, record.end()));
+    table.CloseResourceStream(*entry, state);
+
+    std::vector<uint8_t> bytes;
+    EXPECT_TRUE(Load(0x41, bytes));
+    EXPECT_EQ(bytes, Data(2000, 0x41));
+    // A record past its range is refused when it is opened, before anything reads the block.
+    CResourceHeader* cutEntry = Manager().GetEntry(Manager().FindIndexByHash(0x42));
+    ASSERT_NE(cutEntry, nullptr);
+    EXPECT_EQ(table.OpenResourceStream(*cutEntry, 0x42, state, &header, &rest, &block, &offset), nullptr);
+    EXPECT_EQ(block, nullptr);
+    EXPECT_TRUE(Load(0x41, bytes));  // the analyzer's stream was given back
+}
+
+} // namespace

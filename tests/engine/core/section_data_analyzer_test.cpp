@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <string>
 #include <vector>
 
@@ -106,10 +108,24 @@ TEST(SectionDataAnalyzer, ResourcesInMainAndSplitFilesRoundTrip) {
     }
     EXPECT_TRUE(f.files.IsOpen("pkg.rdb.bin"));
     for (uint32_t i = 0; i < 4; ++i) {
-        jxgl::IInputStream* s = f.analyzer->OpenResource(i, nullptr, 0, nullptr, nullptr);
+        void* block = reinterpret_cast<void*>(1);
+        uint64_t offset = 99;
+        jxgl::IInputStream* s = f.analyzer->OpenResource(i, nullptr, 0, &block, &offset);
         ASSERT_NE(s, nullptr) << i;
+        const std::vector<uint8_t> record = tools::BuildStandaloneRecord(resources[i]);
+        // A resource the window holds whole is handed over as memory too; a larger one is not.
+        if (record.size() <= CCachedVirtualFileInputStream::kWindowSize) {
+            ASSERT_NE(block, nullptr) << i;
+            EXPECT_EQ(std::vector<uint8_t>(static_cast<uint8_t*>(block) + offset,
+                                           static_cast<uint8_t*>(block) + offset + record.size()),
+                      record)
+                << i;
+        } else {
+            EXPECT_EQ(block, nullptr) << i;
+            EXPECT_EQ(offset, 0u) << i;
+        }
         const std::vector<uint8_t> bytes = ReadAll(*s);
-        EXPECT_EQ(bytes, tools::BuildStandaloneRecord(resources[i])) << i;
+        EXPECT_EQ(bytes, record) << i;
         f.analyzer->CloseResource(s);
     }
     for (const char* name : {"pkg.rdb.bin3_2", "pkg.rdb.bin_1", "pkg.rdb.bin12"}) EXPECT_TRUE(f.files.IsOpen(name)) << name;
@@ -131,9 +147,14 @@ TEST(SectionDataAnalyzer, ResourcesInTheCurrentWindowAreServedWithoutAnotherRead
         ASSERT_TRUE(f.analyzer->AddResource(0, i, i + 1, resources[i].location.c_str(), resources[i].location.size()));
     const int readsBefore = f.files.reads;
     for (uint32_t i : {0u, 2u, 1u}) {
-        jxgl::IInputStream* s = f.analyzer->OpenResource(i, nullptr, 0, nullptr, nullptr);
+        void* block = nullptr;
+        uint64_t offset = 0;
+        jxgl::IInputStream* s = f.analyzer->OpenResource(i, nullptr, 0, &block, &offset);
         ASSERT_NE(s, nullptr);
-        EXPECT_EQ(ReadAll(*s), tools::BuildStandaloneRecord(resources[i])) << i;
+        const std::vector<uint8_t> record = tools::BuildStandaloneRecord(resources[i]);
+        ASSERT_NE(block, nullptr) << i;
+        EXPECT_EQ(0, std::memcmp(static_cast<uint8_t*>(block) + offset, record.data(), record.size())) << i;
+        EXPECT_EQ(ReadAll(*s), record) << i;
         f.analyzer->CloseResource(s);
     }
     EXPECT_EQ(f.files.reads - readsBefore, 1);

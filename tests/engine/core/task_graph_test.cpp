@@ -5,9 +5,12 @@
 #include "engine/core/task_graph.h"
 
 #include "engine/core/frame_meter.h"
+#include "engine/core/locked_memory_allocator.h"
 #include "engine/core/task_graph_types.h"
 #include "engine/core/task_scheduler.h"
 #include "engine/core/type_path_hash.h"
+#include "platform/os/critical_section.h"
+#include "platform/os/fault_injection.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tests/engine/core/wait_for.h"
@@ -16,6 +19,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -261,6 +265,54 @@ TEST_F(TaskGraphThread, RefusedOrFailedGraphFinishesTheSchedulerAndIsReleased) {
     }
 }
 
+// Every way Start can fail leaves the caller's reference to the graph with the caller (so its
+// release is the caller's, exactly once), and a scheduler that already runs keeps its own graph.
+TEST_F(TaskGraphThread, FailedStartLeavesTheGraphReferenceWithTheCaller) {
+    enum class Failure { Thread, Event, NoMemory, AlreadyRunning };
+    for (Failure failure : {Failure::Thread, Failure::Event, Failure::NoMemory, Failure::AlreadyRunning}) {
+        SCOPED_TRACE(static_cast<int>(failure));
+        test::TaskArena arena;
+        ChainGraph chain(arena, 1);
+        ChainGraph running(arena, 1, 2);
+        alignas(16) static std::byte tiny[4096];
+        platform::os::CriticalSection lock;
+        jxgl::CLockedMemoryAllocator heap(lock);
+        ASSERT_TRUE(heap.Initialize(tiny, sizeof(tiny), 4, 4, 16));
+        jxgl::IMemoryAllocator* allocator = failure == Failure::NoMemory ? &heap : arena.Get();
+
+        CTaskScheduler scheduler;
+        if (failure == Failure::AlreadyRunning) {
+            ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), running.record.AsRecord(), Workers(2), 0));
+            ASSERT_TRUE(WaitFor([&] { return running.objects[0]->runs.load() >= 2; }));
+        }
+        if (failure == Failure::Thread) platform::os::InjectCreationFailures(platform::os::OsObjectKind::Thread, 1);
+        if (failure == Failure::Event) platform::os::InjectCreationFailures(platform::os::OsObjectKind::Event, 1);
+        EXPECT_FALSE(scheduler.Start(nullptr, allocator, chain.record.AsRecord(), Workers(8), 0));
+        platform::os::InjectCreationFailures(platform::os::OsObjectKind::Thread, 0);
+        platform::os::InjectCreationFailures(platform::os::OsObjectKind::Event, 0);
+        EXPECT_EQ(chain.record.references.load(), 1) << "the caller still holds its reference";
+        EXPECT_EQ(heap.GetUsedSize(), 0u);
+
+        if (failure == Failure::AlreadyRunning) {
+            EXPECT_EQ(scheduler.GetCurrentGraph(), running.record.AsRecord()) << "the running graph is untouched";
+            scheduler.SetPendingGraph(nullptr);
+            ASSERT_TRUE(WaitFor([&] { return Finished(scheduler); }));
+            scheduler.Stop();
+            EXPECT_EQ(running.record.references.load(), 0);
+        } else {
+            EXPECT_EQ(scheduler.GetWorkerCount(), 0u);
+            // The reference can still be handed over: a later Start takes it and releases it.
+            ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), chain.record.AsRecord(), Workers(2), 0));
+            ASSERT_TRUE(WaitFor([&] { return chain.objects[0]->runs.load() >= 2; }));
+            scheduler.SetPendingGraph(nullptr);
+            ASSERT_TRUE(WaitFor([&] { return Finished(scheduler); }));
+            scheduler.Stop();
+            EXPECT_EQ(chain.record.references.load(), 0);
+        }
+        heap.Detach();
+    }
+}
+
 TEST_F(TaskGraphThread, PendingGraphTakesOverAtTheNextBoundary) {
     test::TaskArena arena;
     ChainGraph first(arena, 1, 1);
@@ -419,8 +471,12 @@ public:
 
     class CCounter final : public quon::ITaskNode {
     public:
-        void Run(quon::CTaskGraphTask*) override { runs.fetch_add(1); }
+        void Run(quon::CTaskGraphTask* task) override {
+            const int run = runs.fetch_add(1) + 1;
+            if (onRun) onRun(task, run);
+        }
         std::atomic<int> runs{0};
+        std::function<void(quon::CTaskGraphTask*, int)> onRun;
     } counter;
 
 private:
@@ -447,6 +503,55 @@ TEST(TaskGraphRecordThread, ObjectRecordGraphRunsAndIsDestroyedWhenTheSchedulerL
     scheduler.Stop();
     EXPECT_EQ(graphType.destroys.load(), 1) << "the last release destroyed the graph";
     EXPECT_LT(system->GetMainAllocator()->GetUsedSize(), used) << "and freed its record";
+}
+
+// A node of the running graph names the next graph by its object name: an unknown name changes
+// nothing, the registered one takes over at the boundary and the old graph is let go; outside
+// a scheduler task the call is refused.
+TEST(TaskGraphRecordThread, SetNextTaskGraphSwitchesToTheNamedObjectFromATask) {
+    CCodeGraphType graphType;  // outlives the fixture's shutdown
+    test::QuonSystemFixture fixture;
+    fixture.Register({&fixture.root, &fixture.object, &graphType});
+    quon::CQuonSystem* system = fixture.system.get();
+    quon::CObjectRecord* first = system->CreateObject(nullptr, &graphType, nullptr, 0);
+    quon::CObjectRecord* second = system->CreateObject(nullptr, &graphType, nullptr, 0);
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    const std::uint32_t name = quon::TypePathHash("NextGraph");
+    quon::CObjectHandle handle;
+    handle.target = second;
+    ASSERT_TRUE(quon::RegisterObjectName(system, nullptr, name, &handle));
+    EXPECT_FALSE(quon::SetNextTaskGraph(nullptr, system, name)) << "not from a task";
+
+    std::atomic<int> unknownAnswer{-1};
+    std::atomic<int> namedAnswer{-1};
+    std::atomic<bool> pendingKeptOnUnknown{false};
+    CTaskScheduler* running = nullptr;
+    graphType.counter.onRun = [&](quon::CTaskGraphTask* task, int run) {
+        if (run != 5) return;
+        unknownAnswer = quon::SetNextTaskGraph(task, system, quon::TypePathHash("NoSuchGraph")) ? 1 : 0;
+        pendingKeptOnUnknown = running->GetCurrentGraph() == first;
+        namedAnswer = quon::SetNextTaskGraph(task, system, name) ? 1 : 0;
+    };
+    CTaskScheduler scheduler;
+    running = &scheduler;
+    quon::STaskSchedulerParams params;
+    params.workerCount = 2;
+    ASSERT_TRUE(scheduler.Start(system, system->GetMainAllocator(), first, params, 0));
+    ASSERT_TRUE(WaitFor([&] { return graphType.counter.runs.load() >= 10; }));
+    EXPECT_EQ(unknownAnswer.load(), 1);
+    EXPECT_TRUE(pendingKeptOnUnknown.load());
+    EXPECT_EQ(namedAnswer.load(), 1);
+    EXPECT_EQ(scheduler.GetCurrentGraph(), second);
+    EXPECT_EQ(graphType.destroys.load(), 1) << "the first graph was let go and destroyed";
+    EXPECT_EQ(second->GetUserCount(), 3u) << "our creation reference, the pending and the current slot";
+
+    scheduler.SetPendingGraph(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return (scheduler.GetState() & quon::kSchedulerFinished) != 0; }));
+    scheduler.Stop();
+    EXPECT_EQ(second->GetUserCount(), 1u);
+    second->Release(nullptr, system);
+    EXPECT_EQ(graphType.destroys.load(), 2);
 }
 
 } // namespace
