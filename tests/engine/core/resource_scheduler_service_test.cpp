@@ -130,6 +130,13 @@ public:
             if (Ready(i) == nullptr) return false;
         return true;
     }
+    // Keeps the only worker busy until `releaseBlocker` is set, so a queued task stays in its list.
+    bool BlockTheWorker() {
+        PushReadyTask(scheduler.GetWorker(0),
+                      NewTaskNode<CBlockerTask>({nullptr, arena.Get(), kTaskCreateDetached}, &blockerStarted, &releaseBlocker));
+        scheduler.WakeTopWorker();
+        return Eventually([&] { return blockerStarted.load(); });
+    }
     // Kicks once per "turn" until `done`.
     bool KickUntil(CResourceServiceTask* service, const std::function<bool()>& done) {
         return Eventually([&] {
@@ -146,6 +153,8 @@ public:
     CTaskScheduler scheduler;
     bool built = false;
     bool started = false;
+    std::atomic<bool> blockerStarted{false};
+    std::atomic<bool> releaseBlocker{false};
 };
 
 TEST(ResourceServiceThread, KicksQueueTheParkedTaskWhichLoadsAndUnloadsOnAWorker) {
@@ -201,13 +210,7 @@ TEST(ResourceServiceThread, AQueuedTaskIsQueuedOnceAndTeardownWaitsForItsRun) {
     ASSERT_TRUE(f.started);
     CResourceServiceTask* service = CreateResourceServiceTask(f.system, &f.scheduler, f.arena.Get(), 0);
     ASSERT_NE(service, nullptr);
-    // Keep the only worker busy so the service task stays in its list.
-    std::atomic<bool> blockerStarted{false};
-    std::atomic<bool> releaseBlocker{false};
-    PushReadyTask(f.scheduler.GetWorker(0),
-                  NewTaskNode<CBlockerTask>({nullptr, f.arena.Get(), kTaskCreateDetached}, &blockerStarted, &releaseBlocker));
-    f.scheduler.WakeTopWorker();
-    ASSERT_TRUE(Eventually([&] { return blockerStarted.load(); }));
+    ASSERT_TRUE(f.BlockTheWorker());
 
     AddResourceRef(f.Entry(0), f.system);
     EXPECT_TRUE(service->TryQueue());
@@ -220,7 +223,7 @@ TEST(ResourceServiceThread, AQueuedTaskIsQueuedOnceAndTeardownWaitsForItsRun) {
     // Teardown waits for the queued run (which serves nothing once stopping), then frees.
     std::thread releaser([&] {
         platform::os::Sleep(20);
-        releaseBlocker.store(true);
+        f.releaseBlocker.store(true);
     });
     EXPECT_TRUE(DestroyResourceServiceTask(service, &f.scheduler));
     releaser.join();
@@ -234,15 +237,10 @@ TEST(ResourceServiceThread, TeardownOfATaskThatNeverRunsGivesUpAfterItsBound) {
     ASSERT_TRUE(f.started);
     CResourceServiceTask* service = CreateResourceServiceTask(f.system, &f.scheduler, f.arena.Get(), 0);
     ASSERT_NE(service, nullptr);
-    std::atomic<bool> blockerStarted{false};
-    std::atomic<bool> releaseBlocker{false};
-    PushReadyTask(f.scheduler.GetWorker(0),
-                  NewTaskNode<CBlockerTask>({nullptr, f.arena.Get(), kTaskCreateDetached}, &blockerStarted, &releaseBlocker));
-    f.scheduler.WakeTopWorker();
-    ASSERT_TRUE(Eventually([&] { return blockerStarted.load(); }));
+    ASSERT_TRUE(f.BlockTheWorker());
     ASSERT_TRUE(service->TryQueue());
     EXPECT_FALSE(DestroyResourceServiceTask(service, &f.scheduler, 10));  // left in place, not freed
-    releaseBlocker.store(true);
+    f.releaseBlocker.store(true);
     ASSERT_TRUE(Eventually([&] { return service->counter.load() == 1; }));
     EXPECT_TRUE(DestroyResourceServiceTask(service, &f.scheduler));
 }
