@@ -6,6 +6,7 @@
 #include "engine/core/database_chain.h"
 #include "engine/core/object_record.h"
 #include "engine/core/quon_system.h"
+#include "engine/core/resource_scheduler_service.h"
 #include "engine/core/shared_memory_allocator.h"
 #include "engine/core/task_graph.h"
 #include "engine/core/type_info.h"
@@ -34,23 +35,35 @@ void SetLoopScheduler(std::atomic<std::uint32_t>& state, CTaskScheduler** slot, 
 
 } // namespace
 
-void CFrameKick::Init(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, std::int32_t resourceWorkerIndex,
-                      std::uint32_t kickWorker) {
-    (void)system, (void)allocator;
+void CFrameKick::Init(CQuonSystem* system, CTaskScheduler* scheduler, jxgl::IMemoryAllocator* allocator,
+                      std::int32_t resourceWorkerIndex, std::uint32_t kickWorker) {
+    m_allocator = allocator;
     m_kickWorker = kickWorker;
     m_resourceWorker = resourceWorkerIndex;
-    if (resourceWorkerIndex >= 0) {
+    m_scheduler = scheduler;
+    if (resourceWorkerIndex < 0 || scheduler == nullptr) return;
+    CResourceServiceTask* service =
+        CreateResourceServiceTask(system, scheduler, scheduler->GetAllocator(), kickWorker);
+    if (service == nullptr) {
         platform::Log(platform::LogLevel::Warning,
-                      "frame kick: no resource-processing task; frame steps wake the resource scheduler");
+                      "frame kick: no resource service task; frame steps wake the resource scheduler");
     }
+    m_service.store(service, std::memory_order_release);
 }
 
 void CFrameKick::RunFrame(CTaskScheduler* scheduler, CQuonSystem* system) {
-    (void)scheduler;
     m_frameSteps.fetch_add(1, std::memory_order_relaxed);
-    // Without a processing task the pending requests and releases go to the resource
-    // scheduler's own thread; KickScheduler signals it only when it sleeps with work pending.
-    if (system != nullptr) system->GetResourceManager().KickScheduler();
+    CResourceServiceTask* service = m_service.load(std::memory_order_acquire);
+    // A service task belongs to the scheduler it was made on; any other step wakes the thread.
+    KickResourceService(system, scheduler, scheduler == m_scheduler ? service : nullptr);
+}
+
+void CFrameKick::Stop() {
+    CResourceServiceTask* service = m_service.exchange(nullptr, std::memory_order_acq_rel);
+    if (service != nullptr && !DestroyResourceServiceTask(service, m_scheduler)) {
+        platform::Log(platform::LogLevel::Warning, "frame kick: the resource service task did not finish; left");
+    }
+    m_scheduler = nullptr;
 }
 
 SMainLoopParams MakeApplicationLoopParams(std::uint32_t processors) {
@@ -144,7 +157,7 @@ void CMainLoop::Run(const SMainLoopParams& params) {
     if (!started) taskOps->release(taskGraph, &m_system);
     if (started) {
         const std::uint32_t workers = scheduler.GetWorkerCount();
-        m_frameKick.Init(&m_system, m_system.GetFrameKickAllocator(), params.resourceWorkerIndex,
+        m_frameKick.Init(&m_system, &scheduler, m_system.GetFrameKickAllocator(), params.resourceWorkerIndex,
                          workers > 0 ? workers - 1 : 0);
         m_turning.store(true, std::memory_order_release);
         std::uint32_t idleTurns = 0;

@@ -4,9 +4,9 @@
 // the task graph and then turns until the scheduler's state word leaves running (the graph
 // finished, or the application's quit wrote 0 into it):
 //
-//   quon::CMainLoop loop(system);                       // one per system; owns the hand-over
 //   quon::SMainLoopParams params = quon::MakeApplicationLoopParams(processors);
-//   loop.Run(params);                                   // returns when the graph has finished
+//   system.Run(params);                  // the system's own loop; returns when the graph has finished
+//   system.MainLoop().Quit();            // from any thread: ends the run at its next turn
 //
 // Each turn lets the renderer poll, rebuilds the renderer when it asks (pausing the frame
 // graph at a frame boundary), kicks the prepared render job when the renderer can take it
@@ -29,6 +29,7 @@ class IMemoryAllocator;
 namespace quon {
 
 class CQuonSystem;
+class CResourceServiceTask;
 struct CObjectRecord;
 
 /// Name of the object whose type rebuilds the objects that own renderer resources.
@@ -55,26 +56,36 @@ protected:
     ~IFrameCallback() = default;
 };
 
-/// The frame kick: where the loop's frame step hands pending resource work. Runs without
-/// resource-processing tasks: a pending request or release wakes the resource scheduler.
+/// The frame kick: where the loop's frame step hands pending resource work. With a resource
+/// worker index of 0 or more the work goes to the resource service task on the scheduler's
+/// kick worker; otherwise (the application's -1), or when the task cannot be made, a pending
+/// request or release wakes the resource scheduler thread.
 class CFrameKick {
 public:
-    /// Starts the record; a resource worker index of 0 or more asks for a processing task on
-    /// that worker, which this build does not make (the step falls back to the wake).
-    void Init(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, std::int32_t resourceWorkerIndex,
-              std::uint32_t kickWorker);
-    /// One frame step: wakes the resource scheduler when work is pending. Counts the steps.
+    /// Starts the record for the started `scheduler`. The service task comes from the
+    /// scheduler's arena (tasks must lie near their workers), not from `allocator`, which the
+    /// record only keeps.
+    void Init(CQuonSystem* system, CTaskScheduler* scheduler, jxgl::IMemoryAllocator* allocator,
+              std::int32_t resourceWorkerIndex, std::uint32_t kickWorker);
+    /// One frame step: queues the service task when work is pending and wakes a worker, or
+    /// wakes the resource scheduler thread. Counts the steps.
     void RunFrame(CTaskScheduler* scheduler, CQuonSystem* system);
-    /// Ends the record (it holds no tasks to stop).
-    void Stop() {}
+    /// Ends the record: tears the service task down once no run of it is under way.
+    void Stop();
 
     std::uint64_t GetFrameSteps() const { return m_frameSteps.load(std::memory_order_relaxed); }
     std::uint32_t GetKickWorker() const { return m_kickWorker; }
+    jxgl::IMemoryAllocator* GetAllocator() const { return m_allocator; }
+    /// Whether the record holds a resource service task.
+    bool HasServiceTask() const { return m_service.load(std::memory_order_acquire) != nullptr; }
 
 private:
     std::atomic<std::uint64_t> m_frameSteps{0};
+    std::atomic<CResourceServiceTask*> m_service{nullptr};
+    CTaskScheduler* m_scheduler = nullptr;  // the service task's
+    jxgl::IMemoryAllocator* m_allocator = nullptr;
     std::uint32_t m_kickWorker = 0;
-    std::int32_t m_resourceWorker = -1;  // kept for the processing task's worker
+    std::int32_t m_resourceWorker = -1;
 };
 
 /// What Run takes.

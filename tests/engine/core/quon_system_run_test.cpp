@@ -246,6 +246,32 @@ TEST_F(QuonSystemRunThread, ProfilingFlagsAreTheSystemsForTheRunOnly) {
     EXPECT_EQ(renderGraph.profilerRegistrations.load(), 1) << "render profiling reached the hand-over";
 }
 
+// A resource worker index of 0 or more gives the run a resource service task on the kick worker
+// (the last one), made from the scheduler's arena and freed before the scheduler stops; -1 runs
+// without one.
+TEST_F(QuonSystemRunThread, FrameKickHoldsAServiceTaskOnlyWhenAResourceWorkerIsAskedFor) {
+    for (const std::int32_t resourceWorker : {0, -1}) {
+        SCOPED_TRACE(resourceWorker);
+        renderGraph.references = 1;
+        taskGraph.references = 1;
+        params.resourceWorkerIndex = resourceWorker;
+        const std::uint64_t baseline = arena.Used();
+        bool during = false;
+        int steps = 0;
+        callback.onStep = [&] {
+            during = loop.FrameKick().HasServiceTask();
+            if (++steps == 3) loop.Quit();
+        };
+        RunLoop();
+        ASSERT_FALSE(timedOut);
+        EXPECT_EQ(during, resourceWorker >= 0);
+        EXPECT_FALSE(loop.FrameKick().HasServiceTask()) << "the task went with the run";
+        EXPECT_EQ(loop.FrameKick().GetKickWorker(), params.scheduler.workerCount - 1);
+        EXPECT_EQ(arena.Used(), baseline) << "its memory went back to the scheduler's arena";
+        EXPECT_EQ(State() & kRunBits, 0u);
+    }
+}
+
 TEST_F(QuonSystemRunThread, IdleTurnsSleepAndEverySixteenthRunsAFrameStep) {
     renderer.lockFree = false;  // the render lock is never had: nothing is ever kicked
     callback.onStep = [&] {
