@@ -53,20 +53,6 @@ inline uint64_t RawOf(const Slot& s) {
     return r;
 }
 
-/// A stack slot read as one 8-byte load even where only some fields are used: the slot was
-/// just written whole, and a load of the same width and place is served from that store
-/// at once where a narrower load of its upper half may wait for the store to complete.
-__attribute__((always_inline)) inline uint64_t WholeRaw(const Slot* s) {
-    uint64_t r;
-    std::memcpy(&r, s, 8);
-    asm("" : "+r"(r));   // keeps the load whole: no narrowing to the field read later
-    return r;
-}
-
-inline Slot SlotOfRaw(uint64_t r) {
-    return Slot{static_cast<uint32_t>(r), static_cast<uint16_t>(r >> 32), static_cast<uint16_t>(r >> 48)};
-}
-
 inline void SetRaw(Slot* s, uint64_t r) { std::memcpy(static_cast<void*>(s), &r, 8); }
 
 /// A stack slot with no extra bits as one 8-byte word. Stack slots are written whole so a
@@ -725,8 +711,8 @@ bool CEvaluator::Execute() {
     Slot* S = m_S.data;
     uint32_t sp = m_S.count;
     uint32_t scap = m_S.capacity;
-    // The scope stack and the variable table, read by every scoped access; every
-    // instruction that changes them goes through the members and reloads these.
+    // The variable table, read by every scoped access. Every instruction that changes the
+    // scope stack goes through the members and refreshes the innermost scope (GLOAD).
     Slot* vars = m_slots;
     uint32_t nvars = m_slotCount;
     // The opcodes of the window decoded at load; offsets past `opLimit` decode in place.
@@ -792,6 +778,15 @@ bool CEvaluator::Execute() {
         &&whole_PushScoped,
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
+    constexpr uint16_t kWhole = OP_Count + 1;   // first whole-operand entry
+
+// A scoped push, the commonest instruction, is reached by a direct branch, which the
+// processor predicts from the branch history where the indirect jump through the table
+// often stalls.
+#define LIKELY_TARGETS()                                                         \
+    do {                                                                         \
+        if (opcode == kWhole + 5) goto whole_PushScoped;                         \
+    } while (0)
     static_assert(CProgram::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
     uint16_t opcode;
@@ -809,6 +804,7 @@ bool CEvaluator::Execute() {
         if (rel_ >= opLimit) [[unlikely]] goto decode;   \
         opcode = ops[rel_];                              \
         pc += 2;                                         \
+        LIKELY_TARGETS();                                \
         goto* kDispatch[opcode];                         \
     } while (0)
 
@@ -872,11 +868,10 @@ bool CEvaluator::Execute() {
         (x) = (top_.payload & 0xFFu) != 0;           \
     } while (0)
 // The two top values: `l`, the left one and the result's place, and `r`.
-#define BINARY_OPERANDS()                          \
-    NEED_VALUES(2);                                \
-    Slot* const lp_ = &S[sp - 2];                  \
-    const Slot l = SlotOfRaw(WholeRaw(lp_));       \
-    const Slot r = SlotOfRaw(WholeRaw(lp_ + 1))
+#define BINARY_OPERANDS()      \
+    NEED_VALUES(2);            \
+    Slot& l = S[sp - 2];       \
+    const Slot& r = S[sp - 1]
 // Stores `value` through stack reference `ref`. A scalar into a variable of the own
 // instance whose type takes it is one 8-byte store of payload and extra, so the next load
 // of the variable reads it whole; anything else goes through StoreValue.
@@ -983,10 +978,10 @@ op_Mark:
         if (l.type != r.type) FAIL();                                               \
         if (l.type == ST_Integer) {                                                 \
             const uint32_t a = l.payload, b = r.payload;                            \
-            SetRaw(lp_, MakeRaw(static_cast<uint32_t>(intExpr), ST_Integer));        \
+            SetRaw(&l, MakeRaw(static_cast<uint32_t>(intExpr), ST_Integer));        \
         } else if (l.type == ST_Decimal) {                                          \
             const float a = AsFloat(l.payload), b = AsFloat(r.payload);             \
-            SetRaw(lp_, MakeRaw(AsBits(floatExpr), ST_Decimal));                     \
+            SetRaw(&l, MakeRaw(AsBits(floatExpr), ST_Decimal));                     \
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
@@ -1005,7 +1000,7 @@ op_Mark:
         } else {                                                                    \
             FAIL();                                                                 \
         }                                                                           \
-        SetRaw(lp_, MakeRaw(result ? 1u : 0u, ST_Boolean));                          \
+        SetRaw(&l, MakeRaw(result ? 1u : 0u, ST_Boolean));                          \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -1013,7 +1008,7 @@ op_Mark:
     {                                                                               \
         BINARY_OPERANDS();                                                          \
         if (l.type != ST_Integer || r.type != ST_Integer) FAIL();                   \
-        SetRaw(lp_, MakeRaw(l.payload op r.payload, ST_Integer));                    \
+        SetRaw(&l, MakeRaw(l.payload op r.payload, ST_Integer));                    \
         --sp;                                                                       \
         DISPATCH();                                                                 \
     }
@@ -1038,11 +1033,11 @@ op_Div: {
         if (b == 0) FAIL();
         // The one quotient that does not fit wraps to the dividend instead of trapping.
         const int32_t q = (b == -1) ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
-        SetRaw(lp_, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
+        SetRaw(&l, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
     } else if (l.type == ST_Decimal) {
         const float b = AsFloat(r.payload);
         if (std::fabs(b) < 1e-7f) FAIL();
-        SetRaw(lp_, MakeRaw(AsBits(AsFloat(l.payload) / b), ST_Decimal));
+        SetRaw(&l, MakeRaw(AsBits(AsFloat(l.payload) / b), ST_Decimal));
     } else {
         FAIL();
     }
@@ -1055,7 +1050,7 @@ op_Mod: {
     const int32_t a = static_cast<int32_t>(l.payload);
     const int32_t b = static_cast<int32_t>(r.payload);
     if (b == 0) FAIL();
-    SetRaw(lp_, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
+    SetRaw(&l, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
     --sp;
     DISPATCH();
 }
@@ -1074,7 +1069,7 @@ op_NotEqual: {
         FAIL();
     }
     if (opcode == OP_NotEqual) equal = !equal;
-    SetRaw(lp_, MakeRaw(equal ? 1u : 0u, ST_Boolean));
+    SetRaw(&l, MakeRaw(equal ? 1u : 0u, ST_Boolean));
     --sp;
     DISPATCH();
 }
@@ -1476,6 +1471,7 @@ fault_synced:
 #undef JUMP_TO
 #undef LOCAL_INDEX
 #undef DISPATCH
+#undef LIKELY_TARGETS
 #undef SCOPED
 #undef READ_U16
 #undef READ_I32
