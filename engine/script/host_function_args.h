@@ -115,7 +115,7 @@ inline constexpr HandlePairSpec kPairR2{4, 2};
 inline constexpr HandlePairSpec kPair16{16, -1};
 inline constexpr HandlePairSpec kPair4{4, -1};
 
-/// Reads one pair per spec, in order, into `out`; directly read positions honour a negative
+/// Reads one pair per description in `specs`, in order, into `out`; directly read positions honour a negative
 /// step distance whatever their size. True when every position resolved (failed positions
 /// are null; every pair is consumed).
 inline bool ReadHandleElements(ScriptRunRecord* run, const HandlePairSpec* specs, uint32_t count, void** out) {

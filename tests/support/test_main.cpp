@@ -2,14 +2,14 @@
 // folder of this process, so no test can read or write the real user's settings, saves
 // or lock files, and test processes can run side by side. The folder is removed at exit.
 
+#include "platform/os/environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
-#include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace test {
 
@@ -17,13 +17,11 @@ namespace {
 std::filesystem::path g_home;
 
 void MakeTestHome() {
-    std::filesystem::path root = std::filesystem::temp_directory_path();
-    std::string pattern = (root / "ironvale-test-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        std::perror("ironvale tests: cannot make a temporary home");
+    g_home = platform::os::MakeTemporaryFolder("ironvale-test");
+    if (g_home.empty()) {
+        std::fprintf(stderr, "ironvale tests: cannot make a temporary home\n");
         std::exit(2);
     }
-    g_home = pattern;
     const std::pair<const char*, const char*> folders[] = {
         {"HOME", ""},
         {"XDG_CONFIG_HOME", ".config"},
@@ -36,7 +34,7 @@ void MakeTestHome() {
     for (const auto& [name, sub] : folders) {
         std::filesystem::path p = g_home / sub;
         std::filesystem::create_directories(p);
-        setenv(name, p.c_str(), 1);
+        platform::os::SetEnvironmentVariable(name, p.c_str());
     }
     std::filesystem::permissions(g_home / "run", std::filesystem::perms::owner_all,
                                  std::filesystem::perm_options::replace);
