@@ -3,6 +3,7 @@
 
 #include "engine/script/evaluator.h"
 
+#include "engine/script/dispatch_table.h"
 #include "engine/script/environment.h"
 #include "engine/script/opcodes.h"
 
@@ -86,6 +87,30 @@ __attribute__((always_inline)) inline bool LoadRaw(uint64_t v, uint32_t addressR
         payload = addressRaw;
     }
     *out = (v & ~(kTypeMask | 0xFFFFFFFFull)) | (uint64_t{loaded} << 32) | payload;
+    return true;
+}
+
+/// Integer `a op b` as the plain instructions compute it; false for a division by zero.
+/// The one quotient that does not fit (INT_MIN / -1) wraps to the dividend and its
+/// remainder is 0, instead of trapping.
+template <E_FusedArith Op>
+__attribute__((always_inline)) inline bool IntArith(uint32_t a, uint32_t b, uint32_t* out) {
+    if constexpr (Op == FAR_Add) {
+        *out = a + b;
+    } else if constexpr (Op == FAR_Sub) {
+        *out = a - b;
+    } else if constexpr (Op == FAR_Mul) {
+        *out = a * b;
+    } else {
+        const int32_t x = static_cast<int32_t>(a);
+        const int32_t y = static_cast<int32_t>(b);
+        if (y == 0) return false;
+        if constexpr (Op == FAR_Div) {
+            *out = y == -1 ? 0u - a : static_cast<uint32_t>(x / y);
+        } else {
+            *out = y == -1 ? 0u : static_cast<uint32_t>(x % y);
+        }
+    }
     return true;
 }
 
@@ -758,7 +783,18 @@ bool CEvaluator::Execute() {
 
     GLOAD();
 
-    static void* const kDispatch[OP_Count + 1 + kWholeOperandCount] = {
+// The fused runs of dispatch_table.h, in entry order.
+#define FUSED_COMPARE_LABELS(name, op) \
+    &&fused_cmp_##name##_Local, &&fused_cmp_##name##_Int, &&fused_cmp_##name##_One, &&fused_cmp_##name##_Zero,
+#define FUSED_ARITH_LABELS(kind, name) &&fused_##kind##_##name##_Int, &&fused_##kind##_##name##_One,
+#define FUSED_LOCAL_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(larith, name)
+#define FUSED_TOP_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(tarith, name)
+#define FUSED_ASSIGN_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(aarith, name)
+#define FUSED_MARK_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(marith, name)
+#define FUSED_COMPARES(X) X(Equal, ==) X(NotEqual, !=) X(Less, <) X(LessEqual, <=) X(Greater, >) X(GreaterEqual, >=)
+#define FUSED_ARITHS(X) X(Add, FAR_Add) X(Sub, FAR_Sub) X(Mul, FAR_Mul) X(Div, FAR_Div) X(Mod, FAR_Mod)
+
+    static void* const kDispatch[dispatch::kFusedEnd] = {
         &&op_bad, &&op_AssignMany, &&op_Assign, &&op_Mark, &&op_Add, &&op_AndJump, &&op_BitAnd, &&op_BitOr,
         &&op_BitXor, &&op_Div, &&op_Equal, &&op_Greater, &&op_GreaterEqual, &&op_Less, &&op_LessEqual, &&op_Mul,
         &&op_NotEqual, &&op_OrJump, &&op_Sub, &&op_Mod, &&op_bad, &&op_PushFalse, &&op_PushTrue, &&op_bad,
@@ -772,22 +808,23 @@ bool CEvaluator::Execute() {
         &&op_bad, &&op_PushScopedTargetRef, &&op_PushScopedTarget, &&op_bad, &&op_bad, &&op_bad, &&op_bad,
         &&op_PushElementRef, &&op_PushElement, &&op_bad, &&op_ExpandArray, &&op_PushFieldRef, &&op_PushField,
         &&op_bad, &&op_PushLocal, &&op_ReserveLocals, &&op_Yield,
-        &&table_end,   // CProgram::kDispatchEnd: fewer than two bytes left
+        &&table_end,   // dispatch::kDispatchEnd: fewer than two bytes left
         // kWholeOperandOpcodes in order: the operand is known to lie inside the window.
         &&whole_Jump, &&whole_JumpBack, &&whole_JumpIfFalse, &&whole_PushIntConstant, &&whole_PushScopedRef,
         &&whole_PushScoped,
+        // Fused runs, dispatch::kFusedFirst on.
+        FUSED_COMPARES(FUSED_COMPARE_LABELS)
+        FUSED_ARITHS(FUSED_LOCAL_ARITH_LABELS)
+        FUSED_ARITHS(FUSED_TOP_ARITH_LABELS)
+        FUSED_ARITHS(FUSED_ASSIGN_ARITH_LABELS)
+        FUSED_ARITHS(FUSED_MARK_ARITH_LABELS)
+        &&fused_MarkLocal, &&fused_AssignLocal, &&fused_PushLocals, &&fused_LocalReturn, &&fused_Prologue,
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
-    constexpr uint16_t kWhole = OP_Count + 1;   // first whole-operand entry
-
-// A scoped push, the commonest instruction, is reached by a direct branch, which the
-// processor predicts from the branch history where the indirect jump through the table
-// often stalls.
-#define LIKELY_TARGETS()                                                         \
-    do {                                                                         \
-        if (opcode == kWhole + 5) goto whole_PushScoped;                         \
-    } while (0)
-    static_assert(CProgram::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
+    static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
+                  "the labels above follow the entry layout");
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 10 + 5, "one label per fused entry");
+    static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
     uint16_t opcode;
     uint32_t u0, u1;
@@ -804,7 +841,6 @@ bool CEvaluator::Execute() {
         if (rel_ >= opLimit) [[unlikely]] goto decode;   \
         opcode = ops[rel_];                              \
         pc += 2;                                         \
-        LIKELY_TARGETS();                                \
         goto* kDispatch[opcode];                         \
     } while (0)
 
@@ -1028,12 +1064,9 @@ op_Div: {
     BINARY_OPERANDS();
     if (l.type != r.type) FAIL();
     if (l.type == ST_Integer) {
-        const int32_t a = static_cast<int32_t>(l.payload);
-        const int32_t b = static_cast<int32_t>(r.payload);
-        if (b == 0) FAIL();
-        // The one quotient that does not fit wraps to the dividend instead of trapping.
-        const int32_t q = (b == -1) ? static_cast<int32_t>(0u - static_cast<uint32_t>(a)) : a / b;
-        SetRaw(&l, MakeRaw(static_cast<uint32_t>(q), ST_Integer));
+        uint32_t q;
+        if (!IntArith<FAR_Div>(l.payload, r.payload, &q)) FAIL();
+        SetRaw(&l, MakeRaw(q, ST_Integer));
     } else if (l.type == ST_Decimal) {
         const float b = AsFloat(r.payload);
         if (std::fabs(b) < 1e-7f) FAIL();
@@ -1047,10 +1080,9 @@ op_Div: {
 op_Mod: {
     BINARY_OPERANDS();
     if (l.type != ST_Integer || r.type != ST_Integer) FAIL();
-    const int32_t a = static_cast<int32_t>(l.payload);
-    const int32_t b = static_cast<int32_t>(r.payload);
-    if (b == 0) FAIL();
-    SetRaw(&l, MakeRaw(static_cast<uint32_t>(b == -1 ? 0 : a % b), ST_Integer));
+    uint32_t remainder;
+    if (!IntArith<FAR_Mod>(l.payload, r.payload, &remainder)) FAIL();
+    SetRaw(&l, MakeRaw(remainder, ST_Integer));
     --sp;
     DISPATCH();
 }
@@ -1335,7 +1367,7 @@ whole_PushScopedRef:
     READ_WHOLE_SCOPED();
     PUSH(address.raw, ST_Reference);
     DISPATCH();
-op_PushScoped:   // the commonest instruction, kept apart from its cached form
+op_PushScoped:
     NEED(4);
 whole_PushScoped:
     READ_WHOLE_SCOPED();
@@ -1444,6 +1476,224 @@ op_Yield:
     SYNC();
     goto stopped;
 
+// ---------------------------------------------------------------------------------------
+// Fused runs (dispatch_table.h). A handler starts with `pc` past the run's first opcode and
+// `at` at the run's first byte; the whole run lies inside the window and every scoped operand
+// in it has depth 1. Until its checks pass it changes nothing, and where one fails it goes to
+// the plain handler of its first instruction, which then runs as if nothing was fused.
+#define RUN_START() const uint8_t* const at = base + pc - 2
+// The integer in the local named by the depth-1 scoped operand of the instruction at `p`.
+#define LOCAL_INT(p, out, bail)                                                         \
+    do {                                                                                \
+        const uint32_t i_ = ReadU16((p) + 4);                                           \
+        if (i_ >= m_topLimit) goto bail;                                                \
+        const uint64_t v_ = RawOf(vars[m_topBase + i_]);                                \
+        if ((static_cast<uint32_t>(v_ >> 32) & 0xFFFFu) != VT_Integer) goto bail;       \
+        (out) = static_cast<uint32_t>(v_);                                              \
+    } while (0)
+// The stack value the local named at `p` loads as, any type.
+#define LOCAL_RAW(p, out, bail)                                                                   \
+    do {                                                                                          \
+        const uint32_t i_ = ReadU16((p) + 4);                                                     \
+        if (i_ >= m_topLimit) goto bail;                                                          \
+        const uint32_t x_ = m_topBase + i_;                                                       \
+        if (!LoadRaw(RawOf(vars[x_]), VariableAddress::Make(0, x_).raw, &(out))) goto bail;       \
+    } while (0)
+// Constant forms: the value of the push at `p`, its length and its plain handler.
+#define CONST_Int(p) static_cast<uint32_t>(ReadI32((p) + 2))
+#define CONST_One(p) ((void)(p), 1u)
+#define CONST_Zero(p) ((void)(p), 0u)
+#define LENGTH_Int 6
+#define LENGTH_One 2
+#define LENGTH_Zero 2
+#define PLAIN_Int whole_PushIntConstant
+#define PLAIN_One op_PushOne
+// Every arithmetic run comes with both constant forms.
+#define BOTH_CONSTANTS(FORM, name, arith) FORM(name, arith, Int) FORM(name, arith, One)
+
+// L (L|K) compare JumpIfFalse
+#define FUSED_COMPARE_RIGHT_Local(p, out) LOCAL_INT(p, out, whole_PushScoped)
+#define FUSED_COMPARE_RIGHT_Int(p, out) (out) = CONST_Int(p)
+#define FUSED_COMPARE_RIGHT_One(p, out) (out) = 1u
+#define FUSED_COMPARE_RIGHT_Zero(p, out) (out) = 0u
+#define LENGTH_Local 6
+#define FUSED_COMPARE_FORM(name, op, form)                                                           \
+    fused_cmp_##name##_##form : {                                                                    \
+        RUN_START();                                                                                 \
+        constexpr uint32_t jumpAt = 6 + LENGTH_##form + 2;                                           \
+        uint32_t a, b;                                                                               \
+        LOCAL_INT(at, a, whole_PushScoped);                                                          \
+        FUSED_COMPARE_RIGHT_##form(at + 6, b);                                                       \
+        if (scap - sp < 2) goto whole_PushScoped;                                                    \
+        pc += jumpAt + 6 - 2;                                                                        \
+        if (!(static_cast<int32_t>(a) op static_cast<int32_t>(b))) JUMP_TO(int64_t{pc} + ReadI32(at + jumpAt + 2)); \
+        DISPATCH();                                                                                  \
+    }
+#define FUSED_COMPARE(name, op)               \
+    FUSED_COMPARE_FORM(name, op, Local)       \
+    FUSED_COMPARE_FORM(name, op, Int)         \
+    FUSED_COMPARE_FORM(name, op, One)         \
+    FUSED_COMPARE_FORM(name, op, Zero)
+    FUSED_COMPARES(FUSED_COMPARE)
+
+// L K arith: pushes local op constant.
+#define FUSED_LOCAL_ARITH_FORM(name, arith, form)                                         \
+    fused_larith_##name##_##form : {                                                      \
+        RUN_START();                                                                      \
+        uint32_t a, v;                                                                    \
+        LOCAL_INT(at, a, whole_PushScoped);                                               \
+        if (!IntArith<arith>(a, CONST_##form(at + 6), &v) || scap - sp < 2) goto whole_PushScoped; \
+        SetRaw(&S[sp++], MakeRaw(v, ST_Integer));                                         \
+        pc += 6 + LENGTH_##form + 2 - 2;                                                  \
+        DISPATCH();                                                                       \
+    }
+#define FUSED_LOCAL_ARITH(name, arith) BOTH_CONSTANTS(FUSED_LOCAL_ARITH_FORM, name, arith)
+    FUSED_ARITHS(FUSED_LOCAL_ARITH)
+
+// K arith: the top value op constant.
+#define FUSED_TOP_ARITH_FORM(name, arith, form)                                            \
+    fused_tarith_##name##_##form : {                                                       \
+        RUN_START();                                                                       \
+        uint32_t v;                                                                        \
+        if (sp == 0 || scap - sp < 1 || S[sp - 1].type != ST_Integer) goto PLAIN_##form;   \
+        if (!IntArith<arith>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form;   \
+        SetRaw(&S[sp - 1], MakeRaw(v, ST_Integer));                                        \
+        pc += LENGTH_##form + 2 - 2;                                                       \
+        DISPATCH();                                                                        \
+    }
+#define FUSED_TOP_ARITH(name, arith) BOTH_CONSTANTS(FUSED_TOP_ARITH_FORM, name, arith)
+    FUSED_ARITHS(FUSED_TOP_ARITH)
+
+// The checks of `Mark L K arith`, the start of the next two runs, and its value into `v`.
+#define MARKED_LOCAL_ARITH(arith, form, v)                                      \
+    do {                                                                        \
+        uint32_t a_;                                                            \
+        if (m_M.count >= m_M.capacity || scap - sp < 2) goto op_Mark;           \
+        LOCAL_INT(at + 2, a_, op_Mark);                                         \
+        if (!IntArith<arith>(a_, CONST_##form(at + 8), &(v))) goto op_Mark;     \
+    } while (0)
+// Mark L K arith R Assign: a local set to local op constant; the mark comes and goes.
+#define FUSED_ASSIGN_ARITH_FORM(name, arith, form)                                             \
+    fused_aarith_##name##_##form : {                                                           \
+        RUN_START();                                                                           \
+        constexpr uint32_t refAt = 2 + 6 + LENGTH_##form + 2;                                  \
+        uint32_t v;                                                                            \
+        MARKED_LOCAL_ARITH(arith, form, v);                                                    \
+        const uint32_t j = ReadU16(at + refAt + 4);                                            \
+        if (j >= m_topLimit) goto op_Mark;                                                     \
+        Slot* const d = vars + m_topBase + j;                                                  \
+        const uint64_t dRaw = RawOf(*d);                                                       \
+        if ((static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu) != VT_Integer) goto op_Mark;         \
+        SetRaw(d, (dRaw & kTypeMask) | v);                                                     \
+        pc += refAt + 6 + 2 - 2;                                                               \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_ASSIGN_ARITH(name, arith) BOTH_CONSTANTS(FUSED_ASSIGN_ARITH_FORM, name, arith)
+    FUSED_ARITHS(FUSED_ASSIGN_ARITH)
+
+// Mark L K arith: a mark, then local op constant.
+#define FUSED_MARK_ARITH_FORM(name, arith, form)                                               \
+    fused_marith_##name##_##form : {                                                           \
+        RUN_START();                                                                           \
+        uint32_t v;                                                                            \
+        MARKED_LOCAL_ARITH(arith, form, v);                                                    \
+        m_M.data[m_M.count++] = static_cast<uint16_t>(sp);                                     \
+        SetRaw(&S[sp++], MakeRaw(v, ST_Integer));                                              \
+        pc += 2 + 6 + LENGTH_##form + 2 - 2;                                                   \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_MARK_ARITH(name, arith) BOTH_CONSTANTS(FUSED_MARK_ARITH_FORM, name, arith)
+    FUSED_ARITHS(FUSED_MARK_ARITH)
+
+fused_MarkLocal: {   // Mark L
+    RUN_START();
+    if (m_M.count >= m_M.capacity || scap - sp < 1) goto op_Mark;
+    LOCAL_RAW(at + 2, loaded, op_Mark);
+    m_M.data[m_M.count++] = static_cast<uint16_t>(sp);
+    SetRaw(&S[sp++], loaded);
+    pc += 2 + 6 - 2;
+    DISPATCH();
+}
+fused_AssignLocal: {   // R Assign: the value above the top mark into a local, mark popped
+    RUN_START();
+    if (m_M.count == 0 || scap - sp < 1) goto whole_PushScopedRef;
+    const uint32_t m = m_M.data[m_M.count - 1];
+    const uint32_t j = ReadU16(at + 4);
+    if (sp < m + 1 || j >= m_topLimit) goto whole_PushScopedRef;
+    Slot* const d = vars + m_topBase + j;
+    const uint64_t dRaw = RawOf(*d);
+    const uint64_t source = RawOf(S[m]);
+    const uint32_t dType = static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu;
+    if (dType >= 16 || kPlainStoreType[dType] == 0 ||
+        kPlainStoreType[dType] != (static_cast<uint32_t>(source >> 32) & 0xFFFFu)) {
+        goto whole_PushScopedRef;
+    }
+    SetRaw(d, (source & ~kTypeMask) | (dRaw & kTypeMask));
+    sp = m;
+    --m_M.count;
+    pc += 6 + 2 - 2;
+    DISPATCH();
+}
+fused_PushLocals: {   // L L
+    RUN_START();
+    uint64_t second;
+    if (scap - sp < 2) goto whole_PushScoped;
+    LOCAL_RAW(at, loaded, whole_PushScoped);
+    LOCAL_RAW(at + 6, second, whole_PushScoped);
+    SetRaw(&S[sp], loaded);
+    SetRaw(&S[sp + 1], second);
+    sp += 2;
+    pc += 12 - 2;
+    DISPATCH();
+}
+fused_LocalReturn: {   // L ReturnUnwind
+    RUN_START();
+    if (scap - sp < 1) goto whole_PushScoped;
+    LOCAL_RAW(at, loaded, whole_PushScoped);
+    SetRaw(&S[sp++], loaded);
+    pc += 8 - 2;
+    opcode = OP_ReturnUnwind;
+    goto op_ReturnUnwind;
+}
+fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it
+    RUN_START();
+    const uint32_t n = ReadU16(at + 2);
+    const uint8_t* const initial = at + 4;
+    const uint8_t* const refs = initial + n * 8;
+    uint32_t k = 1;
+    while (k < dispatch::kMaxPrologueArguments && ReadU16(refs + 6 * k) == OP_PushScopedRef) ++k;
+    const uint32_t scopeBase = m_scopeBase;
+    if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k) {
+        goto op_EnterScope;
+    }
+    const uint32_t m = m_M.data[m_M.count - 1];
+    if (sp < m) goto op_EnterScope;
+    const uint32_t stores = sp - m < k ? sp - m : k;
+    for (uint32_t i = 0; i < stores; ++i) {
+        uint64_t initialRaw;
+        std::memcpy(&initialRaw, initial + ReadU16(refs + 6 * i + 4) * 8, 8);
+        const uint32_t dType = static_cast<uint32_t>(initialRaw >> 32) & 0xFFFFu;
+        if (dType >= 16 || kPlainStoreType[dType] == 0 || kPlainStoreType[dType] != S[m + i].type) goto op_EnterScope;
+    }
+    const uint32_t after = static_cast<uint32_t>(refs - base);
+    m_G.data[m_G.count++] = ScopeEntry{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
+    for (uint32_t i = 0; i < n; ++i) {
+        uint64_t raw;
+        std::memcpy(&raw, initial + i * 8, 8);
+        SetRaw(vars + scopeBase + i, raw);
+    }
+    m_scopeBase = static_cast<uint16_t>(scopeBase + n);
+    GLOAD();
+    for (uint32_t i = 0; i < stores; ++i) {
+        Slot* const d = vars + scopeBase + ReadU16(refs + 6 * i + 4);
+        SetRaw(d, (RawOf(S[m + i]) & ~kTypeMask) | (RawOf(*d) & kTypeMask));
+    }
+    sp = m;
+    --m_M.count;
+    pc = after + 6 * k + 4;
+    DISPATCH();
+}
+
 code_end:
     SYNC();
     if (pc == end) return true;   // the top-level code ran to the window end
@@ -1471,7 +1721,6 @@ fault_synced:
 #undef JUMP_TO
 #undef LOCAL_INDEX
 #undef DISPATCH
-#undef LIKELY_TARGETS
 #undef SCOPED
 #undef READ_U16
 #undef READ_I32
@@ -1488,6 +1737,42 @@ fault_synced:
 #undef ARITH
 #undef COMPARE
 #undef BITWISE
+#undef RUN_START
+#undef LOCAL_INT
+#undef LOCAL_RAW
+#undef FUSED_COMPARE_LABELS
+#undef FUSED_ARITH_LABELS
+#undef FUSED_LOCAL_ARITH_LABELS
+#undef FUSED_TOP_ARITH_LABELS
+#undef FUSED_ASSIGN_ARITH_LABELS
+#undef FUSED_MARK_ARITH_LABELS
+#undef FUSED_COMPARES
+#undef FUSED_ARITHS
+#undef FUSED_COMPARE_FORM
+#undef FUSED_COMPARE
+#undef FUSED_LOCAL_ARITH_FORM
+#undef FUSED_LOCAL_ARITH
+#undef FUSED_TOP_ARITH_FORM
+#undef FUSED_TOP_ARITH
+#undef FUSED_ASSIGN_ARITH_FORM
+#undef FUSED_ASSIGN_ARITH
+#undef FUSED_MARK_ARITH_FORM
+#undef FUSED_MARK_ARITH
+#undef MARKED_LOCAL_ARITH
+#undef BOTH_CONSTANTS
+#undef CONST_Int
+#undef CONST_One
+#undef CONST_Zero
+#undef LENGTH_Int
+#undef LENGTH_One
+#undef LENGTH_Zero
+#undef LENGTH_Local
+#undef PLAIN_Int
+#undef PLAIN_One
+#undef FUSED_COMPARE_RIGHT_Local
+#undef FUSED_COMPARE_RIGHT_Int
+#undef FUSED_COMPARE_RIGHT_One
+#undef FUSED_COMPARE_RIGHT_Zero
 }
 
 }  // namespace zor

@@ -3,6 +3,7 @@
 #include "engine/script/program.h"
 
 #include "engine/script/byte_reader.h"
+#include "engine/script/dispatch_table.h"
 #include "engine/script/environment.h"
 #include "engine/script/opcodes.h"
 
@@ -38,6 +39,7 @@ CProgram* CProgram::Create(const ProgramCreateInfo& info) {
     program->m_allocator = info.allocator;
     program->m_environment = info.environment;
     program->m_moduleOwner = info.moduleOwner;
+    program->m_decodeInPlace = info.decodeInPlace;
     const bool growable = (info.storageMode & 1) != 0;
     program->m_links.growable = growable;
     program->m_remap.growable = growable;
@@ -200,26 +202,11 @@ bool CProgram::Load(IByteReader* reader) {
 }
 
 void CProgram::BuildDispatchTable() {
-    static_assert(OP_Count == kDispatchEnd, "the end mark follows the last opcode");
+    if (m_decodeInPlace) return;
     const uint32_t entries = m_window.end - m_window.begin + 1;
     m_dispatch = static_cast<uint8_t*>(ScriptAllocate(m_allocator, entries));
     if (m_dispatch == nullptr) return;   // optional: the evaluator decodes in place instead
-    const uint8_t* code = m_window.base + m_window.begin;
-    for (uint32_t i = 0; i < entries; ++i) {
-        if (entries - 1 - i < 2) {
-            m_dispatch[i] = kDispatchEnd;
-            continue;
-        }
-        uint16_t opcode = 0;
-        std::memcpy(&opcode, code + i, 2);
-        uint8_t entry = opcode < OP_Count ? static_cast<uint8_t>(opcode) : 0;
-        if (entries - 1 - i >= 6) {
-            for (uint32_t k = 0; k < kWholeOperandCount; ++k) {
-                if (kWholeOperandOpcodes[k] == opcode) entry = static_cast<uint8_t>(kDispatchEnd + 1 + k);
-            }
-        }
-        m_dispatch[i] = entry;
-    }
+    dispatch::BuildTable(m_window.base + m_window.begin, entries, true, m_dispatch);
 }
 
 bool CProgram::BuildSymbolIndex() {

@@ -100,6 +100,9 @@ struct ProgramCreateInfo {
     uint16_t remapCapacity = 0;
     CProgram* moduleOwner = nullptr;   ///< share this loaded program's tables instead of loading
     uint8_t storageMode = 0;           ///< bit 0: link tables grow on demand
+    /// No pre-decoded opcode table: saves a byte per code byte, the code is decoded as it runs
+    /// (and no instruction runs are fused).
+    bool decodeInPlace = false;
 };
 
 class CProgram {
@@ -146,12 +149,10 @@ public:
     const ScriptArray<uint16_t>& GetList(int which) const { return Module().m_lists[which]; }
     const ScriptArray<BuiltinBindingEntry>& GetBuiltinBindings() const { return Module().m_bindings; }
     const ScriptArray<StringEntry>& GetStrings() const { return Module().m_strings; }
-    /// One byte per code offset from the window begin to its end, decoded once at load: the
-    /// opcode starting there (0 when it is not a known one), kDispatchEnd where fewer than two
-    /// bytes remain, or kDispatchEnd + 1 + k for kWholeOperandOpcodes[k] whose operand lies
-    /// inside the window. Null when it could not be allocated; the code is then decoded as it runs.
+    /// One byte per code offset from the window begin to its end, decoded once at load (the
+    /// entries are laid out in dispatch_table.h). Null when the program was made to decode in
+    /// place or the table could not be allocated; the code is then decoded as it runs.
     const uint8_t* GetDispatchTable() const { return Module().m_dispatch; }
-    static constexpr uint8_t kDispatchEnd = 83;   ///< the opcode count
     /// Import indices the most recent link left unresolved.
     const ScriptArray<uint16_t>& GetUnresolvedImports() const { return Module().m_unresolved; }
 
@@ -183,6 +184,7 @@ private:
     CEnvironment* m_environment = nullptr;
     CProgram* m_moduleOwner = nullptr;
     bool m_loaded = false;
+    bool m_decodeInPlace = false;
 
     ScriptArray<NameEntry> m_names;
     ScriptArray<SymbolEntry> m_symbols;

@@ -1,7 +1,8 @@
 // Feeds arbitrary bytes to the byte-code loader (and the debug-information loader); what
 // loads is bound to an instance and an evaluator with small fixed stacks and run under a
 // step budget, top-level code first and then every entry point, with a host function that
-// converts its arguments bound to every native global.
+// converts its arguments bound to every native global. Every image that loads runs twice,
+// with and without the pre-decoded opcode table, and the two runs must leave the same state.
 
 #include "engine/core/memory_allocator.h"
 #include "engine/script/byte_reader.h"
@@ -16,6 +17,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <new>
 #include <random>
 #include <string>
@@ -53,34 +57,42 @@ void RunUntilDone(zor::CEvaluator* ev) {
     }
 }
 
-}  // namespace
+/// What a run shows: per entry point its fault, program counter, stack depths and values,
+/// then the instance's variables.
+using Trace = std::vector<uint64_t>;
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static uint8_t* block = static_cast<uint8_t*>(::operator new(kHeapSize, std::align_val_t{128}));
-    jxgl::CMemoryAllocator heap;
-    heap.Initialize(block, kHeapSize, 4, 4, 16);
-    zor::CEnvironment* env = zor::CEnvironment::Create(&heap);
+void Record(const zor::CEvaluator* ev, Trace* trace) {
+    trace->insert(trace->end(), {ev->IsFaulted(), ev->IsFinished(), ev->GetProgramCounter(), ev->GetMarkDepth(),
+                                 ev->GetScopeDepth(), ev->GetFrameDepth(), ev->GetBlockDepth(), ev->GetValueDepth()});
+    for (uint32_t i = 0; i < ev->GetValueDepth(); ++i) {
+        uint64_t raw;
+        std::memcpy(&raw, ev->GetValue(i), 8);
+        trace->push_back(raw);
+    }
+}
 
-    zor::CMemoryByteReader* reader = zor::CMemoryByteReader::Create({&heap, data, size});
-    if (zor::CDebugInfo* info = zor::CDebugInfo::Create(&heap, reader)) info->Destroy();
-    reader->Destroy();
-
+/// Loads the image and runs its top-level code and its entry points; false when it does
+/// not load. `decodeInPlace` runs it without the opcode table, so without fused runs.
+bool RunImage(jxgl::IMemoryAllocator* heap, zor::CEnvironment* env, const uint8_t* data, size_t size,
+              bool decodeInPlace, Trace* trace) {
     zor::ProgramCreateInfo pi;
-    pi.allocator = &heap;
+    pi.allocator = heap;
     pi.environment = env;
     pi.linkCapacity = 2;
     pi.remapCapacity = 4;
+    pi.decodeInPlace = decodeInPlace;
     zor::CProgram* program = zor::CProgram::Create(pi);
-    reader = zor::CMemoryByteReader::Create({&heap, data, size});
-    if (program->Load(reader)) {
+    zor::CMemoryByteReader* reader = zor::CMemoryByteReader::Create({heap, data, size});
+    const bool loaded = program->Load(reader);
+    if (loaded) {
         zor::InstanceCreateInfo ii;
-        ii.allocator = &heap;
+        ii.allocator = heap;
         ii.program = program;
         ii.callbackCapacity = 4;
         ii.extraSlotCount = 64;
         zor::CInstance* instance = zor::CInstance::Create(ii);
         zor::EvaluatorCreateInfo ei;
-        ei.allocator = &heap;
+        ei.allocator = heap;
         ei.environment = env;
         ei.valueCapacity = 64;
         ei.scopeCapacity = 16;
@@ -100,6 +112,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             // A program may link against its own evaluator.
             program->Link(ev);
             RunUntilDone(ev);
+            Record(ev, trace);
             const zor::ScriptArray<zor::SymbolEntry>& symbols = program->GetSymbols();
             for (uint32_t i = 0; i < symbols.count && i < 8; ++i) {
                 const zor::NameEntry& name = program->GetNames().data[symbols.data[i].nameIndex];
@@ -108,8 +121,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 ev->Reset();
                 ev->PushInteger(3);
                 if (ev->Start(entry, 1)) RunUntilDone(ev);
+                Record(ev, trace);
                 zor::Value results[64];
                 if (ev->GetResultCount() <= 64) ev->GetResults(results);
+            }
+            for (uint32_t i = 0; i < instance->GetSlotCount(); ++i) {
+                uint64_t raw;
+                std::memcpy(&raw, &instance->GetSlots()[i], 8);
+                trace->push_back(raw);
             }
         }
         if (ev != nullptr) ev->Destroy();
@@ -117,6 +136,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     reader->Destroy();
     program->Destroy();
+    return loaded;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static uint8_t* block = static_cast<uint8_t*>(::operator new(kHeapSize, std::align_val_t{128}));
+    jxgl::CMemoryAllocator heap;
+    heap.Initialize(block, kHeapSize, 4, 4, 16);
+    zor::CEnvironment* env = zor::CEnvironment::Create(&heap);
+
+    zor::CMemoryByteReader* reader = zor::CMemoryByteReader::Create({&heap, data, size});
+    if (zor::CDebugInfo* info = zor::CDebugInfo::Create(&heap, reader)) info->Destroy();
+    reader->Destroy();
+
+    // Fused instruction runs must do exactly what their instructions do one by one.
+    Trace fused, plain;
+    if (RunImage(&heap, env, data, size, false, &fused)) {
+        RunImage(&heap, env, data, size, true, &plain);
+        if (fused != plain) {
+            std::fprintf(stderr, "fused and plain runs differ\n");
+            std::abort();
+        }
+    }
     env->Destroy();
     heap.Detach();
     return 0;
@@ -125,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
     static const char* const kListings[] = {
         tools::kScriptFibListing,
+        tools::kScriptLoopListing,
         R"(
             .global host native:0
             .global arr array:2
@@ -220,6 +264,42 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
                 }
             }
             listing += "\n";
+        }
+        tools::ScriptAssembler a;
+        if (a.Assemble(listing)) seeds->push_back(a.Image());
+    }
+    // Streams of the short runs the evaluator fuses, over a few locals of mixed types, so
+    // that mutations land on fused runs and their slow paths.
+    static const char* const kRunPieces[] = {
+        "PushScoped 1 %0\nPushScoped 1 %1\nLess\nJumpIfFalse %j\n",
+        "PushScoped 1 %0\nPushIntConstant %k\nGreaterEqual\nJumpIfFalse %j\n",
+        "PushScoped 1 %0\nPushZero\nEqual\nJumpIfFalse %j\n",
+        "PushScoped 1 %0\nPushIntConstant %k\nMod\n",
+        "PushScoped 1 %0\nPushOne\nSub\n",
+        "PushIntConstant %k\nDiv\n",
+        "PushOne\nAdd\n",
+        "Mark\nPushScoped 1 %0\nPushOne\nAdd\nPushScopedRef 1 %1\nAssign\n",
+        "Mark\nPushScoped 1 %0\nPushIntConstant %k\nMul\n",
+        "Mark\nPushScoped 1 %0\n",
+        "PushScopedRef 1 %1\nAssign\n",
+        "PushScoped 1 %0\nPushScoped 1 %1\n",
+        "Call f\n",
+        "PushScoped 1 %0\nReturnUnwind\n",
+    };
+    for (int image = 0; image < 16; ++image) {
+        std::string listing = ".global f func:body\n.export f\nbody:\nEnterScope int:0 int:7 dec:1.5 bool:1\n"
+                              "PushScopedRef 1 0\nPushScopedRef 1 1\nAssignMany 2\n";
+        const int count = 4 + static_cast<int>(random() % 12);
+        for (int i = 0; i < count; ++i) {
+            std::string piece = kRunPieces[random() % std::size(kRunPieces)];
+            for (std::size_t at; (at = piece.find('%')) != std::string::npos;) {
+                const char what = piece[at + 1];
+                const std::string value = what == 'k'   ? std::to_string(static_cast<int>(random() % 9) - 4)
+                                          : what == 'j' ? std::to_string(static_cast<int>(random() % 16) - 8)
+                                                        : std::to_string(random() % 5);
+                piece.replace(at, 2, value);
+            }
+            listing += piece;
         }
         tools::ScriptAssembler a;
         if (a.Assemble(listing)) seeds->push_back(a.Image());

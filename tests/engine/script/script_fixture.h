@@ -49,13 +49,14 @@ private:
 /// Loads `image` into a fresh program of `env`; null when the loader refuses it.
 inline zor::CProgram* LoadProgram(jxgl::IMemoryAllocator* heap, zor::CEnvironment* env,
                                   const std::vector<uint8_t>& image, uint16_t linkCapacity = 8,
-                                  uint8_t storageMode = 0) {
+                                  uint8_t storageMode = 0, bool decodeInPlace = false) {
     zor::ProgramCreateInfo info;
     info.allocator = heap;
     info.environment = env;
     info.linkCapacity = linkCapacity;
     info.remapCapacity = static_cast<uint16_t>(linkCapacity * 4);
     info.storageMode = storageMode;
+    info.decodeInPlace = decodeInPlace;
     zor::CProgram* program = zor::CProgram::Create(info);
     if (program == nullptr) return nullptr;
     zor::CMemoryByteReader* reader = zor::CMemoryByteReader::Create({heap, image.data(), image.size()});
@@ -79,6 +80,7 @@ struct RigOptions {
     uint8_t evaluatorMode = 0;   // fixed
     uint16_t extraSlots = 256;
     uint16_t callbackCapacity = 8;
+    bool decodeInPlace = false;   // no opcode table: nothing fused, the code decoded as it runs
 };
 
 /// One program, its instance and a bound evaluator.
@@ -117,7 +119,7 @@ public:
             return false;
         }
         image = assembler.Image();
-        program = LoadProgram(m_heap->Get(), m_env, image);
+        program = LoadProgram(m_heap->Get(), m_env, image, 8, 0, options.decodeInPlace);
         if (program == nullptr) {
             ADD_FAILURE() << "the loader refused the listing";
             return false;
