@@ -4,13 +4,11 @@
 #include "app/app_memory_allocator.h"
 
 #include "platform/os/memory_pool.h"
-#include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <new>
 #include <thread>
@@ -231,8 +229,6 @@ TEST_F(AppHeapTest, ExitWithThePoolHeldDetachesTheHeapsFirst) {
             pool.base = platform::os::ReserveMemoryPool(pool.size);
             if (pool.base == nullptr || !GetAppHeap(0).Initialize(pool.base, pool.size, 0)) std::abort();
             GetAppHeap(0).Allocate(64, kGameTag);
-            std::error_code ignored;
-            std::filesystem::remove_all(test::TestHome(), ignored);  // this process's own home
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "heap detached before the pool was released");

@@ -1,6 +1,8 @@
 // Test entry point. Before any test runs, HOME and every XDG folder point into a fresh
 // folder of this process, so no test can read or write the real user's settings, saves
 // or lock files, and test processes can run side by side. The folder is removed at exit.
+// A death test's child process, started again with the internal flag, keeps the folder of
+// the process that started it (it may die without cleaning up after itself).
 
 #include "platform/os/environment.h"
 #include "tests/support/temp_folder.h"
@@ -9,6 +11,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <system_error>
 
 namespace test {
@@ -46,10 +49,16 @@ const std::filesystem::path& TestHome() { return g_home; }
 } // namespace test
 
 int main(int argc, char** argv) {
+    bool deathTestChild = false;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--gtest_internal_run_death_test", 31) == 0) deathTestChild = true;
+    }
     ::testing::InitGoogleTest(&argc, argv);
-    test::MakeTestHome();
+    if (!deathTestChild) test::MakeTestHome();
     const int result = RUN_ALL_TESTS();
-    std::error_code ignored;
-    std::filesystem::remove_all(test::TestHome(), ignored);
+    if (!test::TestHome().empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(test::TestHome(), ignored);
+    }
     return result;
 }
