@@ -102,7 +102,7 @@ bool CTemplateG1AAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* cont
     std::uint32_t option = 0;
     void* const destinations[2] = {&fileHash, &option};
     const std::uint32_t sizes[2] = {4, 4};
-    CopyPropertyValues(destinations, sizes, 2, values);
+    this->CopyPropertyValues(destinations, sizes, 2, values);
 
     CResourceHeader* entry = fileHash != 0 ? system->FindResourceByHash(fileHash) : nullptr;
     if (entry != nullptr && entry->typeHash != kG1AFileTypeHash) {
@@ -112,7 +112,7 @@ bool CTemplateG1AAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* cont
         entry = nullptr;
     }
 
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory = allocator != nullptr ? allocator->Allocate(sizeof(O), kAnimationTag) : nullptr;
     if (memory == nullptr) return FailCreation(record, system, "no memory for the object");
     O* object = new (memory) O;
@@ -155,7 +155,7 @@ bool CTemplateG1AAnimationDataObjectTypeInfo<O, H, P>::ProceedSetup(CTaskContext
 template <class O, std::uint32_t H, std::uint32_t P>
 void CTemplateG1AAnimationDataObjectTypeInfo<O, H, P>::Destroy(CTaskContext* /*context*/, CQuonSystem* system,
                                                                CObjectRecord* record) {
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (auto* object = static_cast<O*>(record->instance)) {
         object->OnRelease();
         object->~O();
@@ -188,7 +188,7 @@ bool CTemplateMemoryAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* /
     std::uint32_t option = 0;
     void* const destinations[3] = {nullptr, &resourceType, &option};
     const std::uint32_t sizes[3] = {0, 4, 4};
-    CopyPropertyValues(destinations, sizes, 3, values);
+    this->CopyPropertyValues(destinations, sizes, 3, values);
 
     const PropertyValue* bytes = FindPropertyValue(values, TypePathHash(kMemoryDescriptors[0].name), E_PropertyUInt8);
     if (bytes == nullptr) {
@@ -202,7 +202,7 @@ bool CTemplateMemoryAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* /
         return false;
     }
     // The object and its copy of the bytes share one block, so the copy always leaves with it.
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     auto* block = allocator != nullptr ? static_cast<std::uint8_t*>(allocator->Allocate(kCopyOffset<O> + size, kAnimationTag))
                                        : nullptr;
     if (block == nullptr) return FailCreation(record, system, "no memory for the object and its bytes");
@@ -222,7 +222,7 @@ bool CTemplateMemoryAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* /
 template <class O, std::uint32_t H, std::uint32_t P>
 void CTemplateMemoryAnimationDataObjectTypeInfo<O, H, P>::Destroy(CTaskContext* /*context*/, CQuonSystem* system,
                                                                   CObjectRecord* record) {
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (auto* object = static_cast<O*>(record->instance)) {
         object->~O();
         if (allocator != nullptr) allocator->Free(object);

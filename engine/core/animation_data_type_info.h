@@ -17,6 +17,7 @@
 //   while (!record->ProceedSetup(nullptr, &system)) ...;    // until the file has loaded
 
 #include "engine/core/animation_data_object.h"
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -25,45 +26,33 @@ namespace quon::impl_jxgl {
 
 /// The type info of the G1A-file animation data types.
 template <class ObjectClass, std::uint32_t OwnHash, std::uint32_t ParentHash>
-class CTemplateG1AAnimationDataObjectTypeInfo final : public IObjectTypeInfo {
+class CTemplateG1AAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true> {
 public:
     /// "G1AFileResourceHash", "OptionFlag".
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     /// "G1A".
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return OwnHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? ParentHash : 0; }
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     /// Step 0: binds the file's data once every held resource is loaded.
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The type info of the in-memory animation data types.
 template <class ObjectClass, std::uint32_t OwnHash, std::uint32_t ParentHash>
-class CTemplateMemoryAnimationDataObjectTypeInfo final : public IObjectTypeInfo {
+class CTemplateMemoryAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true> {
 public:
     /// "ByteCode", "ResourceType", "OptionFlag".
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     /// "Memory".
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return OwnHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? ParentHash : 0; }
     /// Fails, changing nothing, without a "ByteCode" value.
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     bool ProceedSetup(CTaskContext*, CQuonSystem*, CObjectRecord*, std::uint32_t*, std::uint8_t*) override { return true; }
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// Type path hashes of the folders and the six types.

@@ -63,10 +63,6 @@ jxgl::IMemoryAllocator* IFennicSystemObjectTypeInfo::GetInstanceAllocator(CQuonS
     return allocator != nullptr ? allocator : system->GetMainAllocator();
 }
 
-jxgl::IMemoryAllocator* ChooseInstanceAllocator(ITypeInfo* type, CQuonSystem* system, std::uint32_t memoryKind) {
-    return memoryKind == 2 ? type->GetInstanceAllocator2(system) : type->GetInstanceAllocator(system);
-}
-
 template <class O, std::uint32_t H, class B, std::uint32_t P>
 std::uint32_t CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::GetDescriptors(PropertyDescriptor* out,
                                                                                     std::uint32_t maxCount,
@@ -100,7 +96,7 @@ bool CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::Create(CTaskContext*
     const std::uint32_t nameCount = names != nullptr && names->data != nullptr ? TypeCodeCount(names->typeCode) : 0;
     const std::uint32_t capacity = std::max(maxLength, nameCount);
 
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (allocator == nullptr) return FailCreation(record, system, "no allocator for the record's memory kind");
     CObjectRecord** elements = nullptr;
     if (capacity != 0) {
@@ -139,7 +135,7 @@ bool CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::Create(CTaskContext*
 template <class O, std::uint32_t H, class B, std::uint32_t P>
 void CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::Destroy(CTaskContext* context, CQuonSystem* system,
                                                                     CObjectRecord* record) {
-    jxgl::IMemoryAllocator* allocator = ChooseInstanceAllocator(this, system, record->memoryKind);
+    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     if (auto* container = static_cast<O*>(record->instance)) {
         container->Clear(context, system);
         container->~O();

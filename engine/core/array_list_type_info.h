@@ -15,6 +15,7 @@
 // list: the elements; names no object carries are skipped). Each element holds one
 // reference on its record from creation until the object is destroyed.
 
+#include "engine/core/object_type_info_base.h"
 #include "engine/core/type_info.h"
 
 #include <cstdint>
@@ -37,26 +38,21 @@ inline constexpr std::uint32_t kArrayListContainerTypeHash = 0x2EB79141u;
 
 /// The array-list container type info; one instance (see GetArrayListContainerObjectTypeInfo).
 template <class ObjectClass, std::uint32_t OwnHash, class BaseTypeInfo, std::uint32_t ParentHash>
-class CTemplateArrayListContainerObjectTypeInfo final : public BaseTypeInfo {
+class CTemplateArrayListContainerObjectTypeInfo final
+    : public TObjectTypeInfoBase<OwnHash, ParentHash, true, BaseTypeInfo> {
 public:
     /// Descriptors 0..2 in the order of the file comment.
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     /// "Array".
     const char** GetName(const char** out) override;
-    std::uint32_t GetHash() override { return OwnHash; }
-    std::uint32_t GetParentCount() override { return 1; }
-    std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? ParentHash : 0; }
     /// Builds the list from the named objects; step 0 is left pending for ProceedSetup.
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     /// Drops the elements' references and frees the list.
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
-    bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
-    std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
     /// Step 0: polls every element's set-up; done once all of them are ready.
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
-    bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }
 };
 
 /// The one instance's class.
@@ -66,9 +62,5 @@ using CArrayListContainerObjectTypeInfo =
 
 /// The array-list container type info (built on first use; register it under its hash).
 CArrayListContainerObjectTypeInfo* GetArrayListContainerObjectTypeInfo();
-
-/// The allocator of a record's memory kind: GetInstanceAllocator2 for kind 2, else
-/// GetInstanceAllocator (shared by the container and animation data types).
-jxgl::IMemoryAllocator* ChooseInstanceAllocator(ITypeInfo* type, CQuonSystem* system, std::uint32_t memoryKind);
 
 } // namespace quon

@@ -15,8 +15,9 @@
 namespace quon {
 
 /// Object type `Hash` whose one parent is `ParentHash`; RecordHook answers `RecordHookAnswer`.
-template <std::uint32_t Hash, std::uint32_t ParentHash, bool RecordHookAnswer>
-class TObjectTypeInfoBase : public IObjectTypeInfo {
+/// `Base` is IObjectTypeInfo or a class over it that answers other slots for a family of types.
+template <std::uint32_t Hash, std::uint32_t ParentHash, bool RecordHookAnswer, class Base = IObjectTypeInfo>
+class TObjectTypeInfoBase : public Base {
 public:
     /// The type's hash.
     static constexpr std::uint32_t kHash = Hash;

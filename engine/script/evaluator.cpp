@@ -70,6 +70,18 @@ constexpr uint16_t kLoadType[16] = {0, ST_Integer, ST_Boolean, ST_Decimal, ST_St
 constexpr uint16_t kPlainStoreType[16] = {0, ST_Integer, ST_Boolean, ST_Decimal, 0, ST_ScriptFunction,
                                           ST_NativeFunction, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 
+/// The stack type a plain store into a variable slot `variableRaw` takes (0: not a plain copy).
+inline uint32_t PlainStoreTypeOf(uint64_t variableRaw) {
+    const uint32_t type = static_cast<uint32_t>(variableRaw >> 32) & 0xFFFFu;
+    return type < 16 ? kPlainStoreType[type] : 0u;
+}
+
+/// A variable slot `variableRaw` after a plain store of stack slot `sourceRaw`: the source's
+/// payload and extra bits under the variable's own type.
+inline uint64_t PlainStored(uint64_t variableRaw, uint64_t sourceRaw) {
+    return (sourceRaw & ~kTypeMask) | (variableRaw & kTypeMask);
+}
+
 /// LoadValue on raw slots: the stack slot variable `v` at address `addressRaw` loads as.
 /// False when the variable type cannot be loaded.
 __attribute__((always_inline)) inline bool LoadRaw(uint64_t v, uint32_t addressRaw, uint64_t* out) {
@@ -465,7 +477,7 @@ bool CEvaluator::StoreValue(VariableAddress destination, const Slot& source, uin
         return CopyStruct(destination, VariableAddress{source.payload}, depth);
     default: return false;
     }
-    SetRaw(d, (RawOf(source) & ~kTypeMask) | (RawOf(*d) & kTypeMask));
+    SetRaw(d, PlainStored(RawOf(*d), RawOf(source)));
     return true;
 }
 
@@ -918,11 +930,11 @@ bool CEvaluator::Execute() {
         const uint32_t x_ = ref_.payload >> 16;                                                      \
         Slot* d_ = (ref_.payload & 0xFFFFu) == 0 && x_ < nvars ? vars + x_ : nullptr;                \
         const uint64_t dRaw_ = d_ != nullptr ? RawOf(*d_) : 0;                                       \
-        const uint32_t dType_ = static_cast<uint32_t>(dRaw_ >> 32) & 0xFFFFu;                        \
-        if (d_ != nullptr && dType_ < 16 && kPlainStoreType[dType_] != 0) {                          \
+        const uint32_t plain_ = PlainStoreTypeOf(dRaw_);                                             \
+        if (d_ != nullptr && plain_ != 0) {                                                          \
             const uint64_t src_ = RawOf(value);                                                      \
-            if (kPlainStoreType[dType_] != (static_cast<uint32_t>(src_ >> 32) & 0xFFFFu)) FAIL();    \
-            SetRaw(d_, (src_ & ~kTypeMask) | (dRaw_ & kTypeMask));                                   \
+            if (plain_ != (static_cast<uint32_t>(src_ >> 32) & 0xFFFFu)) FAIL();                     \
+            SetRaw(d_, PlainStored(dRaw_, src_));                                                    \
         } else if (!StoreValue(VariableAddress{ref_.payload}, (value), m_curSpace, 0)) {             \
             FAIL();                                                                                  \
         }                                                                                            \
@@ -1584,7 +1596,7 @@ op_Yield:
         Slot* const d = vars + m_topBase + j;                                                  \
         const uint64_t dRaw = RawOf(*d);                                                       \
         if ((static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu) != VT_Integer) goto op_Mark;         \
-        SetRaw(d, (dRaw & kTypeMask) | v);                                                     \
+        SetRaw(d, PlainStored(dRaw, MakeRaw(v, ST_Integer)));                                  \
         pc += refAt + 6 + 2 - 2;                                                               \
         DISPATCH();                                                                            \
     }
@@ -1623,12 +1635,9 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
     Slot* const d = vars + m_topBase + j;
     const uint64_t dRaw = RawOf(*d);
     const uint64_t source = RawOf(S[m]);
-    const uint32_t dType = static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu;
-    if (dType >= 16 || kPlainStoreType[dType] == 0 ||
-        kPlainStoreType[dType] != (static_cast<uint32_t>(source >> 32) & 0xFFFFu)) {
-        goto whole_PushScopedRef;
-    }
-    SetRaw(d, (source & ~kTypeMask) | (dRaw & kTypeMask));
+    const uint32_t plain = PlainStoreTypeOf(dRaw);
+    if (plain == 0 || plain != S[m].type) goto whole_PushScopedRef;
+    SetRaw(d, PlainStored(dRaw, source));
     sp = m;
     --m_M.count;
     pc += 6 + 2 - 2;
@@ -1672,8 +1681,8 @@ fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the argum
     for (uint32_t i = 0; i < stores; ++i) {
         uint64_t initialRaw;
         std::memcpy(&initialRaw, initial + ReadU16(refs + 6 * i + 4) * 8, 8);
-        const uint32_t dType = static_cast<uint32_t>(initialRaw >> 32) & 0xFFFFu;
-        if (dType >= 16 || kPlainStoreType[dType] == 0 || kPlainStoreType[dType] != S[m + i].type) goto op_EnterScope;
+        const uint32_t plain = PlainStoreTypeOf(initialRaw);
+        if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;
     }
     const uint32_t after = static_cast<uint32_t>(refs - base);
     m_G.data[m_G.count++] = ScopeEntry{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
@@ -1686,7 +1695,7 @@ fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the argum
     GLOAD();
     for (uint32_t i = 0; i < stores; ++i) {
         Slot* const d = vars + scopeBase + ReadU16(refs + 6 * i + 4);
-        SetRaw(d, (RawOf(S[m + i]) & ~kTypeMask) | (RawOf(*d) & kTypeMask));
+        SetRaw(d, PlainStored(RawOf(*d), RawOf(S[m + i])));
     }
     sp = m;
     --m_M.count;
