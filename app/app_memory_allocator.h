@@ -14,7 +14,7 @@
 // wait for each other. The allocation-failure handler runs with the mutex held, so it must
 // not call the heap that failed.
 
-#include "engine/core/memory_allocator.h"
+#include "engine/core/memory/memory_allocator.h"
 
 #include <atomic>
 #include <cstddef>

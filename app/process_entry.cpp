@@ -5,7 +5,7 @@
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "app/window_proc.h"
-#include "engine/core/memory_allocator.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "platform/base/unicode.h"
 #include "platform/fs/settings_store.h"
 #include "platform/os/memory_pool.h"

@@ -2,7 +2,7 @@
 
 # ironvale_library(<target> SOURCES <files...> [DEPS <targets...>] [PRIVATE_DEPS <targets...>])
 # One static library per source folder; headers are included by their path from the
-# repository root ("engine/core/memory_allocator.h").
+# repository root ("engine/core/memory/memory_allocator.h").
 function(ironvale_library name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
   add_library(${name} STATIC ${ARG_SOURCES})

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates engine/script/host_function_table.inc from tools/host_functions.txt.
+"""Generates engine/script/host/host_function_table.inc from tools/host_functions.txt.
 
 Usage: python3 tools/gen_host_function_table.py [repository root]
 
@@ -15,7 +15,7 @@ import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 SOURCE = os.path.join(ROOT, 'tools', 'host_functions.txt')
-TARGET = os.path.join(ROOT, 'engine', 'script', 'host_function_table.inc')
+TARGET = os.path.join(ROOT, 'engine', 'script', 'host', 'host_function_table.inc')
 
 EXPECTED_COUNT = 578
 # Groups whose type infos live with the engine-bound code.

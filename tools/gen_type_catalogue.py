@@ -1,9 +1,9 @@
 #!/usr/bin/env python3
-"""Generates engine/core/type_catalogue_table.inc from tools/type_catalogue.txt.
+"""Generates engine/core/catalogue/type_catalogue_table.inc from tools/type_catalogue.txt.
 
 Usage: python3 tools/gen_type_catalogue.py [repository root]
 
-Reads only tools/type_catalogue.txt and writes only engine/core/type_catalogue_table.inc.
+Reads only tools/type_catalogue.txt and writes only engine/core/catalogue/type_catalogue_table.inc.
 Checks the catalogue while it goes: the step count of every block, the folder and type
 counts, unique hashes, and that every parent hash names a type the catalogue registers.
 """
@@ -12,7 +12,7 @@ import sys
 
 ROOT = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), '..')
 SOURCE = os.path.join(ROOT, 'tools', 'type_catalogue.txt')
-TARGET = os.path.join(ROOT, 'engine', 'core', 'type_catalogue_table.inc')
+TARGET = os.path.join(ROOT, 'engine', 'core', 'catalogue', 'type_catalogue_table.inc')
 
 BLOCK_SIZES = [9, 7, 4, 8, 56, 1, 11, 74, 193, 6, 26, 24, 35, 5, 11, 7, 30, 4, 14, 32, 71, 2, 612, 27, 6, 1]
 SCRIPT_BLOCKS = {23, 25, 26}

@@ -2,7 +2,7 @@
 
 #include "tools/script_assembler.h"
 
-#include "engine/script/opcodes.h"
+#include "engine/script/vm/opcodes.h"
 #include "tools/binary_writer.h"
 
 #include <cstdlib>

@@ -8,7 +8,7 @@
 //
 // The object lives in a block its creator supplies and never allocates afterwards:
 //
-//   jxgl::SFileSystemSettings settings;                   // engine/core/core_services.h
+//   jxgl::SFileSystemSettings settings;                   // engine/core/services/core_services.h
 //   settings.flags = jxgl::kFileSystemHdd | jxgl::kFileSystemOsPaths;
 //   settings.handleCount = 8;
 //   settings.mountCount = 2;
@@ -30,7 +30,7 @@
 // Every operation takes the file-system lock; a synchronous call waits for its request with
 // the lock released.
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 #include "engine/file/file_device.h"
 #include "engine/file/file_handle.h"
 #include "engine/file/file_types.h"
@@ -188,7 +188,7 @@ private:
 };
 
 /// Installs the file system's hooks into the core services, so that services made afterwards
-/// create their file system from their settings (engine/core/core_services.h).
+/// create their file system from their settings (engine/core/services/core_services.h).
 void InstallFileSystemHooks();
 
 } // namespace jxgl

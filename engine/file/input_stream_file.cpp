@@ -2,7 +2,7 @@
 
 #include "engine/file/input_stream_file.h"
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 #include "engine/file/file_system.h"
 
 namespace jxgl {

@@ -2,8 +2,8 @@
 
 #include "engine/file/input_stream_g1lp.h"
 
-#include "engine/core/debug_print.h"
-#include "engine/core/memory_allocator.h"
+#include "engine/core/base/debug_print.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/file/input_stream.h"
 #include "engine/file/input_stream_file.h"
 #include "engine/file/input_stream_memory.h"

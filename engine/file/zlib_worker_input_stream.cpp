@@ -2,10 +2,10 @@
 
 #include "engine/file/zlib_worker_input_stream.h"
 
-#include "engine/core/core_services.h"
-#include "engine/core/debug_print.h"
-#include "engine/core/memory_allocator.h"
-#include "engine/core/named_thread.h"
+#include "engine/core/services/core_services.h"
+#include "engine/core/base/debug_print.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/thread/named_thread.h"
 #include "platform/os/event.h"
 #include "platform/os/time.h"
 #include "platform/os/waitable.h"

@@ -10,7 +10,7 @@
 // The reader/writer word is measured the same way against std::shared_mutex taken
 // exclusively, for the object name table's writers.
 
-#include "engine/core/bit_lock.h"
+#include "engine/core/base/bit_lock.h"
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,7 @@
 // from the mean time per iteration that Google Benchmark measured for each. The program
 // links zlib for the peer.
 
-#include "engine/core/crc32.h"
+#include "engine/core/base/crc32.h"
 
 #include "bench/support/bench_support.h"
 

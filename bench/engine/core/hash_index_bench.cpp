@@ -7,7 +7,7 @@
 // answers, so every lookup's result is used. The program ends with, per key count, the
 // ratios peer time / hash index time (above 1: the hash index is faster).
 
-#include "engine/core/hash_index.h"
+#include "engine/core/object/hash_index.h"
 
 #include "bench/support/bench_support.h"
 

@@ -9,7 +9,7 @@
 // The engine heap is laid as the application heaps are: 16-byte granules, class shift 4,
 // 16 size classes, over a block large enough that the working set never exhausts it.
 
-#include "engine/core/memory_allocator.h"
+#include "engine/core/memory/memory_allocator.h"
 
 #include "bench/support/bench_support.h"
 

@@ -9,8 +9,8 @@
 // first byte of each display name. The program ends with the ratios peer time / our time per
 // N (above 1: the name database is faster).
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/name_database.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/io/name_database.h"
 #include "engine/file/input_stream_memory.h"
 
 #include "bench/support/bench_support.h"

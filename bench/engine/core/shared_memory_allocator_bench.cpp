@@ -15,8 +15,8 @@
 // The shared allocator is the large variant (32 MiB region), one instance for all threads,
 // as the object system uses it.
 
-#include "engine/core/locked_memory_allocator.h"
-#include "engine/core/shared_memory_allocator.h"
+#include "engine/core/memory/locked_memory_allocator.h"
+#include "engine/core/memory/shared_memory_allocator.h"
 #include "platform/os/critical_section.h"
 
 #include "bench/support/bench_support.h"

@@ -26,9 +26,9 @@
 //   each peer's 1 -> 4 worker graph speed-up, and the scheduler's over oneTBB's.
 
 #include "bench/support/bench_support.h"
-#include "engine/core/locked_memory_allocator.h"
-#include "engine/core/task_graph.h"
-#include "engine/core/task_scheduler.h"
+#include "engine/core/memory/locked_memory_allocator.h"
+#include "engine/core/task/task_graph.h"
+#include "engine/core/task/task_scheduler.h"
 #include "platform/os/critical_section.h"
 
 #include <benchmark/benchmark.h>

@@ -10,7 +10,7 @@
 // in 64 KiB reads; creating the workers is outside the timed loop. Ratios come from the mean
 // time per iteration that Google Benchmark measured for each.
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 #include "engine/file/input_stream_memory.h"
 #include "engine/file/zlib_worker_input_stream.h"
 #include "tools/zlib_chunks.h"

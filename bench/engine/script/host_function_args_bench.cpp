@@ -8,10 +8,10 @@
 // walk, and sums into the elements. Printed at the end: checked / unchecked time ratio per
 // N (1.0 means checking is free).
 
-#include "engine/core/float_vector4.h"
-#include "engine/script/call_arena.h"
-#include "engine/script/host_function_args.h"
-#include "engine/script/script_value.h"
+#include "engine/core/base/float_vector4.h"
+#include "engine/script/vm/call_arena.h"
+#include "engine/script/host/host_function_args.h"
+#include "engine/script/vm/script_value.h"
 
 #include "bench/support/bench_support.h"
 

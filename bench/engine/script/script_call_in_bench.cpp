@@ -9,16 +9,16 @@
 // Printed at the end: call-in / reused-evaluator time ratios (1.0 means setting a run up
 // is free).
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/object_record.h"
-#include "engine/core/quon_system.h"
-#include "engine/script/call_arena.h"
-#include "engine/script/environment.h"
-#include "engine/script/evaluator.h"
-#include "engine/script/instance.h"
-#include "engine/script/program.h"
-#include "engine/script/script_call_in.h"
-#include "engine/script/script_code.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/object/object_record.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/script/vm/call_arena.h"
+#include "engine/script/vm/environment.h"
+#include "engine/script/vm/evaluator.h"
+#include "engine/script/vm/instance.h"
+#include "engine/script/vm/program.h"
+#include "engine/script/code/script_call_in.h"
+#include "engine/script/code/script_code.h"
 #include "tools/script_assembler.h"
 
 #include "bench/support/bench_support.h"

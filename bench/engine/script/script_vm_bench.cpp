@@ -5,12 +5,12 @@
 // benchmark also times the Lua program for the same number of calls and reports
 // "vs_lua" = evaluator time / Lua time (the goal is at most 1.5).
 
-#include "engine/core/memory_allocator.h"
-#include "engine/script/byte_reader.h"
-#include "engine/script/environment.h"
-#include "engine/script/evaluator.h"
-#include "engine/script/instance.h"
-#include "engine/script/program.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/script/vm/byte_reader.h"
+#include "engine/script/vm/environment.h"
+#include "engine/script/vm/evaluator.h"
+#include "engine/script/vm/instance.h"
+#include "engine/script/vm/program.h"
 #include "tools/script_assembler.h"
 #include "tools/script_samples.h"
 

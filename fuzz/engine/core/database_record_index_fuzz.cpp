@@ -2,7 +2,7 @@
 // u32 words, word 4 the record count), then the records. Every record the index answers
 // must lie inside the given bytes and carry the key it was found under.
 
-#include "engine/core/type_registry.h"
+#include "engine/core/object/type_registry.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -3,8 +3,8 @@
 // it is, one 64 MiB heap per process (so a target can compare its used size before and after
 // each input to see that nothing leaked), and a small object system over that heap.
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/quon_system.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/system/quon_system.h"
 
 #include <cstdint>
 #include <cstdlib>

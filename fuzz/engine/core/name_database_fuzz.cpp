@@ -2,8 +2,8 @@
 // was; an accepted one must answer every record it indexes from inside its own block, with
 // every text of the record starting and ending inside that record.
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/name_database.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/io/name_database.h"
 #include "engine/file/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/name_database_writer.h"

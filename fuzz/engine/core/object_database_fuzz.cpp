@@ -3,9 +3,9 @@
 // the entry, and resolving an entry (references fail: the system has no files) builds a value
 // list whose values all point inside the loaded block.
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/object_database.h"
-#include "engine/core/quon_system.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/database/object_database.h"
+#include "engine/core/system/quon_system.h"
 #include "engine/file/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/object_database_writer.h"

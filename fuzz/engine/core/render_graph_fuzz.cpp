@@ -3,11 +3,11 @@
 // tables that decode; a refusal must keep no memory. Byte 0 of the input picks whether the
 // format checks run; the rest is the file.
 
-#include "engine/core/core_services.h"
-#include "engine/core/memory_allocator.h"
-#include "engine/core/quon_system.h"
-#include "engine/core/render_graph_file.h"
-#include "engine/core/resource_record.h"
+#include "engine/core/services/core_services.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/core/data/render_graph_file.h"
+#include "engine/core/io/resource_record.h"
 #include "engine/file/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/object_database_writer.h"

@@ -2,10 +2,10 @@
 // property table, the payload chunk streams and the section data analyzer over the same bytes
 // as a data file. Nothing may crash, hang, read out of bounds or allocate without bound.
 
-#include "engine/core/resource_record.h"
-#include "engine/core/resource_record_chunk_stream.h"
-#include "engine/core/resource_table.h"
-#include "engine/core/section_data_analyzer.h"
+#include "engine/core/io/resource_record.h"
+#include "engine/core/resource/resource_record_chunk_stream.h"
+#include "engine/core/resource/resource_table.h"
+#include "engine/core/io/section_data_analyzer.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tools/resource_package_writer.h"
 #include "tools/split_data_file_writer.h"

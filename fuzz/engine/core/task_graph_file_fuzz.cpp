@@ -3,11 +3,11 @@
 // rules (an untyped end node, every typed node upstream of it, no typed cycle) and give all
 // its memory back when freed.
 
-#include "engine/core/memory_allocator.h"
-#include "engine/core/quon_system.h"
-#include "engine/core/render_graph_file.h"
-#include "engine/core/task_graph_types.h"
-#include "engine/core/type_registry.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/core/data/render_graph_file.h"
+#include "engine/core/data/task_graph_types.h"
+#include "engine/core/object/type_registry.h"
 #include "engine/file/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/render_graph_writer.h"

@@ -2,7 +2,7 @@
 // turn, then a skip over blocks) and the worker-thread stream (reads and skips chosen by the
 // input). Byte 0 picks the chunk size; the rest is the stream.
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 #include "engine/file/input_stream_memory.h"
 #include "engine/file/zlib_decompressor.h"
 #include "engine/file/zlib_worker_input_stream.h"

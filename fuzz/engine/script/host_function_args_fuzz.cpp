@@ -4,10 +4,10 @@
 // address a reader hands out is written in full, so an address outside an array shows up
 // under the address sanitizer.
 
-#include "engine/core/float_vector4.h"
-#include "engine/script/call_arena.h"
-#include "engine/script/host_function_args.h"
-#include "engine/script/script_value.h"
+#include "engine/core/base/float_vector4.h"
+#include "engine/script/vm/call_arena.h"
+#include "engine/script/host/host_function_args.h"
+#include "engine/script/vm/script_value.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,14 +4,14 @@
 // converts its arguments bound to every native global. Every image that loads runs twice,
 // with and without the pre-decoded opcode table, and the two runs must leave the same state.
 
-#include "engine/core/memory_allocator.h"
-#include "engine/script/byte_reader.h"
-#include "engine/script/debug_info.h"
-#include "engine/script/environment.h"
-#include "engine/script/evaluator.h"
-#include "engine/script/instance.h"
-#include "engine/script/program.h"
-#include "engine/script/opcodes.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/script/vm/byte_reader.h"
+#include "engine/script/vm/debug_info.h"
+#include "engine/script/vm/environment.h"
+#include "engine/script/vm/evaluator.h"
+#include "engine/script/vm/instance.h"
+#include "engine/script/vm/program.h"
+#include "engine/script/vm/opcodes.h"
 #include "tools/script_assembler.h"
 #include "tools/script_samples.h"
 

@@ -6,7 +6,7 @@
 //   test::ServicesInBlock services;                       // 1 MiB block, no file system
 //   CLockObject* lock = jxgl::CreateLockObject(services.Get());
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 
 #include <gtest/gtest.h>
 

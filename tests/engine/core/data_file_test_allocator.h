@@ -3,7 +3,7 @@
 // the largest block anyone asked it for, so a test can show that a file's claimed sizes never
 // reach the heap ahead of the bytes that back them.
 
-#include "engine/core/memory_allocator.h"
+#include "engine/core/memory/memory_allocator.h"
 
 #include <algorithm>
 #include <cstdint>

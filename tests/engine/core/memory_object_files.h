@@ -3,7 +3,7 @@
 // ranges of them; opens, closes and reads are counted so tests can see how often the disk would
 // have been touched.
 
-#include "engine/core/object_input_stream_files.h"
+#include "engine/core/io/object_input_stream_files.h"
 
 #include <algorithm>
 #include <cstring>

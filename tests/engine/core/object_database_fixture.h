@@ -9,11 +9,11 @@
 //   fx.LoadAll();                                       // the scheduler's work, done up front
 //   fx.chain.LoadDatabase(nullptr, 0xD001, false, false);
 
-#include "engine/core/data_file_types.h"
-#include "engine/core/database_chain.h"
-#include "engine/core/object_database.h"
-#include "engine/core/object_handle.h"
-#include "engine/core/resource_entry.h"
+#include "engine/core/database/data_file_types.h"
+#include "engine/core/database/database_chain.h"
+#include "engine/core/database/object_database.h"
+#include "engine/core/database/object_handle.h"
+#include "engine/core/resource/resource_entry.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/name_database_writer.h"
 #include "tools/object_database_writer.h"

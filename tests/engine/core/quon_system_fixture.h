@@ -7,10 +7,10 @@
 //   fixture.Register({&root, &object, &thing});            // opens, registers, closes
 //   CObjectRecord* record = fixture.system->CreateObject(nullptr, &thing, &values, 0);
 
-#include "engine/core/object_record.h"
-#include "engine/core/quon_system.h"
-#include "engine/core/type_info.h"
-#include "engine/core/type_path_hash.h"
+#include "engine/core/object/object_record.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/core/object/type_info.h"
+#include "engine/core/object/type_path_hash.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

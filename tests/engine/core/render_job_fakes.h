@@ -9,7 +9,7 @@
 //   test::FakeFrameRenderer renderer;
 //   test::QuonSystemFixture fixture(0, &renderer);
 
-#include "engine/core/render_job.h"
+#include "engine/core/task/render_job.h"
 
 #include <atomic>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Test support for the task scheduler and task graph tests: one thread-safe engine heap over
 // a block of the test's own, so workers and tasks share one arena as in the engine.
 
-#include "engine/core/locked_memory_allocator.h"
+#include "engine/core/memory/locked_memory_allocator.h"
 #include "platform/os/critical_section.h"
 #include "tests/engine/core/core_services_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/file/file_system.h"
 
-#include "engine/core/core_services.h"
+#include "engine/core/services/core_services.h"
 #include "engine/file/file_device.h"
 #include "platform/fs/file_errors.h"
 #include "platform/os/fault_injection.h"

@@ -6,7 +6,7 @@
 #include "engine/file/input_stream_g1lp.h"
 #include "engine/file/input_stream_memory.h"
 
-#include "engine/core/memory_allocator.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/file/file_system.h"
 #include "tests/engine/file/file_system_fixture.h"
 #include "tools/binary_writer.h"

@@ -9,17 +9,17 @@
 //   quon::CObjectRecord* record = fx.CreateCode(0xC0DE, spec);
 //   quon::CCodeObject* code = quon::GetCodeObject(record);
 
-#include "engine/core/data_file_types.h"
-#include "engine/core/object_record.h"
-#include "engine/core/quon_system.h"
-#include "engine/script/call_arena.h"
-#include "engine/script/environment.h"
-#include "engine/script/evaluator.h"
-#include "engine/script/host_function_registry.h"
-#include "engine/script/script_code.h"
-#include "engine/script/script_parameter.h"
-#include "engine/script/script_parameter_map.h"
-#include "engine/script/script_intrinsics.h"
+#include "engine/core/database/data_file_types.h"
+#include "engine/core/object/object_record.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/script/vm/call_arena.h"
+#include "engine/script/vm/environment.h"
+#include "engine/script/vm/evaluator.h"
+#include "engine/script/host/host_function_registry.h"
+#include "engine/script/code/script_code.h"
+#include "engine/script/code/script_parameter.h"
+#include "engine/script/code/script_parameter_map.h"
+#include "engine/script/host/script_intrinsics.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/script_assembler.h"
 

@@ -7,12 +7,12 @@
 //   ASSERT_TRUE(rig.Run());
 //   EXPECT_EQ(rig.TopInt(), 2);
 
-#include "engine/core/memory_allocator.h"
-#include "engine/script/environment.h"
-#include "engine/script/evaluator.h"
-#include "engine/script/byte_reader.h"
-#include "engine/script/instance.h"
-#include "engine/script/program.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/script/vm/environment.h"
+#include "engine/script/vm/evaluator.h"
+#include "engine/script/vm/byte_reader.h"
+#include "engine/script/vm/instance.h"
+#include "engine/script/vm/program.h"
 #include "tools/script_assembler.h"
 
 #include <gtest/gtest.h>

@@ -1,0 +1,594 @@
+#pragma once
+// Template body of quon::CSharedMemoryAllocator. Only shared_memory_allocator.cpp includes
+// it, to instantiate the two variants the engine uses; include it elsewhere only to build a
+// variant of your own.
+//
+// Memory orders, in one place:
+// - Element bits: taking an element is an acq_rel compare-and-swap and giving it back a
+//   release one, so whatever the previous owner wrote into a block happens before the next
+//   owner receives it.
+// - Used counts: acq_rel read-modify-writes, so a claimant that reserves a place freed by a
+//   release also sees that release's cleared element bit.
+// - Retiring: a claimant raises the record's user count and then reads its closed bit; the
+//   retiring thread sets the closed bit and then reads the user count. Both are sequentially
+//   consistent, so at least one of them sees the other: either the claimant backs off or the
+//   retiring thread waits for it.
+// - Element size, tail bits and class bits of a fresh page are written before the page is
+//   opened (a sequentially consistent clear of the closed bit) and read after seeing it open.
+
+#include "engine/core/memory/shared_memory_allocator.h"
+
+#include "engine/core/base/bit_lock.h"
+#include "platform/base/log.h"
+
+#include <bit>
+#include <cstring>
+
+namespace quon {
+
+#define QUON_SMA_TEMPLATE                                                                     \
+    template <std::uint32_t kBackingCount, std::uint32_t kClassStep, std::uint32_t kClassCount, \
+              std::uint32_t kPageWords, std::uint32_t kPoolWords>
+#define QUON_SMA CSharedMemoryAllocator<kBackingCount, kClassStep, kClassCount, kPageWords, kPoolWords>
+
+namespace shared_memory_allocator_detail {
+
+/// The highest clear bit of a word that has one.
+inline std::uint32_t HighestClearBit(std::uint32_t value) {
+    return 31u - static_cast<std::uint32_t>(std::countl_zero(~value));
+}
+
+/// Bits from `count % 32` up of the last bitmap word of a record with `count` elements.
+inline std::uint32_t TailBits(std::uint32_t count) {
+    return (count % 32 == 0) ? 0u : (~0u << (count % 32));
+}
+
+} // namespace shared_memory_allocator_detail
+
+QUON_SMA_TEMPLATE
+QUON_SMA::CSharedMemoryAllocator(jxgl::IMemoryAllocator* const* backing) {
+    if (backing != nullptr) {
+        for (std::uint32_t i = 0; i < kBackingCount; ++i) m_backing[i] = backing[i];
+    }
+    jxgl::IMemoryAllocator* supplier = m_backing[kBackingCount - 1];
+    void* region = nullptr;
+    if (supplier != nullptr) {
+        region = supplier->AllocateAligned(kRegionSize, 16, SAllocTag{kRequester, 0, nullptr});
+    }
+    if (region == nullptr) {
+        // Without a region the allocator stays usable: the pool stays closed and empty, so
+        // every request, small ones included, goes to a backing allocator.
+        platform::Log(platform::LogLevel::Warning,
+                      supplier == nullptr
+                          ? "shared allocator: no backing allocator supplies the small-block "
+                            "region; small requests go to the backing allocators"
+                          : "shared allocator: the backing allocator cannot supply the small-block "
+                            "region; small requests go to the backing allocators");
+        return;
+    }
+    m_region = region;
+    m_base.store(static_cast<char*>(region), std::memory_order_relaxed);
+
+    m_pool.elementSize.store(1, std::memory_order_relaxed);
+    m_status.store(kPoolHasRoom, std::memory_order_relaxed);
+    std::uint32_t page = 0;
+    ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 0, page);
+    m_pool.state.fetch_and(~PoolRecord::kClosed);
+    // The sentinel keeps the pool's used count above 0 for the allocator's whole life.
+    m_sentinel = InitBitmapPage(page, 0);
+}
+
+QUON_SMA_TEMPLATE
+QUON_SMA::~CSharedMemoryAllocator() {
+    if (m_sentinel != nullptr) FreeSmallBlock(m_sentinel);
+    m_sentinel = nullptr;
+    jxgl::IMemoryAllocator* supplier = m_backing[kBackingCount - 1];
+    for (jxgl::IMemoryAllocator*& backing : m_backing) backing = nullptr;
+    if (m_region != nullptr && supplier != nullptr) supplier->Free(m_region);
+    m_region = nullptr;
+}
+
+// --- backing allocators -------------------------------------------------------------------
+
+QUON_SMA_TEMPLATE
+jxgl::IMemoryAllocator* QUON_SMA::Backing(std::uint32_t index) const {
+    // An index past the table names an absent backing allocator.
+    return index < kBackingCount ? m_backing[index] : nullptr;
+}
+
+QUON_SMA_TEMPLATE
+jxgl::IMemoryAllocator* QUON_SMA::OwnerOf(const void* address) const {
+    for (jxgl::IMemoryAllocator* backing : m_backing) {
+        if (backing != nullptr && backing->Contains(address)) return backing;
+    }
+    return nullptr;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetLargestFreeSizeAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetLargestFreeSize() : 0;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetTagUsedSizeAt(std::uint32_t index, std::uint16_t requester) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetUsedSizeByTag(requester) : 0;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetUsedSizeAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetUsedSize() : 0;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetTotalSizeAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetHeapSize() : 0;
+}
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::GetUsedBlockCountAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetUsedBlockCount() : 0xFFFFFFFFu;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetPeakUsedSizeAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->GetPeakUsedSize() : 0;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::ResetPeakUsedSizeAt(std::uint32_t index) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr ? backing->ResetPeakUsedSize() : 0;
+}
+
+QUON_SMA_TEMPLATE
+bool QUON_SMA::ContainsAt(std::uint32_t index, const void* address) {
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return backing != nullptr && backing->Contains(address);
+}
+
+// --- the current backing index ------------------------------------------------------------
+// The saved index doubles as the lock of a push: kNoSavedIndex is unlocked. Taking it is an
+// acquire exchange and giving it back (the pop) a release store, so a pop's restored current
+// index is seen by the next pusher. The current index itself publishes nothing: relaxed.
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::PushAllocatorIndex(std::uint32_t index) {
+    if (index >= kBackingCount) {
+        // Refused as a change, yet still saved as a push so the caller's pop stays paired.
+        platform::Log(platform::LogLevel::Warning,
+                      "shared allocator: backing index out of range refused; index unchanged");
+    }
+    // Take the push first and read the current index only then: a pop that has just ended
+    // restored it before releasing the push.
+    std::uint32_t tries = 0;
+    for (;;) {
+        std::uint32_t expected = kNoSavedIndex;
+        if (m_savedIndex.compare_exchange_weak(expected, kPushInProgress, std::memory_order_acquire,
+                                               std::memory_order_relaxed)) {
+            break;
+        }
+        SpinBackOff(tries);
+    }
+    m_savedIndex.store(m_currentIndex.load(std::memory_order_relaxed), std::memory_order_relaxed);
+    if (index < kBackingCount) m_currentIndex.store(index, std::memory_order_relaxed);
+}
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::PopAllocatorIndex() {
+    const std::uint32_t saved = m_savedIndex.load(std::memory_order_relaxed);
+    if (saved >= kBackingCount) {  // nothing saved, or another thread's push still under way
+        platform::Log(platform::LogLevel::Warning,
+                      "shared allocator: backing index pop without a push refused");
+        return m_currentIndex.load(std::memory_order_relaxed);
+    }
+    m_currentIndex.store(saved, std::memory_order_relaxed);
+    m_savedIndex.store(kNoSavedIndex, std::memory_order_release);
+    return saved;
+}
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::SetAllocatorIndex(std::uint32_t index) {
+    PushAllocatorIndex(index);
+    return m_savedIndex.exchange(kNoSavedIndex, std::memory_order_release);
+}
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::GetAllocatorIndex() {
+    return m_currentIndex.load(std::memory_order_relaxed);
+}
+
+// --- the inherited operations: the backing allocator at the current index ----------------
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetLargestFreeSize() { return GetLargestFreeSizeAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetUsedSizeByTag(std::uint16_t requester) {
+    return GetTagUsedSizeAt(GetAllocatorIndex(), requester);
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetUsedSize() { return GetUsedSizeAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetHeapSize() { return GetTotalSizeAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::GetUsedBlockCount() { return GetUsedBlockCountAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetPeakUsedSize() { return GetPeakUsedSizeAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::ResetPeakUsedSize() { return ResetPeakUsedSizeAt(GetAllocatorIndex()); }
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::Allocate(std::uint64_t size, const SAllocTag& tag) {
+    return AllocateAt(GetAllocatorIndex(), size, tag);
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateAligned(std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag) {
+    return AllocateAlignedAt(GetAllocatorIndex(), size, alignment, tag);
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::Reallocate(void* address, std::uint64_t size, const SAllocTag& tag) {
+    if (address == nullptr) return Allocate(size, tag);
+    if (!IsSmallBlock(address)) {
+        jxgl::IMemoryAllocator* owner = OwnerOf(address);
+        return (owner != nullptr && size < kSizeLimit) ? owner->Reallocate(address, size, tag)
+                                                       : nullptr;
+    }
+    const std::uint64_t oldSize = SmallBlockSize(address);
+    if (oldSize >= size) return address;
+    void* moved = Allocate(size, SAllocTag{48, 0, nullptr});
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, address, oldSize);
+    Free(address);
+    return moved;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::ReallocateAligned(void* address, std::uint64_t size, std::uint64_t alignment,
+                                  const SAllocTag& tag) {
+    if (address == nullptr) return AllocateAligned(size, alignment, tag);
+    if (!IsSmallBlock(address)) {
+        jxgl::IMemoryAllocator* owner = OwnerOf(address);
+        return (owner != nullptr && size < kSizeLimit)
+                   ? owner->ReallocateAligned(address, size, alignment, tag)
+                   : nullptr;
+    }
+    const std::uint64_t oldSize = SmallBlockSize(address);
+    if (oldSize >= size) return address;
+    void* moved = AllocateAligned(size, alignment, tag);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, address, oldSize);
+    Free(address);
+    return moved;
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::Free(void* address) {
+    if (address == nullptr) return;
+    if (IsSmallBlock(address)) {
+        FreeSmallBlock(address);
+        return;
+    }
+    // A pointer no backing allocator owns is ignored.
+    if (jxgl::IMemoryAllocator* owner = OwnerOf(address)) owner->Free(address);
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetBlockSize(const void* address) {
+    if (IsSmallBlock(address)) return SmallBlockSize(address);
+    jxgl::IMemoryAllocator* owner = OwnerOf(address);
+    return owner != nullptr ? owner->GetBlockSize(address) : 0;
+}
+
+QUON_SMA_TEMPLATE
+SAllocTag* QUON_SMA::GetBlockTag(const void* address) {
+    if (IsSmallBlock(address)) return RegionTag();
+    jxgl::IMemoryAllocator* owner = OwnerOf(address);
+    return owner != nullptr ? owner->GetBlockTag(address) : nullptr;
+}
+
+// --- the ...At operations -----------------------------------------------------------------
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateAt(std::uint32_t index, std::uint64_t size, const SAllocTag& tag) {
+    if (size <= kLargestSmallBlock) {
+        if (void* block = AllocateSmallBlock(size)) return block;
+    }
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return (size < kSizeLimit && backing != nullptr) ? backing->Allocate(size, tag) : nullptr;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateZeroedAt(std::uint32_t index, std::uint64_t size, const SAllocTag& tag) {
+    void* block = AllocateAt(index, size, tag);
+    if (block != nullptr) std::memset(block, 0, size);
+    return block;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateAlignedAt(std::uint32_t index, std::uint64_t size, std::uint64_t alignment,
+                                  const SAllocTag& tag) {
+    // Every small block and every backing block is at least 16-byte aligned.
+    if (alignment <= 16) return AllocateAt(index, size, tag);
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return (size < kSizeLimit && backing != nullptr) ? backing->AllocateAligned(size, alignment, tag)
+                                                     : nullptr;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateAlignedZeroedAt(std::uint32_t index, std::uint64_t size,
+                                        std::uint64_t alignment, const SAllocTag& tag) {
+    void* block = AllocateAlignedAt(index, size, alignment, tag);
+    if (block != nullptr) std::memset(block, 0, size);
+    return block;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::ReallocateAt(std::uint32_t index, void* address, std::uint64_t size,
+                             const SAllocTag& tag) {
+    if (address == nullptr) return AllocateAt(index, size, tag);
+    if (!IsSmallBlock(address)) {
+        jxgl::IMemoryAllocator* backing = Backing(index);
+        return (backing != nullptr && size < kSizeLimit) ? backing->Reallocate(address, size, tag)
+                                                         : nullptr;
+    }
+    const std::uint64_t oldSize = SmallBlockSize(address);
+    if (oldSize >= size) return address;
+    void* moved = AllocateAt(index, size, tag);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, address, oldSize);
+    FreeAt(index, address);
+    return moved;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::ReallocateAlignedAt(std::uint32_t index, void* address, std::uint64_t size,
+                                    std::uint64_t alignment, const SAllocTag& tag) {
+    if (address == nullptr) return AllocateAlignedAt(index, size, alignment, tag);
+    if (!IsSmallBlock(address)) {
+        jxgl::IMemoryAllocator* backing = Backing(index);
+        return (backing != nullptr && size < kSizeLimit)
+                   ? backing->ReallocateAligned(address, size, alignment, tag)
+                   : nullptr;
+    }
+    const std::uint64_t oldSize = SmallBlockSize(address);
+    if (oldSize >= size) return address;
+    void* moved = AllocateAlignedAt(index, size, alignment, tag);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, address, oldSize);
+    FreeAt(index, address);
+    return moved;
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::FreeAt(std::uint32_t index, void* address) {
+    if (address == nullptr) return;
+    if (IsSmallBlock(address)) {
+        FreeSmallBlock(address);
+        return;
+    }
+    if (jxgl::IMemoryAllocator* backing = Backing(index)) backing->Free(address);
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::GetAllocationSizeAt(std::uint32_t index, const void* address) {
+    if (IsSmallBlock(address)) return SmallBlockSize(address);
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return (backing != nullptr && backing->Contains(address)) ? backing->GetBlockSize(address) : 0;
+}
+
+QUON_SMA_TEMPLATE
+SAllocTag* QUON_SMA::GetAllocationTagAt(std::uint32_t index, const void* address) {
+    if (IsSmallBlock(address)) return RegionTag();
+    jxgl::IMemoryAllocator* backing = Backing(index);
+    return (backing != nullptr && backing->Contains(address)) ? backing->GetBlockTag(address)
+                                                              : nullptr;
+}
+
+// --- the small-block region ---------------------------------------------------------------
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::GetUsedPageCount() {
+    return m_pool.used.load(std::memory_order_relaxed);
+}
+
+QUON_SMA_TEMPLATE
+bool QUON_SMA::IsSmallBlock(const void* address) {
+    const char* base = RegionBase();
+    if (base == nullptr || address == nullptr) return false;
+    const auto at = reinterpret_cast<std::uintptr_t>(address);
+    const auto start = reinterpret_cast<std::uintptr_t>(base);
+    return at >= start && at - start < kRegionSize;
+}
+
+QUON_SMA_TEMPLATE
+std::uint64_t QUON_SMA::SmallBlockSize(const void* address) const {
+    const std::uint64_t offset = static_cast<const char*>(address) - RegionBase();
+    return m_pages[offset / kPageSize].elementSize.load(std::memory_order_relaxed);
+}
+
+QUON_SMA_TEMPLATE
+SAllocTag* QUON_SMA::RegionTag() const {
+    jxgl::IMemoryAllocator* supplier = m_backing[kBackingCount - 1];
+    return (supplier != nullptr && m_region != nullptr) ? supplier->GetBlockTag(m_region) : nullptr;
+}
+
+QUON_SMA_TEMPLATE
+template <std::uint32_t kWords>
+bool QUON_SMA::ClaimBitmapSlot(SBitmapRecord<kWords>& record, std::uint32_t capacity,
+                               std::atomic<std::uint32_t>& word, std::uint32_t bit,
+                               std::uint32_t minimumUsed, std::uint32_t& element) {
+    if (record.elementSize.load(std::memory_order_relaxed) == 0) return false;
+
+    std::uint32_t used = record.used.load(std::memory_order_relaxed);
+    for (;;) {
+        if (used < minimumUsed) return false;  // being retired: no new elements
+        if (used >= capacity) {
+            word.fetch_and(~bit, std::memory_order_relaxed);  // full: no room to advertise
+            return false;
+        }
+        if (record.used.compare_exchange_weak(used, used + 1, std::memory_order_acq_rel,
+                                              std::memory_order_relaxed)) {
+            break;
+        }
+    }
+
+    // The reservation guarantees a clear bit at every moment, but one freed behind the walk
+    // while a later one was taken makes a walk come up empty: walk again until it succeeds.
+    const std::uint32_t words = (capacity + 31) / 32;
+    std::uint32_t tries = 0;
+    for (;;) {
+        for (std::uint32_t w = 0; w < words; ++w) {
+            std::uint32_t value = record.bitmap[w].load(std::memory_order_relaxed);
+            while (value != ~0u) {
+                const std::uint32_t b = shared_memory_allocator_detail::HighestClearBit(value);
+                if (record.bitmap[w].compare_exchange_weak(value, value | (1u << b),
+                                                           std::memory_order_acq_rel,
+                                                           std::memory_order_relaxed)) {
+                    element = w * 32 + b;
+                    return true;
+                }
+            }
+        }
+        SpinBackOff(tries);
+    }
+}
+
+QUON_SMA_TEMPLATE
+template <std::uint32_t kWords>
+typename QUON_SMA::Release QUON_SMA::ReleaseBitmapSlot(SBitmapRecord<kWords>& record,
+                                                       std::uint32_t capacity,
+                                                       std::uint32_t element,
+                                                       std::atomic<std::uint32_t>& word,
+                                                       std::uint32_t bit) {
+    std::atomic<std::uint32_t>& bits = record.bitmap[element / 32];
+    const std::uint32_t mask = 1u << (element % 32);
+    std::uint32_t value = bits.load(std::memory_order_relaxed);
+    do {
+        if ((value & mask) == 0) return Release::kNotTaken;
+    } while (!bits.compare_exchange_weak(value, value & ~mask, std::memory_order_release,
+                                         std::memory_order_relaxed));
+    // The record has room again. Most frees find the bit set already: reading first keeps
+    // them from writing the word every other thread scans.
+    if ((word.load(std::memory_order_relaxed) & bit) == 0) word.fetch_or(bit, std::memory_order_relaxed);
+
+    if (record.used.fetch_sub(1, std::memory_order_acq_rel) != 1) return Release::kReleased;
+
+    // The last element: close the record and wait for the threads looking at it to leave.
+    record.state.fetch_or(SBitmapRecord<kWords>::kClosed);
+    std::uint32_t tries = 0;
+    while (record.users.load() != 0) SpinBackOff(tries);
+    word.fetch_and(~bit, std::memory_order_relaxed);
+    const std::uint32_t tail = shared_memory_allocator_detail::TailBits(capacity);
+    if (tail != 0) record.bitmap[capacity / 32].fetch_and(~tail, std::memory_order_relaxed);
+    record.elementSize.store(0, std::memory_order_relaxed);
+    return Release::kRetired;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex) {
+    PageRecord& record = m_pages[page];
+    const std::uint32_t size = (classIndex + 1) * kClassStep;
+    const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / size);
+    record.elementSize.store(size, std::memory_order_relaxed);
+    const std::uint32_t tail = shared_memory_allocator_detail::TailBits(capacity);
+    if (tail != 0) record.bitmap[capacity / 32].fetch_or(tail, std::memory_order_relaxed);
+    std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][page / 32];
+    const std::uint32_t bit = 1u << (page % 32);
+    word.fetch_or(bit, std::memory_order_relaxed);
+    std::uint32_t element = 0;
+    ClaimBitmapSlot(record, capacity, word, bit, 0, element);  // an empty page always has room
+    // Opened only now: until its first element is taken, a page with a used count of 0
+    // would look like one being retired.
+    record.state.fetch_and(~PageRecord::kClosed);
+    return RegionBase() + page * kPageSize + element * size;
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
+    const std::uint32_t classIndex =
+        size <= kClassStep ? 0 : static_cast<std::uint32_t>((size - kClassStep - 1) / kClassStep + 1);
+    const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
+    const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / elementSize);
+
+    std::uint32_t tries = 0;
+    for (std::uint32_t w = 0; w < kPoolWords; ++w) {
+        std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][w];
+        std::uint32_t pages = word.load(std::memory_order_relaxed);
+        while (pages != 0) {
+            const std::uint32_t page = w * 32 + static_cast<std::uint32_t>(std::countr_zero(pages));
+            PageRecord& record = m_pages[page];
+            std::uint32_t element = 0;
+            bool taken = false;
+            record.users.fetch_add(1);
+            // The size check refuses a page that was retired and given to another class
+            // between the read of the class word and the user count going up.
+            if ((record.state.load() & PageRecord::kClosed) == 0 &&
+                record.elementSize.load(std::memory_order_relaxed) == elementSize) {
+                taken = ClaimBitmapSlot(record, capacity, word, 1u << (page % 32), 1, element);
+            }
+            record.users.fetch_sub(1, std::memory_order_release);
+            if (taken) return RegionBase() + page * kPageSize + element * elementSize;
+            SpinBackOff(tries);
+            pages = word.load(std::memory_order_relaxed);
+        }
+    }
+
+    // No page of the class has room: take a fresh page from the pool.
+    std::uint32_t page = 0;
+    bool taken = false;
+    m_pool.users.fetch_add(1);
+    if ((m_pool.state.load() & PoolRecord::kClosed) == 0) {
+        taken = ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 1, page);
+    }
+    m_pool.users.fetch_sub(1, std::memory_order_release);
+    if (!taken) return nullptr;  // the region is full (or was never had)
+    return InitBitmapPage(page, classIndex);
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::FreeSmallBlock(void* address) {
+    const std::uint64_t offset = static_cast<char*>(address) - RegionBase();
+    const std::uint32_t page = static_cast<std::uint32_t>(offset / kPageSize);
+    PageRecord& record = m_pages[page];
+    const std::uint32_t size = record.elementSize.load(std::memory_order_relaxed);
+    const std::uint64_t inPage = offset % kPageSize;
+    const std::uint32_t capacity = size != 0 ? static_cast<std::uint32_t>(kPageSize / size) : 0;
+    if (size == 0 || inPage % size != 0 || inPage / size >= capacity) {
+        platform::Log(platform::LogLevel::Warning,
+                      "shared allocator: free of an address that is no small block ignored");
+        return;
+    }
+    const std::uint32_t classIndex = size / kClassStep - 1;
+    const Release released =
+        ReleaseBitmapSlot(record, capacity, static_cast<std::uint32_t>(inPage / size),
+                          m_classBitmaps[classIndex][page / 32], 1u << (page % 32));
+    if (released == Release::kNotTaken) {
+        platform::Log(platform::LogLevel::Warning,
+                      "shared allocator: free of a small block that is not allocated ignored");
+        return;
+    }
+    if (released == Release::kReleased) return;
+    // The page's last element: the page goes back to the pool; the pool's last page (only
+    // the sentinel's, at destruction) retires the region.
+    if (ReleaseBitmapSlot(m_pool, kPageCount, page, m_status, kPoolHasRoom) == Release::kRetired) {
+        m_base.store(nullptr, std::memory_order_relaxed);
+    }
+}
+
+#undef QUON_SMA
+#undef QUON_SMA_TEMPLATE
+
+} // namespace quon

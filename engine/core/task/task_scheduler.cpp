@@ -1,0 +1,505 @@
+// The task scheduler: ready lists, push and pop, running, stealing, waking, waiting, the
+// worker threads, Start and Stop. The frame-boundary steps live in task_graph.cpp.
+
+#include "engine/core/task/task_scheduler.h"
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/base/bit_lock.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/base/processor_count.h"
+#include "engine/core/task/task_graph.h"
+#include "platform/base/log.h"
+#include "platform/os/event.h"
+#include "platform/os/thread.h"
+#include "platform/os/waitable.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+#include <string>
+
+namespace quon {
+
+namespace {
+
+constexpr SAllocTag kSchedulerTag{kTaskAllocRequester, 0, nullptr};
+
+// A list head and a task's link hold the distance from the list's head word to the task in
+// 4-byte units. Tasks come from the arena the workers live in; one outside the 8 GiB reach
+// is a set-up mistake that would lose the task, so it stops the program.
+std::int32_t EncodeTask(const STaskReadyList& list, const CTask* task) {
+    const std::intptr_t distance =
+        reinterpret_cast<std::intptr_t>(task) - reinterpret_cast<std::intptr_t>(&list.head);
+    const std::intptr_t units = distance / 4;
+    if ((distance & 3) != 0 || units == 0 || units > INT32_MAX || units < INT32_MIN) {
+        std::fprintf(stderr, "task scheduler: task %p cannot be linked from list %p\n",
+                     static_cast<const void*>(task), static_cast<const void*>(&list.head));
+        std::abort();
+    }
+    return static_cast<std::int32_t>(units);
+}
+
+CTask* DecodeTask(STaskReadyList& list, std::int32_t units) {
+    return reinterpret_cast<CTask*>(reinterpret_cast<char*>(&list.head) + std::intptr_t{units} * 4);
+}
+
+// Looks for work this many times, yielding in between, before a worker goes to sleep.
+constexpr std::uint32_t kWorkerSpinChecks = 64;
+
+// Lowers a task's counter; the caller whose decrement reaches 0 makes it ready.
+void LowerAndPush(CTaskWorker* worker, CTask* task) {
+    if (task->counter.fetch_sub(1, std::memory_order_acq_rel) == 1) PushReadyTask(worker, task);
+}
+
+} // namespace
+
+struct CTaskScheduler::SPlaceholder {
+    CTaskGraphNode node;
+    CTaskGraphNodeLink successor;
+    CTaskGraphNodeLink predecessor;
+};
+
+std::uint32_t DefaultTaskWorkerCount(std::uint32_t processors) {
+    return processors > 3 ? processors - 2 : 1;
+}
+
+std::uint32_t ApplicationTaskWorkerCount(std::uint32_t processors) {
+    std::uint32_t count = processors > 1 ? processors - 1 : 1;
+    return count > 16 ? 16 : count;
+}
+
+// --- ready lists -------------------------------------------------------------------------
+
+void PushReadyTask(CTaskWorker* worker, CTask* task) {
+    const std::uint32_t level = TaskLevelOfPriority(task->priority);
+    STaskReadyList& list = worker->lists[level];
+    const std::int32_t encoded = EncodeTask(list, task);
+    std::int32_t head = list.head.load(std::memory_order_relaxed);
+    do {
+        task->link.store(head, std::memory_order_relaxed);
+        // Release: the task's fields and link are visible to whoever pops it (acquire).
+    } while (!list.head.compare_exchange_weak(head, encoded, std::memory_order_release,
+                                              std::memory_order_relaxed));
+    // Sequentially consistent, paired with the sleeping worker's wait bit and recheck: either
+    // the worker sees this bit or the waker sees its wait bit.
+    worker->bitmap[level / 32].fetch_or(1u << (level % 32), std::memory_order_seq_cst);
+}
+
+CTaskWorker::CTaskWorker(CTaskScheduler* owner, CQuonSystem* quonSystem, std::uint32_t workerIndex)
+    : system(quonSystem), scheduler(owner), index(workerIndex) {}
+
+CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t>& word, std::uint32_t bit) {
+    std::int32_t free = 0;
+    if (!list.popLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+        return nullptr;  // another pop holds the list: give it up for this pass
+    }
+    CTask* task = nullptr;
+    std::int32_t head = list.head.load(std::memory_order_acquire);
+    while (head != 0) {
+        CTask* candidate = DecodeTask(list, head);
+        // Only the lock holder unlinks, so the candidate stays in the list until the exchange.
+        const std::int32_t next = candidate->link.load(std::memory_order_relaxed);
+        if (list.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire)) {
+            task = candidate;
+            break;
+        }
+    }
+    if (task == nullptr) {
+        word.fetch_and(~bit, std::memory_order_seq_cst);
+        // A push that came in meanwhile must not be left behind a clear bit.
+        if (list.head.load(std::memory_order_seq_cst) != 0) word.fetch_or(bit, std::memory_order_seq_cst);
+    }
+    list.popLock.store(0, std::memory_order_release);
+    if (task != nullptr) task->link.exchange(0, std::memory_order_relaxed);
+    return task;
+}
+
+bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
+    const std::uint32_t lowestWord = minimumLevel / 32 < 3 ? minimumLevel / 32 : 3;
+    for (std::int32_t w = 3; w >= static_cast<std::int32_t>(lowestWord); --w) {
+        std::uint32_t busy = 0;  // lists whose pop lock was held in this pass
+        for (;;) {
+            const std::uint32_t bits = bitmap[w].load(std::memory_order_acquire) & ~busy;
+            if (bits == 0) break;
+            const std::uint32_t bit = 31u - static_cast<std::uint32_t>(std::countl_zero(bits));
+            const std::uint32_t level = 32u * static_cast<std::uint32_t>(w) + bit;
+            if (level < minimumLevel) return false;
+            STaskReadyList& list = lists[level];
+            const bool locked = list.popLock.load(std::memory_order_relaxed) != 0;
+            CTask* task = PopReadyList(list, bitmap[w], 1u << bit);
+            if (task == nullptr) {
+                if (locked) busy |= 1u << bit;
+                continue;
+            }
+            if (wakeFlag != nullptr && *wakeFlag != 0) {
+                scheduler->WakeOtherWorker(this);
+                *wakeFlag = 0;
+            } else if (scheduler != nullptr && scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 &&
+                       HasOwnWork()) {
+                // More ready work stays behind while others sleep: share it (a pass that
+                // never ends, as under a running graph, would otherwise wake nobody).
+                scheduler->WakeOtherWorker(this);
+            }
+            RunTask(task);
+            return true;
+        }
+    }
+    return false;
+}
+
+CTask* CTaskWorker::TakeLowestTask(std::uint32_t minimumLevel) {
+    std::uint32_t w = minimumLevel / 32;
+    std::uint32_t b = minimumLevel % 32;
+    if (w >= 4) {
+        w = 3;
+        b = 31;
+    }
+    for (; w < 4; ++w, b = 0) {
+        std::uint32_t tried = 0;
+        for (;;) {
+            const std::uint32_t bits = bitmap[w].load(std::memory_order_acquire) & ~tried & (~0u << b);
+            if (bits == 0) break;
+            const std::uint32_t bit = static_cast<std::uint32_t>(std::countr_zero(bits));
+            if (CTask* task = PopReadyList(lists[32 * w + bit], bitmap[w], 1u << bit)) return task;
+            tried |= 1u << bit;
+        }
+    }
+    return nullptr;
+}
+
+void CTaskWorker::RunTask(CTask* task) {
+    task->worker = this;
+    CTask* next = task->Execute();
+    task->worker = nullptr;
+    switch (task->CompletionMode()) {
+    case kTaskCompleteOneShot: {
+        CTask* parent = task->parent;
+        FreeTaskNode(task);
+        if (parent != nullptr) LowerAndPush(this, parent);
+        break;
+    }
+    case kTaskCompleteRearm:
+        task->SetCompletionMode(kTaskCompleteOneShot);
+        LowerAndPush(this, task);  // the task may run elsewhere from here on: not touched again
+        break;
+    case kTaskCompleteHandBack: {
+        CTask* parent = task->parent;
+        task->SetCompletionMode(kTaskCompleteOneShot);
+        if (parent != nullptr) LowerAndPush(this, parent);
+        break;
+    }
+    default:
+        break;
+    }
+    if (next != nullptr) PushReadyTask(this, next);
+}
+
+bool CTaskWorker::WorkUntilIdle() {
+    std::uint8_t wake = 1;
+    scheduler->StealFor(this, 0);
+    for (;;) {
+        if (RunOwnTask(0, &wake)) continue;
+        if (scheduler->StealFor(this, 0)) continue;
+        break;
+    }
+    return scheduler->CheckRunning();
+}
+
+bool CTaskWorker::HasOwnWork() const {
+    for (const auto& word : bitmap) {
+        if (word.load(std::memory_order_relaxed) != 0) return true;
+    }
+    return false;
+}
+
+bool CTaskWorker::SeesReadyWork() const {
+    for (std::uint32_t i = 0; i < scheduler->m_workerCount; ++i) {
+        const CTaskWorker& other = scheduler->m_workers[i];
+        for (const auto& word : other.bitmap) {
+            if (word.load(std::memory_order_seq_cst) != 0) return true;
+        }
+    }
+    return false;
+}
+
+// --- threads -----------------------------------------------------------------------------
+
+CTaskThread::CTaskThread() = default;
+CTaskThread::~CTaskThread() = default;
+
+bool CTaskThread::Create(CTaskWorker* worker, std::uint32_t stackSize, std::int32_t priorityIndex) {
+    wakeEvent = platform::os::Event::Create(platform::os::EventReset::Auto, false);
+    if (wakeEvent == nullptr) return false;
+    platform::os::ThreadDef def;
+    def.entry = [worker] { return TaskWorkerThreadMain(worker); };
+    def.stackSize = stackSize;
+    def.priorityIndex = priorityIndex < 0 ? 0 : (priorityIndex > 6 ? 6 : priorityIndex);
+    char name[32];
+    std::snprintf(name, sizeof(name), "QUONTaskScheduler%u", worker->index);
+    def.name = name;
+    thread = platform::os::Thread::Create(std::move(def));
+    return thread != nullptr;
+}
+
+bool CTaskThread::Wake() {
+    // Clearing the bit first pairs each sleep with at most one signal of the auto-reset event.
+    if ((waitWord.fetch_and(~1u, std::memory_order_seq_cst) & 1u) == 0) return false;
+    wakeEvent->Set();
+    return true;
+}
+
+void CTaskThread::Resume() {
+    if (thread != nullptr) thread->Start();
+}
+
+std::uint32_t CTaskThread::Join() {
+    if ((waitWord.fetch_and(~1u, std::memory_order_seq_cst) & 1u) != 0 && wakeEvent != nullptr) wakeEvent->Set();
+    std::uint32_t code = 0;
+    if (thread != nullptr) code = thread->Join();
+    thread.reset();
+    wakeEvent.reset();
+    return code;
+}
+
+std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
+    CTaskScheduler* scheduler = worker->scheduler;
+    CTaskThread* thread = worker->thread;
+    for (;;) {
+        if (!worker->WorkUntilIdle()) break;
+        // Work often follows within microseconds (the next node of a frame): look a few
+        // times before paying for a sleep and a wake.
+        bool found = false;
+        for (std::uint32_t spin = 0; spin < kWorkerSpinChecks && !found; ++spin) {
+            YieldThread();
+            found = worker->SeesReadyWork();
+        }
+        if (found) continue;
+        thread->waitWord.fetch_or(1u, std::memory_order_seq_cst);
+        // A task pushed just before the wait bit was set found no sleeper to wake: look again.
+        if (worker->SeesReadyWork() ||
+            (scheduler->m_state.load(std::memory_order_seq_cst) & kSchedulerRunning) == 0) {
+            thread->waitWord.fetch_and(~1u, std::memory_order_seq_cst);
+            continue;
+        }
+        scheduler->m_idleCount.fetch_add(1, std::memory_order_seq_cst);
+        thread->wakeEvent->Wait(kWorkerSleepTimeoutMs);
+        scheduler->m_idleCount.fetch_sub(1, std::memory_order_seq_cst);
+        thread->waitWord.fetch_and(~1u, std::memory_order_seq_cst);
+    }
+    // Counted so that Stop also ends when workers left without going idle (a quit).
+    scheduler->m_endedCount.fetch_add(1, std::memory_order_seq_cst);
+    return 0;
+}
+
+// --- scheduler ---------------------------------------------------------------------------
+
+CTaskScheduler::~CTaskScheduler() { Stop(); }
+
+bool CTaskScheduler::StealFor(CTaskWorker* thief, std::uint32_t minimumLevel) {
+    for (std::uint32_t k = 1; k < m_workerCount; ++k) {
+        CTaskWorker& victim = m_workers[(thief->index + k) % m_workerCount];
+        if (CTask* task = victim.TakeLowestTask(minimumLevel)) {
+            PushReadyTask(thief, task);
+            return true;
+        }
+    }
+    return false;
+}
+
+bool CTaskScheduler::WakeOtherWorker(CTaskWorker* worker) {
+    for (std::uint32_t k = 1; k < m_workerCount; ++k) {
+        CTaskWorker& other = m_workers[(worker->index + m_workerCount - k) % m_workerCount];
+        if (other.thread != nullptr && other.thread->Wake()) return true;
+    }
+    return false;
+}
+
+bool CTaskScheduler::WakeTopWorker() {
+    for (std::uint32_t i = m_workerCount; i-- > 0;) {
+        if (m_workers[i].thread != nullptr && m_workers[i].thread->Wake()) return true;
+    }
+    return false;
+}
+
+bool CTaskScheduler::CheckRunning() {
+    constexpr std::uint32_t kParked = kSchedulerRunning | kSchedulerPauseRequested;
+    std::uint32_t state = m_state.load(std::memory_order_seq_cst);
+    if ((state & kParked) == kParked) {
+        m_idleCount.fetch_add(1, std::memory_order_seq_cst);
+        while (((state = m_state.load(std::memory_order_seq_cst)) & kParked) == kParked) {
+            YieldThread();
+            SleepMicroseconds(1000);
+        }
+        m_idleCount.fetch_sub(1, std::memory_order_seq_cst);
+    }
+    return (state & kSchedulerRunning) != 0;
+}
+
+void CTaskScheduler::HelpWhileWaiting(CTaskWorker* worker, CTask* task, std::uint8_t* wakeFlag, bool strictlyHigher) {
+    const std::int32_t priority = task->priority < 1 ? 1 : task->priority;
+    const std::uint32_t minimumLevel = static_cast<std::uint32_t>(strictlyHigher ? priority : priority - 1);
+    bool found = false;
+    while (worker->RunOwnTask(minimumLevel, wakeFlag)) found = true;
+    if (found) return;
+    if (!worker->scheduler->StealFor(worker, minimumLevel)) YieldThread();
+}
+
+std::int32_t CTaskScheduler::WaitCounter(CTaskWorker* worker, CTask* task, bool strictlyHigher) {
+    std::uint8_t wake = 1;
+    std::int32_t value = task->counter.load(std::memory_order_acquire);
+    while (value > 1) {
+        HelpWhileWaiting(worker, task, &wake, strictlyHigher);
+        value = task->counter.load(std::memory_order_acquire);
+    }
+    task->counter.fetch_sub(1, std::memory_order_acq_rel);
+    return value;
+}
+
+bool CTaskScheduler::WorkersParkedOrGone(std::int32_t others) const {
+    if ((m_state.load(std::memory_order_seq_cst) & kSchedulerRunning) == 0) return true;
+    return m_idleCount.load(std::memory_order_seq_cst) + m_endedCount.load(std::memory_order_seq_cst) >= others;
+}
+
+bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocator, CObjectRecord* graph,
+                           const STaskSchedulerParams& params, std::int32_t basePriority) {
+    if (m_block != nullptr || allocator == nullptr) return false;
+    const std::uint32_t count =
+        params.workerCount != 0 ? params.workerCount : DefaultTaskWorkerCount(jxgl::GetProcessorCount());
+
+    // 1. One block: the workers, then the graph placeholder.
+    const std::size_t workersSize = (sizeof(CTaskWorker) * count + 63) & ~std::size_t{63};
+    void* block = allocator->AllocateAligned(workersSize + sizeof(SPlaceholder), 64, kSchedulerTag);
+    if (block == nullptr) {
+        platform::Log(platform::LogLevel::Error, "task scheduler: no memory for the workers");
+        return false;
+    }
+    m_block = block;
+    m_allocator = allocator;
+    m_system = system;
+    m_workers = static_cast<CTaskWorker*>(block);
+    m_workerCount = count;
+    m_idleCount.store(0);
+    m_endedCount.store(0);
+    m_state.store(0);
+    m_currentGraph = nullptr;
+    m_pendingGraph = graph;  // the caller's reference passes to the pending slot on success
+
+    // 2. Workers and their suspended threads.
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CTaskWorker* worker = ::new (&m_workers[i]) CTaskWorker(this, system, i);
+        void* threadMemory = allocator->Allocate(sizeof(CTaskThread), kSchedulerTag);
+        CTaskThread* thread = threadMemory != nullptr ? ::new (threadMemory) CTaskThread() : nullptr;
+        if (thread == nullptr || !thread->Create(worker, params.stackSize, params.priorityIndex)) {
+            if (thread != nullptr) {
+                thread->Join();
+                thread->~CTaskThread();
+                allocator->Free(thread);
+            }
+            platform::Log(platform::LogLevel::Error, "task scheduler: a worker thread cannot be made");
+            DestroyThreads(i);
+            m_pendingGraph = nullptr;  // the reference stays with the caller
+            allocator->Free(m_block);
+            m_block = nullptr;
+            m_workers = nullptr;
+            m_workerCount = 0;
+            return false;
+        }
+        worker->thread = thread;
+    }
+
+    // 3. The placeholder and the root task, pushed onto worker 0.
+    m_basePriority = basePriority < 0 ? 0 : (basePriority > 64 ? 64 : basePriority);
+    m_placeholder = ::new (static_cast<char*>(block) + workersSize) SPlaceholder();
+    if (!CreateRoot()) {
+        platform::Log(platform::LogLevel::Error, "task scheduler: no memory for the root task");
+        DestroyThreads(count);
+        m_pendingGraph = nullptr;  // the reference stays with the caller
+        allocator->Free(m_block);
+        m_block = nullptr;
+        m_workers = nullptr;
+        m_placeholder = nullptr;
+        m_workerCount = 0;
+        return false;
+    }
+    PushReadyTask(&m_workers[0], m_rootTask);
+
+    // 4. Running; let the threads go.
+    m_state.fetch_or(kSchedulerRunning, std::memory_order_seq_cst);
+    ResumeWorkers();
+    return true;
+}
+
+bool CTaskScheduler::CreateRoot() {
+    STaskNodeRequest request{nullptr, m_allocator, kTaskCreateDetached};
+    CTaskGraphTask* root = NewTaskNode<CTaskGraphTask>(request);
+    if (root == nullptr) return false;
+    root->flags |= kTaskFlagGraphTask;
+    root->scheduler = this;
+    root->priority = m_basePriority + 1;
+    // The placeholder: an untyped node that is its own successor and predecessor.
+    CTaskGraphNode& node = m_placeholder->node;
+    m_placeholder->successor = {&node, nullptr};
+    m_placeholder->predecessor = {&node, nullptr};
+    node.successors = &m_placeholder->successor;
+    node.predecessors = &m_placeholder->predecessor;
+    node.task = root;
+    root->node = &node;
+    root->state.store(1, std::memory_order_relaxed);
+    m_state.fetch_and(~kSchedulerAttachedMask, std::memory_order_seq_cst);
+    m_attachedTasks.store(0, std::memory_order_seq_cst);
+    m_rootTask = root;
+    return true;
+}
+
+void CTaskScheduler::DestroyRoot() {
+    CTaskGraphTask* root = m_rootTask;
+    if (root == nullptr) return;
+    if (root->node != nullptr) root->node->task = nullptr;
+    m_rootTask = nullptr;
+    FreeTaskNode(root);
+}
+
+void CTaskScheduler::ResumeWorkers() {
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) m_workers[i].thread->Resume();
+}
+
+void CTaskScheduler::DestroyThreads(std::uint32_t count) {
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CTaskThread* thread = m_workers[i].thread;
+        if (thread == nullptr) continue;
+        thread->Join();
+        thread->~CTaskThread();
+        m_allocator->Free(thread);
+        m_workers[i].thread = nullptr;
+    }
+}
+
+void CTaskScheduler::Stop() {
+    if (m_block == nullptr) return;
+    // A graph that has not finished is asked to stop at its next boundary, as a quit does.
+    if ((m_state.load(std::memory_order_seq_cst) & kSchedulerFinished) == 0) {
+        m_state.fetch_and(~kSchedulerRunning, std::memory_order_seq_cst);
+    }
+    WakeTopWorker();
+    // Workers that left (the running bit was cleared) count as well as the sleeping ones.
+    while (m_idleCount.load(std::memory_order_seq_cst) + m_endedCount.load(std::memory_order_seq_cst) <
+           static_cast<std::int32_t>(m_workerCount)) {
+        SleepMicroseconds(1000);
+    }
+    m_state.fetch_and(~kSchedulerRunning, std::memory_order_seq_cst);
+    DestroyThreads(m_workerCount);
+    DestroyRoot();
+    ReleaseGraphSlots();
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) m_workers[i].~CTaskWorker();
+    m_placeholder->~SPlaceholder();
+    m_allocator->Free(m_block);
+    m_block = nullptr;
+    m_workers = nullptr;
+    m_placeholder = nullptr;
+    m_workerCount = 0;
+    m_basePriority = 0;
+    m_state.fetch_and(~kSchedulerFinished, std::memory_order_seq_cst);
+}
+
+} // namespace quon

@@ -1,0 +1,187 @@
+// The pre-decoded opcode table and the recognition of fused instruction runs.
+
+#include "engine/script/vm/dispatch_table.h"
+
+#include <cstring>
+
+namespace zor::dispatch {
+
+namespace {
+
+/// Reads instructions forward from one offset; any mismatch or overrun clears `ok`.
+class RunReader {
+public:
+    RunReader(const uint8_t* code, uint32_t size, uint32_t at) : m_code(code), m_size(size), m_at(at) {}
+
+    bool Ok() const { return m_ok; }
+    uint32_t At() const { return m_at; }
+
+    /// The opcode at the cursor without moving, or 0 past the end.
+    uint16_t Peek() const { return m_size - m_at >= 2 ? U16(m_at) : 0; }
+
+    /// Takes `opcode` with `operandBytes` operand bytes.
+    bool Take(uint16_t opcode, uint32_t operandBytes) {
+        if (!m_ok || m_size - m_at < 2 + operandBytes || U16(m_at) != opcode) return m_ok = false;
+        m_at += 2 + operandBytes;
+        return true;
+    }
+    /// Takes a scoped access of depth 1 (`PushScoped` or `PushScopedRef`); its index into `index`.
+    bool TakeLocal(uint16_t opcode, uint32_t* index = nullptr) {
+        const uint32_t at = m_at;
+        if (!Take(opcode, 4)) return false;
+        if (U16(at + 2) != 1) return m_ok = false;
+        if (index != nullptr) *index = U16(at + 4);
+        return true;
+    }
+    /// Takes an integer constant push; its form into `constant`.
+    bool TakeConstant(E_FusedConstant* constant) {
+        switch (Peek()) {
+            case OP_PushIntConstant: *constant = FCON_Int; return Take(OP_PushIntConstant, 4);
+            case OP_PushOne: *constant = FCON_One; return Take(OP_PushOne, 0);
+            default: return m_ok = false;
+        }
+    }
+    bool TakeArith(E_FusedArith* arith) {
+        static constexpr uint16_t kOps[FAR_Count] = {OP_Add, OP_Sub, OP_Mul, OP_Div, OP_Mod};
+        for (uint32_t i = 0; i < FAR_Count; ++i) {
+            if (Peek() == kOps[i]) {
+                *arith = static_cast<E_FusedArith>(i);
+                return Take(kOps[i], 0);
+            }
+        }
+        return m_ok = false;
+    }
+    bool TakeCompare(E_FusedCompare* compare) {
+        static constexpr uint16_t kOps[FCMP_Count] = {OP_Equal, OP_NotEqual, OP_Less, OP_LessEqual, OP_Greater,
+                                                      OP_GreaterEqual};
+        for (uint32_t i = 0; i < FCMP_Count; ++i) {
+            if (Peek() == kOps[i]) {
+                *compare = static_cast<E_FusedCompare>(i);
+                return Take(kOps[i], 0);
+            }
+        }
+        return m_ok = false;
+    }
+    bool TakeOperand(E_FusedOperand* operand) {
+        switch (Peek()) {
+            case OP_PushScoped: *operand = FOPD_Local; return TakeLocal(OP_PushScoped);
+            case OP_PushIntConstant: *operand = FOPD_Int; return Take(OP_PushIntConstant, 4);
+            case OP_PushOne: *operand = FOPD_One; return Take(OP_PushOne, 0);
+            case OP_PushZero: *operand = FOPD_Zero; return Take(OP_PushZero, 0);
+            default: return m_ok = false;
+        }
+    }
+    uint16_t U16(uint32_t at) const {
+        uint16_t v;
+        std::memcpy(&v, m_code + at, 2);
+        return v;
+    }
+
+private:
+    const uint8_t* m_code;
+    uint32_t m_size;
+    uint32_t m_at;
+    bool m_ok = true;
+};
+
+uint8_t ArithEntry(uint8_t first, E_FusedArith arith, E_FusedConstant constant) {
+    return static_cast<uint8_t>(first + uint32_t{arith} * FCON_Count + constant);
+}
+
+/// `EnterScope n; R x k; AssignMany k` with every R inside the new scope.
+bool IsPrologue(const uint8_t* code, uint32_t size, uint32_t at) {
+    RunReader run(code, size, at);
+    const uint32_t n = run.Peek() == OP_EnterScope && size - at >= 4 ? run.U16(at + 2) : 0;
+    if (n == 0 || !run.Take(OP_EnterScope, 2 + n * 8)) return false;
+    uint32_t k = 0;
+    while (run.Peek() == OP_PushScopedRef && k < kMaxPrologueArguments) {
+        uint32_t index = 0;
+        if (!run.TakeLocal(OP_PushScopedRef, &index) || index >= n) return false;
+        ++k;
+    }
+    const uint32_t assignAt = run.At();
+    return k != 0 && run.Take(OP_AssignMany, 2) && run.U16(assignAt + 2) == k;
+}
+
+/// The fused entry for the run starting at `at`, or 0 when none starts there.
+uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
+    E_FusedArith arith{};
+    E_FusedConstant constant{};
+    switch (RunReader(code, size, at).Peek()) {
+        case OP_PushScoped: {
+            RunReader run(code, size, at);
+            E_FusedCompare compare{};
+            E_FusedOperand operand{};
+            if (run.TakeLocal(OP_PushScoped) && run.TakeOperand(&operand) && run.TakeCompare(&compare) &&
+                run.Take(OP_JumpIfFalse, 4)) {
+                return static_cast<uint8_t>(kCompareBranch + uint32_t{compare} * FOPD_Count + operand);
+            }
+            run = RunReader(code, size, at);
+            if (run.TakeLocal(OP_PushScoped) && run.TakeConstant(&constant) && run.TakeArith(&arith)) {
+                return ArithEntry(kLocalArith, arith, constant);
+            }
+            run = RunReader(code, size, at);
+            if (run.TakeLocal(OP_PushScoped) && run.TakeLocal(OP_PushScoped)) return kPushLocals;
+            run = RunReader(code, size, at);
+            if (run.TakeLocal(OP_PushScoped) && run.Take(OP_ReturnUnwind, 0)) return kLocalReturn;
+            return 0;
+        }
+        case OP_PushIntConstant:
+        case OP_PushOne: {
+            RunReader run(code, size, at);
+            if (run.TakeConstant(&constant) && run.TakeArith(&arith)) return ArithEntry(kTopArith, arith, constant);
+            return 0;
+        }
+        case OP_Mark: {
+            RunReader run(code, size, at);
+            if (run.Take(OP_Mark, 0) && run.TakeLocal(OP_PushScoped) && run.TakeConstant(&constant) &&
+                run.TakeArith(&arith)) {
+                RunReader store = run;
+                if (store.TakeLocal(OP_PushScopedRef) && store.Take(OP_Assign, 0)) {
+                    return ArithEntry(kAssignArith, arith, constant);
+                }
+                return ArithEntry(kMarkArith, arith, constant);
+            }
+            run = RunReader(code, size, at);
+            if (run.Take(OP_Mark, 0) && run.TakeLocal(OP_PushScoped)) return kMarkLocal;
+            return 0;
+        }
+        case OP_PushScopedRef: {
+            RunReader run(code, size, at);
+            if (run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0)) return kAssignLocal;
+            return 0;
+        }
+        case OP_EnterScope:
+            return IsPrologue(code, size, at) ? kPrologue : 0;
+        default:
+            return 0;
+    }
+}
+
+}  // namespace
+
+void BuildTable(const uint8_t* code, uint32_t entries, bool fuse, uint8_t* table) {
+    const uint32_t size = entries - 1;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint32_t left = size - i;
+        if (left < 2) {
+            table[i] = kDispatchEnd;
+            continue;
+        }
+        uint16_t opcode = 0;
+        std::memcpy(&opcode, code + i, 2);
+        uint8_t entry = opcode < OP_Count ? static_cast<uint8_t>(opcode) : 0;
+        if (left >= 6) {
+            for (uint32_t k = 0; k < kWholeOperandCount; ++k) {
+                if (kWholeOperandOpcodes[k] == opcode) entry = static_cast<uint8_t>(kWholeFirst + k);
+            }
+        }
+        if (fuse) {
+            const uint8_t fused = FusedEntry(code, size, i);
+            if (fused != 0) entry = fused;
+        }
+        table[i] = entry;
+    }
+}
+
+}  // namespace zor::dispatch

@@ -1,0 +1,76 @@
+#pragma once
+// The pre-decoded opcode table of a program's code window and the fused instruction runs it
+// marks.
+//
+// The table holds one byte per code offset from the window begin to its end. An entry names
+// what the evaluator runs when its program counter stands at that offset:
+//   - 0 .. OP_Count - 1: the opcode starting there (0 when it is not a known one);
+//   - kDispatchEnd: fewer than two bytes remain, no opcode can be fetched;
+//   - kWholeFirst + k: kWholeOperandOpcodes[k] with its operand inside the window;
+//   - kFusedFirst and up: a run of instructions, all inside the window, that the evaluator
+//     runs as one step (below).
+// Every offset has its own entry, so a jump into the middle of a run finds the instruction
+// that starts there. A fused step does exactly what its instructions do one after the other;
+// when a check of its fast path fails (a type, a stack bound, a scope index) it changes
+// nothing and runs its first instruction alone instead, so faults and slow paths are those of
+// the plain instructions.
+//
+// Notation of the runs: L is PushScoped of depth 1, R is PushScopedRef of depth 1, K an
+// integer constant push (PushIntConstant, PushOne or PushZero).
+
+#include "engine/script/vm/opcodes.h"
+
+#include <cstdint>
+
+namespace zor {
+
+/// The comparisons a compare-and-branch run can end in, in entry order.
+enum E_FusedCompare : uint8_t {
+    FCMP_Equal, FCMP_NotEqual, FCMP_Less, FCMP_LessEqual, FCMP_Greater, FCMP_GreaterEqual, FCMP_Count
+};
+/// The right operand of a compare-and-branch run, in entry order.
+enum E_FusedOperand : uint8_t { FOPD_Local, FOPD_Int, FOPD_One, FOPD_Zero, FOPD_Count };
+/// The integer operations an arithmetic run ends in, in entry order.
+enum E_FusedArith : uint8_t { FAR_Add, FAR_Sub, FAR_Mul, FAR_Div, FAR_Mod, FAR_Count };
+/// The constant of an arithmetic run, in entry order.
+enum E_FusedConstant : uint8_t { FCON_Int, FCON_One, FCON_Count };
+
+namespace dispatch {
+
+inline constexpr uint8_t kDispatchEnd = OP_Count;
+inline constexpr uint8_t kWholeFirst = kDispatchEnd + 1;
+inline constexpr uint8_t kFusedFirst = kWholeFirst + kWholeOperandCount;
+
+/// `L (L|K) compare JumpIfFalse`: + compare * FOPD_Count + operand.
+inline constexpr uint8_t kCompareBranch = kFusedFirst;
+/// `L K arith`: pushes local op constant. + arith * FCON_Count + constant.
+inline constexpr uint8_t kLocalArith = kCompareBranch + uint32_t{FCMP_Count} * FOPD_Count;
+/// `K arith`: the top value op constant. Same indexing.
+inline constexpr uint8_t kTopArith = kLocalArith + uint32_t{FAR_Count} * FCON_Count;
+/// `Mark L K arith R Assign`: a local set to a local op constant. Same indexing.
+inline constexpr uint8_t kAssignArith = kTopArith + uint32_t{FAR_Count} * FCON_Count;
+/// `Mark L K arith`: a mark, then local op constant (the argument of a call). Same indexing.
+inline constexpr uint8_t kMarkArith = kAssignArith + uint32_t{FAR_Count} * FCON_Count;
+/// `Mark L`.
+inline constexpr uint8_t kMarkLocal = kMarkArith + uint32_t{FAR_Count} * FCON_Count;
+/// `R Assign`: the top value stored in a local.
+inline constexpr uint8_t kAssignLocal = kMarkLocal + 1;
+/// `L L`.
+inline constexpr uint8_t kPushLocals = kAssignLocal + 1;
+/// `L ReturnUnwind`.
+inline constexpr uint8_t kLocalReturn = kPushLocals + 1;
+/// `EnterScope n; R x k; AssignMany k` with k in 1..kMaxPrologueArguments and every R
+/// naming one of the n new variables: a function's prologue.
+inline constexpr uint8_t kPrologue = kLocalReturn + 1;
+inline constexpr uint8_t kFusedEnd = kPrologue + 1;
+
+inline constexpr uint32_t kMaxPrologueArguments = 4;
+
+static_assert(kFusedEnd <= 255, "entries are bytes");
+
+/// Fills `table` (`entries` bytes) for the `entries - 1` code bytes at `code`; `fuse` false
+/// leaves out the fused runs.
+void BuildTable(const uint8_t* code, uint32_t entries, bool fuse, uint8_t* table);
+
+}  // namespace dispatch
+}  // namespace zor

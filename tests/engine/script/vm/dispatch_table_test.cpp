@@ -1,0 +1,305 @@
+// The pre-decoded opcode table and its fused runs. Every fused run must behave exactly as its
+// instructions one by one: each case runs a listing twice, once with the table and once
+// decoding in place (nothing fused), and compares everything the evaluator shows afterwards.
+
+#include "engine/script/vm/dispatch_table.h"
+
+#include "tests/engine/script/script_fixture.h"
+#include "tools/script_samples.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace zor;
+using namespace zor::dispatch;
+
+/// Everything a run leaves that a caller or a later instruction can see.
+struct Outcome {
+    bool ran = false;
+    bool faulted = false;
+    bool finished = false;
+    uint32_t pc = 0;
+    uint32_t marks = 0, scopes = 0, frames = 0, returns = 0, blocks = 0;
+    std::vector<uint64_t> values;
+    std::vector<uint64_t> variables;
+
+    bool operator==(const Outcome&) const = default;
+};
+
+uint64_t Raw(const zor::Slot& s) {
+    uint64_t r;
+    std::memcpy(&r, &s, 8);
+    return r;
+}
+
+struct Case {
+    const char* name;
+    const char* listing;
+    const char* entry;               // "" runs the top-level code
+    std::vector<int32_t> arguments;  // integers pushed before the entry starts
+    test::RigOptions options;
+    uint64_t stepLimit = ~uint64_t{0};
+};
+
+Outcome RunCase(const Case& c, bool decodeInPlace) {
+    test::RigOptions options = c.options;
+    options.decodeInPlace = decodeInPlace;
+    test::ScriptRig rig;
+    Outcome out;
+    if (!rig.Load(c.listing, options)) return out;
+    EXPECT_EQ(rig.program->GetDispatchTable() == nullptr, decodeInPlace);
+    zor::CEvaluator* ev = rig.evaluator;
+    ev->SetStepLimit(c.stepLimit);
+    out.ran = ev->Run();
+    if (out.ran && c.entry[0] != '\0') {
+        for (int32_t a : c.arguments) ev->PushInteger(a);
+        zor::EntryPoint entry;
+        EXPECT_TRUE(rig.program->FindEntryPoint(c.entry, &entry));
+        out.ran = ev->Start(entry, static_cast<uint32_t>(c.arguments.size())) && ev->Run();
+    }
+    out.faulted = ev->IsFaulted();
+    out.finished = ev->IsFinished();
+    out.pc = ev->GetProgramCounter();
+    out.marks = ev->GetMarkDepth();
+    out.scopes = ev->GetScopeDepth();
+    out.frames = ev->GetFrameDepth();
+    out.returns = ev->GetReturnDepth();
+    out.blocks = ev->GetBlockDepth();
+    for (uint32_t i = 0; i < ev->GetValueDepth(); ++i) out.values.push_back(Raw(*ev->GetValue(i)));
+    const zor::Slot* vars = rig.instance->GetSlots();
+    for (uint32_t i = 0; i < rig.instance->GetSlotCount(); ++i) out.variables.push_back(Raw(vars[i]));
+    return out;
+}
+
+test::RigOptions WithValues(uint16_t values, uint8_t mode = 0) {
+    test::RigOptions o;
+    o.values = values;
+    o.evaluatorMode = mode;
+    return o;
+}
+
+test::RigOptions WithMarks(uint16_t marks) {
+    test::RigOptions o;
+    o.marks = marks;
+    return o;
+}
+
+test::RigOptions WithScopes(uint16_t scopes) {
+    test::RigOptions o;
+    o.scopes = scopes;
+    return o;
+}
+
+constexpr const char* kTwoParameters = R"(
+    .global pair func:pair
+    .export pair
+    Jump end
+pair:
+    EnterScope int:0 int:0 dec:0
+    PushScopedRef 1 0
+    PushScopedRef 1 1
+    AssignMany 2
+    PushScoped 1 0
+    PushIntConstant 10
+    Mul
+    PushScoped 1 1
+    Add
+    ReturnUnwind
+end:
+)";
+
+constexpr const char* kDecimalParameter = R"(
+    .global half func:half
+    .export half
+    Jump end
+half:
+    EnterScope dec:0
+    PushScopedRef 1 0
+    AssignMany 1
+    PushScoped 1 0
+    ReturnUnwind
+end:
+)";
+
+// The body of a recursion as deep as its argument; its locals are a fresh scope per call.
+constexpr const char* kDeep = R"(
+    .global deep func:deep
+    .export deep
+    Jump end
+deep:
+    EnterScope int:0
+    PushScopedRef 1 0
+    AssignMany 1
+    PushScoped 1 0
+    PushZero
+    Equal
+    JumpIfFalse more
+    PushZero
+    ReturnUnwind
+more:
+    Mark
+    PushScoped 1 0
+    PushOne
+    Sub
+    Call deep
+    ReturnUnwind
+end:
+)";
+
+const std::vector<Case>& Cases() {
+    static const std::vector<Case> cases = {
+        {"loop sample", tools::kScriptLoopListing, "loop", {1000}, {}},
+        {"fib sample", tools::kScriptFibListing, "fib", {12}, {}},
+        {"compare and branch over every right operand",
+         "EnterScope int:3 int:7\n"
+         "PushScoped 1 0\nPushScoped 1 1\nLess\nJumpIfFalse a\nPushOne\na:\n"
+         "PushScoped 1 1\nPushIntConstant 7\nEqual\nJumpIfFalse b\nPushIntConstant 100\nb:\n"
+         "PushScoped 1 0\nPushOne\nGreaterEqual\nJumpIfFalse c\nPushIntConstant 200\nc:\n"
+         "PushScoped 1 0\nPushZero\nNotEqual\nJumpIfFalse d\nPushIntConstant 300\nd:\n"
+         "PushScoped 1 0\nPushScoped 1 1\nGreater\nJumpIfFalse e\nPushIntConstant 400\ne:\n"
+         "PushScoped 1 1\nPushIntConstant -8\nLessEqual\nJumpIfFalse f\nPushIntConstant 500\nf:\n",
+         "", {}, {}},
+        {"compare of two decimals takes the plain path",
+         "EnterScope dec:1.5 dec:2.5\nPushScoped 1 0\nPushScoped 1 1\nLess\nJumpIfFalse x\nPushOne\nx:\n", "", {}, {}},
+        {"compare of booleans takes the plain path",
+         "EnterScope bool:1 bool:1\nPushScoped 1 0\nPushScoped 1 1\nEqual\nJumpIfFalse x\nPushOne\nx:\n", "", {}, {}},
+        {"compare of a decimal with an integer faults",
+         "EnterScope dec:1.5\nPushScoped 1 0\nPushIntConstant 2\nLess\nJumpIfFalse x\nx:\n", "", {}, {}},
+        {"local outside the scope faults",
+         "EnterScope int:1\nPushScoped 1 3\nPushOne\nLess\nJumpIfFalse x\nx:\n", "", {}, {}},
+        {"scoped depth 2 is never fused",
+         "EnterScope int:4\nEnterScope int:1\nPushScoped 2 0\nPushOne\nAdd\n", "", {}, {}},
+        {"full fixed value stack faults on the same instruction",
+         "EnterScope int:1 int:2\nPushOne\nPushScoped 1 0\nPushScoped 1 1\nLess\nJumpIfFalse x\nx:\n", "", {},
+         WithValues(2)},
+        {"growing value stack grows under a fused run",
+         "EnterScope int:1 int:2\nPushOne\nPushScoped 1 0\nPushScoped 1 1\nLess\nJumpIfFalse x\nx:\n", "", {},
+         WithValues(1, 1)},
+        {"local op constant, every operation",
+         "EnterScope int:-2147483648 int:17\n"
+         "PushScoped 1 0\nPushIntConstant -1\nDiv\nPushScoped 1 0\nPushIntConstant -1\nMod\n"
+         "PushScoped 1 1\nPushIntConstant 5\nMod\nPushScoped 1 1\nPushOne\nSub\n"
+         "PushScoped 1 1\nPushIntConstant 3\nMul\nPushScoped 1 1\nPushIntConstant -4\nDiv\n"
+         "PushScoped 1 0\nPushOne\nSub\nPushScoped 1 1\nPushOne\nDiv\nPushScoped 1 1\nPushOne\nMod\n",
+         "", {}, {}},
+        {"local divided by constant zero faults",
+         "EnterScope int:4\nPushScoped 1 0\nPushIntConstant 0\nDiv\n", "", {}, {}},
+        {"local modulo constant zero faults", "EnterScope int:4\nPushScoped 1 0\nPushIntConstant 0\nMod\n", "", {}, {}},
+        {"local op constant over a decimal local faults",
+         "EnterScope dec:4\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, {}},
+        {"top op constant", "PushIntConstant 10\nPushIntConstant 3\nMod\nPushOne\nAdd\nPushIntConstant 7\nMul\n"
+                            "PushIntConstant -2\nDiv\nPushOne\nSub\n", "", {}, {}},
+        {"top op constant over a decimal faults", "PushDecimalConstant 1.5\nPushOne\nAdd\n", "", {}, {}},
+        {"top op constant over an empty stack faults", "PushOne\nSub\n", "", {}, {}},
+        {"top op constant with the stack full faults", "PushOne\nPushOne\nAdd\n", "", {}, WithValues(1)},
+        {"local set to local op constant",
+         "EnterScope int:5 int:0\n"
+         "Mark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 1\nPushIntConstant 10\nMul\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 1\nPushIntConstant 7\nMod\nPushScopedRef 1 1\nAssign\nPushScoped 1 1\n",
+         "", {}, {}},
+        {"local op constant into a decimal local faults",
+         "EnterScope int:5 dec:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {}, {}},
+        {"local op constant into a string local takes the plain path",
+         "EnterScope int:5 str:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {}, {}},
+        {"local op constant into a local outside the scope faults",
+         "EnterScope int:5\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 4\nAssign\n", "", {}, {}},
+        {"a full mark stack faults on the same instruction",
+         "EnterScope int:5 int:0\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {},
+         WithMarks(2)},
+        {"mark then local op constant, full mark stack",
+         "EnterScope int:5\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, WithMarks(2)},
+        {"mark then local with a full mark stack faults",
+         "EnterScope int:5\nMark\nMark\nPushScoped 1 0\n", "", {}, WithMarks(1)},
+        {"mark then local, any type",
+         "EnterScope dec:2.5 bool:1\nMark\nPushScoped 1 0\nMark\nPushScoped 1 1\n", "", {}, {}},
+        {"store into a local, with and without a value",
+         // The store without a value must leave local 0 alone, whatever lies above the stack.
+         "EnterScope int:0 int:0 dec:0\nMark\nPushDecimalConstant 2.5\nPushScopedRef 1 2\nAssign\n"
+         "Mark\nPushOne\nPushOne\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushIntConstant 4\nPushScopedRef 1 0\nAssign\n"
+         "Mark\nPushIntConstant 6\nPushScopedRef 1 1\nAssign\nMark\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"store of an integer into a decimal local faults",
+         "EnterScope dec:0\nMark\nPushOne\nPushScopedRef 1 0\nAssign\n", "", {}, {}},
+        {"store without a mark faults", "EnterScope int:0\nPushOne\nPushScopedRef 1 0\nAssign\n", "", {}, {}},
+        {"two locals of any type", "EnterScope int:2 dec:1.5\nPushScoped 1 0\nPushScoped 1 1\n", "", {}, {}},
+        {"jump into the middle of a run",
+         "EnterScope int:1 int:2\nJump mid\nPushScoped 1 0\nmid:\nPushScoped 1 1\nPushOne\nAdd\n", "", {}, {}},
+        {"a run cut by the window end is not fused", "EnterScope int:1\nPushScoped 1 0\n.u16 41\n.u16 5\n", "", {}, {}},
+        {"backward branch spends the step budget",
+         "EnterScope int:0\ntop:\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n"
+         "PushScoped 1 0\nPushIntConstant 1000\nGreaterEqual\nJumpIfFalse top\n",
+         "", {}, {}, 10},
+        {"prologue with every argument", kTwoParameters, "pair", {4, 2}, {}},
+        {"prologue with fewer arguments than parameters", kTwoParameters, "pair", {4}, {}},
+        {"prologue with more arguments than parameters", kTwoParameters, "pair", {4, 2, 9}, {}},
+        {"prologue with an argument of the wrong type faults", kDecimalParameter, "half", {3}, {}},
+        {"prologue past the scope stack faults", kDeep, "deep", {40}, WithScopes(8)},
+        {"recursion within the stacks", kDeep, "deep", {20}, {}},
+    };
+    return cases;
+}
+
+TEST(DispatchTable, FusedRunsBehaveAsTheirInstructions) {
+    for (const Case& c : Cases()) {
+        SCOPED_TRACE(c.name);
+        const Outcome plain = RunCase(c, true);
+        const Outcome fused = RunCase(c, false);
+        EXPECT_EQ(fused.ran, plain.ran);
+        EXPECT_EQ(fused.faulted, plain.faulted);
+        EXPECT_EQ(fused.pc, plain.pc);
+        EXPECT_EQ(fused.values, plain.values);
+        EXPECT_EQ(fused.variables, plain.variables);
+        EXPECT_TRUE(fused == plain);
+    }
+}
+
+TEST(DispatchTable, CasesCoverBothOutcomes) {
+    // The table above is only worth its name if it holds faults and clean runs alike.
+    uint32_t faults = 0, clean = 0;
+    for (const Case& c : Cases()) (RunCase(c, false).faulted ? faults : clean) += 1;
+    EXPECT_GE(faults, 10u);
+    EXPECT_GE(clean, 10u);
+}
+
+uint8_t EntryAt(const test::ScriptRig& rig, const char* label) {
+    const int64_t offset = rig.assembler.LabelOffset(label);
+    EXPECT_GE(offset, 0) << label;
+    return rig.program->GetDispatchTable()[offset - rig.program->GetCodeWindow().begin];
+}
+
+TEST(DispatchTable, SamplesAreFused) {
+    test::ScriptRig rig;
+    ASSERT_TRUE(rig.Load(tools::kScriptLoopListing));
+    EXPECT_EQ(EntryAt(rig, "top"), kCompareBranch + FCMP_Less * uint32_t{FOPD_Count} + FOPD_Local);
+    EXPECT_EQ(EntryAt(rig, "loop"), kPrologue);
+    EXPECT_EQ(EntryAt(rig, "done"), kLocalReturn);
+
+    ASSERT_TRUE(rig.Load(tools::kScriptFibListing));
+    EXPECT_EQ(EntryAt(rig, "fib"), kPrologue);
+    EXPECT_EQ(EntryAt(rig, "recurse"), kMarkArith + FAR_Sub * uint32_t{FCON_Count} + FCON_One);
+}
+
+TEST(DispatchTable, EntriesOfPlainCode) {
+    // PushIntConstant 200 (operand whole), Add, then a lone byte.
+    const uint8_t code[] = {41, 0, 200, 0, 0, 0, 4, 0, 0};
+    uint8_t table[sizeof(code) + 1];
+    BuildTable(code, sizeof(table), false, table);
+    EXPECT_EQ(table[0], kWholeFirst + 3);
+    EXPECT_EQ(table[2], 0);   // operand bytes read as an unknown opcode
+    EXPECT_EQ(table[6], zor::OP_Add);
+    EXPECT_EQ(table[8], kDispatchEnd);
+    EXPECT_EQ(table[9], kDispatchEnd);
+    // With fusion the pair is one step, and the second instruction keeps its own entry.
+    BuildTable(code, sizeof(table), true, table);
+    EXPECT_EQ(table[0], kTopArith + FAR_Add * uint32_t{FCON_Count} + FCON_Int);
+    EXPECT_EQ(table[6], zor::OP_Add);
+}
+
+}  // namespace
