@@ -11,7 +11,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/io/name_database.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include "bench/support/bench_support.h"
 

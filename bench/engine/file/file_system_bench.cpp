@@ -10,7 +10,7 @@
 // file input stream typically asks for. Opening is outside the timed loop. Ratios come from
 // the mean real time per iteration that Google Benchmark measured for each.
 
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path_map.h"
 

@@ -11,8 +11,8 @@
 // time per iteration that Google Benchmark measured for each.
 
 #include "engine/core/services/core_services.h"
-#include "engine/file/input_stream_memory.h"
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 #include "tools/zlib_chunks.h"
 
 #include "bench/support/bench_support.h"

@@ -7,7 +7,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/io/resource_record.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <new>
 

@@ -9,7 +9,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_load_request.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -10,7 +10,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_load_request.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstring>
 #include <new>

@@ -5,7 +5,7 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <algorithm>
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstring>
 #include <new>

@@ -18,8 +18,8 @@
 // count with what they asked for. A stream belongs to one reader at a time; nothing is locked.
 
 #include "engine/core/object/type_info.h"
-#include "engine/file/input_stream.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 
 #include "engine/core/io/object_input_stream_files.h"
 
-#include "engine/file/file_system.h"
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_system.h"
+#include "engine/file/fs/file_types.h"
 
 #include <cstring>
 #include <memory>

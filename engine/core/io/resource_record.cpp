@@ -3,7 +3,7 @@
 #include "engine/core/io/resource_record.h"
 
 #include "engine/core/base/debug_print.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstdio>
 #include <cstring>

@@ -11,7 +11,7 @@
 #include "engine/core/resource/resource_table.h"
 #include "engine/core/io/section_data_analyzer.h"
 #include "engine/core/object/type_info.h"
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 #include "platform/os/event.h"
 #include "platform/os/time.h"
 

@@ -13,7 +13,7 @@
 // delivered so far. Inflation never allocates: zlib works in a 16384-byte arena on the stack.
 
 #include "engine/core/task/task.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <atomic>
 #include <cstdint>

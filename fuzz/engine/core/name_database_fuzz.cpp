@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/io/name_database.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/name_database_writer.h"
 

@@ -6,7 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/database/object_database.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/object_database_writer.h"
 

@@ -4,8 +4,8 @@
 // its buffer; from an empty base it starts with the separator and holds no "." or ".."
 // component.
 
-#include "engine/file/file_path.h"
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_path.h"
+#include "engine/file/fs/file_types.h"
 #include "platform/fs/path_map.h"
 #include "tools/binary_writer.h"
 

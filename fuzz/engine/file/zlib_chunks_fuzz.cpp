@@ -3,9 +3,9 @@
 // input). Byte 0 picks the chunk size; the rest is the stream.
 
 #include "engine/core/services/core_services.h"
-#include "engine/file/input_stream_memory.h"
-#include "engine/file/zlib_decompressor.h"
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/file/stream/zlib_decompressor.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 #include "tools/zlib_chunks.h"
 
 #include <cstddef>

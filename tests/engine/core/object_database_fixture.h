@@ -18,7 +18,7 @@
 #include "tools/name_database_writer.h"
 #include "tools/object_database_writer.h"
 
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include <map>
 #include <utility>

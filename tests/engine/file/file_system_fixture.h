@@ -7,7 +7,7 @@
 //   fs.WriteHostFile("game/x.bin", "bytes");
 //   fs->Mount(u"C:\\game", u"DATA:");
 
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 #include "platform/fs/file_faults.h"
 #include "platform/fs/path_map.h"
 #include "tests/support/temp_folder.h"

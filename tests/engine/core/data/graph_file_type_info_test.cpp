@@ -8,7 +8,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/core/data/render_graph_file.h"
 #include "engine/core/resource/resource_load_request.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/object_database_writer.h"
 #include "tools/render_graph_writer.h"

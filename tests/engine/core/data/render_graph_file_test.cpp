@@ -6,7 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/io/resource_record.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tools/object_database_writer.h"
 #include "tools/render_graph_writer.h"

@@ -7,7 +7,7 @@
 #include "engine/core/io/name_database.h"
 #include "engine/core/data/render_graph_file.h"
 #include "engine/core/resource/resource_entry.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/name_database_writer.h"
 #include "tools/object_database_writer.h"

@@ -11,7 +11,7 @@
 #include "engine/core/resource/resource_manager.h"
 #include "engine/core/task/task_scheduler.h"
 #include "engine/core/object/type_path_hash.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tools/object_database_writer.h"

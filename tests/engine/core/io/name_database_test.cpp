@@ -4,7 +4,7 @@
 #include "engine/core/io/name_database.h"
 
 #include "engine/core/system/quon_system.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tests/engine/core/data_file_test_allocator.h"
 #include "tools/name_database_writer.h"

@@ -1,6 +1,6 @@
 #include "engine/core/io/resource_record.h"
 
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tools/resource_package_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "engine/core/resource/resource_record_chunk_stream.h"
 
 #include "engine/core/task/task_scheduler.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tools/resource_package_writer.h"
 #include "tools/zlib_chunks.h"

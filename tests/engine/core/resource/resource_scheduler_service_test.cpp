@@ -10,7 +10,7 @@
 #include "engine/core/task/task_scheduler.h"
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 #include "platform/os/time.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"

@@ -6,7 +6,7 @@
 #include "engine/core/database/data_file_types.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/script/script_code_fixture.h"
 
 #include <gtest/gtest.h>

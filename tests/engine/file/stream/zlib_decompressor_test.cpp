@@ -1,10 +1,10 @@
-// Tests of engine/file/zlib_decompressor.cpp over chunk streams written by the data builder:
+// Tests of engine/file/stream/zlib_decompressor.cpp over chunk streams written by the data builder:
 // whole, empty, skipped, truncated and corrupt blocks, and records that do not fit the lent
 // work memory or the output.
 
-#include "engine/file/zlib_decompressor.h"
+#include "engine/file/stream/zlib_decompressor.h"
 
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tools/binary_writer.h"
 #include "tools/zlib_chunks.h"
 

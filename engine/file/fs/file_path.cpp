@@ -1,8 +1,8 @@
 // Path normalisation into fixed buffers.
 
-#include "engine/file/file_path.h"
+#include "engine/file/fs/file_path.h"
 
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_types.h"
 
 namespace jxgl {
 

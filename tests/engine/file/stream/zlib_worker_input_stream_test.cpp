@@ -1,11 +1,11 @@
-// Tests of engine/file/zlib_worker_input_stream.cpp over chunk streams written by the data
+// Tests of engine/file/stream/zlib_worker_input_stream.cpp over chunk streams written by the data
 // builder: whole streams at several worker counts, far skips that drop chunks unread,
 // unterminated, truncated and corrupt sources, oversized chunks and restarts. The worker
 // threads are real, so the suite runs under ThreadSanitizer too.
 
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tools/binary_writer.h"
 #include "tools/zlib_chunks.h"

@@ -1,12 +1,12 @@
 // The G1LP whole-file loader (see input_stream_g1lp.h).
 
-#include "engine/file/input_stream_g1lp.h"
+#include "engine/file/stream/input_stream_g1lp.h"
 
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/file/input_stream.h"
-#include "engine/file/input_stream_file.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream.h"
+#include "engine/file/stream/input_stream_file.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // The worker-thread zlib stream (see zlib_worker_input_stream.h).
 
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 
 #include "engine/core/services/core_services.h"
 #include "engine/core/base/debug_print.h"

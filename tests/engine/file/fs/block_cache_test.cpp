@@ -1,7 +1,7 @@
-// Tests of engine/file/block_cache.cpp: window splits, run extension and merging, partial
+// Tests of engine/file/fs/block_cache.cpp: window splits, run extension and merging, partial
 // lookups, read versus written stores, eviction by use count, drops and set-up limits.
 
-#include "engine/file/block_cache.h"
+#include "engine/file/fs/block_cache.h"
 
 #include <gtest/gtest.h>
 

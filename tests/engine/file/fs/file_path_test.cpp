@@ -1,8 +1,8 @@
 // Path normalisation: components, "." and "..", refusals and buffer limits.
 
-#include "engine/file/file_path.h"
+#include "engine/file/fs/file_path.h"
 
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_types.h"
 
 #include <gtest/gtest.h>
 

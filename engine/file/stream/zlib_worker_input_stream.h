@@ -26,7 +26,7 @@
 // (set by the worker after filling the output), 30 stop requested (reader), 40 stopped
 // (worker). The reader exchanges 20 for 0 before touching the output. One reader thread.
 
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstdint>
 

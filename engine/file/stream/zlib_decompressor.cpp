@@ -1,8 +1,8 @@
 // The zlib block decompressor (see zlib_decompressor.h).
 
-#include "engine/file/zlib_decompressor.h"
+#include "engine/file/stream/zlib_decompressor.h"
 
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <zlib.h>
 

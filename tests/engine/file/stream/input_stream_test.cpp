@@ -1,8 +1,8 @@
-// Tests of engine/file/input_stream.cpp and input_stream_memory.cpp: the interface's default
+// Tests of engine/file/stream/input_stream.cpp and input_stream_memory.cpp: the interface's default
 // operations and the memory stream's reads, skips, seeks and refusals.
 
-#include "engine/file/input_stream.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include <gtest/gtest.h>
 

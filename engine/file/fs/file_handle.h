@@ -7,7 +7,7 @@
 // mount's handle list under the mount lock. Order: file system, then handle, then entry; a
 // device's lock is taken alone or before a handle's.
 
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_types.h"
 #include "platform/os/critical_section.h"
 
 #include <cstdint>

@@ -31,9 +31,9 @@
 // the lock released.
 
 #include "engine/core/services/core_services.h"
-#include "engine/file/file_device.h"
-#include "engine/file/file_handle.h"
-#include "engine/file/file_types.h"
+#include "engine/file/fs/file_device.h"
+#include "engine/file/fs/file_handle.h"
+#include "engine/file/fs/file_types.h"
 #include "platform/os/critical_section.h"
 
 #include <cstdint>

@@ -3,10 +3,10 @@
 // range handles outliving their parent), failures that close the file, path information and
 // deletion, and creation through the core services.
 
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 
 #include "engine/core/services/core_services.h"
-#include "engine/file/file_device.h"
+#include "engine/file/fs/file_device.h"
 #include "platform/fs/file_errors.h"
 #include "platform/os/fault_injection.h"
 #include "tests/engine/file/file_system_fixture.h"

@@ -3,9 +3,9 @@
 // the failures of callback files. Files are callback files served from memory, so the tests
 // see every transfer the device makes and can hold one inside a callback.
 
-#include "engine/file/file_device.h"
+#include "engine/file/fs/file_device.h"
 
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 #include "tests/engine/file/file_system_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 // File streams turn every file-system error into 0 bytes (or false); the code is not kept.
 // The file system is the one the core services own unless the open names another.
 
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstdint>
 

@@ -14,7 +14,7 @@
 // The file system creates, starts and stops its devices; tests reach them through
 // CFileSystem::GetDevice.
 
-#include "engine/file/file_handle.h"
+#include "engine/file/fs/file_handle.h"
 #include "platform/os/critical_section.h"
 
 #include <cstdint>

@@ -1,18 +1,18 @@
-// Tests of engine/file/input_stream_file.cpp and input_stream_g1lp.cpp: a file stream over a
+// Tests of engine/file/stream/input_stream_file.cpp and input_stream_g1lp.cpp: a file stream over a
 // real file system in a temporary folder (reads, skips past the end, refusals), and the G1LP
 // loader over memory, file and unsized streams, including sizes the bytes do not back.
 
-#include "engine/file/input_stream_file.h"
-#include "engine/file/input_stream_g1lp.h"
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_file.h"
+#include "engine/file/stream/input_stream_g1lp.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 #include "tests/engine/file/file_system_fixture.h"
 #include "tools/binary_writer.h"
 #include "tools/data_set.h"
 #include "tools/zlib_chunks.h"
-#include "engine/file/zlib_worker_input_stream.h"
+#include "engine/file/stream/zlib_worker_input_stream.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Default operations of the input-stream interface (see input_stream.h).
 
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 namespace jxgl {
 

@@ -1,10 +1,10 @@
 // The engine file system object: layout in the creator's block, mounts and path resolution,
 // handle binding and the public operations that queue requests on the device threads.
 
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 
-#include "engine/file/block_cache.h"
-#include "engine/file/file_path.h"
+#include "engine/file/fs/block_cache.h"
+#include "engine/file/fs/file_path.h"
 #include "platform/base/unicode.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_errors.h"

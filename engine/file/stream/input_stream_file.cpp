@@ -1,9 +1,9 @@
 // Input stream over an engine file-system handle (see input_stream_file.h).
 
-#include "engine/file/input_stream_file.h"
+#include "engine/file/stream/input_stream_file.h"
 
 #include "engine/core/services/core_services.h"
-#include "engine/file/file_system.h"
+#include "engine/file/fs/file_system.h"
 
 namespace jxgl {
 

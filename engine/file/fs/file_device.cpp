@@ -1,11 +1,11 @@
 // The device threads of the engine file system: queues, the one-step-per-wake loop, and the
 // open, close, read and write steps over system files and callback files.
 
-#include "engine/file/file_device.h"
+#include "engine/file/fs/file_device.h"
 
-#include "engine/file/block_cache.h"
-#include "engine/file/file_path.h"
-#include "engine/file/file_system.h"
+#include "engine/file/fs/block_cache.h"
+#include "engine/file/fs/file_path.h"
+#include "engine/file/fs/file_system.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_errors.h"
 #include "platform/os/event.h"

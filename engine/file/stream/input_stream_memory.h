@@ -9,7 +9,7 @@
 // Memory streams never fail except at their end: reads then move fewer bytes, ReadByte
 // answers false. Destruction leaves the block to its owner.
 
-#include "engine/file/input_stream.h"
+#include "engine/file/stream/input_stream.h"
 
 #include <cstdint>
 

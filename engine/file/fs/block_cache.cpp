@@ -1,6 +1,6 @@
 // The file block read cache (see block_cache.h).
 
-#include "engine/file/block_cache.h"
+#include "engine/file/fs/block_cache.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,6 +1,6 @@
 // Input stream over a memory block (see input_stream_memory.h).
 
-#include "engine/file/input_stream_memory.h"
+#include "engine/file/stream/input_stream_memory.h"
 
 #include <algorithm>
 #include <cstring>
