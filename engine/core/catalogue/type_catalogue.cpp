@@ -2,77 +2,28 @@
 
 #include "engine/core/catalogue/type_catalogue.h"
 
-#include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/catalogue/type_info_placeholder.h"
 
 #include <algorithm>
 #include <array>
+#include <cstddef>
 #include <functional>
-#include <utility>
+#include <mutex>
+#include <new>
 
 namespace quon {
 namespace {
 
-// --- Default steps -----------------------------------------------------------------------
+// --- The rows ----------------------------------------------------------------------------
 
-// One instantiation per row: its function-local static is the row's type info, built on the
-// first call under the language's thread-safe guard and destroyed at process exit.
-template <ETypeStepKind Kind, ETypeFlavour Flavour, std::uint32_t Hash, std::uint32_t P0, std::uint32_t P1,
-          std::uint32_t P2>
-bool DefaultStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments& arguments) {
-    if constexpr (Kind == E_StepFolder) {
-        static CNullTypeInfo<Hash, P0, P1, P2> s_type(step.Name(), "");
-        return RegisterTypeInfo(system, Hash, &s_type);
-    } else if constexpr (Kind == E_StepScriptType) {
-        static CNullTypeInfoPlaceholder s_type(step);
-        return RegisterTypeInfo(system, Hash, &s_type);
-    } else if constexpr (Kind == E_StepShaderKinds) {
-        return RegisterShaderKindTypeInfos(system);
-    } else if constexpr (Kind == E_StepModelData) {
-        const TypeRegistrationOptions* options = arguments.options;
-        if (options != nullptr && (options->flags & kDisableModelGroupBuffer) != 0) {
-            return RegisterModelDataTypeInfo(system, 1);
-        }
-        return RegisterModelDataTypeInfoDefault(system);
-    } else if constexpr (Kind == E_StepStaticScreenLayout) {
-        if (arguments.options != nullptr) {
-            return RegisterStaticScreenLayoutTypeInfo(system, arguments.options->postEffectApplyParam1);
-        }
-        return RegisterStaticScreenLayoutTypeInfoDefault(system);
-    } else if constexpr (Kind == E_StepPostEffectApply) {
-        if (arguments.options != nullptr) {
-            return RegisterPostEffectApplyTypeInfo(system, &arguments.options->postEffectApplyParam0);
-        }
-        return RegisterPostEffectApplyTypeInfoDefault(system);
-    } else if constexpr (Flavour == E_FlavourResource) {
-        static CResourceTypeInfoPlaceholder s_type(step);
-        return RegisterTypeInfo(system, Hash, &s_type);
-    } else if constexpr (Flavour == E_FlavourTaskNode) {
-        static CTaskNodeTypeInfoPlaceholder s_type(step);
-        return RegisterTypeInfo(system, Hash, &s_type);
-    } else if constexpr (Flavour == E_FlavourRenderNode) {
-        static CRenderNodeTypeInfoPlaceholder s_type(step);
-        return RegisterTypeInfo(system, Hash, &s_type);
-    } else {
-        static CTypeInfoPlaceholder s_type(step);
-        return RegisterTypeInfo(system, Hash, &s_type);
-    }
-}
-
-struct SCatalogueRow {
-    STypeCatalogueStep step;
-    TypeRegistrationStep defaultStep;
-};
-
-#define QUON_CATALOGUE_STEP(block, kind, form, flavour, argument, hash, p0, p1, p2, path, nameOffset)          \
-    SCatalogueRow{STypeCatalogueStep{block, kind, form, flavour, argument, hash, {p0, p1, p2}, path, nameOffset}, \
-                  &DefaultStep<kind, flavour, hash, p0, p1, p2>},
-constexpr SCatalogueRow kRows[] = {
+#define QUON_CATALOGUE_STEP(block, kind, form, flavour, argument, hash, p0, p1, p2, path, nameOffset) \
+    STypeCatalogueStep{block, kind, form, flavour, argument, hash, {p0, p1, p2}, path, nameOffset},
+constexpr STypeCatalogueStep kSteps[] = {
 #include "engine/core/catalogue/type_catalogue_table.inc"
 };
 #undef QUON_CATALOGUE_STEP
-static_assert(std::size(kRows) == kTypeCatalogueStepCount, "the catalogue's step count");
+static_assert(std::size(kSteps) == kTypeCatalogueStepCount, "the catalogue's step count");
 
 #define QUON_SHADER_KIND(hash, path, nameOffset) SShaderKindEntry{hash, path, nameOffset},
 constexpr SShaderKindEntry kShaderKinds[] = {
@@ -81,12 +32,83 @@ constexpr SShaderKindEntry kShaderKinds[] = {
 #undef QUON_SHADER_KIND
 static_assert(std::size(kShaderKinds) == kShaderKindCount, "the shader kind count");
 
-template <std::size_t... I>
-std::array<STypeCatalogueStep, sizeof...(I)> StepsOf(std::index_sequence<I...>) {
-    return {kRows[I].step...};
+// --- Default steps -----------------------------------------------------------------------
+
+/// A folder of the type path tree: a type without instances, named by its row.
+class CFolderTypeInfo final : public TTypeInfoPlaceholder<ITypeInfo> {
+public:
+    using TTypeInfoPlaceholder::TTypeInfoPlaceholder;
+    bool Attach(CQuonSystem*) override { return true; }
+    void Detach(CQuonSystem*) override {}
+    const char** GetDescription(const char** out) override {
+        *out = "";
+        return out;
+    }
+    bool IsNullType() override { return true; }
+    jxgl::IMemoryAllocator* GetInstanceAllocator2(CQuonSystem*) override { return nullptr; }
+    jxgl::IMemoryAllocator* GetScratchAllocator2(CQuonSystem*) override { return nullptr; }
+};
+
+// Each row's default type info is built in the row's own slot on the row's first run (once,
+// whichever thread gets there first) and lives until the process ends.
+constexpr std::size_t kSlotBytes =
+    std::max({sizeof(CFolderTypeInfo), sizeof(CNullTypeInfoPlaceholder), sizeof(CResourceTypeInfoPlaceholder),
+              sizeof(CTaskNodeTypeInfoPlaceholder), sizeof(CRenderNodeTypeInfoPlaceholder),
+              sizeof(CTypeInfoPlaceholder)});
+
+struct SRowSlot {
+    std::once_flag once;
+    ITypeInfo* type = nullptr;
+    alignas(std::max_align_t) unsigned char bytes[kSlotBytes];
+};
+SRowSlot g_slots[kTypeCatalogueStepCount];
+
+template <class T>
+ITypeInfo* SlotTypeInfo(std::uint32_t row) {
+    SRowSlot& slot = g_slots[row];
+    std::call_once(slot.once, [&slot, row] { slot.type = ::new (static_cast<void*>(slot.bytes)) T(kSteps[row]); });
+    return slot.type;
 }
-const std::array<STypeCatalogueStep, kTypeCatalogueStepCount> g_steps =
-    StepsOf(std::make_index_sequence<kTypeCatalogueStepCount>{});
+
+// The step every row runs unless a subsystem installed its own.
+bool DefaultStep(CQuonSystem* system, std::uint32_t row, const STypeStepArguments& arguments) {
+    const STypeCatalogueStep& step = kSteps[row];
+    ITypeInfo* type = nullptr;
+    switch (step.kind) {
+    case E_StepFolder:
+        type = SlotTypeInfo<CFolderTypeInfo>(row);
+        break;
+    case E_StepScriptType:
+        type = SlotTypeInfo<CNullTypeInfoPlaceholder>(row);
+        break;
+    case E_StepShaderKinds:
+        return RegisterShaderKindTypeInfos(system);
+    case E_StepModelData:
+        if (arguments.options != nullptr && (arguments.options->flags & kDisableModelGroupBuffer) != 0) {
+            return RegisterModelDataTypeInfo(system, 1);
+        }
+        return RegisterModelDataTypeInfoDefault(system);
+    case E_StepStaticScreenLayout:
+        if (arguments.options != nullptr) {
+            return RegisterStaticScreenLayoutTypeInfo(system, arguments.options->postEffectApplyParam1);
+        }
+        return RegisterStaticScreenLayoutTypeInfoDefault(system);
+    case E_StepPostEffectApply:
+        if (arguments.options != nullptr) {
+            return RegisterPostEffectApplyTypeInfo(system, &arguments.options->postEffectApplyParam0);
+        }
+        return RegisterPostEffectApplyTypeInfoDefault(system);
+    case E_StepType:
+        switch (step.flavour) {
+        case E_FlavourResource: type = SlotTypeInfo<CResourceTypeInfoPlaceholder>(row); break;
+        case E_FlavourTaskNode: type = SlotTypeInfo<CTaskNodeTypeInfoPlaceholder>(row); break;
+        case E_FlavourRenderNode: type = SlotTypeInfo<CRenderNodeTypeInfoPlaceholder>(row); break;
+        default: type = SlotTypeInfo<CTypeInfoPlaceholder>(row); break;
+        }
+        break;
+    }
+    return type != nullptr && RegisterTypeInfo(system, step.hash, type);
+}
 
 // Hash -> row index, sorted by hash, for the lookups (the shader-kind row, hash 0, is left out).
 struct SHashSlot {
@@ -99,7 +121,7 @@ const std::array<SHashSlot, kTypeCatalogueStepCount - 1>& StepIndex() {
         std::array<SHashSlot, kTypeCatalogueStepCount - 1> index{};
         std::uint32_t n = 0;
         for (std::uint32_t i = 0; i < kTypeCatalogueStepCount; ++i) {
-            if (g_steps[i].kind != E_StepShaderKinds) index[n++] = {g_steps[i].hash, i};
+            if (kSteps[i].kind != E_StepShaderKinds) index[n++] = {kSteps[i].hash, i};
         }
         std::sort(index.begin(), index.end(), [](const SHashSlot& a, const SHashSlot& b) { return a.hash < b.hash; });
         return index;
@@ -118,19 +140,19 @@ std::uint32_t FindRowIndex(std::uint32_t hash) {
 // the registering thread, read by it afterwards.
 TypeRegistrationStep g_installed[kTypeCatalogueStepCount] = {};
 
-const STypeCatalogueStep& RowOf(std::uint32_t hash) { return g_steps[FindRowIndex(hash)]; }
+const STypeCatalogueStep& RowOf(std::uint32_t hash) { return kSteps[FindRowIndex(hash)]; }
 
 } // namespace
 
 // --- Lookups -----------------------------------------------------------------------------
 
-std::span<const STypeCatalogueStep> TypeCatalogue() { return {g_steps.data(), g_steps.size()}; }
+std::span<const STypeCatalogueStep> TypeCatalogue() { return {kSteps, std::size(kSteps)}; }
 
 std::span<const SShaderKindEntry> ShaderKinds() { return {kShaderKinds, std::size(kShaderKinds)}; }
 
 const STypeCatalogueStep* FindCatalogueStep(std::uint32_t hash) {
     const std::uint32_t i = FindRowIndex(hash);
-    return i < kTypeCatalogueStepCount ? &g_steps[i] : nullptr;
+    return i < kTypeCatalogueStepCount ? &kSteps[i] : nullptr;
 }
 
 const SShaderKindEntry* FindShaderKind(std::uint32_t hash) {
@@ -156,7 +178,7 @@ TypeRegistrationStep GetInstalledTypeRegistrationStep(std::uint32_t hash) {
 
 bool RunTypeCatalogueStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments& arguments) {
     // Only the catalogue's own rows run (std::less: a total order even across objects).
-    const STypeCatalogueStep* first = g_steps.data();
+    const STypeCatalogueStep* first = kSteps;
     if (std::less<const STypeCatalogueStep*>{}(&step, first) ||
         !std::less<const STypeCatalogueStep*>{}(&step, first + kTypeCatalogueStepCount)) {
         return false;
@@ -168,7 +190,7 @@ bool RunTypeCatalogueStep(CQuonSystem* system, const STypeCatalogueStep& step, c
     if (step.kind == E_StepType) {
         if (TypeRegistrationStep core = GetCoreTypeRegistrationStep(step.hash)) return core(system, step, arguments);
     }
-    return kRows[i].defaultStep(system, step, arguments);
+    return DefaultStep(system, i, arguments);
 }
 
 // --- Option-dependent forms --------------------------------------------------------------
@@ -189,13 +211,13 @@ bool RegisterModelDataTypeInfoDefault(CQuonSystem* system) {
 
 namespace {
 const STypeCatalogueStep& StaticScreenLayoutRow() {
-    static const STypeCatalogueStep& s_row = *std::find_if(g_steps.begin(), g_steps.end(), [](const auto& step) {
+    static const STypeCatalogueStep& s_row = *std::find_if(std::begin(kSteps), std::end(kSteps), [](const auto& step) {
         return step.kind == E_StepStaticScreenLayout;
     });
     return s_row;
 }
 const STypeCatalogueStep& PostEffectApplyRow() {
-    static const STypeCatalogueStep& s_row = *std::find_if(g_steps.begin(), g_steps.end(), [](const auto& step) {
+    static const STypeCatalogueStep& s_row = *std::find_if(std::begin(kSteps), std::end(kSteps), [](const auto& step) {
         return step.kind == E_StepPostEffectApply;
     });
     return s_row;
@@ -226,17 +248,16 @@ bool RegisterPostEffectApplyTypeInfoDefault(CQuonSystem* system) {
 
 // --- Shader kinds ------------------------------------------------------------------------
 
-namespace {
-template <std::size_t... I>
-std::array<CTypeInfoPlaceholder, sizeof...(I)> MakeShaderKinds(std::index_sequence<I...>) {
-    return {CTypeInfoPlaceholder(kShaderKinds[I])...};
-}
-} // namespace
-
 bool RegisterShaderKindTypeInfos(CQuonSystem* system) {
-    static auto s_kinds = MakeShaderKinds(std::make_index_sequence<kShaderKindCount>{});
-    for (CTypeInfoPlaceholder& kind : s_kinds) {
-        if (!RegisterTypeInfo(system, kind.GetHash(), &kind)) return false;
+    // Built together on the first call, like the rows' slots.
+    alignas(CTypeInfoPlaceholder) static unsigned char s_bytes[kShaderKindCount * sizeof(CTypeInfoPlaceholder)];
+    static CTypeInfoPlaceholder* const s_kinds = [] {
+        auto* kinds = reinterpret_cast<CTypeInfoPlaceholder*>(s_bytes);
+        for (std::uint32_t i = 0; i < kShaderKindCount; ++i) ::new (static_cast<void*>(kinds + i)) CTypeInfoPlaceholder(kShaderKinds[i]);
+        return kinds;
+    }();
+    for (std::uint32_t i = 0; i < kShaderKindCount; ++i) {
+        if (!RegisterTypeInfo(system, s_kinds[i].GetHash(), &s_kinds[i])) return false;
     }
     return true;
 }

@@ -1,5 +1,5 @@
-// The host-function table (see host_function_table.h). The rows come from
-// host_function_table.inc twice: once for the final classes, once for the table.
+// The host-function table (see host_function_table.h): the rows of host_function_table.inc as
+// constant data, and one type info class for all of them.
 
 #include "engine/script/host/host_function_table.h"
 
@@ -7,6 +7,9 @@
 #include "engine/script/host/host_function_registry.h"
 
 #include <atomic>
+#include <cstddef>
+#include <mutex>
+#include <new>
 
 namespace quon {
 namespace {
@@ -16,88 +19,65 @@ zor::HostFunction g_callbacks[kHostFunctionCount] = {};
 // Set when a row's type info has been built (its body can no longer change).
 std::atomic<bool> g_built[kHostFunctionCount] = {};
 
-zor::HostFunction TakeCallback(std::uint32_t typePathHash) {
-    const SHostFunctionRow* row = FindHostFunctionRow(typePathHash);
-    if (row == nullptr) return nullptr;
-    const std::size_t index = static_cast<std::size_t>(row - HostFunctionTable().data());
-    g_built[index].store(true, std::memory_order_release);
-    return g_callbacks[index];
-}
-
-} // namespace
-
-/// Common frame of the final classes: the row's texts and hash as class constants.
-template <std::uint32_t Hash>
-class CHostFunctionTypeInfoBase : public CScriptHostFunctionNullTypeInfo<static_cast<std::int32_t>(Hash)> {
-public:
-    using CScriptHostFunctionNullTypeInfo<static_cast<std::int32_t>(Hash)>::CScriptHostFunctionNullTypeInfo;
-    static constexpr std::uint32_t kHash = Hash;
-};
-
-namespace {
-
-// Builds T once (safe against concurrent first calls) from its row's constants.
-template <class T>
-T* HostFunctionInstance() {
-    static T s_type = [] {
-        HostFunctionSignature signature;
-        const char* const fullName = T::kFullName;
-        const char* const code = T::kSignatureCode;
-        InitHostFunctionSignature(&signature, &fullName, &code);
-        const char* const documentation = T::kDocumentation;
-        return T(signature, TakeCallback(T::kHash), &documentation);
-    }();
-    return &s_type;
-}
-
-template <class T>
-internal::CScriptHostFunctionDefinitionTypeInfo* HostFunctionTypeInfo() {
-    return HostFunctionInstance<T>();
-}
-
-template <class T>
-bool RegisterHostFunctionClass(CQuonSystem* system) {
-    return RegisterHostFunctionTypeInfo(system, HostFunctionInstance<T>());
-}
-
-} // namespace
-} // namespace quon
-
-// The final classes: one per host function, adding nothing but their place in the tree.
-#define QUON_HOST_FUNCTION(NS, CLASS, NAME, CODE, HASH, DOC)                                   \
-    namespace NS {                                                                             \
-    class CLASS final : public ::quon::CHostFunctionTypeInfoBase<HASH> {                       \
-    public:                                                                                    \
-        using ::quon::CHostFunctionTypeInfoBase<HASH>::CHostFunctionTypeInfoBase;              \
-        ~CLASS() override = default;                                                           \
-        static constexpr const char* kFullName = NAME;                                         \
-        static constexpr const char* kSignatureCode = CODE;                                    \
-        static constexpr const char* kDocumentation = DOC;                                     \
-    };                                                                                         \
-    }
-#include "engine/script/host/host_function_table.inc"
-#undef QUON_HOST_FUNCTION
-
-namespace quon {
-namespace {
-
+// The rows as constant data.
 #define QUON_STRINGIZE_NS(NS) #NS
-#define QUON_HOST_FUNCTION(NS, CLASS, NAME, CODE, HASH, DOC)                                            \
-    SHostFunctionRow{NAME, #CLASS, QUON_STRINGIZE_NS(NS), CODE, DOC, HASH,                               \
-                     &RegisterHostFunctionClass<::NS::CLASS>, &HostFunctionTypeInfo<::NS::CLASS>},
-const SHostFunctionRow kRows[] = {
+#define QUON_HOST_FUNCTION(NS, CLASS, NAME, CODE, HASH, DOC) \
+    SHostFunctionRow{NAME, #CLASS, QUON_STRINGIZE_NS(NS), CODE, DOC, HASH},
+constexpr SHostFunctionRow kRows[] = {
 #include "engine/script/host/host_function_table.inc"
 };
 #undef QUON_HOST_FUNCTION
 #undef QUON_STRINGIZE_NS
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == kHostFunctionCount, "the table holds every host function");
 
+/// The type info of one row: the shared host-function type info with the row's hash.
+class CHostFunctionRowTypeInfo final : public internal::CScriptHostFunctionDefinitionTypeInfo {
+public:
+    CHostFunctionRowTypeInfo(const HostFunctionSignature& signature, zor::HostFunction callback,
+                             const char* const* documentation, std::uint32_t hash)
+        : CScriptHostFunctionDefinitionTypeInfo(signature, callback, documentation), m_hash(hash) {}
+    std::uint32_t GetHash() override { return m_hash; }
+
+private:
+    std::uint32_t m_hash;
+};
+
+// Each row's type info is built in the row's own slot on first use (once, whichever thread
+// gets there first) and lives until the process ends.
+struct SRowSlot {
+    std::once_flag once;
+    CHostFunctionRowTypeInfo* type = nullptr;
+    alignas(CHostFunctionRowTypeInfo) unsigned char bytes[sizeof(CHostFunctionRowTypeInfo)];
+};
+SRowSlot g_slots[kHostFunctionCount];
+
+std::size_t RowIndex(const SHostFunctionRow& row) { return static_cast<std::size_t>(&row - kRows); }
+
+CHostFunctionRowTypeInfo* RowTypeInfo(std::size_t index) {
+    SRowSlot& slot = g_slots[index];
+    std::call_once(slot.once, [&slot, index] {
+        const SHostFunctionRow& row = kRows[index];
+        HostFunctionSignature signature;
+        InitHostFunctionSignature(&signature, &row.fullName, &row.signatureCode);
+        g_built[index].store(true, std::memory_order_release);
+        slot.type = ::new (static_cast<void*>(slot.bytes))
+            CHostFunctionRowTypeInfo(signature, g_callbacks[index], &row.documentation, row.typePathHash);
+    });
+    return slot.type;
+}
+
 bool CatalogueStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments&) {
     const SHostFunctionRow* row = FindHostFunctionRow(step.hash);
-    return row != nullptr && row->registerFunction(system);
+    return row != nullptr && row->Register(system);
 }
 
 } // namespace
+
+internal::CScriptHostFunctionDefinitionTypeInfo* SHostFunctionRow::TypeInfo() const { return RowTypeInfo(RowIndex(*this)); }
+
+bool SHostFunctionRow::Register(CQuonSystem* system) const {
+    return RegisterHostFunctionTypeInfo(system, RowTypeInfo(RowIndex(*this)));
+}
 
 std::span<const SHostFunctionRow> HostFunctionTable() { return kRows; }
 
@@ -119,7 +99,7 @@ bool SetHostFunctionCallback(std::uint32_t typePathHash, zor::HostFunction callb
 
 bool RegisterHostFunctionTable(CQuonSystem* system) {
     for (const SHostFunctionRow& row : kRows) {
-        if (!row.registerFunction(system)) return false;
+        if (!row.Register(system)) return false;
     }
     return true;
 }

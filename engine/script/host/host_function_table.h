@@ -2,9 +2,9 @@
 // The table of the 578 host functions this system publishes to scripts: one row per
 // function, in registration order, with its full script name, the class of its type info,
 // its signature code, its argument documentation and the type path hash it registers under.
-// Each row's type info is a function-local static of its own final class (namespaces
-// quon::script::hf_typeinfo::<group> and quon::impl_jxgl::script::hf_typeinfo::<group>),
-// built on the row's first registration.
+// The class name and namespace (quon::script::hf_typeinfo::<group> or
+// quon::impl_jxgl::script::hf_typeinfo::<group>) are the row's identity in tools; every row's
+// type info is one shared class, built in the row's slot on its first use.
 //
 //   quon::SetHostFunctionCallback(quon::HostFunctionTypePathHash("quon::math::SqrtV"), &SqrtV);
 //   quon::RegisterScriptFolderTypeInfos(system);
@@ -35,10 +35,13 @@ struct SHostFunctionRow {
     const char* signatureCode = nullptr;
     const char* documentation = nullptr;  ///< XML argument documentation, plain text or ""
     std::uint32_t typePathHash = 0;       ///< of TypeInfo::Object::Script::HostFunction::<full name>
+
     /// Builds the row's type info on the first call and registers it under typePathHash.
-    bool (*registerFunction)(CQuonSystem* system) = nullptr;
-    /// The row's type info, built on the first call (never registers it).
-    internal::CScriptHostFunctionDefinitionTypeInfo* (*typeInfo)() = nullptr;
+    /// Only for rows of HostFunctionTable().
+    bool Register(CQuonSystem* system) const;
+    /// The row's type info, built on the first call (never registers it). Only for rows of
+    /// HostFunctionTable().
+    internal::CScriptHostFunctionDefinitionTypeInfo* TypeInfo() const;
 };
 
 /// Host functions in the table.

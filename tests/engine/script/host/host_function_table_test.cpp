@@ -24,9 +24,9 @@ TEST(HostFunctionTable, ABodyInstalledBeforeRegistrationReachesTheTypeInfo) {
     EXPECT_FALSE(quon::SetHostFunctionCallback(quon::HostFunctionTypePathHash("quon::math::NoSuchThing"), &NativeBody));
     const quon::SHostFunctionRow* row = quon::FindHostFunctionRow(hash);
     ASSERT_NE(row, nullptr);
-    EXPECT_EQ(row->typeInfo()->GetCallback(), &NativeBody);
+    EXPECT_EQ(row->TypeInfo()->GetCallback(), &NativeBody);
     EXPECT_FALSE(quon::SetHostFunctionCallback(hash, nullptr)) << "a built type info keeps its body";
-    EXPECT_EQ(quon::FindHostFunctionRow(quon::HostFunctionTypePathHash("quon::math::SinV"))->typeInfo()->GetCallback(),
+    EXPECT_EQ(quon::FindHostFunctionRow(quon::HostFunctionTypePathHash("quon::math::SinV"))->TypeInfo()->GetCallback(),
               nullptr);
 }
 
@@ -88,7 +88,7 @@ TEST(HostFunctionTable, TheCatalogueRunsTheRowsOnceInstalled) {
     ASSERT_NE(step, nullptr);
     EXPECT_TRUE(quon::RunTypeCatalogueStep(fixture.system.get(), *step, quon::STypeStepArguments{}));
     ASSERT_TRUE(fixture.system->CloseTypeRegistration());
-    EXPECT_EQ(fixture.system->GetTypeInfo(row.typePathHash), row.typeInfo());
+    EXPECT_EQ(fixture.system->GetTypeInfo(row.typePathHash), row.TypeInfo());
     for (const quon::SHostFunctionRow& each : quon::HostFunctionTable()) {
         quon::SetTypeRegistrationStep(each.typePathHash, nullptr);
     }
@@ -141,7 +141,7 @@ TEST_F(HostFunctionTableRegistration, AllRowsRegisterAndAnswerAsHostFunctions) {
     for (const quon::SHostFunctionRow& row : quon::HostFunctionTable()) {
         SCOPED_TRACE(row.fullName);
         quon::ITypeInfo* type = fixture.system->GetTypeInfo(row.typePathHash);
-        ASSERT_EQ(type, row.typeInfo());
+        ASSERT_EQ(type, row.TypeInfo());
         const char* text = nullptr;
         EXPECT_STREQ(*type->GetName(&text), row.fullName);
         EXPECT_STREQ(*type->GetDescription(&text), row.documentation);
