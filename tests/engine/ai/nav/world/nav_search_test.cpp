@@ -1,0 +1,222 @@
+// The uniform-cost search, the paths it builds, straight paths and goal moves.
+
+#include "engine/ai/nav/world/nav_path_follower.h"
+#include "engine/ai/nav/world/nav_world.h"
+
+#include "tests/engine/ai/nav/nav_test_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <vector>
+
+namespace {
+
+using jxgl::NavPathFollower;
+using jxgl::NavPathPoint;
+using jxgl::NavWorld;
+using nav_test::Heap;
+
+struct WorldFixture {
+    explicit WorldFixture(const tools::NavMeshSpec& spec, int32_t maxPaths = 8) {
+        void* image = nav_test::LoadImage(tools::BuildNavMeshImage(spec), heap.Get());
+        handle = jxgl::NavCreateWorld(image, jxgl::NavCreateParams{maxPaths, 4, 0, 0}, &heap.Get());
+        if (handle == nullptr) heap->Free(image);
+    }
+    ~WorldFixture() {
+        if (handle != nullptr) (**handle).Release();
+    }
+    NavWorld& World() { return **handle; }
+    Heap heap;
+    jxgl::NavWorldHandle handle = nullptr;
+};
+
+struct Pt {
+    float x, z;
+    int polygon, edge;
+};
+
+std::vector<Pt> Points(const NavPathFollower& f) {
+    std::vector<Pt> out;
+    if (f.path == nullptr) return out;
+    for (const NavPathPoint* p = f.path->first; p != nullptr; p = p->next) out.push_back({p->x, p->z, p->polygon, p->edge});
+    return out;
+}
+
+TEST(NavSearch, TiesExpandTheLowerIndexFirst) {
+    WorldFixture w(nav_test::Grid(2, 2));
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {150, 150}, 0));
+    const std::vector<Pt> points = Points(f);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].x, 100.0f);  // through the east side of square 0 (edge 0), not the north one
+    EXPECT_EQ(points[1].z, 50.0f);
+    EXPECT_EQ(points[1].edge, 0);
+    EXPECT_EQ(points[1].polygon, 1);
+    EXPECT_EQ(points[3].polygon, -1);
+    EXPECT_EQ(jxgl::GetPathPointCount(&f), 4);
+    EXPECT_EQ(f.path->searched, 1);
+    EXPECT_FLOAT_EQ(f.path->length, 50.0f + 70.710678f + 50.0f);
+    EXPECT_EQ(f.cursor, f.path->first);
+}
+
+float HugeDiscount(const jxgl::NavCostRecord&, uint64_t) { return -1e30f; }
+
+TEST(NavSearch, ArcsThatCannotBeTravelledNeverWinWhateverTheCallbacksSay) {
+    tools::NavMeshSpec spec = nav_test::Grid(2, 2);
+    spec.floors[0].polygons[1].clearance = 1.0f;
+    WorldFixture w(spec);
+    ASSERT_NE(w.handle, nullptr);
+    w.World().firstCostCallback = HugeDiscount;
+    NavPathFollower f;
+    f.Init(5.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {150, 150}, 0));
+    const std::vector<Pt> points = Points(f);
+    ASSERT_EQ(points.size(), 4u);
+    EXPECT_EQ(points[1].x, 50.0f);  // north, around the narrow square
+    EXPECT_EQ(points[1].z, 100.0f);
+    EXPECT_GE(f.path->cost, 0.0f);
+    // Every route blocked: no path.
+    spec.floors[0].polygons[2].clearance = 1.0f;
+    WorldFixture blocked(spec);
+    NavPathFollower g;
+    g.Init(5.0f, 0, 0);
+    EXPECT_FALSE(blocked.World().FindPath(&g, {50, 50}, 0, {150, 150}, 0));
+    EXPECT_EQ(g.path, nullptr);
+    EXPECT_EQ(g.pathReady, 0);
+}
+
+TEST(NavSearch, APortGivesPolygonMinusOneThenTheLinkedEdgesPoint) {
+    WorldFixture w(nav_test::ThreeFloors());
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {150, 50}, 2));
+    const std::vector<Pt> points = Points(f);
+    bool sawPort = false;
+    for (size_t i = 0; i + 1 < points.size(); ++i) {
+        if (points[i].polygon != -1) continue;
+        sawPort = true;
+        EXPECT_EQ(points[i].x, 200.0f);     // the east wall of the lower floor's second square
+        EXPECT_EQ(points[i + 1].x, 0.0f);   // the west wall on the floor above
+        EXPECT_NE(points[i + 1].polygon, -1);
+    }
+    EXPECT_TRUE(sawPort);
+    EXPECT_EQ(f.path->first->floor, 0);
+    EXPECT_EQ(f.path->Last()->floor, 2);
+}
+
+TEST(NavSearch, StartAndGoalInOneRegionStillLetACheaperRouteWin) {
+    WorldFixture w(nav_test::Grid(4, 1, 100.0f, 4));
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {350, 50}, 0));
+    const std::vector<Pt> points = Points(f);
+    ASSERT_EQ(points.size(), 5u);  // start, three crossing points, goal
+    EXPECT_EQ(points[1].x, 100.0f);
+    EXPECT_EQ(points[1].polygon, 1);
+    EXPECT_FLOAT_EQ(f.path->length, 300.0f);
+    // The same polygon: start and goal only.
+    ASSERT_TRUE(w.World().FindPath(&f, {10, 50}, 0, {90, 50}, 0));
+    EXPECT_EQ(jxgl::GetPathPointCount(&f), 2);
+}
+
+TEST(NavSearch, AStepBudgetOfZeroDoesNothing) {
+    WorldFixture w(nav_test::Grid(3, 1));
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    jxgl::NavPathRequest request;
+    jxgl::NavSearch& search = w.World().SearchA();
+    ASSERT_TRUE(search.Setup(request, &f, {50, 50}, 0, {250, 50}, 0));
+    search.Init(&request);
+    search.Step(0);
+    EXPECT_EQ(request.state, jxgl::kNavRequestSearching);
+    EXPECT_TRUE(search.RunToEnd());
+    EXPECT_EQ(request.state, jxgl::kNavRequestFinished);
+    search.Reset();
+}
+
+TEST(NavSearch, PolygonsWithoutARegionOrOffTheMeshGiveNoPath) {
+    tools::NavMeshSpec spec = nav_test::Grid(3, 1);
+    spec.floors[0].regions = {{1, 1, -1}, {2, 1, -1}};  // square 0 has none
+    WorldFixture w(spec);
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    EXPECT_FALSE(w.World().FindPath(&f, {50, 50}, 0, {250, 50}, 0));
+    EXPECT_FALSE(w.World().FindPath(&f, {250, 50}, 0, {50, 50}, 0));
+    EXPECT_FALSE(w.World().FindPath(&f, {150, 50}, 0, {950, 50}, 0));
+    EXPECT_FALSE(w.World().FindPath(&f, {150, 50}, 3, {250, 50}, 0));
+    EXPECT_TRUE(w.World().FindPath(&f, {150, 50}, 0, {250, 50}, 0));
+    jxgl::NavPath empty;
+    float x = 7, z = 7;
+    EXPECT_FALSE(empty.PointAt(-1, x, z));
+    EXPECT_EQ(x, 7.0f);
+    ASSERT_TRUE(f.path->PointAt(99, x, z));
+    EXPECT_EQ(x, 250.0f);
+}
+
+TEST(NavSearch, StraightPathsSampleAtLeastAHundredTimes) {
+    const struct {
+        int32_t columns;
+        float secondX;
+    } cases[] = {{30, 10.0f + 4 * 29.8f}, {80, 10.0f + 2 * 49.875f}};
+    for (const auto& c : cases) {
+        WorldFixture w(nav_test::Grid(c.columns, 1));
+        ASSERT_NE(w.handle, nullptr);
+        NavPathFollower f;
+        f.Init(1.0f, 0, 0);
+        const float goalX = c.columns * 100.0f - 10.0f;
+        ASSERT_TRUE(w.World().MakeStraightPath(&f, {10, 50}, {goalX, 50}, 0));
+        const std::vector<Pt> points = Points(f);
+        ASSERT_EQ(points.size(), size_t(c.columns) + 1);
+        EXPECT_NEAR(points[1].x, c.secondX, 1e-2f) << c.columns;
+        EXPECT_EQ(points[1].polygon, 1);
+        EXPECT_EQ(f.path->searched, 0);
+        EXPECT_FLOAT_EQ(f.path->length, goalX - 10.0f);
+    }
+}
+
+TEST(NavSearch, MovingTheGoalIntoAPolygonAheadCutsThePathThere) {
+    WorldFixture w(nav_test::Grid(5, 1));
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {450, 50}, 0));
+    ASSERT_TRUE(w.World().MovePathGoal(&f, {260, 40}, 0));
+    std::vector<Pt> points = Points(f);
+    ASSERT_GE(points.size(), 2u);
+    EXPECT_EQ(points[points.size() - 2].polygon, 2);
+    EXPECT_EQ(points.back().x, 260.0f);
+    EXPECT_EQ(points.back().polygon, -1);
+    EXPECT_EQ(jxgl::GetPathPointCount(&f), points.size());
+    // Off the mesh: unchanged.
+    EXPECT_FALSE(w.World().MovePathGoal(&f, {900, 40}, 0));
+    EXPECT_EQ(Points(f).size(), points.size());
+    // Behind the path's polygons: a joining search extends it.
+    f.cursor = f.path->Last();
+    ASSERT_TRUE(w.World().MovePathGoal(&f, {450, 50}, 0));
+    points = Points(f);
+    EXPECT_EQ(points.back().x, 450.0f);
+    EXPECT_EQ(jxgl::GetPathPointCount(&f), points.size());
+}
+
+TEST(NavSearch, PathsHoldTheirWorldAndGiveTheirBlocksBack) {
+    WorldFixture w(nav_test::Grid(3, 1));
+    ASSERT_NE(w.handle, nullptr);
+    const uint32_t before = w.World().Pool().UsedBytes();
+    {
+        NavPathFollower f;
+        f.Init(1.0f, 0, 0);
+        ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {250, 50}, 0));
+        EXPECT_EQ(w.World().PeekRefCount(), 2);
+    }
+    EXPECT_EQ(w.World().PeekRefCount(), 1);
+    EXPECT_EQ(w.World().Pool().UsedBytes(), before);
+}
+
+} // namespace
