@@ -149,7 +149,8 @@ struct WindowClassDesc {
     int iconResource = 0;      ///< icon resource id (101); informational here
 };
 
-/// One display mode of an output (28 bytes in the original record: size, refresh, format...).
+/// One display mode of an output: size, refresh rate as a fraction, DXGI format code,
+/// scan-line ordering and scaling (seven 32-bit fields, 28 bytes).
 struct DisplayMode {
     uint32_t width = 0;
     uint32_t height = 0;

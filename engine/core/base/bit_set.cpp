@@ -48,6 +48,8 @@ void CBitSet::And(const CBitSet& other) {
     for (std::uint16_t i = 0; i < count; ++i) {
         m_bits[i] &= other.m_bits[i];
     }
+    // A word the other set lacks reads as zero, so the intersection clears it.
+    std::fill(m_bits + count, m_bits + m_wordCount, 0u);
 }
 
 void CBitSet::Or(const CBitSet& other) {
@@ -60,6 +62,8 @@ void CBitSet::Or(const CBitSet& other) {
 void CBitSet::CopyFrom(const CBitSet& other) {
     const std::uint16_t count = std::min(m_wordCount, other.m_wordCount);
     std::copy_n(other.m_bits, count, m_bits);
+    // Words the other set lacks read as zero.
+    std::fill(m_bits + count, m_bits + m_wordCount, 0u);
 }
 
 void CBitSet::SetBit(std::uint32_t index, std::uint32_t value) {

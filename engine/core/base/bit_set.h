@@ -9,6 +9,8 @@
 //
 // The set never allocates; the words must outlive the attachment. Whole words are
 // written, so the unused bits of the last word follow Fill and the word operations.
+// The word operations run over this set's words; a word the other set does not have
+// reads as zero.
 // Not thread-safe: one user at a time.
 
 #include <cstddef>
@@ -30,11 +32,13 @@ public:
     /// Forgets the words; the set becomes detached. Nothing happens on a detached set.
     void Detach();
 
-    /// Word by word this &= other, over the words both sets have.
+    /// Word by word this &= other over this set's words; a word the other set lacks
+    /// (shorter or detached) reads as zero, so those words end clear.
     void And(const CBitSet& other);
-    /// Word by word this |= other, over the words both sets have.
+    /// Word by word this |= other over this set's words; a missing word reads as zero,
+    /// so those words keep their bits.
     void Or(const CBitSet& other);
-    /// Word by word this = other, over the words both sets have.
+    /// Word by word this = other over this set's words; a missing word reads as zero.
     void CopyFrom(const CBitSet& other);
 
     /// Sets bit `index` (value nonzero) or clears it (0). An index past the bit count is

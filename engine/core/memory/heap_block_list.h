@@ -1,9 +1,9 @@
 #pragma once
-// The boundary-tagged block list both engine heaps (CMemoryAllocator and
-// CLargeClassMemoryAllocator) keep over their memory: the block header, the size-class
-// free lists, carving a request out of a free block and merging a freed block with its
-// neighbours. The heaps differ only in how they file a block (their ClassOf) and how they
-// search the lists, which stays with each.
+// The boundary-tagged block list the engine heap (CMemoryAllocator, under either of its
+// size-class rules, so CLargeClassMemoryAllocator too) keeps over its memory: the block
+// header, the size-class free lists, carving a request out of a free block and merging a
+// freed block with its neighbours. How a block is filed (ClassOf) and how the lists are
+// searched stay with the heap.
 //
 // Heap gives HeapBlockList<Heap> (a friend) these members: m_heads (one list head per
 // class), m_headerSize, m_end (first byte after the block area), m_hint (every class above

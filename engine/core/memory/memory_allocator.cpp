@@ -1,9 +1,11 @@
 // The standard engine heap (jxgl::CMemoryAllocator) and the process-wide allocation-failure
 // handler. Block layout and size classes are described in memory_allocator.h.
 //
-// Allocation looks only at the highest non-empty size class and takes the first block that
-// fits there, so carving always happens from the largest free blocks and the search stays
-// short; freeing merges with both neighbours in constant time apart from the list unlinks.
+// Under the plain rule allocation looks only at the highest non-empty size class and takes
+// the first block that fits there, so carving always happens from the largest free blocks
+// and the search stays short; under the large-class rule it searches upward from the
+// request's own class. Freeing merges with both neighbours in constant time apart from the
+// list unlinks.
 
 #include "engine/core/memory/memory_allocator.h"
 
@@ -58,6 +60,11 @@ void LogRefusal(const std::string& reason) {
 
 // 0 asks for no more than the granule; anything else must be a power of two.
 bool IsValidAlignment(uint64_t alignment) { return (alignment & (alignment - 1)) == 0; }
+
+// Where the large-class rule's three top classes begin.
+constexpr uint64_t kLargeFrom = 0x4000;      // 16 KiB
+constexpr uint64_t kLargerFrom = 0x10000;    // 64 KiB
+constexpr uint64_t kLargestFrom = 0xA00000;  // 10 MiB
 
 constexpr uint32_t kMinGranularityShift = 3;  // headers hold pointers: 8-byte alignment at least
 constexpr uint32_t kMaxGranularityShift = 32;
@@ -159,9 +166,40 @@ void CMemoryAllocator::Detach() {
     m_hint = 0;
 }
 
+uint32_t CMemoryAllocator::LargeClassOf(uint64_t payload, uint32_t classShift, uint32_t classCount) {
+    // Held at 0 and above, so a heap of fewer than four classes still files every block.
+    const auto fromTop = [classCount](uint32_t below) { return classCount > below ? classCount - below : 0u; };
+    if (payload >= kLargestFrom) return fromTop(1);
+    if (payload >= kLargerFrom) return fromTop(2);
+    if (payload >= kLargeFrom) return fromTop(3);
+    const uint64_t small = classShift < 64 ? payload >> classShift : 0;
+    return static_cast<uint32_t>(std::min<uint64_t>(small, fromTop(4)));
+}
+
 uint32_t CMemoryAllocator::ClassOf(uint64_t payload) const {
+    if (m_rule == SizeClassRule::LargeClasses) return LargeClassOf(payload, m_classShift, m_classCount);
     const uint64_t index = payload >> m_classShift;
     return index < m_classCount ? static_cast<uint32_t>(index) : m_classCount - 1;
+}
+
+// Lowers the hint to the highest non-empty class; false (hint 0) when every class is empty.
+bool CMemoryAllocator::LowerHint() {
+    for (uint32_t c = m_hint;; --c) {
+        if (m_heads[c] != nullptr) {
+            m_hint = c;
+            return true;
+        }
+        if (c == 0) break;
+    }
+    m_hint = 0;
+    return false;
+}
+
+// The lowest class a search for `request` bytes looks at (it goes on up to the hint, which
+// LowerHint has just set). Under the plain rule the lower classes hold only blocks smaller
+// than those of the highest, so the search looks at that class alone.
+uint32_t CMemoryAllocator::FirstClassToSearch(uint64_t request) const {
+    return m_rule == SizeClassRule::LargeClasses ? ClassOf(request) : m_hint;
 }
 
 uint64_t CMemoryAllocator::RoundToGranule(uint64_t size) const {
@@ -201,28 +239,17 @@ CMemoryAllocator::BlockHeader* CMemoryAllocator::UsedBlockAt(const void* address
     return nullptr;
 }
 
-CMemoryAllocator::BlockHeader* CMemoryAllocator::HighestNonEmptyClass() {
-    for (uint32_t c = m_hint;; --c) {
-        if (m_heads[c] != nullptr) {
-            m_hint = c;
-            return m_heads[c];
-        }
-        if (c == 0) break;
-    }
-    m_hint = 0;
-    return nullptr;
-}
-
 void* CMemoryAllocator::Allocate(uint64_t size, const SAllocTag& tag) {
     if (m_base == nullptr) {
         ReportAllocationFailed(size, tag, this);
         return nullptr;
     }
     const uint64_t request = RoundToGranule(size);
-    if (request != 0 && request <= m_usableSize) {
-        if (void* payload = List::TakeFirstFit(*this, HighestNonEmptyClass(), request, tag)) return payload;
+    if (request != 0 && request <= m_usableSize && LowerHint()) {
+        for (uint32_t c = FirstClassToSearch(request); c <= m_hint; ++c) {
+            if (void* payload = List::TakeFirstFit(*this, m_heads[c], request, tag)) return payload;
+        }
     }
-    // Lower classes hold only smaller blocks: nothing else can fit.
     ReportAllocationFailed(size, tag, this);
     return nullptr;
 }
@@ -245,9 +272,11 @@ void* CMemoryAllocator::AllocateAligned(uint64_t size, uint64_t alignment, const
     }
 
     const uint64_t request = RoundToGranule(size);
-    if (request != 0 && request <= m_usableSize) {
-        void* payload = List::TakeFirstAligned(*this, HighestNonEmptyClass(), request, alignment, tag);
-        if (payload != nullptr) return payload;
+    if (request != 0 && request <= m_usableSize && LowerHint()) {
+        for (uint32_t c = FirstClassToSearch(request); c <= m_hint; ++c) {
+            void* payload = List::TakeFirstAligned(*this, m_heads[c], request, alignment, tag);
+            if (payload != nullptr) return payload;
+        }
     }
     ReportAlignedAllocationFailed(size, alignment, tag, this);
     return nullptr;
@@ -331,8 +360,9 @@ void CMemoryAllocator::Free(void* address) {
 
 uint64_t CMemoryAllocator::GetLargestFreeSize() {
     if (m_base == nullptr) return 0;
+    if (!LowerHint()) return 0;
     uint64_t largest = 0;
-    for (BlockHeader* block = HighestNonEmptyClass(); block != nullptr; block = block->links.next) {
+    for (BlockHeader* block = m_heads[m_hint]; block != nullptr; block = block->links.next) {
         largest = std::max(largest, block->Payload());
     }
     return largest;

@@ -19,7 +19,11 @@
 //   +8  payload size, signed: positive while free, negated while in use
 //   +16 free: previous and next free-list links / used: the 16-byte SAllocTag
 // and its payload follows the header. Blocks tile the area up to the end address.
-// A free block of payload s lives in size class min(s >> class shift, class count - 1).
+// A free block of payload s lives in size class min(s >> class shift, class count - 1),
+// and a request is served from the highest non-empty class. The large-class heap
+// (large_class_memory_allocator.h) is this heap built with the other size-class rule:
+// the rule is part of the heap's one state, so Initialize, Reset and every operation file
+// blocks by it whether called through the derived class or a CMemoryAllocator reference.
 //
 // CMemoryAllocator holds no lock: share one between threads only behind a lock.
 
@@ -157,15 +161,35 @@ public:
     /// first block <= address < end, for a set-up heap and a non-null address.
     bool Contains(const void* address) override;
 
+protected:
+    /// How free blocks are filed and where a request starts its search.
+    enum class SizeClassRule : uint8_t {
+        /// Class min(s >> class shift, count - 1); a request looks only at the highest
+        /// non-empty class.
+        Plain,
+        /// Three top classes for blocks from 16 KiB (see LargeClassOf); a request searches
+        /// upward from its own class to the highest non-empty one.
+        LargeClasses,
+    };
+
+    /// A heap that is not set up and files its blocks by `rule`.
+    explicit constexpr CMemoryAllocator(SizeClassRule rule) : m_rule(rule) {}
+
+    /// The class of a free block of `payload` bytes under SizeClassRule::LargeClasses:
+    /// s < 0x4000: min(s >> k, C - 4); s < 0x10000: C - 3; s < 0xA00000: C - 2; else C - 1
+    /// (held at 0 and above when there are fewer than four classes).
+    static uint32_t LargeClassOf(uint64_t payload, uint32_t classShift, uint32_t classCount);
+
 private:
     using BlockHeader = SHeapBlockHeader;
     template <class Heap>
     friend struct HeapBlockList;  // the block list operations (heap_block_list.h)
 
     uint32_t ClassOf(uint64_t payload) const;
+    bool LowerHint();
+    uint32_t FirstClassToSearch(uint64_t request) const;
     uint64_t RoundToGranule(uint64_t size) const;
     BlockHeader* UsedBlockAt(const void* address, const char* operation) const;
-    BlockHeader* HighestNonEmptyClass();
 
     uint64_t m_granule = 0;
     uint64_t m_usableSize = 0;
@@ -179,6 +203,7 @@ private:
     uint32_t m_hint = 0;              // every class above it is empty
     uint64_t m_peakUsed = 0;
     uint64_t m_used = 0;              // payload bytes of used blocks
+    SizeClassRule m_rule = SizeClassRule::Plain;
 };
 
 } // namespace jxgl

@@ -59,6 +59,30 @@ void DestroyInstance(CObjectRecord* record, CTaskContext* context, CQuonSystem* 
 
 // --- counts --------------------------------------------------------------------------------
 
+namespace {
+
+// A count at kCountMax has lost track of its holders: it stays there for the rest of the
+// run (never raised, never lowered), so the object is kept alive rather than freed while
+// someone still holds it. Logged once, when the count first reaches the limit.
+std::uint32_t RaiseSticky(std::uint32_t count) {
+    return count == CObjectRecord::kCountMax ? count : count + 1;
+}
+
+std::uint32_t LowerSticky(std::uint32_t count) {
+    return count == CObjectRecord::kCountMax ? count : count - 1;
+}
+
+void LogIfSaturated(const char* operation, std::uint32_t refsBefore, std::uint32_t usersBefore, std::uint32_t refs,
+                    std::uint32_t users) {
+    const bool refsSaturated = refsBefore != CObjectRecord::kCountMax && refs == CObjectRecord::kCountMax;
+    const bool usersSaturated = usersBefore != CObjectRecord::kCountMax && users == CObjectRecord::kCountMax;
+    if (!refsSaturated && !usersSaturated) return;
+    jxgl::DebugPrintf("%s: counts reached (%u, %u), the 15-bit limit; the %s is never released again (leaked)\n",
+                      operation, refs, users, usersSaturated ? "object" : "record");
+}
+
+} // namespace
+
 std::uint32_t CObjectRecord::AddRef() {
     std::uint32_t word = counts.load(std::memory_order_relaxed);
     std::uint32_t refs;
@@ -66,13 +90,10 @@ std::uint32_t CObjectRecord::AddRef() {
     do {
         refs = word & kRefMask;
         users = (word & kUserMask) >> kUserShift;
-        if (refs == kCountMax || users == kCountMax) {
-            jxgl::DebugPrintf("CObjectRecord::AddRef: counts (%u, %u) at their 15-bit limit; reference refused\n",
-                              refs, users);
-            return users;
-        }
-    } while (!counts.compare_exchange_weak(word, PackCounts(refs + 1, users + 1), std::memory_order_acq_rel));
-    return users + 1;
+    } while (!counts.compare_exchange_weak(word, PackCounts(RaiseSticky(refs), RaiseSticky(users)),
+                                           std::memory_order_acq_rel));
+    LogIfSaturated("CObjectRecord::AddRef", refs, users, RaiseSticky(refs), RaiseSticky(users));
+    return RaiseSticky(users);
 }
 
 std::uint32_t CObjectRecord::Release(CTaskContext* context, CQuonSystem* system) {
@@ -87,17 +108,34 @@ std::uint32_t CObjectRecord::Release(CTaskContext* context, CQuonSystem* system)
                               refs, users);
             return users;
         }
-    } while (!counts.compare_exchange_weak(word, PackCounts(refs - 1, users - 1), std::memory_order_acq_rel));
-    // Only the thread whose exchange produced these values acts on them.
-    if (users == 1 && instance != nullptr) DestroyInstance(this, context, system);
-    if (refs == 1 && users == 1) FreeRecord(this, context, system);
-    return users - 1;
+    } while (!counts.compare_exchange_weak(word, PackCounts(LowerSticky(refs), LowerSticky(users)),
+                                           std::memory_order_acq_rel));
+    // Only the thread whose exchange produced these values acts on them. A saturated count
+    // never reaches 0, so neither happens for it.
+    const std::uint32_t usersAfter = LowerSticky(users);
+    if (usersAfter == 0 && instance != nullptr) DestroyInstance(this, context, system);
+    if (usersAfter == 0 && LowerSticky(refs) == 0) FreeRecord(this, context, system);
+    return usersAfter;
 }
 
 void CObjectRecord::ReleaseResolved(CTaskContext* context, CQuonSystem* system) {
     // A record designated by handles is released through them; both end in Release of the
     // record itself while the handles carry no counts of their own.
     Release(context, system);
+}
+
+bool AddPackedObjectRef(CObjectRecord* record) {
+    std::uint32_t word = record->counts.load(std::memory_order_relaxed);
+    std::uint32_t refs;
+    do {
+        refs = word & CObjectRecord::kRefMask;
+        if (refs == 0) return false;  // the record is being freed
+        // Rebuilt from the two fields, so bits 15 and 31 stay clear.
+    } while (!record->counts.compare_exchange_weak(word, (word & CObjectRecord::kUserMask) | RaiseSticky(refs),
+                                                    std::memory_order_acq_rel));
+    const std::uint32_t users = (word & CObjectRecord::kUserMask) >> CObjectRecord::kUserShift;
+    LogIfSaturated("AddPackedObjectRef", refs, users, RaiseSticky(refs), users);
+    return true;
 }
 
 std::uint32_t ReleasePackedObjectRef(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
@@ -107,6 +145,7 @@ std::uint32_t ReleasePackedObjectRef(CObjectRecord* record, CTaskContext* contex
     do {
         refs = word & CObjectRecord::kRefMask;
         users = (word & CObjectRecord::kUserMask) >> CObjectRecord::kUserShift;
+        if (refs == CObjectRecord::kCountMax) return refs;  // saturated: stays
         if (refs <= users) {
             jxgl::DebugPrintf("ReleasePackedObjectRef: counts (%u, %u) hold no lookup reference; refused\n",
                               refs, users);
@@ -402,20 +441,7 @@ CObjectRecord* CQuonSystem::CreateSceneDatabaseObject(CTaskContext* context, std
 // --- handles -------------------------------------------------------------------------------
 
 bool CObjectHandle::Acquire(CTaskContext* /*context*/, CQuonSystem* /*system*/) {
-    CObjectRecord* record = target;
-    if (record == nullptr) return false;
-    std::uint32_t word = record->counts.load(std::memory_order_relaxed);
-    std::uint32_t refs;
-    do {
-        refs = word & CObjectRecord::kRefMask;
-        if (refs == CObjectRecord::kCountMax) {
-            jxgl::DebugPrintf("CObjectHandle::Acquire: reference count at its 15-bit limit; lookup refused\n");
-            return false;
-        }
-        if (refs == 0) return false;  // the record is being freed
-    } while (!record->counts.compare_exchange_weak(word, (word & CObjectRecord::kUserMask) | (refs + 1),
-                                                    std::memory_order_acq_rel));
-    return true;
+    return target != nullptr && AddPackedObjectRef(target);
 }
 
 CObjectRecord* GetHandleTarget(const CObjectHandle* handle) { return handle != nullptr ? handle->target : nullptr; }

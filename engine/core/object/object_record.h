@@ -13,8 +13,11 @@
 // always 0. A holder that keeps the object alive takes both (AddRef); a lookup takes only a
 // reference (so references never fall below users). When the user count reaches 0 the
 // instance is destroyed; when the whole word reaches 0 the record is detached and freed.
-// A count at 32767 is never raised further and a count at 0 never lowered: such a request
-// is refused with a logged error, so a count can never wrap.
+// A count that reaches 32767 saturates: it is never raised or lowered again, so it can
+// neither wrap nor reach 0 while a holder it could not count still uses the object. The
+// object (saturated user count) or the record (saturated reference count) is then kept for
+// the rest of the run, logged as a leak. Every AddRef and lookup therefore holds what it
+// asked for. A release from a count at 0 is refused with a logged error.
 //
 // State word: bits 20..27 set-up steps done (all eight: ready), bit 29 the set-up lock, bit
 // 30 the detach lock. Both words change only through compare-exchange loops.
@@ -78,12 +81,12 @@ struct CObjectRecord {
     /// Whether all eight set-up steps are done.
     bool IsReady() const { return (state.load(std::memory_order_acquire) & kStepMask) == kStepMask; }
 
-    /// +1 on both counts; answers the new user count. Refused (count unchanged, error
-    /// logged) when either count is already 32767.
+    /// +1 on both counts; answers the new user count (never 0). Always holds: a count at
+    /// 32767 stays there (saturated, see the file comment).
     std::uint32_t AddRef();
-    /// -1 on both counts; answers the new user count. At user count 0 the linked record is
-    /// released and the instance destroyed; at a zero word the record is detached and freed.
-    /// Refused (error logged) when either count is already 0.
+    /// -1 on both counts, a saturated count excepted; answers the new user count. At user
+    /// count 0 the linked record is released and the instance destroyed; at a zero word the
+    /// record is detached and freed. Refused (error logged) when either count is already 0.
     std::uint32_t Release(CTaskContext* context, CQuonSystem* system);
     /// Release through the handle chain when the record has one, else Release.
     void ReleaseResolved(CTaskContext* context, CQuonSystem* system);
@@ -101,9 +104,14 @@ struct CObjectRecord {
     void* GetPropertyAddress(const PropertyDescriptor& descriptor) const;
 };
 
+/// +1 on the reference count only (a lookup or a container slot; a saturated count stays).
+/// False, taking nothing, when the count is 0: the record is being freed.
+bool AddPackedObjectRef(CObjectRecord* record);
+
 /// -1 on the reference count only (giving a lookup back); answers the new reference count.
 /// Frees the record (after Detach) when the whole word reaches 0; never destroys the
-/// instance. Refused (error logged) when the reference count would fall below the user count.
+/// instance. A saturated reference count stays. Refused (error logged) when the reference
+/// count would fall below the user count.
 std::uint32_t ReleasePackedObjectRef(CObjectRecord* record, CTaskContext* context, CQuonSystem* system);
 
 /// A database handle designating one record, as far as lookups need it. Handles of one
@@ -114,7 +122,8 @@ public:
     CObjectHandle* nextForRecord = nullptr;
     CObjectHandle* nextForName = nullptr;
 
-    /// Takes one lookup reference on the target; false when there is none (or it is full).
+    /// Takes one lookup reference on the target (a saturated count stays); false when
+    /// there is no target or its record is being freed.
     bool Acquire(CTaskContext* context, CQuonSystem* system);
 };
 

@@ -3,6 +3,8 @@
 
 #include "engine/core/object/type_info.h"
 
+#include "engine/core/object/object_container_types.h"
+
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
@@ -141,15 +143,8 @@ std::uint32_t ComputeTypePathHash(ITypeInfo* type, CQuonSystem* system) {
 }
 
 bool IsDerivedFromType(ITypeInfo* type, CQuonSystem* system, std::uint32_t ancestor) {
-    const std::uint32_t parents = type->GetParentCount();
-    for (std::uint32_t i = 0; i < parents; ++i) {
-        const std::uint32_t parentHash = type->GetParentHash(i);
-        if (parentHash == ancestor) return true;
-        ITypeInfo* parent = system->FindTypeInfo(parentHash);
-        if (parent == nullptr) return false;
-        if (IsDerivedFromType(parent, system, ancestor)) return true;
-    }
-    return false;
+    // The one bounded walk every derivation test shares (object_container_types.cpp).
+    return IsDerivedFromType(type, static_cast<const CQuonSystem*>(system), ancestor);
 }
 
 bool IsDerivedFromObjectType(ITypeInfo* type, CQuonSystem* system) {

@@ -211,7 +211,8 @@ std::uint32_t ComputeTypePathHash(ITypeInfo* type, CQuonSystem* system);
 bool AppendTypePathHash(ITypeInfo* type, CQuonSystem* system, STypePathHashState& state);
 
 /// Whether any ancestor of `type` (not the type itself) has hash `ancestor`; searches every
-/// parent, depth first; an unregistered parent ends its branch.
+/// parent, depth first. An unregistered parent matches by its hash only and the search goes
+/// on with the next parent; a parent chain past kMaxTypeDepth levels (a loop) answers false.
 bool IsDerivedFromType(ITypeInfo* type, CQuonSystem* system, std::uint32_t ancestor);
 /// IsDerivedFromType with TypeInfo::Object (0x6EDDB107).
 bool IsDerivedFromObjectType(ITypeInfo* type, CQuonSystem* system);

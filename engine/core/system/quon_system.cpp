@@ -70,10 +70,13 @@ bool CQuonSystem::AddPackage(const char* path, std::uint32_t access, std::uint32
     return m_resourceManager.AddPackage(this, path, access, share);
 }
 
-bool CQuonSystem::BuildResourceIndex(std::uint32_t /*sizeValue*/) {
+bool CQuonSystem::BuildResourceIndex(std::uint32_t sizeValue) {
     const std::uint32_t state = GetState();
     if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return false;
-    if (!m_resourceManager.Build(this, m_resourceBuild)) return false;
+    // The size value is the first field of the build's set-up: the scheduler thread's stack.
+    SResourceBuildSettings settings = m_resourceBuild;
+    settings.schedulerStackSize = sizeValue;
+    if (!m_resourceManager.Build(this, settings)) return false;
     ClearStateBits(kStatePackagesOpen);
     return true;
 }

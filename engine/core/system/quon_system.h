@@ -44,7 +44,6 @@ class CObjectHandle;
 struct CObjectRecord;
 struct PropertyDescriptor;
 struct PropertyValueList;
-class CSoundSceneManager;
 class CDatabaseChain;
 struct CEntryChain;
 struct STaskSchedulerParams;
@@ -66,6 +65,18 @@ public:
 
 protected:
     ~CRendererBase() = default;
+};
+
+/// What the system asks of its sound scene manager. The sound object types' manager
+/// implements it; the system only holds the pointer.
+class CSoundSceneManagerBase {
+public:
+    /// Called once with the system when a run of the main loop ends (after the renderer
+    /// has released its frame objects), on the main loop's thread.
+    virtual void OnMainLoopEnded(class CQuonSystem* system) = 0;
+
+protected:
+    ~CSoundSceneManagerBase() = default;
 };
 
 /// Bits of the system's state word.
@@ -116,7 +127,7 @@ struct SQuonSystemSetup {
     jxgl::IMemoryAllocator* extraAllocators[2] = {};    ///< the second is the frame kick's
     jxgl::CFileSystem* fileSystem = nullptr;            ///< packages and loose files
     CRendererBase* renderer = nullptr;
-    CSoundSceneManager* soundSceneManager = nullptr;
+    CSoundSceneManagerBase* soundSceneManager = nullptr;
     void* profilerCounters = nullptr;
     std::uint8_t profilerCounterCount = 128;
     std::uint32_t configFlags = 0;
@@ -153,7 +164,7 @@ public:
     jxgl::IMemoryAllocator* GetFrameKickAllocator() const { return m_extraAllocators[1]; }
     jxgl::CFileSystem* GetFileSystem() const { return m_fileSystem; }
     CRendererBase* GetRenderer() const { return m_renderer; }
-    CSoundSceneManager* GetSoundSceneManager() const { return m_soundSceneManager; }
+    CSoundSceneManagerBase* GetSoundSceneManager() const { return m_soundSceneManager; }
     CResourceManager& GetResourceManager() { return m_resourceManager; }
 
     // --- state ---
@@ -198,7 +209,8 @@ public:
     /// are open and the loop is not running, or when the file is missing or not a package.
     bool AddPackage(const char* path, std::uint32_t access, std::uint32_t share);
     /// Builds the resource table from the opened packages and starts the resource scheduler
-    /// (settings from the set-up record); clears bit 23 on success.
+    /// (settings from the set-up record, with `sizeValue` as the scheduler thread's stack
+    /// size in bytes); clears bit 23 on success.
     bool BuildResourceIndex(std::uint32_t sizeValue);
     /// The resource entry named `hash`, or null (hash 0 answers null without searching).
     CResourceHeader* FindResourceByHash(std::uint32_t hash) {
@@ -278,7 +290,7 @@ private:
     // While the registry is open: capacity hashes followed by capacity type-info pointers.
     void* m_registrationScratch = nullptr;
     CRendererBase* m_renderer = nullptr;
-    CSoundSceneManager* m_soundSceneManager = nullptr;
+    CSoundSceneManagerBase* m_soundSceneManager = nullptr;
     void* m_profilerCounters = nullptr;
     CHashIndex m_typeIndex;         // 8-byte items: ITypeInfo*
     CHashIndex m_layoutIndex;       // 16-byte items: SLayoutIndexItem

@@ -254,6 +254,7 @@ void CMainLoop::Teardown(std::uint32_t savedConfig) {
 
     // 17.-18.
     if (m_renderer != nullptr) m_renderer->ReleaseFrameObjects(&m_system);
+    if (CSoundSceneManagerBase* sound = m_system.GetSoundSceneManager()) sound->OnMainLoopEnded(&m_system);
     state.fetch_and(~kStateStopping, std::memory_order_acq_rel);
     m_handOver.SetScheduler(nullptr);
     // A rebuild cut short by the end of the graph leaves its pause request behind; the next

@@ -7,7 +7,6 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/services/spin_lock_scope.h"
-#include "platform/base/log.h"
 
 #include <cstring>
 
@@ -22,28 +21,12 @@ void Drop(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
     if (record != nullptr) ReleasePackedObjectRef(record, context, system);
 }
 
-// Stores `record` with a reference in `slot`; a record whose count is full is not stored.
+// Stores `record` with a reference in `slot`; a record already being freed is not stored.
 void StoreHeld(CObjectRecord*& slot, CObjectRecord* record) {
     slot = record != nullptr && AddPackedObjectRef(record) ? record : nullptr;
 }
 
 } // namespace
-
-bool AddPackedObjectRef(CObjectRecord* record) {
-    std::uint32_t word = record->counts.load(std::memory_order_relaxed);
-    for (;;) {
-        const std::uint32_t references = word & CObjectRecord::kRefMask;
-        if (references >= CObjectRecord::kCountMax) {
-            platform::Log(platform::LogLevel::Error, "object record: reference count is full");
-            return false;
-        }
-        // Rebuilt from the two fields, so bits 15 and 31 stay clear.
-        const std::uint32_t next = (word & CObjectRecord::kUserMask) | (references + 1);
-        if (record->counts.compare_exchange_weak(word, next, std::memory_order_acq_rel, std::memory_order_relaxed)) {
-            return true;
-        }
-    }
-}
 
 bool SObjectArray::Grow(std::uint32_t newCapacity) {
     if (newCapacity <= capacity) return true;

@@ -39,9 +39,6 @@ struct SObjectRange {
     std::uint32_t countAndFlags = 0;           ///< n | kObjectRangeMarker [| kObjectRangeAsReference]
 };
 
-/// Adds one reference (not a user) to a record; false, logged, when the count is full.
-bool AddPackedObjectRef(CObjectRecord* record);
-
 /// The storage both containers share: element array, its allocator, capacity, count,
 /// extend step and the spin-lock word.
 struct SObjectArray {

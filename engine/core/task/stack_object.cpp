@@ -19,16 +19,11 @@ namespace {
 constexpr SAllocTag kStackTag{12393, 0, nullptr};
 constexpr std::uint32_t kDefaultDepth = 16;
 
-// Takes both counts; false, taking nothing, when either count is already full.
-bool Hold(CObjectRecord* record) {
-    if (record->GetRefCount() >= CObjectRecord::kCountMax || record->GetUserCount() >= CObjectRecord::kCountMax) {
-        return false;
-    }
-    record->AddRef();
-    return true;
-}
+// Takes both counts in one atomic step; a saturated count stays saturated (AddRef), so the
+// hold always stands and the stack never releases a count it did not take.
+void HoldStackElement(CObjectRecord* record) { record->AddRef(); }
 
-void Unhold(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
+void UnholdStackElement(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
     if (record != nullptr) record->ReleaseResolved(context, system);
 }
 
@@ -61,7 +56,7 @@ bool CStackObject::Push(CQuonSystem* /*system*/, CObjectRecord* record) {
     if (m_array.count == m_array.capacity) {
         if (m_array.extendStep == 0 || !m_array.Grow(m_array.capacity + m_array.extendStep)) return false;
     }
-    if (!Hold(record)) return false;
+    HoldStackElement(record);
     m_array.elements[m_array.count++] = record;
     return true;
 }
@@ -78,7 +73,7 @@ CObjectRecord* CStackObject::Pop(CTaskContext* context, CQuonSystem* system) {
     jxgl::CSpinLockScope lock(m_array.lock);
     if (m_array.count == 0) return nullptr;
     CObjectRecord* record = m_array.elements[--m_array.count];
-    Unhold(record, context, system);
+    UnholdStackElement(record, context, system);
     m_array.elements[m_array.count] = nullptr;
     return record;
 }
@@ -93,8 +88,8 @@ bool CStackObject::Replace(CTaskContext* context, CQuonSystem* system, CObjectRe
     jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = m_array.count; i-- > 0;) {
         if (m_array.elements[i] != old) continue;
-        if (replacement != nullptr && !Hold(replacement)) return false;
-        Unhold(old, context, system);
+        if (replacement != nullptr) HoldStackElement(replacement);
+        UnholdStackElement(old, context, system);
         m_array.elements[i] = replacement;
         return true;
     }
@@ -104,7 +99,7 @@ bool CStackObject::Replace(CTaskContext* context, CQuonSystem* system, CObjectRe
 void CStackObject::Clear(CTaskContext* context, CQuonSystem* system) {
     jxgl::CSpinLockScope lock(m_array.lock);
     for (std::uint32_t i = m_array.count; i-- > 0;) {
-        Unhold(m_array.elements[i], context, system);
+        UnholdStackElement(m_array.elements[i], context, system);
         m_array.elements[i] = nullptr;
     }
     m_array.count = 0;

@@ -43,8 +43,8 @@ public:
     CStackObject(const CStackObject&) = delete;
     CStackObject& operator=(const CStackObject&) = delete;
 
-    /// Pushes a record with both counts; grows by the extend step when full. False for
-    /// null, when the stack cannot grow, or when the record's counts are full.
+    /// Pushes a record with both counts (a saturated count stays, see CObjectRecord); grows
+    /// by the extend step when full. False for null or when the stack cannot grow.
     bool Push(CQuonSystem* system, CObjectRecord* record);
     /// Removes the top record, releases the stack's hold and answers the record (an
     /// identity only, see the file comment); none when empty.

@@ -89,7 +89,7 @@ CObjectRecord* TakeNamedReference(CTaskContext* context, CQuonSystem* system, st
     CObjectHandle* handle = system->FindObject(context, hash);
     if (handle == nullptr) return nullptr;
     CObjectRecord* record = GetHandleTarget(handle);
-    if (record != nullptr && record->AddRef() == 0) record = nullptr;
+    if (record != nullptr) record->AddRef();  // always holds (a full count saturates)
     ReleaseObjectHandle(handle, context, system);
     return record;
 }

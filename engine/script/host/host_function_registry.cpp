@@ -207,11 +207,18 @@ using CHostFunctionFolderTypeInfo = CNullTypeInfo<kHostFunctionFolderTypeHash, k
 
 }  // namespace
 
-bool RegisterScriptFolderTypeInfos(CQuonSystem* system) {
+bool RegisterScriptFolderTypeInfo(CQuonSystem* system) {
     static CScriptFolderTypeInfo s_script("Script", "");
+    return RegisterTypeInfo(system, s_script.GetHash(), &s_script);
+}
+
+bool RegisterHostFunctionFolderTypeInfo(CQuonSystem* system) {
     static CHostFunctionFolderTypeInfo s_hostFunction("HostFunction", "");
-    return RegisterTypeInfo(system, s_script.GetHash(), &s_script) &&
-           RegisterTypeInfo(system, s_hostFunction.GetHash(), &s_hostFunction);
+    return RegisterTypeInfo(system, s_hostFunction.GetHash(), &s_hostFunction);
+}
+
+bool RegisterScriptFolderTypeInfos(CQuonSystem* system) {
+    return RegisterScriptFolderTypeInfo(system) && RegisterHostFunctionFolderTypeInfo(system);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -188,6 +188,10 @@ bool RegisterScriptHostFunction(CQuonSystem* system, const HostFunctionDeclarati
 
 /// The folder types "Script" and "HostFunction", registered right before the host functions.
 bool RegisterScriptFolderTypeInfos(CQuonSystem* system);
+/// The folder "Script" (TypeInfo::Object::Script) alone.
+bool RegisterScriptFolderTypeInfo(CQuonSystem* system);
+/// The folder "HostFunction" (TypeInfo::Object::Script::HostFunction) alone.
+bool RegisterHostFunctionFolderTypeInfo(CQuonSystem* system);
 
 /// Binds the host function registered under `typePathHash` to `evaluator` by name and name
 /// hash. A null callback is skipped with success; a hash that is not a registered host

@@ -386,9 +386,19 @@ std::string BuildScriptEnumDescription(const ScriptEnumDeclaration& declaration)
     return out;
 }
 
-bool RegisterScriptEnumTypeInfos(CQuonSystem* system) {
+bool RegisterScriptEnumFolderTypeInfo(CQuonSystem* system) {
     static CNullTypeInfo<kScriptEnumFolderTypeHash, kScriptFolderTypeHash> s_folder("Enum", "");
-    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
+    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder);
+}
+
+std::span<const SScriptTypeStep> ScriptEnumTypeSteps() {
+    static constexpr auto kSteps =
+        ScriptTypeTableSteps<kEnums, &ScriptEnumTypeHash, kScriptEnumFolderTypeHash, &BuildScriptEnumDescription>();
+    return kSteps;
+}
+
+bool RegisterScriptEnumTypeInfos(CQuonSystem* system) {
+    return RegisterScriptEnumFolderTypeInfo(system) &&
            RegisterScriptTypeTable<kEnums, &ScriptEnumTypeHash, kScriptEnumFolderTypeHash,
                                    &BuildScriptEnumDescription>(system);
 }

@@ -13,8 +13,10 @@
 //   quon::FindScriptEnumValue(*round, "FLOOR", &floor);         // 1
 
 #include "engine/script/host/host_function_registry.h"
+#include "engine/script/host/script_type_step.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -79,6 +81,10 @@ std::string BuildScriptEnumDescription(const ScriptEnumDeclaration& declaration)
 
 /// The folder "Enum", then the 19 enumerations in order; stops at the first refusal.
 bool RegisterScriptEnumTypeInfos(CQuonSystem* system);
+/// The folder "Enum" alone.
+bool RegisterScriptEnumFolderTypeInfo(CQuonSystem* system);
+/// The catalogue steps of the 19 enumerations, in order (the folder is not among them).
+std::span<const SScriptTypeStep> ScriptEnumTypeSteps();
 
 // The type-info classes of the enumerations.
 namespace script::en_typeinfo::dbg {

@@ -107,9 +107,19 @@ std::string BuildScriptIntrinsicDescription(const ScriptIntrinsicDeclaration& de
     return out;
 }
 
-bool RegisterScriptIntrinsicTypeInfos(CQuonSystem* system) {
+bool RegisterScriptIntrinsicFolderTypeInfo(CQuonSystem* system) {
     static CNullTypeInfo<kScriptIntrinsicFolderTypeHash, kScriptFolderTypeHash> s_folder("Intrinsic", "");
-    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
+    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder);
+}
+
+std::span<const SScriptTypeStep> ScriptIntrinsicTypeSteps() {
+    static constexpr auto kSteps = ScriptTypeTableSteps<kIntrinsics, &ScriptIntrinsicTypeHash,
+                                                        kScriptIntrinsicFolderTypeHash, &BuildScriptIntrinsicDescription>();
+    return kSteps;
+}
+
+bool RegisterScriptIntrinsicTypeInfos(CQuonSystem* system) {
+    return RegisterScriptIntrinsicFolderTypeInfo(system) &&
            RegisterScriptTypeTable<kIntrinsics, &ScriptIntrinsicTypeHash, kScriptIntrinsicFolderTypeHash,
                                    &BuildScriptIntrinsicDescription>(system);
 }

@@ -14,10 +14,12 @@
 //   quon::FormatScriptValue(zor::Value::Decimal(0.5f), text, sizeof(text));   // "0.5"
 
 #include "engine/script/host/host_function_registry.h"
+#include "engine/script/host/script_type_step.h"
 #include "engine/script/vm/script_value.h"
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -61,6 +63,10 @@ std::string BuildScriptIntrinsicDescription(const ScriptIntrinsicDeclaration& de
 
 /// The folder "Intrinsic", then the 10 intrinsics in order; stops at the first refusal.
 bool RegisterScriptIntrinsicTypeInfos(CQuonSystem* system);
+/// The folder "Intrinsic" alone.
+bool RegisterScriptIntrinsicFolderTypeInfo(CQuonSystem* system);
+/// The catalogue steps of the 10 intrinsics, in order (the folder is not among them).
+std::span<const SScriptTypeStep> ScriptIntrinsicTypeSteps();
 /// The folder "Timeline" (TypeInfo::Object::Timeline).
 bool RegisterTimelineFolderTypeInfo(CQuonSystem* system);
 /// Enumerations, composition structs and intrinsics with their folders, in that order.

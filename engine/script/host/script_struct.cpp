@@ -220,9 +220,19 @@ bool ReadCompositionArray(const zor::VariableHandle& ref, zor::E_VariableKind ki
     return true;
 }
 
-bool RegisterScriptStructTypeInfos(CQuonSystem* system) {
+bool RegisterScriptStructFolderTypeInfo(CQuonSystem* system) {
     static CNullTypeInfo<kScriptStructFolderTypeHash, kScriptFolderTypeHash> s_folder("Struct", "");
-    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder) &&
+    return RegisterTypeInfo(system, s_folder.GetHash(), &s_folder);
+}
+
+std::span<const SScriptTypeStep> ScriptStructTypeSteps() {
+    static constexpr auto kSteps = ScriptTypeTableSteps<kStructs, &ScriptStructTypeHash, kScriptStructFolderTypeHash,
+                                                        &BuildScriptStructDescription>();
+    return kSteps;
+}
+
+bool RegisterScriptStructTypeInfos(CQuonSystem* system) {
+    return RegisterScriptStructFolderTypeInfo(system) &&
            RegisterScriptTypeTable<kStructs, &ScriptStructTypeHash, kScriptStructFolderTypeHash,
                                    &BuildScriptStructDescription>(system);
 }

@@ -18,9 +18,11 @@
 //   quon::ReadCompositionArray(ref, zor::KIND_Integer, values, 32, &n);   // Size checked against Data
 
 #include "engine/script/host/host_function_registry.h"
+#include "engine/script/host/script_type_step.h"
 #include "engine/script/vm/script_value.h"
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -84,6 +86,10 @@ bool ReadCompositionArray(const zor::VariableHandle& ref, zor::E_VariableKind ki
 
 /// The folder "Struct", then the 5 composition structs in order; stops at the first refusal.
 bool RegisterScriptStructTypeInfos(CQuonSystem* system);
+/// The folder "Struct" alone.
+bool RegisterScriptStructFolderTypeInfo(CQuonSystem* system);
+/// The catalogue steps of the 5 composition structs, in order (the folder is not among them).
+std::span<const SScriptTypeStep> ScriptStructTypeSteps();
 
 // The type-info classes of the composition structs.
 namespace script::st_typeinfo::math {

@@ -8,10 +8,15 @@
 //   constexpr ScriptEnumDeclaration kEnums[] = {...};
 //   bool ok = RegisterScriptTypeTable<kEnums, &ScriptEnumTypeHash, kScriptEnumFolderTypeHash,
 //                                     &BuildScriptEnumDescription>(system);
+//
+// The same entries as type catalogue steps (one per entry, registering the same type info):
+//   static constexpr auto kSteps = ScriptTypeTableSteps<kEnums, &ScriptEnumTypeHash, ...>();
 
 #include "engine/core/system/quon_system.h"
 #include "engine/script/host/host_function_registry.h"
+#include "engine/script/host/script_type_step.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
@@ -36,6 +41,12 @@ bool RegisterEntries(CQuonSystem* system, std::index_sequence<I...>) {
     return (RegisterEntry<kTable, kHashOf, kFolderHash, kDescribe, I>(system) && ...);
 }
 
+template <const auto& kTable, auto kHashOf, uint32_t kFolderHash, auto kDescribe, std::size_t... I>
+constexpr std::array<SScriptTypeStep, sizeof...(I)> StepsOf(std::index_sequence<I...>) {
+    return {SScriptTypeStep{kHashOf(kTable[I].fullName),
+                            &ScriptTypeCatalogueStep<&RegisterEntry<kTable, kHashOf, kFolderHash, kDescribe, I>>}...};
+}
+
 }  // namespace script_type_table
 
 /// The entry of `table` whose full name is `fullName`; null when none is.
@@ -45,6 +56,14 @@ const Entry* FindScriptTypeTableEntry(const Entry (&table)[N], std::string_view 
         if (fullName == entry.fullName) return &entry;
     }
     return nullptr;
+}
+
+/// The catalogue steps of every entry of `kTable`, in table order; each registers the same
+/// type info RegisterScriptTypeTable does.
+template <const auto& kTable, auto kHashOf, uint32_t kFolderHash, auto kDescribe>
+constexpr auto ScriptTypeTableSteps() {
+    return script_type_table::StepsOf<kTable, kHashOf, kFolderHash, kDescribe>(
+        std::make_index_sequence<std::size(kTable)>());
 }
 
 /// Registers every entry of `kTable` in order; false at the first refusal.

@@ -134,13 +134,15 @@ inline quon::PropertyDescriptor Declared(std::uint32_t typeCode, const char* nam
 /// TypeInfo::Object and TypeInfo::Object::Thing (the test's object type).
 class QuonSystemFixture {
 public:
-    explicit QuonSystemFixture(std::uint32_t configFlags = 0, quon::CRendererBase* renderer = nullptr)
+    explicit QuonSystemFixture(std::uint32_t configFlags = 0, quon::CRendererBase* renderer = nullptr,
+                               quon::CSoundSceneManagerBase* soundSceneManager = nullptr)
         : services(std::size_t{8} << 20) {
         quon::SQuonSystemSetup setup;
         setup.mainAllocator = &services.Allocator();
         setup.secondAllocator = &services.Allocator();
         setup.configFlags = configFlags;
         setup.renderer = renderer;
+        setup.soundSceneManager = soundSceneManager;
         setup.objectCapacity = 64;
         system = std::make_unique<quon::CQuonSystem>(setup);
     }

@@ -85,42 +85,75 @@ TEST(BitSet, FillWritesWholeWords) {
     EXPECT_TRUE(w.GuardsIntact());
 }
 
-TEST(BitSet, WordOperationsCoverTheWordsBothSetsHave) {
+TEST(BitSet, WordOperationsReadAMissingWordAsZero) {
     GuardedWords mine, theirs;
     jxgl::CBitSet a, b;
     ASSERT_TRUE(a.Attach(128, mine.words()));    // 4 words
     ASSERT_TRUE(b.Attach(64, theirs.words()));   // 2 words
-    mine.words()[0] = 0xF0F0F0F0u;
-    mine.words()[1] = 0x0000FFFFu;
-    mine.words()[2] = 0x12345678u;
+    const auto fillMine = [&] {
+        mine.words()[0] = 0xF0F0F0F0u;
+        mine.words()[1] = 0x0000FFFFu;
+        mine.words()[2] = 0x12345678u;
+        mine.words()[3] = 0x9ABCDEF0u;
+    };
     theirs.words()[0] = 0xFF00FF00u;
     theirs.words()[1] = 0x00FF00FFu;
 
+    // b has no third or fourth word: they read as zero.
+    fillMine();
     a.And(b);
     EXPECT_EQ(mine.words()[0], 0xF000F000u);
     EXPECT_EQ(mine.words()[1], 0x000000FFu);
-    EXPECT_EQ(mine.words()[2], 0x12345678u);  // b has no third word
+    EXPECT_EQ(mine.words()[2], 0u);
+    EXPECT_EQ(mine.words()[3], 0u);
 
+    fillMine();
     a.Or(b);
-    EXPECT_EQ(mine.words()[0], 0xFF00FF00u | 0xF000F000u);
-    EXPECT_EQ(mine.words()[1], 0x00FF00FFu);
+    EXPECT_EQ(mine.words()[0], 0xFF00FF00u | 0xF0F0F0F0u);
+    EXPECT_EQ(mine.words()[1], 0x00FFFFFFu);
+    EXPECT_EQ(mine.words()[2], 0x12345678u);
+    EXPECT_EQ(mine.words()[3], 0x9ABCDEF0u);
 
+    fillMine();
     a.CopyFrom(b);
     EXPECT_EQ(mine.words()[0], 0xFF00FF00u);
     EXPECT_EQ(mine.words()[1], 0x00FF00FFu);
-    EXPECT_EQ(mine.words()[2], 0x12345678u);
+    EXPECT_EQ(mine.words()[2], 0u);
+    EXPECT_EQ(mine.words()[3], 0u);
+    EXPECT_TRUE(mine.GuardsIntact());
 
     // The smaller set never writes past its own words.
+    fillMine();
     mine.words()[2] = 0xFFFFFFFFu;
     b.Or(a);
+    b.And(a);
+    b.CopyFrom(a);
     EXPECT_TRUE(theirs.GuardsIntact());
     EXPECT_EQ(theirs.words()[2], 0u);
+    EXPECT_EQ(theirs.words()[0], 0xF0F0F0F0u);
+}
 
-    // A detached set takes part as a set without words.
-    jxgl::CBitSet detached;
+TEST(BitSet, ADetachedSetTakesPartAsAnEmptySet) {
+    GuardedWords mine;
+    jxgl::CBitSet a, detached;
+    ASSERT_TRUE(a.AttachFilled(128, 1, mine.words()));
+
+    a.Or(detached);
+    EXPECT_EQ(mine.words()[3], 0xFFFFFFFFu);
     a.And(detached);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mine.words()[i], 0u) << "word " << i;
+
+    a.Fill(1);
+    a.CopyFrom(detached);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(mine.words()[i], 0u) << "word " << i;
+
+    // Operations on the detached set write nothing.
+    a.Fill(1);
+    detached.And(a);
+    detached.Or(a);
     detached.CopyFrom(a);
-    EXPECT_EQ(mine.words()[0], 0xFF00FF00u);
+    EXPECT_EQ(detached.GetWords(), nullptr);
+    EXPECT_TRUE(mine.GuardsIntact());
 }
 
 TEST(BitSet, StorageSizeIsWholeWords) {

@@ -48,10 +48,9 @@ TEST(LargeClassHeap, FreeBlocksAreFiledByTheLargeClassMapping) {
     EXPECT_EQ(jxgl::CLargeClassMemoryAllocator::LargeClassOf(0xA00000, 4, 2), 1u);
 }
 
-TEST(LargeClassHeap, ARequestWhoseClassIsEmptyTakesTheFirstLargerClassThatHoldsABlock) {
-    LargeClassHeap h(1u << 20);
-    jxgl::CLargeClassMemoryAllocator& heap = h.heap;
-    // [a: 1000][keep][b: 20000][keep][rest, a large block]
+// Lays out [a: 1000][keep][b: 20000][keep][rest, a large block], frees a (class 12) and b
+// (class 13), and checks that requests search upward from their own class.
+void ExpectUpwardClassSearch(jxgl::CLargeClassMemoryAllocator& heap) {
     void* a = heap.Allocate(1008, kTag);
     void* keep1 = heap.Allocate(16, kTag);
     void* b = heap.Allocate(20000, kTag);
@@ -76,6 +75,35 @@ TEST(LargeClassHeap, ARequestWhoseClassIsEmptyTakesTheFirstLargerClassThatHoldsA
     EXPECT_EQ(heap.GetUsedSize(), 0u);
     EXPECT_EQ(heap.GetUsedBlockCount(), 0u);
     EXPECT_EQ(heap.GetLargestFreeSize(), heap.GetHeapSize() - kHeader);
+}
+
+TEST(LargeClassHeap, ARequestWhoseClassIsEmptyTakesTheFirstLargerClassThatHoldsABlock) {
+    LargeClassHeap h(1u << 20);
+    ExpectUpwardClassSearch(h.heap);
+}
+
+TEST(LargeClassHeap, SetUpThroughTheEngineHeapKeepsOneStateAndTheLargeClassRule) {
+    LargeClassHeap h(1u << 20);
+    jxgl::CLargeClassMemoryAllocator& heap = h.heap;
+    jxgl::CMemoryAllocator& engineHeap = heap;
+
+    // A Reset through the engine heap empties the heap the derived class sees...
+    void* held = heap.Allocate(5000, kTag);
+    ASSERT_NE(held, nullptr);
+    engineHeap.Reset();
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    EXPECT_EQ(heap.GetUsedBlockCount(), 0u);
+    EXPECT_EQ(heap.GetLargestFreeSize(), heap.GetHeapSize() - kHeader);
+    // ...and files what it frees later by the large-class rule.
+    ExpectUpwardClassSearch(heap);
+
+    // The same after a Detach and an Initialize through the engine heap.
+    void* base = h.memory.get();
+    engineHeap.Detach();
+    EXPECT_EQ(heap.Allocate(16, kTag), nullptr);
+    ASSERT_TRUE(engineHeap.Initialize(base, 1u << 20, 4, 4, 16));
+    EXPECT_EQ(heap.GetUsedSize(), 0u);
+    ExpectUpwardClassSearch(heap);
 }
 
 TEST(LargeClassHeap, TheLargestFreeSizeIsTheLargestBlockOfTheHighestNonEmptyClass) {

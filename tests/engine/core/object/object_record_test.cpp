@@ -1,4 +1,4 @@
-// Object records: the life cycle of the two counts, refusals at the 15-bit limits, the
+// Object records: the life cycle of the two counts, saturation at the 15-bit limits, the
 // stepwise set-up, creation with property tables, the link property and lookups by name.
 
 #include "engine/core/object/object_record.h"
@@ -81,20 +81,54 @@ TEST_F(ObjectRecordTest, LookupReferenceKeepsTheRecordAfterTheInstanceIsGone) {
     EXPECT_EQ(system->FindObject(nullptr, 0xCAFE), nullptr);  // the handle designates nothing now
 }
 
-TEST_F(ObjectRecordTest, CountsAtTheLimitAreRefusedNeverWrapped) {
+TEST_F(ObjectRecordTest, AUserCountThatReachesTheLimitSticksAndTheObjectIsNeverFreed) {
     CObjectRecord* record = Create();
-    // Users at 32767: AddRef refused, both counts kept, bits 15 and 31 stay clear.
-    record->counts.store(Word(0x7FFF, 0x7FFF));
+    // 32766 holders; two more AddRefs, the second past what 15 bits can count.
+    record->counts.store(Word(0x7FFE, 0x7FFE));
     EXPECT_EQ(record->AddRef(), 0x7FFFu);
-    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 0x7FFF));
-    // References at 32767 (lookups only): AddRef and a further lookup both refused.
-    record->counts.store(Word(0x7FFF, 5));
-    EXPECT_EQ(record->AddRef(), 5u);
+    EXPECT_NE(record->AddRef(), 0u) << "an AddRef always holds";
+    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 0x7FFF)) << "bits 15 and 31 stay clear";
+    // The count no longer knows how many holders there are, so no release brings it down:
+    // the holder whose AddRef did not count still finds the object alive.
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(record->Release(nullptr, system), 0x7FFFu);
     quon::CObjectHandle handle;
     handle.target = record;
-    EXPECT_FALSE(handle.Acquire(nullptr, system));
-    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 5));
-    // Releases with nothing to release are refused too.
+    EXPECT_TRUE(handle.Acquire(nullptr, system));
+    EXPECT_EQ(quon::ReleasePackedObjectRef(record, nullptr, system), 0x7FFFu);
+    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 0x7FFF));
+    EXPECT_EQ(fixture.thing.destroys, 0);
+    EXPECT_NE(record->instance, nullptr);
+    // The test hands the record back by hand (a saturated record is kept for the run).
+    record->counts.store(Word(1, 1));
+    record->Release(nullptr, system);
+    EXPECT_EQ(fixture.thing.destroys, 1);
+}
+
+TEST_F(ObjectRecordTest, AReferenceCountAtTheLimitSticksWhileUsersStillCount) {
+    const std::uint64_t before = Used();
+    CObjectRecord* record = Create();
+    // References saturated by lookups; the user count is still exact.
+    record->counts.store(Word(0x7FFF, 1));
+    quon::CObjectHandle handle;
+    handle.target = record;
+    EXPECT_TRUE(handle.Acquire(nullptr, system)) << "a lookup on a saturated record holds";
+    EXPECT_EQ(quon::ReleasePackedObjectRef(record, nullptr, system), 0x7FFFu);
+    EXPECT_EQ(record->AddRef(), 2u);
+    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 2));
+    EXPECT_EQ(record->Release(nullptr, system), 1u);
+    EXPECT_EQ(record->Release(nullptr, system), 0u);
+    // The last user destroyed the instance; the record stays, its references uncountable.
+    EXPECT_EQ(fixture.thing.destroys, 1);
+    EXPECT_EQ(record->instance, nullptr);
+    EXPECT_EQ(record->counts.load(), Word(0x7FFF, 0));
+    EXPECT_GT(Used(), before);
+    record->counts.store(Word(1, 0));
+    quon::ReleasePackedObjectRef(record, nullptr, system);
+    EXPECT_EQ(Used(), before);
+}
+
+TEST_F(ObjectRecordTest, ReleasesWithNothingToReleaseAreRefused) {
+    CObjectRecord* record = Create();
     record->counts.store(Word(3, 0));
     EXPECT_EQ(record->Release(nullptr, system), 0u);
     EXPECT_EQ(record->counts.load(), Word(3, 0));

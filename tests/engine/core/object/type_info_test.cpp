@@ -170,6 +170,27 @@ TEST(DerivationTests, SearchEveryParentButNotTheTypeItself) {
     EXPECT_FALSE(quon::IsDerivedFromTypeHashC4B9B28D(&model, s));
 }
 
+TEST(DerivationTests, AnUnregisteredParentEndsOnlyItsOwnBranch) {
+    constexpr std::uint32_t kNobody = 0x0DEADBEEu;
+    test::TestType model{"WorldPQ", quon::kModelWorldPQTypeHash, {quon::kObjectTypeHash}};
+    // Its first parent was never registered; its second leads to the model type.
+    test::TestType late{"Late", 0x3000, {kNobody, model.GetHash()}};
+    test::TestType orphan{"Orphan", 0x3001, {kNobody}};
+    // Parents that point at each other: the walk gives up instead of recursing for ever.
+    test::TestType loopA{"LoopA", 0x3002, {0x3003}};
+    test::TestType loopB{"LoopB", 0x3003, {0x3002}};
+    test::QuonSystemFixture fixture;
+    fixture.Register({&fixture.root, &fixture.object, &model, &late, &orphan, &loopA, &loopB});
+    quon::CQuonSystem* s = fixture.system.get();
+
+    EXPECT_TRUE(quon::IsDerivedFromObjectType(&late, s));
+    EXPECT_TRUE(quon::IsDerivedFromTypeHashC4B9B28D(&late, s));
+    EXPECT_TRUE(quon::IsDerivedFromType(&late, s, kNobody)) << "the missing parent's own hash still counts";
+    EXPECT_FALSE(quon::IsDerivedFromObjectType(&orphan, s));
+    EXPECT_FALSE(quon::IsDerivedFromObjectType(&loopA, s));
+    EXPECT_TRUE(quon::IsDerivedFromType(&loopA, s, 0x3003u));
+}
+
 TEST(DescriptorIndex, AnswersEveryDescriptorByNameHash) {
     test::QuonSystemFixture fixture;
     test::TestType& type = fixture.thing;

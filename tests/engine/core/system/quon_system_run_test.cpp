@@ -117,6 +117,24 @@ public:
     bool graphStoodStill = false;
 };
 
+// Counts the calls the loop's end makes on the sound scene manager, and what the renderer
+// had done by then.
+class CCountingSoundScene final : public quon::CSoundSceneManagerBase {
+public:
+    explicit CCountingSoundScene(const test::FakeFrameRenderer& renderer) : m_renderer(renderer) {}
+    void OnMainLoopEnded(quon::CQuonSystem* system) override {
+        lastSystem = system;
+        frameObjectReleasesBefore = m_renderer.frameObjectReleases.load();
+        loopEnds.fetch_add(1);
+    }
+    std::atomic<int> loopEnds{0};
+    quon::CQuonSystem* lastSystem = nullptr;
+    int frameObjectReleasesBefore = -1;
+
+private:
+    const test::FakeFrameRenderer& m_renderer;
+};
+
 class QuonSystemRunThread : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -172,8 +190,9 @@ protected:
     test::FakeRenderGraphOps renderOps;
     test::TaskArena arena;
     test::FakeFrameRenderer renderer;
+    CCountingSoundScene soundScene{renderer};
     COwnerType ownerType;  // outlives the fixture's shutdown
-    test::QuonSystemFixture fixture{0, &renderer};
+    test::QuonSystemFixture fixture{0, &renderer, &soundScene};
     test::FakeRenderGraph renderGraph;
     SFakeTaskRecord taskGraph;
     CMainLoop& loop = fixture.system->MainLoop();  // the system's own loop: Run goes through it
@@ -224,8 +243,12 @@ TEST_F(QuonSystemRunThread, LoopTurnsKicksJobsAndStopsWhenTheSchedulerLeavesRunn
         EXPECT_EQ(renderGraph.references.load(), 0) << "the run's render graph is released";
         EXPECT_EQ(taskGraph.references.load(), 0) << "the scheduler let the task graph go";
         EXPECT_EQ(renderGraph.JobsNotReleasedOnce(), 0) << "every job released exactly once";
+        EXPECT_EQ(soundScene.frameObjectReleasesBefore, renderer.frameObjectReleases.load())
+            << "the sound scene hears of the end after the renderer let its frame objects go";
     }
     EXPECT_EQ(renderer.frameObjectReleases.load(), 2);
+    EXPECT_EQ(soundScene.loopEnds.load(), 2) << "once per run";
+    EXPECT_EQ(soundScene.lastSystem, fixture.system.get());
 }
 
 TEST_F(QuonSystemRunThread, ProfilingFlagsAreTheSystemsForTheRunOnly) {

@@ -7,6 +7,8 @@
 #include "engine/core/database/object_database.h"
 #include "engine/core/database/object_handle.h"
 #include "engine/core/resource/resource_entry.h"
+#include "engine/core/resource/resource_scheduler.h"
+#include "engine/core/thread/named_thread.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/object_database_writer.h"
@@ -61,6 +63,22 @@ TEST_F(QuonSystemTest, PackagePhaseRefusesOutOfOrderCalls) {
     EXPECT_FALSE(system->OpenPackages(2, nullptr, nullptr, nullptr));  // packages are counted
     system->Shutdown();  // closes the packages before `files` goes
     EXPECT_EQ(files.OpenHandleCount(), 0u);
+}
+
+TEST_F(QuonSystemTest, TheResourceIndexSizeValueIsTheSchedulerThreadsStack) {
+    // Above the 1 MiB every thread gets anyway, so the request shows in the stack it got.
+    constexpr std::uint32_t kStack = 4u << 20;
+    testing_support::CMemoryObjectFiles files;
+    files.files["only.rdb"] = tools::BuildPackage(tools::PackageSpec{});
+    system->GetResourceManager().SetObjectFiles(&files);
+    ASSERT_TRUE(system->OpenPackages(1, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(system->AddPackage("only.rdb", 0, 0));
+    ASSERT_TRUE(system->BuildResourceIndex(kStack));
+    const quon::CResourceSchedulerThread* scheduler = system->GetResourceManager().GetSchedulerThread();
+    ASSERT_NE(scheduler, nullptr);
+    ASSERT_NE(scheduler->GetThread(), nullptr);
+    EXPECT_GE(scheduler->GetThread()->GetStackSize(), std::size_t{kStack});
+    system->Shutdown();
 }
 
 TEST_F(QuonSystemTest, PhaseOperationsRefuseWhileRunningAndChangeNothing) {

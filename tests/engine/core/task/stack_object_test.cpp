@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace {
@@ -141,6 +142,34 @@ TEST_F(StackObject, ReplaceOfAMissingRecordFails) {
     record->Release(nullptr, System());
     a->Release(nullptr, System());
     b->Release(nullptr, System());
+}
+
+TEST_F(StackObject, PushesAtTheCountLimitNeverReleaseAHoldTheyDidNotTake) {
+    CObjectRecord* thing = NewThing();
+    // One count short of the limit: the first hold saturates both counts, and from then on
+    // every push and pop must leave them there (a pop that released a hold its push never
+    // took would free the object under its other holders).
+    thing->counts.store(0x7FFEu | 0x7FFEu << 16);
+    constexpr int kThreads = 4;
+    std::vector<CObjectRecord*> stacks;
+    for (int i = 0; i < kThreads; ++i) stacks.push_back(NewStack({}));
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kThreads; ++i) {
+        threads.emplace_back([&, i] {
+            auto* stack = static_cast<CStackObject*>(stacks[i]->instance);
+            for (int round = 0; round < 2000; ++round) {
+                ASSERT_TRUE(stack->Push(System(), thing)) << "a saturated record is held like any other";
+                stack->Pop(nullptr, System());
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(thing->GetRefCount(), CObjectRecord::kCountMax);
+    EXPECT_EQ(thing->GetUserCount(), CObjectRecord::kCountMax);
+    EXPECT_EQ(fixture.thing.destroys, 0);
+    for (CObjectRecord* stack : stacks) stack->Release(nullptr, System());
+    thing->counts.store(1u | 1u << 16);  // hand the saturated record back by hand
+    thing->Release(nullptr, System());
 }
 
 } // namespace

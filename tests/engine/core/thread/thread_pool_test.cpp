@@ -85,6 +85,34 @@ TEST(ThreadPoolConcurrency, JobsRunOnTheWorkersNotThePoster) {
     pool->Release();
 }
 
+TEST(ThreadPoolConcurrency, EachPostWakesTheNextWorkerInTurn) {
+    // One job per batch, posted only once every worker sleeps again (WaitAll has seen them
+    // all leave the ring): the post wakes the idle worker at the round-robin index, which
+    // then moves on by one. Waking the lowest idle worker instead would run every job on
+    // worker 0.
+    test::ServicesInBlock services;
+    constexpr uint32_t kWorkers = 3;
+    CThreadPool* pool = jxgl::CreateThreadPool(nullptr, 8, Workers(kWorkers));
+    ASSERT_NE(pool, nullptr);
+    ASSERT_EQ(pool->GetStartedThreadCount(), kWorkers);
+    std::vector<uint32_t> threads;
+    for (uint32_t i = 0; i < 3 * kWorkers; ++i) {
+        CountingJob job;
+        pool->SetJobCount(1);
+        pool->PostJob(&job);
+        ASSERT_LE(pool->WaitAll(), 0);
+        ASSERT_EQ(job.runs.load(), 1);
+        threads.push_back(job.thread.load());
+    }
+    EXPECT_NE(threads[0], threads[1]);
+    EXPECT_NE(threads[1], threads[2]);
+    EXPECT_NE(threads[0], threads[2]);
+    for (uint32_t i = kWorkers; i < threads.size(); ++i) {
+        EXPECT_EQ(threads[i], threads[i % kWorkers]) << "post " << i;
+    }
+    pool->Release();
+}
+
 TEST(ThreadPoolConcurrency, APoolWithoutWorkersRunsJobsOnThePoster) {
     test::ServicesInBlock services;
     platform::os::InjectCreationFailures(platform::os::OsObjectKind::Thread, 1);
