@@ -177,6 +177,9 @@ public:
     void SegmentCandidates(CBitSet& set, const NavPoint2& a, const NavPoint2& b, int32_t floor) const;
     void CircleCandidates(CBitSet& set, const NavCircleRecord& circle, int32_t floor) const;
     void ShapeCandidates(CBitSet& set, const NavShapeRecord& shape, int32_t floor) const;
+    /// Candidates of a box with the cell range clamped into the grid; nothing when the box
+    /// lies wholly outside it or a coordinate holds no cell.
+    void BoxCandidatesClamped(CBitSet& set, float minX, float maxX, float minZ, float maxZ, int32_t floor) const;
     uint16_t FirstMeshHit(NavPoint2& out, const NavPoint2& a, int32_t floor, const NavPoint2& b, bool settle) const;
     uint16_t FirstMeshHitOnRay(NavPoint2& out, const NavPoint2& start, int32_t floor, float angle,
                                bool settle) const;
@@ -198,6 +201,7 @@ private:
     bool CellOf(const NavCellGrid& grid, const NavPoint2& p, int32_t& column, int32_t& row) const;
     bool AcceptToward(int32_t polygon, const NavPoint2& p, const NavPoint2& toward) const;
     void FillBoxCandidates(CBitSet& set, float minX, float maxX, float minZ, float maxZ, int32_t floor) const;
+    void FillCellRange(CBitSet& set, int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t floor) const;
     bool WalkPolygons(const NavPoint2& a, const NavPoint2& b, int32_t start, int32_t end, float width,
                       bool testClearance, int16_t* stoppedAt) const;
 

@@ -337,6 +337,11 @@ void NavMesh::FillBoxCandidates(CBitSet& set, float minX, float maxX, float minZ
     const auto inside = [](int32_t v, int32_t count) { return v >= 0 && v < count; };
     if (!inside(c0, grid.columns) || !inside(c1, grid.columns) || !inside(r0, grid.rows) || !inside(r1, grid.rows))
         return;
+    FillCellRange(set, c0, c1, r0, r1, floor);
+}
+
+void NavMesh::FillCellRange(CBitSet& set, int32_t c0, int32_t c1, int32_t r0, int32_t r1, int32_t floor) const {
+    const NavCellGrid& grid = m_grids[floor];
     const int32_t polygons = static_cast<int16_t>(m_floors[floor].polygonCount);
     NavWorkingSet columns;
     set.Fill(0);
@@ -344,6 +349,20 @@ void NavMesh::FillBoxCandidates(CBitSet& set, float minX, float maxX, float minZ
     for (int32_t r = r0; r <= r1; ++r) set.Or(grid.rowSets[r]);
     for (int32_t c = c0; c <= c1; ++c) columns.Set().Or(grid.columnSets[c]);
     set.And(columns.Set());
+}
+
+void NavMesh::BoxCandidatesClamped(CBitSet& set, float minX, float maxX, float minZ, float maxZ,
+                                   int32_t floor) const {
+    set.Fill(0);
+    if (!FloorInRange(floor)) return;
+    const NavCellGrid& grid = m_grids[floor];
+    int32_t c0, c1, r0, r1;
+    if (!NavCellIndex(minX, grid.cellWidth, c0) || !NavCellIndex(maxX, grid.cellWidth, c1) ||
+        !NavCellIndex(minZ, grid.cellDepth, r0) || !NavCellIndex(maxZ, grid.cellDepth, r1))
+        return;
+    if (c1 < 0 || r1 < 0 || c0 >= grid.columns || r0 >= grid.rows) return;
+    FillCellRange(set, std::max(c0, 0), std::min(c1, grid.columns - 1), std::max(r0, 0), std::min(r1, grid.rows - 1),
+                  floor);
 }
 
 void NavMesh::CircleCandidates(CBitSet& set, const NavCircleRecord& circle, int32_t floor) const {

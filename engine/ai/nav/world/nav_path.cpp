@@ -121,12 +121,6 @@ void NavPathFollower::TakePath(NavPath* newPath) {
     cursor = newPath == nullptr ? nullptr : newPath->first;
 }
 
-void NavFollowerReleaseCurves(NavPathFollower& follower) {
-    // No curve builder is linked yet: a follower never holds a curve.
-    follower.spline = nullptr;
-    follower.clothoid = nullptr;
-}
-
 uint16_t GetPathPointCount(const NavPathFollower* follower) {
     return follower == nullptr || follower->path == nullptr ? 0 : follower->path->count;
 }

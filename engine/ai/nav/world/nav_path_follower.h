@@ -19,6 +19,8 @@ namespace jxgl {
 
 struct NavPath;
 struct NavPathPoint;
+class NavWorld;
+class NavObstacle;
 class NavSplineCurve;
 class NavClothoidCurve;
 
@@ -40,6 +42,63 @@ public:
     /// Takes a new path (after Reset), with the cursor on its first point.
     void TakePath(NavPath* path);
 
+    // ----- path information (none values without a path) -----
+    float GetPathLength() const;
+    float GetPathCost() const;
+    /// Distance from `position` along the rest of the path; FLT_MAX without cursor or on
+    /// another floor; segments after a port jump add nothing.
+    float RemainingDistance(const NavPoint2& position, int32_t floor) const;
+    void CopyPathPoints(NavPoint2* points, int32_t* floors) const;
+    void CopyPathPoints3D(float* points, int32_t* floors) const;
+    const NavPoint2* FirstPoint() const;
+    const NavPoint2* LastPoint() const;
+    void FirstPoint3D(float out[4]) const;
+    void LastPoint3D(float out[4]) const;
+    int32_t FirstFloor() const;
+    int32_t LastFloor() const;
+    bool GetPointAt(int32_t k, NavPoint2& point, int32_t& floor) const;
+    int32_t CopyPointRange(NavPoint2* points, int32_t* floors, int32_t* polygons, int32_t first, int32_t n) const;
+    NavPathPoint* RewindCursor();
+    void SetGroupMask(uint16_t mask) { groupMask = mask; }
+    uint16_t GetGroupMask() const { return groupMask; }
+    /// The point k steps from the cursor (backward for k < 0), null when the list ends first.
+    NavPathPoint* PointAtOffset(int32_t k) const;
+    int32_t PeekPoint(NavPoint2& point, int32_t& floor, int32_t k) const;
+    int32_t PeekPoint3D(float out[4], int32_t& floor, int32_t k) const;
+    int32_t NearestSideAtPoint(NavPoint2& a, NavPoint2& b, int32_t& floor, int32_t k) const;
+    int32_t NearestSidePreciseAtPoint(NavPoint2& a, NavPoint2& b, int32_t& floor, int32_t k, bool sharedOnly) const;
+    bool IsOnPointPolygon(const NavPoint2& position, int32_t floor, int32_t k) const;
+    int32_t PointPolygonCornerCount(int32_t k) const;
+    NavPathPoint* PointPolygonCorners(NavPoint2* vertices, int32_t k) const;
+    int32_t PointAttributeIndex(int32_t k) const;
+    const void* PointAttribute(int32_t k) const;
+    bool PointPolygonHasObstacle(const NavObstacle* obstacle, int32_t k) const;
+    void ForEachSegment(void (*callback)(const NavPoint2*, const NavPoint2*, void*), void* user,
+                        int32_t floorFilter) const;
+    /// Height of a point: its own polygon's plane at the first point, the previous polygon's
+    /// at the last, else the mean of both (each only when not -1).
+    float HeightAtPoint(const NavPathPoint* point, int32_t previousPolygon) const;
+
+    // ----- stepping (status codes: 0 nothing, 1 moved, 2 arrived, 3 jumped, -3 edge
+    // closed, other negatives from the following step) -----
+    int32_t Advance(NavPoint2& position, int32_t& floor, int32_t* polygon);
+    int32_t Advance3D(float point[4], int32_t& floor);
+    int32_t AdvanceReportPolygon(NavPoint2& position, int32_t& polygon);
+    int32_t Advance3DReportPolygon(float point[4], int32_t& polygon, bool peek);
+    int32_t CurrentTarget3D(float out[4], int32_t& polygon) const;
+    int32_t MoveToward(NavPoint2& position, int32_t& floor, float step);
+    int32_t MoveAlong(NavPoint2& position, int32_t& floor, float step, bool avoid);
+    bool Resync(NavPoint2& position, int32_t floor);
+
+    // ----- smoothing ahead -----
+    void CutCorner(const NavPoint2& position);
+    void CutCornerWithClearance(const NavPoint2& position, NavPathPoint* second, float clearance);
+    void KeepCornerClearance(NavPathPoint* second, const NavPathPoint* next, const NavPathPoint* afterNext,
+                             float clearance);
+    void RebuildWithClearance(float clearance);
+    void SmoothAhead(int32_t passes);
+    void SmoothAheadWithClearance(int32_t passes);
+
     uint64_t userValue = 0;
     NavPath* path = nullptr;
     NavPathPoint* cursor = nullptr;
@@ -58,6 +117,19 @@ public:
     NavPathPoint* followedCursor = nullptr;
     NavPoint2 velocity;
     int16_t curveStartPolygon = -1;
+
+private:
+    /// BeginMove's answer when the move goes on.
+    static constexpr int32_t kMoveOn = -100;
+    /// The common start of MoveToward and MoveAlong: a status to return, or kMoveOn.
+    int32_t BeginMove(NavPoint2& position, int32_t& floor);
+    /// The segment from the (nudged) position to the point after next when a corner lies
+    /// ahead of the cursor on a searched path; false otherwise.
+    bool CornerAhead(const NavPoint2& position, NavPoint2& from, NavPoint2& to) const;
+    NavWorld* World() const;
+    /// The edge check on arrival at a point: its edge may be crossed into its polygon.
+    bool EdgeCheck(const NavPathPoint* point) const;
+    int32_t NearestSideCommon(NavPoint2& a, NavPoint2& b, int32_t& floor, int32_t k, bool precise, bool shared) const;
 };
 
 /// Frees the follower's spline and clothoid curves (if any) through their worlds.

@@ -29,6 +29,7 @@ class IInputStream;
 class IMemoryAllocator;
 class NavObstacle;
 class NavPathFollower;
+class NavSplineCurve;
 struct NavFollowStep;
 
 /// What a world is created for.
@@ -134,6 +135,18 @@ public:
     float DirectCost(int32_t region, const NavPoint2& from, int32_t fromPolygon, const NavPoint2& to,
                      int32_t toPolygon, float radius, bool lastLeg) const;
 
+    /// A new path pulled tight through the corridor of `path` (piecewise between port
+    /// crossings), corners moved `radius` off the walls; null (nothing kept) when memory runs
+    /// out. The input is not changed.
+    NavPath* SmoothPath(const NavPath* path, float radius);
+    /// The string pulling of one piece without port crossings.
+    NavPath* SmoothSubPath(const NavPath* piece, float radius);
+
+    /// A spline over the path's points; null when memory runs out or the path is empty.
+    NavSplineCurve* CreateSpline(const NavPath* path, int32_t steps, int32_t degree);
+    /// Frees a spline (null is ignored).
+    static void DestroySpline(NavSplineCurve* curve);
+
     // ----- immediate searches and path builders -----
     bool FindPath(NavPathFollower* follower, const NavPoint2& start, int32_t startFloor, const NavPoint2& goal,
                   int32_t goalFloor);
@@ -149,6 +162,48 @@ public:
     NavPathRequest* CancelRequest(const NavRequestHandle& handle, bool detach);
     float ProcessRequests(float seconds, int32_t budget);
 
+    // ----- dynamic obstacles -----
+    NavObstacle* AddCircleObstacle(float radius);
+    /// Null for no vertices or a count outside 1..8.
+    NavObstacle* AddPolygonObstacle(const NavPoint2* vertices, int32_t count);
+    void InsertObstacle(NavObstacle* obstacle);
+    void UnlinkObstacle(NavObstacle* obstacle);
+    void RemoveObstacle(NavObstacle* obstacle);
+    /// Unregisters and unlinks every obstacle; the blocks stay with their holders.
+    void RemoveAllObstacles();
+    void SetObstacleEnabled(NavObstacle* obstacle, bool value);
+    void SetObstacleMask(NavObstacle* obstacle, uint16_t mask);
+    uint16_t GetObstacleMask(const NavObstacle* obstacle) const;
+    void PlaceObstacleByAngle(NavObstacle* obstacle, const NavPoint2& at, int32_t floor, float angle);
+    void PlaceObstacleByDirection(NavObstacle* obstacle, const NavPoint2& at, int32_t floor,
+                                  const NavPoint2& direction);
+    int32_t GetObstacleShape(const NavObstacle* obstacle, float* radius, int32_t* count, NavPoint2* vertices) const;
+    bool GetObstaclePlacement(const NavObstacle* obstacle, NavPoint2* position, int32_t* floor,
+                              NavPoint2* orientation) const;
+    bool PointBlocked(const NavPoint2& p, int32_t floor, float r, const NavObstacle* obstacle) const;
+    bool SegmentBlocked(const NavPoint2& from, const NavPoint2& to, int32_t floor, float r,
+                        const NavObstacle* obstacle) const;
+    void VisitObstacleOutline(NavObstacle* obstacle, void (*callback)(const NavPoint2*, const NavPoint2*, void*),
+                              void* user) const;
+    bool PolygonHasObstacle(const NavObstacle* obstacle, int32_t polygon) const;
+    int32_t ObstaclesAtPoint(const NavPoint2& p, float r, const NavPolygonObstacleList* list, NavObstacle** hits,
+                             uint16_t mask) const;
+    int32_t ObstaclesOnSegment(const NavSegment& segment, float r, const NavPolygonObstacleList* list,
+                               NavObstacle** hits, uint16_t mask) const;
+    NavObstacle* ObstacleHeadPointer() const { return m_obstacleHead; }
+
+    // ----- following -----
+    /// One following step (see nav_follow_step.h); fills result, new position and reached.
+    void FollowStep(NavFollowStep& step) const;
+    /// Pushes `start` out of the obstacles of `list` along `direction`; false when a push
+    /// finds no exit or the point leaves the floor.
+    bool PushPointClear(NavPoint2& out, const NavPoint2& start, const NavPoint2& direction, int32_t floor, float r,
+                        const NavPolygonObstacleList* list, uint16_t mask) const;
+    /// The circle obstacle nearest to `from` that a probe toward `toward` of length
+    /// max(ahead, 1) touches (grown by r), or null.
+    const NavObstacle* NearestCircleObstacleAhead(const NavPoint2& from, const NavPoint2& toward, float r,
+                                                  float ahead) const;
+
     // ----- world-level walks -----
     bool CanWalkStraightBetween(const NavPoint2& a, const NavPoint2& b, int32_t floor) const;
     bool CanWalkStraight(const NavPoint2& a, const NavPoint2& b, int32_t floor, float width) const;
@@ -163,7 +218,8 @@ public:
                uint64_t poolBytes);
 
 private:
-    bool FinishSameOrBuild(NavPathFollower* follower, NavPathRequest& request);
+    void RegisterObstacle(NavObstacle* obstacle);
+    void UnregisterObstacle(NavObstacle* obstacle);
     bool RequestCommon(NavPathFollower* follower, NavPathRequest* request, bool setupOk, uint8_t priority,
                        NavRequestHandle* handle);
 
@@ -183,7 +239,6 @@ private:
 
 public:
     NavDetourEntry detourScratch[2][kNavDetourEntries];
-    NavObstacle*& ObstacleHead() { return m_obstacleHead; }
 
 private:
     NavWorld* m_self = nullptr;

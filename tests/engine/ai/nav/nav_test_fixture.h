@@ -115,6 +115,22 @@ inline tools::NavMeshSpec LCorridor(float clearance = 1000.0f) {
     return spec;
 }
 
+/// A world over a fixture mesh in its own heap; released at destruction.
+struct WorldFixture {
+    explicit WorldFixture(const tools::NavMeshSpec& spec, int32_t maxPaths = 8, int32_t maxObstacles = 4,
+                          uint8_t boxes = 0) {
+        void* image = LoadImage(tools::BuildNavMeshImage(spec), heap.Get());
+        handle = jxgl::NavCreateWorld(image, jxgl::NavCreateParams{maxPaths, maxObstacles, 0, boxes}, &heap.Get());
+        if (handle == nullptr) heap->Free(image);
+    }
+    ~WorldFixture() {
+        if (handle != nullptr) (**handle).Release();
+    }
+    jxgl::NavWorld& World() { return **handle; }
+    Heap heap;
+    jxgl::NavWorldHandle handle = nullptr;
+};
+
 /// Reads a little-endian 32-bit value of an image.
 inline uint32_t U32At(const std::vector<uint8_t>& image, uint64_t at) {
     uint32_t v;

@@ -16,20 +16,7 @@ using jxgl::NavPathFollower;
 using jxgl::NavPathPoint;
 using jxgl::NavWorld;
 using nav_test::Heap;
-
-struct WorldFixture {
-    explicit WorldFixture(const tools::NavMeshSpec& spec, int32_t maxPaths = 8) {
-        void* image = nav_test::LoadImage(tools::BuildNavMeshImage(spec), heap.Get());
-        handle = jxgl::NavCreateWorld(image, jxgl::NavCreateParams{maxPaths, 4, 0, 0}, &heap.Get());
-        if (handle == nullptr) heap->Free(image);
-    }
-    ~WorldFixture() {
-        if (handle != nullptr) (**handle).Release();
-    }
-    NavWorld& World() { return **handle; }
-    Heap heap;
-    jxgl::NavWorldHandle handle = nullptr;
-};
+using nav_test::WorldFixture;
 
 struct Pt {
     float x, z;
