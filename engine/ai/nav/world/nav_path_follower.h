@@ -24,6 +24,18 @@ class NavObstacle;
 class NavSplineCurve;
 class NavClothoidCurve;
 
+/// What a port-crossing callback sees: both ends' edge points (x, height, z, 1) and the
+/// attribute records of their regions.
+struct NavPortRecord {
+    float jumpPoint[4];
+    float landPoint[4];
+    const void* jumpAttribute;
+    const void* landAttribute;
+};
+
+/// Answers true to leave a port's points where they are.
+using NavPortCallback = bool (*)(const NavPortRecord& record, uint64_t userValue, int32_t landingAttribute);
+
 class NavPathFollower {
 public:
     NavPathFollower() = default;
@@ -98,6 +110,9 @@ public:
     void RebuildWithClearance(float clearance);
     void SmoothAhead(int32_t passes);
     void SmoothAheadWithClearance(int32_t passes);
+    /// Puts both ends of each port jump ahead on one straight line through the points before
+    /// and after it, the radius away from the port's ends (callback null or answering false).
+    void PlacePortCrossings(NavPortCallback callback);
 
     uint64_t userValue = 0;
     NavPath* path = nullptr;

@@ -177,3 +177,31 @@ TEST(NavPathFollower, SmoothingAheadLeavesUnsearchedPathsAlone) {
 }
 
 } // namespace
+
+namespace {
+
+bool LeaveAlone(const jxgl::NavPortRecord& record, uint64_t, int32_t) {
+    EXPECT_EQ(record.jumpPoint[0], 200.0f);
+    EXPECT_EQ(record.landPoint[0], 0.0f);
+    return true;
+}
+
+TEST(NavPathFollower, PortEndsLandOnOneLineTheRadiusFromThePortsEnds) {
+    WorldFixture w(nav_test::ThreeFloors());
+    ASSERT_NE(w.handle, nullptr);
+    NavPathFollower f;
+    f.Init(60.0f, 0, 0);
+    ASSERT_TRUE(w.World().FindPath(&f, {50, 50}, 0, {150, 50}, 1));
+    jxgl::NavPathPoint* jump = f.path->first;
+    while (jump->polygon != -1) jump = jump->next;
+    f.PlacePortCrossings(LeaveAlone);
+    EXPECT_EQ(jump->z, 50.0f);
+    // The port side is 100 long, shorter than twice the radius: the point ends 60 from the
+    // nearer end, past the middle.
+    f.PlacePortCrossings(nullptr);
+    EXPECT_EQ(jump->x, 200.0f);
+    EXPECT_FLOAT_EQ(jump->z, 60.0f);
+    EXPECT_EQ(jump->next->x, 0.0f);
+}
+
+} // namespace
