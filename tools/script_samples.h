@@ -16,4 +16,23 @@ extern const char* const kScriptFibListing;
 /// modulo 1000003 in a while loop and returns the sum. Top-level code jumps over the body.
 extern const char* const kScriptLoopListing;
 
+/// Exports "nested": one integer argument n; for i in [0, n) and j in [0, 100) sets
+/// acc = (acc + i * j) % 1000003 and returns acc. j lives in a scope of the loop body, so the
+/// inner loop reaches acc and i at depth 2.
+extern const char* const kScriptNestedListing;
+
+/// Exports "decimal": one integer argument n; n times x = x * 0.75 + 1.5 and
+/// y = y * 0.5 + x on decimals starting at 0, then returns Round(x + y) (18 once both settle).
+extern const char* const kScriptDecimalListing;
+
+/// Exports "hostloop": one integer argument n; for i in [0, n) sets
+/// acc = (acc + h(i)) % 1000003 with h the native global "h" (the caller binds it), and
+/// returns acc.
+extern const char* const kScriptHostCallListing;
+
+/// Exports "arrays": one integer argument n; a local array t of 8 integers starts at 0, and
+/// for i in [0, n) with k = i % 8 sets t[k] = (t[k] + i) % 1000003 through element
+/// references; returns t[0] + t[7].
+extern const char* const kScriptArrayListing;
+
 }  // namespace tools

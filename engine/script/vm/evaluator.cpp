@@ -562,14 +562,18 @@ bool CEvaluator::PopFrame() {
 
 bool CEvaluator::CallScript(const Slot& function, VariableAddress address, uint32_t returnOffset) {
     if (function.type != VT_ScriptFunction || m_M.count == 0) return false;
-    if (!m_R.Push(m_allocator, ReturnRecord{returnOffset, static_cast<uint16_t>(m_G.count),
-                                            static_cast<uint16_t>(m_B.count), 0})) {
-        return false;
-    }
-    const uint16_t mark = m_M.data[m_M.count - 1];
-    if (!m_M.Push(m_allocator, mark) || !PushFrame(address)) return false;
+    // Everything that can refuse the call is checked before the first push, so a refused
+    // call leaves the stacks as they were, whichever instruction made it.
+    CodeWindow window = m_window;
+    if ((address.Space() != m_curSpace || m_F.count == 0) && !SelectWindow(address.Space(), &window)) return false;
     const uint32_t target = function.payload;
-    if (target < m_window.begin || target > m_window.end) return false;
+    if (target < window.begin || target > window.end) return false;
+    if (!m_R.Grow(m_allocator) || !m_M.Grow(m_allocator) || !m_F.Grow(m_allocator)) return false;
+    m_R.Push(m_allocator, ReturnRecord{returnOffset, static_cast<uint16_t>(m_G.count),
+                                       static_cast<uint16_t>(m_B.count), 0});
+    const uint16_t mark = m_M.data[m_M.count - 1];
+    m_M.Push(m_allocator, mark);
+    if (!PushFrame(address)) return false;
     m_window.cursor = target;
     return true;
 }
@@ -1666,11 +1670,26 @@ fused_LocalReturn: {   // L ReturnUnwind
 }
 fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it
     RUN_START();
+    // The run was checked whole when the table was built, but the code bytes stay the
+    // caller's: every index a store or a read below uses is checked again against n and the
+    // window, and anything unlike the run found at load takes the plain path.
     const uint32_t n = ReadU16(at + 2);
+    if (end - pc - 2 < n * 8) goto op_EnterScope;
     const uint8_t* const initial = at + 4;
-    const uint8_t* const refs = initial + n * 8;
-    uint32_t k = 1;
-    while (k < dispatch::kMaxPrologueArguments && ReadU16(refs + 6 * k) == OP_PushScopedRef) ++k;
+    const uint32_t after = pc + 2 + n * 8;   // the first R
+    const uint8_t* const refs = base + after;
+    uint32_t index[dispatch::kMaxPrologueArguments];
+    uint32_t k = 0;
+    while (k < dispatch::kMaxPrologueArguments && end - after >= 6 * k + 6 &&
+           ReadU16(refs + 6 * k) == OP_PushScopedRef && ReadU16(refs + 6 * k + 2) == 1) {
+        index[k] = ReadU16(refs + 6 * k + 4);
+        if (index[k] >= n) goto op_EnterScope;
+        ++k;
+    }
+    if (k == 0 || end - after < 6 * k + 4 || ReadU16(refs + 6 * k) != OP_AssignMany ||
+        ReadU16(refs + 6 * k + 2) != k) {
+        goto op_EnterScope;
+    }
     const uint32_t scopeBase = m_scopeBase;
     if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k) {
         goto op_EnterScope;
@@ -1680,11 +1699,10 @@ fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the argum
     const uint32_t stores = sp - m < k ? sp - m : k;
     for (uint32_t i = 0; i < stores; ++i) {
         uint64_t initialRaw;
-        std::memcpy(&initialRaw, initial + ReadU16(refs + 6 * i + 4) * 8, 8);
+        std::memcpy(&initialRaw, initial + index[i] * 8, 8);
         const uint32_t plain = PlainStoreTypeOf(initialRaw);
         if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;
     }
-    const uint32_t after = static_cast<uint32_t>(refs - base);
     m_G.data[m_G.count++] = ScopeEntry{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t raw;
@@ -1694,7 +1712,7 @@ fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the argum
     m_scopeBase = static_cast<uint16_t>(scopeBase + n);
     GLOAD();
     for (uint32_t i = 0; i < stores; ++i) {
-        Slot* const d = vars + scopeBase + ReadU16(refs + 6 * i + 4);
+        Slot* const d = vars + scopeBase + index[i];   // index[i] < n and scopeBase + n <= m_slotCount
         SetRaw(d, PlainStored(RawOf(*d), RawOf(S[m + i])));
     }
     sp = m;

@@ -169,8 +169,11 @@ bool CProgram::Load(IByteReader* reader) {
     for (uint32_t i = 0; i < count; ++i) {
         uint16_t length = 0;
         if (!ReadValue(reader, &length)) return false;
-        m_strings.data[m_strings.count++] = StringEntry{reinterpret_cast<const char*>(base + reader->Tell()), length};
+        const uint64_t text = reader->Tell();
         if (!reader->Skip(uint64_t{length} + 1)) return false;
+        // Host functions read the text as a terminated string: it must end in its NUL.
+        if (base[text + length] != 0) return false;
+        m_strings.data[m_strings.count++] = StringEntry{reinterpret_cast<const char*>(base + text), length};
     }
 
     // Code block, addressed in place.

@@ -169,6 +169,10 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
     static const char* const kListings[] = {
         tools::kScriptFibListing,
         tools::kScriptLoopListing,
+        tools::kScriptNestedListing,
+        tools::kScriptDecimalListing,
+        tools::kScriptHostCallListing,
+        tools::kScriptArrayListing,
         R"(
             .global host native:0
             .global arr array:2
@@ -285,10 +289,23 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
         "PushScoped 1 %0\nPushScoped 1 %1\n",
         "Call f\n",
         "PushScoped 1 %0\nReturnUnwind\n",
+        // Locals one scope out, decimal constants and locals as the right operand.
+        "PushScoped %d %0\nPushScoped %d %1\nLess\nJumpIfFalse %j\n",
+        "Mark\nPushScoped %d %0\nPushIntConstant %k\nAdd\nPushScopedRef %d %1\nAssign\n",
+        "Mark\nPushScoped %d %0\nPushDecimalConstant 0.75\nMul\nPushScopedRef %d %1\nAssign\n",
+        "PushScoped %d %0\nPushDecimalConstant %k\nDiv\n",
+        "PushDecimalConstant 1.5\nAdd\n",
+        "PushScoped %d %0\nSub\n",
+        "Mark\nPushScoped %d %0\nPushScopedRef %d %1\nAssign\n",
+        "PushScopedRef %d %0\nPushScoped %d %1\nPushElement\n",
+        "Mark\nPushIntConstant %k\nPushScopedRef %d %0\nPushScoped %d %1\nPushElementRef\nAssign\n",
+        "EnterScope int:2 dec:0.5\n",
+        "LeaveScope\n",
     };
     for (int image = 0; image < 16; ++image) {
-        std::string listing = ".global f func:body\n.export f\nbody:\nEnterScope int:0 int:7 dec:1.5 bool:1\n"
-                              "PushScopedRef 1 0\nPushScopedRef 1 1\nAssignMany 2\n";
+        std::string listing = ".global f func:body\n.export f\nbody:\nEnterScope int:0 int:7 dec:1.5 bool:1 "
+                              "array:2 int:1 int:2\nPushScopedRef 1 0\nPushScopedRef 1 1\nAssignMany 2\n"
+                              "EnterScope int:3 dec:2.5 int:0 int:-1 bool:0\n";
         const int count = 4 + static_cast<int>(random() % 12);
         for (int i = 0; i < count; ++i) {
             std::string piece = kRunPieces[random() % std::size(kRunPieces)];
@@ -296,7 +313,8 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
                 const char what = piece[at + 1];
                 const std::string value = what == 'k'   ? std::to_string(static_cast<int>(random() % 9) - 4)
                                           : what == 'j' ? std::to_string(static_cast<int>(random() % 16) - 8)
-                                                        : std::to_string(random() % 5);
+                                          : what == 'd' ? std::to_string(1 + random() % 3)
+                                                        : std::to_string(random() % 7);
                 piece.replace(at, 2, value);
             }
             listing += piece;

@@ -14,6 +14,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -269,6 +270,42 @@ TEST(CodeObject, ReferredCodeIsLinkedWithRoomForEverythingItLinks) {
     EXPECT_EQ(codeA->GetProgram()->GetUnresolvedImports().count, 0u);
     EXPECT_EQ(Render(codeA, fx, 5), 46);
     EXPECT_EQ(Render(GetCodeObject(recordA), fx, -41), 0) << "a second run gets a fresh evaluator";
+}
+
+// Link level `level` of a chain: f<level> answers f<level + 1>() + 1 through an import; the
+// last level answers 40.
+std::string ChainLevel(int level, int last) {
+    const std::string own = "f" + std::to_string(level);
+    if (level == last) {
+        return ".global " + own + " func:fn\n.export " + own + "\nJump end\nfn:\nAssignMany 0\n"
+               "PushIntConstant 40\nReturn\nend:\n";
+    }
+    const std::string next = "f" + std::to_string(level + 1);
+    return ".global imp import:0\n.import " + next + " 6\n.global " + own + " func:fn\n.export " + own +
+           "\nJump end\nfn:\nAssignMany 0\nMark\nCall imp\nPushOne\nAdd\nReturn\nend:\n";
+}
+
+TEST(CodeObject, ChainsOfReferredCodeGetLinkAndRemapRoomAtEveryDepth) {
+    // a refers to f1's object, which refers to f2's, and so on: a's tables must hold every
+    // program below it and the remap of each, or a call reaching down the chain faults.
+    for (const int levels : {2, 3, 4}) {
+        SCOPED_TRACE(levels);
+        CodeFixture fx;
+        for (int level = levels; level >= 1; --level) {
+            CodeSpec spec;
+            spec.listing = ChainLevel(level, levels);
+            if (level < levels) spec.referredCode = {static_cast<uint32_t>(0xF0 + level + 1)};
+            ASSERT_NE(fx.CreateCode(static_cast<uint32_t>(0xF0 + level), spec), nullptr);
+        }
+        CodeSpec a;
+        a.listing = std::string(kLinkA).replace(std::string(kLinkA).find(".import gn"), 10, ".import f1");
+        a.referredCode = {0xF1};
+        CObjectRecord* recordA = fx.CreateCode(0xA, a);
+        ASSERT_NE(recordA, nullptr);
+        CCodeObject* codeA = GetCodeObject(recordA);
+        EXPECT_EQ(codeA->GetProgram()->GetLinkCount(), static_cast<uint32_t>(levels));
+        EXPECT_EQ(Render(codeA, fx, 2), 40 + levels - 1 + 2);
+    }
 }
 
 TEST(CodeObject, HoldsReferencesOnWhatItRefersToUntilItIsReleased) {

@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -44,6 +46,8 @@ struct Case {
     std::vector<int32_t> arguments;  // integers pushed before the entry starts
     test::RigOptions options;
     uint64_t stepLimit = ~uint64_t{0};
+    /// Changes the image bytes after the load (the program runs them in place).
+    std::function<void(test::ScriptRig&)> afterLoad = nullptr;
 };
 
 Outcome RunCase(const Case& c, bool decodeInPlace) {
@@ -53,6 +57,7 @@ Outcome RunCase(const Case& c, bool decodeInPlace) {
     Outcome out;
     if (!rig.Load(c.listing, options)) return out;
     EXPECT_EQ(rig.program->GetDispatchTable() == nullptr, decodeInPlace);
+    if (c.afterLoad) c.afterLoad(rig);
     zor::CEvaluator* ev = rig.evaluator;
     ev->SetStepLimit(c.stepLimit);
     out.ran = ev->Run();
@@ -126,6 +131,13 @@ half:
 end:
 )";
 
+uint16_t HostStep(zor::CHostCallContext* ctx) {
+    zor::Value v;
+    if (ctx->GetArgumentCount() != 1 || !ctx->GetArguments(&v) || !v.IsInteger()) return 0xFFFF;
+    ctx->PushInteger(v.payload.i * 3);
+    return 1;
+}
+
 // The body of a recursion as deep as its argument; its locals are a fresh scope per call.
 constexpr const char* kDeep = R"(
     .global deep func:deep
@@ -155,6 +167,11 @@ const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"loop sample", tools::kScriptLoopListing, "loop", {1000}, {}},
         {"fib sample", tools::kScriptFibListing, "fib", {12}, {}},
+        {"nested loops sample", tools::kScriptNestedListing, "nested", {12}, {}},
+        {"decimal sample", tools::kScriptDecimalListing, "decimal", {40}, {}},
+        {"host call sample", tools::kScriptHostCallListing, "hostloop", {40}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { ASSERT_TRUE(rig.Bind("h", &HostStep)); }},
+        {"array elements sample", tools::kScriptArrayListing, "arrays", {40}, {}},
         {"compare and branch over every right operand",
          "EnterScope int:3 int:7\n"
          "PushScoped 1 0\nPushScoped 1 1\nLess\nJumpIfFalse a\nPushOne\na:\n"
@@ -197,6 +214,8 @@ const std::vector<Case>& Cases() {
         {"top op constant over a decimal faults", "PushDecimalConstant 1.5\nPushOne\nAdd\n", "", {}, {}},
         {"top op constant over an empty stack faults", "PushOne\nSub\n", "", {}, {}},
         {"top op constant with the stack full faults", "PushOne\nPushOne\nAdd\n", "", {}, WithValues(1)},
+        {"local op constant with one value of room faults on the constant",
+         "EnterScope int:5\nPushOne\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, WithValues(2)},
         {"local set to local op constant",
          "EnterScope int:5 int:0\n"
          "Mark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n"
@@ -205,15 +224,17 @@ const std::vector<Case>& Cases() {
          "", {}, {}},
         {"local op constant into a decimal local faults",
          "EnterScope int:5 dec:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {}, {}},
-        {"local op constant into a string local takes the plain path",
+        {"local op constant into a string local takes the plain path and faults",
          "EnterScope int:5 str:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {}, {}},
         {"local op constant into a local outside the scope faults",
          "EnterScope int:5\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 4\nAssign\n", "", {}, {}},
         {"a full mark stack faults on the same instruction",
          "EnterScope int:5 int:0\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {},
-         WithMarks(2)},
-        {"mark then local op constant, full mark stack",
-         "EnterScope int:5\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, WithMarks(2)},
+         WithMarks(1)},
+        {"mark then local op constant with a full mark stack faults",
+         "EnterScope int:5\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, WithMarks(1)},
+        {"mark then local op constant with one value of room faults",
+         "EnterScope int:5\nPushOne\nMark\nPushScoped 1 0\nPushOne\nAdd\n", "", {}, WithValues(2)},
         {"mark then local with a full mark stack faults",
          "EnterScope int:5\nMark\nMark\nPushScoped 1 0\n", "", {}, WithMarks(1)},
         {"mark then local, any type",
@@ -228,11 +249,13 @@ const std::vector<Case>& Cases() {
         {"store of an integer into a decimal local faults",
          "EnterScope dec:0\nMark\nPushOne\nPushScopedRef 1 0\nAssign\n", "", {}, {}},
         {"store without a mark faults", "EnterScope int:0\nPushOne\nPushScopedRef 1 0\nAssign\n", "", {}, {}},
+        {"store into a local with the value stack full faults on the reference",
+         "EnterScope int:0\nMark\nPushOne\nPushScopedRef 1 0\nAssign\n", "", {}, WithValues(1)},
         {"two locals of any type", "EnterScope int:2 dec:1.5\nPushScoped 1 0\nPushScoped 1 1\n", "", {}, {}},
         {"jump into the middle of a run",
          "EnterScope int:1 int:2\nJump mid\nPushScoped 1 0\nmid:\nPushScoped 1 1\nPushOne\nAdd\n", "", {}, {}},
-        {"a run cut by the window end is not fused", "EnterScope int:1\nPushScoped 1 0\n.u16 41\n.u16 5\n", "", {}, {}},
-        {"backward branch spends the step budget",
+        {"a run cut by the window end is not fused and faults", "EnterScope int:1\nPushScoped 1 0\n.u16 41\n.u16 5\n", "", {}, {}},
+        {"backward branch spends the step budget until it faults",
          "EnterScope int:0\ntop:\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n"
          "PushScoped 1 0\nPushIntConstant 1000\nGreaterEqual\nJumpIfFalse top\n",
          "", {}, {}, 10},
@@ -247,10 +270,13 @@ const std::vector<Case>& Cases() {
 }
 
 TEST(DispatchTable, FusedRunsBehaveAsTheirInstructions) {
+    // A case whose name says it "faults" must fault; every other must run clean, so a case
+    // meant to reach a guard cannot quietly miss it.
     for (const Case& c : Cases()) {
         SCOPED_TRACE(c.name);
         const Outcome plain = RunCase(c, true);
         const Outcome fused = RunCase(c, false);
+        EXPECT_EQ(plain.faulted, std::string_view(c.name).find("faults") != std::string_view::npos);
         EXPECT_EQ(fused.ran, plain.ran);
         EXPECT_EQ(fused.faulted, plain.faulted);
         EXPECT_EQ(fused.pc, plain.pc);
@@ -260,12 +286,37 @@ TEST(DispatchTable, FusedRunsBehaveAsTheirInstructions) {
     }
 }
 
-TEST(DispatchTable, CasesCoverBothOutcomes) {
-    // The table above is only worth its name if it holds faults and clean runs alike.
-    uint32_t faults = 0, clean = 0;
-    for (const Case& c : Cases()) (RunCase(c, false).faulted ? faults : clean) += 1;
-    EXPECT_GE(faults, 10u);
-    EXPECT_GE(clean, 10u);
+/// Sets the u16 at `offset` bytes past `label` in the rig's image.
+void PatchU16(test::ScriptRig& rig, const char* label, int64_t offset, uint16_t value) {
+    const int64_t at = rig.assembler.LabelOffset(label) + offset;
+    ASSERT_GE(at, 0);
+    std::memcpy(&rig.image[static_cast<size_t>(at)], &value, 2);
+}
+
+TEST(DispatchTable, PrologueChecksItsRunAgainWhenTheCodeChangesAfterTheLoad) {
+    // The image stays the caller's: a prologue that passed the load check can be rewritten
+    // before it runs. The fused run must then do what the rewritten instructions do.
+    // kTwoParameters: "pair:" EnterScope (4 + 3 x 8 bytes), then R 1 0 at +28, R 1 1 at +34,
+    // AssignMany 2 at +40.
+    const std::vector<Case> cases = {
+        {"a store index past the scope and past the variables faults", kTwoParameters, "pair", {4, 2},
+         {}, ~uint64_t{0}, [](test::ScriptRig& rig) { PatchU16(rig, "pair", 28 + 4, 600); }},
+        {"a store index past the scope faults", kTwoParameters, "pair", {4, 2}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { PatchU16(rig, "pair", 34 + 4, 3); }},
+        {"a reference of depth 2 faults", kTwoParameters, "pair", {4, 2}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { PatchU16(rig, "pair", 34 + 2, 2); }},
+        {"an assignment count of 1 stores one argument", kTwoParameters, "pair", {4, 2}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { PatchU16(rig, "pair", 40 + 2, 1); }},
+        {"a scope of 300 slots faults", kTwoParameters, "pair", {4, 2}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { PatchU16(rig, "pair", 2, 300); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome plain = RunCase(c, true);
+        const Outcome fused = RunCase(c, false);
+        EXPECT_EQ(plain.faulted, std::string_view(c.name).find("faults") != std::string_view::npos);
+        EXPECT_TRUE(fused == plain);
+    }
 }
 
 uint8_t EntryAt(const test::ScriptRig& rig, const char* label) {

@@ -145,6 +145,9 @@ TEST(Evaluator, ControlFlowJumpsAndShortCircuits) {
         {"a jump to the last byte faults on the fetch", "Jump 1\n.u16 0\n", true, 0, 0},
         {"break block unwinds scopes", "EnterScope int:1\nPushBlock out\nEnterScope int:2\nBreakBlockUnwind\nout:\n", false, 0, 0},
         {"break block with no block faults", "BreakBlock\n", true, 0, 0},
+        {"break block unwind with no scope to drop faults", "PushBlock out\nBreakBlockUnwind\nout:\nPushOne\n", true, 0, 0},
+        {"jump-if-false with no block to pop jumps and leaves the block stack empty",
+         "PushFalse\nJumpIfFalsePopBlock out\nout:\nPushBlock end\nBreakBlock\nPushZero\nend:\nPushOne\n", false, 1, 1},
         {"jump-if-false pops the block", "PushBlock out\nPushFalse\nJumpIfFalsePopBlock out\nout:\nBreakBlock\n", true, 0, 0},
         {"jump-if-false on true keeps the block", "PushBlock out\nPushTrue\nJumpIfFalsePopBlock out\nBreakBlock\nPushOne\nout:\n", false, 0, 0},
         {"scoped cached pushes and keeps the value", "EnterScope int:5\nReserveLocals 1\nPushScopedCached 1 0 0\nPushLocal 0\nAdd\n", false, 1, 10},
@@ -280,6 +283,95 @@ TEST(Evaluator, FullFixedStackFaults) {
     ASSERT_TRUE(rig.Load("PushOne\nPushOne\nPushOne\nPushIntConstants 1 2 3\n", options));
     EXPECT_TRUE(rig.Run());
     EXPECT_EQ(rig.evaluator->GetValueDepth(), 6u);
+}
+
+TEST(Evaluator, RefusedScriptCallsFaultBeforePushingAnything) {
+    // Call and CallScriptVar refuse a bad target or a full stack alike: the fault comes before
+    // the first push, so the stacks read as they did before the instruction.
+    struct Refusal {
+        const char* name;
+        const char* global;
+        uint16_t calls;
+    };
+    const Refusal refusals[] = {
+        {"a code offset past the window", ".global f t5:60000\n", 8},
+        {"a code offset before the window", ".global f t5:0\n", 8},
+        {"no room for a return record", ".global f func:body\n", 0},
+        {"an integer", ".global f int:3\n", 8},
+    };
+    for (const Refusal& r : refusals) {
+        for (const char* call : {"Call", "CallScriptVar"}) {
+            SCOPED_TRACE(std::string(r.name) + " through " + call);
+            test::RigOptions options;
+            options.calls = r.calls;
+            ScriptRig rig;
+            ASSERT_TRUE(rig.Load(std::string(r.global) + "PushOne\nMark\nPushOne\n" + call + " f\nbody:\n", options));
+            EXPECT_FALSE(rig.Run());
+            EXPECT_EQ(rig.evaluator->GetValueDepth(), 2u);
+            EXPECT_EQ(rig.evaluator->GetMarkDepth(), 1u);
+            EXPECT_EQ(rig.evaluator->GetReturnDepth(), 0u);
+            EXPECT_EQ(rig.evaluator->GetFrameDepth(), 1u);
+            EXPECT_EQ(rig.evaluator->GetProgramCounter(), rig.image.size());
+        }
+    }
+}
+
+uint16_t SampleHostStep(zor::CHostCallContext* ctx) {
+    zor::Value v;
+    if (ctx->GetArgumentCount() != 1 || !ctx->GetArguments(&v) || !v.IsInteger()) return 0xFFFF;
+    ctx->PushInteger((v.payload.i * 7) & 1023);
+    return 1;
+}
+
+TEST(Evaluator, SampleProgramsComputeWhatTheyDescribe) {
+    // The benchmark's programs, checked against the same computation written here.
+    auto nested = [](int32_t n) {
+        int32_t acc = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            for (int32_t j = 0; j < 100; ++j) acc = (acc + i * j) % 1000003;
+        }
+        return acc;
+    };
+    auto decimal = [](int32_t n) {
+        float x = 0, y = 0;
+        for (int32_t i = 0; i < n; ++i) {
+            x = x * 0.75f + 1.5f;
+            y = y * 0.5f + x;
+        }
+        return static_cast<int32_t>(std::floor(static_cast<double>(x + y) + 0.5));
+    };
+    auto hostloop = [](int32_t n) {
+        int32_t acc = 0;
+        for (int32_t i = 0; i < n; ++i) acc = (acc + ((i * 7) & 1023)) % 1000003;
+        return acc;
+    };
+    auto arrays = [](int32_t n) {
+        int32_t t[8] = {};
+        for (int32_t i = 0; i < n; ++i) t[i % 8] = (t[i % 8] + i) % 1000003;
+        return t[0] + t[7];
+    };
+    struct Sample {
+        const char* listing;
+        const char* entry;
+        int32_t argument;
+        int32_t expected;
+    };
+    const Sample samples[] = {
+        {tools::kScriptNestedListing, "nested", 37, nested(37)},
+        {tools::kScriptDecimalListing, "decimal", 3, decimal(3)},
+        {tools::kScriptDecimalListing, "decimal", 200, 18},
+        {tools::kScriptHostCallListing, "hostloop", 3000, hostloop(3000)},
+        {tools::kScriptArrayListing, "arrays", 2000, arrays(2000)},
+    };
+    for (const Sample& sample : samples) {
+        SCOPED_TRACE(std::string(sample.entry) + " " + std::to_string(sample.argument));
+        ScriptRig rig;
+        ASSERT_TRUE(rig.Load(sample.listing));
+        if (rig.program->FindSymbol("h") != nullptr) ASSERT_TRUE(rig.Bind("h", &SampleHostStep));
+        ASSERT_TRUE(rig.Run());
+        ASSERT_TRUE(rig.Call(sample.entry, {sample.argument}));
+        EXPECT_EQ(rig.TopInt(), sample.expected);
+    }
 }
 
 TEST(Evaluator, DeepRecursionFaultsOnAFullCallStack) {

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -183,23 +184,37 @@ TEST_F(ProgramTest, RefusesBadImages) {
         EXPECT_FALSE(Loads(std::vector<uint8_t>(good.begin(), good.begin() + n)));
     }
 
+    // Where the symbol count of a listing with one one-letter name sits: after the stamp, the
+    // name count and the name's entry (length, hash, letter, NUL).
+    auto symbolsAt = [](const std::vector<uint8_t>& image) { return size_t{1} + image[0] + 2 + 8; };
     struct Case {
         const char* name;
         std::string listing;
+        void (*patch)(std::vector<uint8_t>& image, size_t symbolsAt);
     };
     const Case cases[] = {
-        {"code tag not 53", ".codetag 54\nPushOne\n"},
-        {"symbol name index past the names", ".symbol x 0 1\n"},
-        {"built-in index 15", ".global g native:0\n.builtin 15 0\n"},
+        {"code tag not 53", ".codetag 54\nPushOne\n", nullptr},
+        // The name index is the first u16 of the entry; name 1 is past the one-name table.
+        {"symbol name index past the names", ".symbol x 0 1\n",
+         [](std::vector<uint8_t>& image, size_t at) { image[at + 2] = 1; }},
+        {"import name index past the names", ".import x 1\n",   // no symbols, then the import count
+         [](std::vector<uint8_t>& image, size_t at) { image[at + 4] = 1; }},
+        {"built-in index 15", ".global g native:0\n.builtin 15 0\n", nullptr},
+        {"string constant without its NUL", ".string \"hi\"\nPushString 0\n",
+         [](std::vector<uint8_t>& image, size_t) {
+             const uint8_t text[] = {'h', 'i', 0};
+             auto at = std::search(image.begin(), image.end(), text, text + 3);
+             ASSERT_NE(at, image.end());
+             at[2] = 'X';
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<uint8_t> image = Assemble(c.listing);
-        if (std::string(c.name) == "symbol name index past the names") {
-            // Point the symbol at name 1 of a one-name table: the u16 after the name table.
-            // stamp, name count, the entry of "x" (length, hash, text, NUL), symbol count
-            const size_t symbols = 1 + image[0] + 2 + 2 + 4 + 1 + 1 + 2;
-            image[symbols] = 1;
+        if (c.patch != nullptr) {
+            // The listing loads as assembled; the patch alone makes the image bad.
+            EXPECT_TRUE(Loads(image));
+            c.patch(image, symbolsAt(image));
         }
         EXPECT_FALSE(Loads(image));
     }
