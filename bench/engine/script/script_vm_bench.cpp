@@ -19,7 +19,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
+#include <ctime>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -107,6 +107,7 @@ public:
         ii.allocator = &m_heap;
         ii.program = m_program;
         ii.extraSlotCount = 4096;
+        ii.callbackCapacity = 4;
         m_instance = zor::CInstance::Create(ii);
         zor::EvaluatorCreateInfo ei;
         ei.allocator = &m_heap;
@@ -190,27 +191,36 @@ private:
 };
 #endif
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+/// Processor time of this process in seconds: other work on a shared machine slows both
+/// interpreters' wall-clock times unevenly, their processor times much less.
+double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 void RunVm(benchmark::State& state, const char* listing, const char* name, int32_t argument) {
     VmProgram vm(listing);
-    const auto start = std::chrono::steady_clock::now();
-    int64_t calls = 0;
-    for (auto _ : state) {
-        benchmark::DoNotOptimize(vm.Call(name, argument));
-        ++calls;
-    }
-    const double vmSeconds = Seconds(std::chrono::steady_clock::now() - start);
 #if defined(IRONVALE_HAVE_LUA)
+    // The two interpreters take turns, one call each per iteration, so that a change in the
+    // machine's load reaches both; only the evaluator's calls count as the iteration's time.
     LuaProgram lua;
-    const int32_t expected = vm.Call(name, argument);
-    if (lua.Call(name, argument) != expected) state.SkipWithError("the two interpreters disagree");
-    const auto luaStart = std::chrono::steady_clock::now();
-    for (int64_t i = 0; i < calls; ++i) benchmark::DoNotOptimize(lua.Call(name, argument));
-    const double luaSeconds = Seconds(std::chrono::steady_clock::now() - luaStart);
+    if (lua.Call(name, argument) != vm.Call(name, argument)) {
+        state.SkipWithError("the two interpreters disagree");
+        return;
+    }
+    double vmSeconds = 0;
+    double luaSeconds = 0;
+    for (auto _ : state) {
+        const double t0 = CpuSeconds();
+        benchmark::DoNotOptimize(vm.Call(name, argument));
+        const double t1 = CpuSeconds();
+        state.PauseTiming();
+        const double t2 = CpuSeconds();
+        benchmark::DoNotOptimize(lua.Call(name, argument));
+        luaSeconds += CpuSeconds() - t2;
+        vmSeconds += t1 - t0;
+        state.ResumeTiming();
+    }
     state.counters["vs_lua"] = vmSeconds / luaSeconds;
 #else
-    (void)vmSeconds;
+    for (auto _ : state) benchmark::DoNotOptimize(vm.Call(name, argument));
 #endif
 }
 

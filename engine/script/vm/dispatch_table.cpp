@@ -25,11 +25,12 @@ public:
         m_at += 2 + operandBytes;
         return true;
     }
-    /// Takes a scoped access of depth 1 (`PushScoped` or `PushScopedRef`); its index into `index`.
-    bool TakeLocal(uint16_t opcode, uint32_t* index = nullptr) {
+    /// Takes a scoped access (`PushScoped` or `PushScopedRef`) of depth 1 up to `maxDepth`;
+    /// its index into `index`.
+    bool TakeLocal(uint16_t opcode, uint32_t* index = nullptr, uint32_t maxDepth = 2) {
         const uint32_t at = m_at;
         if (!Take(opcode, 4)) return false;
-        if (U16(at + 2) != 1) return m_ok = false;
+        if (U16(at + 2) < 1 || U16(at + 2) > maxDepth) return m_ok = false;
         if (index != nullptr) *index = U16(at + 4);
         return true;
     }
@@ -38,6 +39,7 @@ public:
         switch (Peek()) {
             case OP_PushIntConstant: *constant = FCON_Int; return Take(OP_PushIntConstant, 4);
             case OP_PushOne: *constant = FCON_One; return Take(OP_PushOne, 0);
+            case OP_PushDecimalConstant: *constant = FCON_Dec; return Take(OP_PushDecimalConstant, 4);
             default: return m_ok = false;
         }
     }
@@ -88,6 +90,9 @@ uint8_t ArithEntry(uint8_t first, E_FusedArith arith, E_FusedConstant constant) 
     return static_cast<uint8_t>(first + uint32_t{arith} * FCON_Count + constant);
 }
 
+/// Whether `R Assign` follows where `run` stands (it does not move).
+bool IsStore(RunReader run) { return run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0); }
+
 /// `EnterScope n; R x k; AssignMany k` with every R inside the new scope.
 bool IsPrologue(const uint8_t* code, uint32_t size, uint32_t at) {
     RunReader run(code, size, at);
@@ -96,7 +101,7 @@ bool IsPrologue(const uint8_t* code, uint32_t size, uint32_t at) {
     uint32_t k = 0;
     while (run.Peek() == OP_PushScopedRef && k < kMaxPrologueArguments) {
         uint32_t index = 0;
-        if (!run.TakeLocal(OP_PushScopedRef, &index) || index >= n) return false;
+        if (!run.TakeLocal(OP_PushScopedRef, &index, 1) || index >= n) return false;
         ++k;
     }
     const uint32_t assignAt = run.At();
@@ -124,23 +129,27 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
             if (run.TakeLocal(OP_PushScoped) && run.TakeLocal(OP_PushScoped)) return kPushLocals;
             run = RunReader(code, size, at);
             if (run.TakeLocal(OP_PushScoped) && run.Take(OP_ReturnUnwind, 0)) return kLocalReturn;
+            run = RunReader(code, size, at);
+            if (run.TakeLocal(OP_PushScoped) && run.TakeArith(&arith)) {
+                const uint8_t first = IsStore(run) ? kTopLocalArithAssign : kTopLocalArith;
+                return static_cast<uint8_t>(first + arith);
+            }
             return 0;
         }
         case OP_PushIntConstant:
-        case OP_PushOne: {
+        case OP_PushOne:
+        case OP_PushDecimalConstant: {
             RunReader run(code, size, at);
-            if (run.TakeConstant(&constant) && run.TakeArith(&arith)) return ArithEntry(kTopArith, arith, constant);
+            if (run.TakeConstant(&constant) && run.TakeArith(&arith)) {
+                return ArithEntry(IsStore(run) ? kTopArithAssign : kTopArith, arith, constant);
+            }
             return 0;
         }
         case OP_Mark: {
             RunReader run(code, size, at);
             if (run.Take(OP_Mark, 0) && run.TakeLocal(OP_PushScoped) && run.TakeConstant(&constant) &&
                 run.TakeArith(&arith)) {
-                RunReader store = run;
-                if (store.TakeLocal(OP_PushScopedRef) && store.Take(OP_Assign, 0)) {
-                    return ArithEntry(kAssignArith, arith, constant);
-                }
-                return ArithEntry(kMarkArith, arith, constant);
+                return ArithEntry(IsStore(run) ? kAssignArith : kMarkArith, arith, constant);
             }
             run = RunReader(code, size, at);
             if (run.Take(OP_Mark, 0) && run.TakeLocal(OP_PushScoped)) return kMarkLocal;
@@ -149,7 +158,10 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
         case OP_PushScopedRef: {
             RunReader run(code, size, at);
             if (run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0)) return kAssignLocal;
-            return 0;
+            run = RunReader(code, size, at);
+            if (!run.TakeLocal(OP_PushScopedRef) || !run.TakeLocal(OP_PushScoped)) return 0;
+            if (run.Peek() == OP_PushElement) return run.Take(OP_PushElement, 0) ? kLocalElement : 0;
+            return run.Take(OP_PushElementRef, 0) && run.Take(OP_Assign, 0) ? kStoreElement : 0;
         }
         case OP_EnterScope:
             return IsPrologue(code, size, at) ? kPrologue : 0;

@@ -15,8 +15,9 @@
 // nothing and runs its first instruction alone instead, so faults and slow paths are those of
 // the plain instructions.
 //
-// Notation of the runs: L is PushScoped of depth 1, R is PushScopedRef of depth 1, K an
-// integer constant push (PushIntConstant, PushOne or PushZero).
+// Notation of the runs: L is PushScoped of depth 1 or 2, R is PushScopedRef of depth 1 or 2
+// (depth 1 only in a prologue), K a constant push (PushIntConstant or PushOne in arithmetic,
+// also PushDecimalConstant; PushIntConstant, PushOne or PushZero in a comparison).
 
 #include "engine/script/vm/opcodes.h"
 
@@ -32,8 +33,9 @@ enum E_FusedCompare : uint8_t {
 enum E_FusedOperand : uint8_t { FOPD_Local, FOPD_Int, FOPD_One, FOPD_Zero, FOPD_Count };
 /// The integer operations an arithmetic run ends in, in entry order.
 enum E_FusedArith : uint8_t { FAR_Add, FAR_Sub, FAR_Mul, FAR_Div, FAR_Mod, FAR_Count };
-/// The constant of an arithmetic run, in entry order.
-enum E_FusedConstant : uint8_t { FCON_Int, FCON_One, FCON_Count };
+/// The constant of an arithmetic run, in entry order; it decides the type the run works on
+/// (Integer for the first two, Decimal for the last).
+enum E_FusedConstant : uint8_t { FCON_Int, FCON_One, FCON_Dec, FCON_Count };
 
 namespace dispatch {
 
@@ -59,9 +61,21 @@ inline constexpr uint8_t kAssignLocal = kMarkLocal + 1;
 inline constexpr uint8_t kPushLocals = kAssignLocal + 1;
 /// `L ReturnUnwind`.
 inline constexpr uint8_t kLocalReturn = kPushLocals + 1;
+/// `L arith`: the top value op a local, Integers or Decimals. + arith.
+inline constexpr uint8_t kTopLocalArith = kLocalReturn + 1;
+/// `K arith R Assign`: the top value op constant stored in a local, the value being the only
+/// one above the top mark, mark popped. + arith * FCON_Count + constant.
+inline constexpr uint8_t kTopArithAssign = kTopLocalArith + FAR_Count;
+/// `L arith R Assign`: the same with a local as the right operand. + arith.
+inline constexpr uint8_t kTopLocalArithAssign = kTopArithAssign + uint32_t{FAR_Count} * FCON_Count;
+/// `R L PushElement`: element (a local) of the array a local holds.
+inline constexpr uint8_t kLocalElement = kTopLocalArithAssign + FAR_Count;
+/// `R L PushElementRef Assign`: the value above the top mark stored into element (a local) of
+/// the array a local holds, mark popped.
+inline constexpr uint8_t kStoreElement = kLocalElement + 1;
 /// `EnterScope n; R x k; AssignMany k` with k in 1..kMaxPrologueArguments and every R
 /// naming one of the n new variables: a function's prologue.
-inline constexpr uint8_t kPrologue = kLocalReturn + 1;
+inline constexpr uint8_t kPrologue = kStoreElement + 1;
 inline constexpr uint8_t kFusedEnd = kPrologue + 1;
 
 inline constexpr uint32_t kMaxPrologueArguments = 4;

@@ -126,18 +126,50 @@ __attribute__((always_inline)) inline bool IntArith(uint32_t a, uint32_t b, uint
     return true;
 }
 
-/// The innermost scope of `G` as a base and the count of its indices that fall inside a
-/// variable table of `nvars` slots (0 when there is no scope).
-inline void TopScopeLimit(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* topBase,
-                          uint32_t* topLimit) {
-    if (gcount == 0) {
-        *topBase = 0;
-        *topLimit = 0;
-        return;
+/// Of scope `e`, the count of its indices that fall inside a variable table of `nvars` slots.
+inline uint32_t ScopeLimit(const ScopeEntry& e, uint32_t nvars) {
+    return e.base >= nvars ? 0u : (e.count < nvars - e.base ? e.count : nvars - e.base);
+}
+
+/// The scopes of depth 1 and 2 of `G` as bases and the counts of their indices that fall
+/// inside a variable table of `nvars` slots (0 where there is no such scope).
+inline void InnerScopeLimits(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* bases,
+                             uint32_t* limits) {
+    static constexpr ScopeEntry kNone{0, 0, 0};
+    const ScopeEntry& first = gcount >= 1 ? G[gcount - 1] : kNone;
+    const ScopeEntry& second = gcount >= 2 ? G[gcount - 2] : kNone;
+    bases[1] = first.base;
+    limits[1] = ScopeLimit(first, nvars);
+    bases[2] = second.base;
+    limits[2] = ScopeLimit(second, nvars);
+}
+
+/// A scoped depth read from the code, clamped to 3 (whose limit is always 0).
+inline uint32_t ClampDepth(uint32_t d) { return d < 3 ? d : 3; }
+
+/// `a op b` on the payloads of two stack values of stack type `Type` (Integer or Decimal), as
+/// the plain instructions compute it; false where the plain instruction faults.
+template <E_FusedArith Op, uint32_t Type>
+__attribute__((always_inline)) inline bool TypedArith(uint32_t a, uint32_t b, uint32_t* out) {
+    if constexpr (Type == ST_Integer) {
+        return IntArith<Op>(a, b, out);
+    } else {
+        const float x = AsFloat(a);
+        const float y = AsFloat(b);
+        if constexpr (Op == FAR_Add) {
+            *out = AsBits(x + y);
+        } else if constexpr (Op == FAR_Sub) {
+            *out = AsBits(x - y);
+        } else if constexpr (Op == FAR_Mul) {
+            *out = AsBits(x * y);
+        } else if constexpr (Op == FAR_Div) {
+            if (std::fabs(y) < 1e-7f) return false;
+            *out = AsBits(x / y);
+        } else {
+            return false;   // no decimal remainder
+        }
+        return true;
     }
-    const ScopeEntry& e = G[gcount - 1];
-    *topBase = e.base;
-    *topLimit = e.base >= nvars ? 0u : (e.count < nvars - e.base ? e.count : nvars - e.base);
 }
 
 inline bool IsReferenceKind(uint16_t type) {
@@ -291,7 +323,11 @@ bool CEvaluator::Reset() {
     return true;
 }
 
-bool CEvaluator::PushSlot(const Slot& slot) { return m_S.Push(m_allocator, slot); }
+bool CEvaluator::PushSlot(const Slot& slot) {
+    if (m_S.count >= m_S.capacity && !m_S.Grow(m_allocator)) return false;
+    SetRaw(&m_S.data[m_S.count++], RawOf(slot));   // whole, like every stack slot
+    return true;
+}
 
 bool CEvaluator::PushDecimal(float v) { return PushSlot(Slot{AsBits(v), ST_Decimal, 0}); }
 
@@ -681,7 +717,12 @@ bool CEvaluator::GetArguments(Value* out) {
     if (m_S.count < n) return false;
     const uint32_t first = m_S.count - n;
     for (uint32_t i = 0; i < n; ++i) {
-        if (!StackToValue(m_S.data[first + i], &out[i])) return false;
+        const Slot& slot = m_S.data[first + i];
+        if (slot.type == ST_Integer) {   // the common argument, without the general conversion
+            out[i] = Value::Integer(static_cast<int32_t>(slot.payload));
+        } else if (!StackToValue(slot, &out[i])) {
+            return false;
+        }
     }
     m_S.count = first;
     return true;
@@ -762,11 +803,17 @@ bool CEvaluator::Execute() {
     SelectDispatchTable(&ops, &opLimit);
 
 #define SYNC() (m_window.cursor = pc, m_S.count = sp)
-#define GLOAD() TopScopeLimit(m_G.data, m_G.count, nvars, &m_topBase, &m_topLimit)
+#define GLOAD() InnerScopeLimits(m_G.data, m_G.count, nvars, m_scopedBase, m_scopedLimit)
+// A call out that comes back to the same code window (a native call, a call within the own
+// program) keeps the opcode table it had.
 #define RELOAD()                                                                                   \
-    (base = m_window.base, pc = m_window.cursor, end = m_window.end, begin = m_window.begin,        \
-     S = m_S.data, sp = m_S.count, scap = m_S.capacity, vars = m_slots, nvars = m_slotCount, GLOAD(),      \
-     SelectDispatchTable(&ops, &opLimit))
+    do {                                                                                           \
+        const bool sameWindow_ = m_window.base == base && m_window.begin == begin && m_window.end == end; \
+        base = m_window.base, pc = m_window.cursor, end = m_window.end, begin = m_window.begin;    \
+        S = m_S.data, sp = m_S.count, scap = m_S.capacity, vars = m_slots, nvars = m_slotCount;    \
+        GLOAD();                                                                                   \
+        if (!sameWindow_) SelectDispatchTable(&ops, &opLimit);                                     \
+    } while (0)
 // Faults are the rare way out: the checks fall through on the hot path.
 #define FAIL() [[unlikely]] goto fault
 #define NEED(n) \
@@ -802,7 +849,11 @@ bool CEvaluator::Execute() {
 // The fused runs of dispatch_table.h, in entry order.
 #define FUSED_COMPARE_LABELS(name, op) \
     &&fused_cmp_##name##_Local, &&fused_cmp_##name##_Int, &&fused_cmp_##name##_One, &&fused_cmp_##name##_Zero,
-#define FUSED_ARITH_LABELS(kind, name) &&fused_##kind##_##name##_Int, &&fused_##kind##_##name##_One,
+#define FUSED_ARITH_LABELS(kind, name) \
+    &&fused_##kind##_##name##_Int, &&fused_##kind##_##name##_One, &&fused_##kind##_##name##_Dec,
+#define FUSED_TOP_LOCAL_ARITH_LABELS(name, arith) &&fused_ltarith_##name,
+#define FUSED_TOP_ARITH_ASSIGN_LABELS(name, arith) FUSED_ARITH_LABELS(tassign, name)
+#define FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS(name, arith) &&fused_ltassign_##name,
 #define FUSED_LOCAL_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(larith, name)
 #define FUSED_TOP_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(tarith, name)
 #define FUSED_ASSIGN_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(aarith, name)
@@ -834,12 +885,17 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_TOP_ARITH_LABELS)
         FUSED_ARITHS(FUSED_ASSIGN_ARITH_LABELS)
         FUSED_ARITHS(FUSED_MARK_ARITH_LABELS)
-        &&fused_MarkLocal, &&fused_AssignLocal, &&fused_PushLocals, &&fused_LocalReturn, &&fused_Prologue,
+        &&fused_MarkLocal, &&fused_AssignLocal, &&fused_PushLocals, &&fused_LocalReturn,
+        FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_LABELS)
+        FUSED_ARITHS(FUSED_TOP_ARITH_ASSIGN_LABELS)
+        FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS)
+        &&fused_LocalElement, &&fused_StoreElement, &&fused_Prologue,
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
-    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 10 + 5, "one label per fused entry");
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 15 + 5 + 3,
+                  "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
     uint16_t opcode;
@@ -864,9 +920,9 @@ bool CEvaluator::Execute() {
 #define SCOPED(d, i)                                                            \
     do {                                                                        \
         uint32_t x_;                                                            \
-        if ((d) == 1) [[likely]] {                                              \
-            if ((i) >= m_topLimit) FAIL();                                      \
-            x_ = m_topBase + (i);                                               \
+        if ((d) - 1u < 2u) [[likely]] {                                         \
+            if ((i) >= m_scopedLimit[d]) FAIL();                                \
+            x_ = m_scopedBase[d] + (i);                                         \
         } else {                                                                \
             if ((d) - 1u >= m_G.count) FAIL();                                  \
             const ScopeEntry& e_ = m_G.data[m_G.count - (d)];                   \
@@ -1498,34 +1554,54 @@ op_Yield:
 // in it has depth 1. Until its checks pass it changes nothing, and where one fails it goes to
 // the plain handler of its first instruction, which then runs as if nothing was fused.
 #define RUN_START() const uint8_t* const at = base + pc - 2
-// The integer in the local named by the depth-1 scoped operand of the instruction at `p`.
-#define LOCAL_INT(p, out, bail)                                                         \
+// The variable index of the scoped (depth 1 or 2) operand of the instruction at `p` into `x`.
+#define LOCAL_INDEX_AT(p, x, bail)                                       \
+    do {                                                                 \
+        const uint32_t d_ = ClampDepth(ReadU16((p) + 2));                \
+        const uint32_t i_ = ReadU16((p) + 4);                            \
+        if (i_ >= m_scopedLimit[d_]) goto bail;                          \
+        (x) = m_scopedBase[d_] + i_;                                     \
+    } while (0)
+// The payload of the local named at `p`, which must be of variable type `vtype`.
+#define LOCAL_OF(p, vtype, out, bail)                                                   \
     do {                                                                                \
-        const uint32_t i_ = ReadU16((p) + 4);                                           \
-        if (i_ >= m_topLimit) goto bail;                                                \
-        const uint64_t v_ = RawOf(vars[m_topBase + i_]);                                \
-        if ((static_cast<uint32_t>(v_ >> 32) & 0xFFFFu) != VT_Integer) goto bail;       \
+        uint32_t x_;                                                                    \
+        LOCAL_INDEX_AT(p, x_, bail);                                                    \
+        const uint64_t v_ = RawOf(vars[x_]);                                            \
+        if ((static_cast<uint32_t>(v_ >> 32) & 0xFFFFu) != (vtype)) goto bail;          \
         (out) = static_cast<uint32_t>(v_);                                              \
     } while (0)
+// The integer in the local named at `p`.
+#define LOCAL_INT(p, out, bail) LOCAL_OF(p, VT_Integer, out, bail)
 // The stack value the local named at `p` loads as, any type.
 #define LOCAL_RAW(p, out, bail)                                                                   \
     do {                                                                                          \
-        const uint32_t i_ = ReadU16((p) + 4);                                                     \
-        if (i_ >= m_topLimit) goto bail;                                                          \
-        const uint32_t x_ = m_topBase + i_;                                                       \
+        uint32_t x_;                                                                              \
+        LOCAL_INDEX_AT(p, x_, bail);                                                              \
         if (!LoadRaw(RawOf(vars[x_]), VariableAddress::Make(0, x_).raw, &(out))) goto bail;       \
     } while (0)
 // Constant forms: the value of the push at `p`, its length and its plain handler.
+// The constant also fixes the types of the run: its stack type and the variable type of the
+// local it meets.
 #define CONST_Int(p) static_cast<uint32_t>(ReadI32((p) + 2))
 #define CONST_One(p) ((void)(p), 1u)
 #define CONST_Zero(p) ((void)(p), 0u)
+#define CONST_Dec(p) static_cast<uint32_t>(ReadI32((p) + 2))
 #define LENGTH_Int 6
 #define LENGTH_One 2
 #define LENGTH_Zero 2
+#define LENGTH_Dec 6
 #define PLAIN_Int whole_PushIntConstant
 #define PLAIN_One op_PushOne
-// Every arithmetic run comes with both constant forms.
-#define BOTH_CONSTANTS(FORM, name, arith) FORM(name, arith, Int) FORM(name, arith, One)
+#define PLAIN_Dec op_PushDecimalConstant
+#define TYPE_Int ST_Integer
+#define TYPE_One ST_Integer
+#define TYPE_Dec ST_Decimal
+#define VTYPE_Int VT_Integer
+#define VTYPE_One VT_Integer
+#define VTYPE_Dec VT_Decimal
+// Every arithmetic run comes with every constant form.
+#define BOTH_CONSTANTS(FORM, name, arith) FORM(name, arith, Int) FORM(name, arith, One) FORM(name, arith, Dec)
 
 // L (L|K) compare JumpIfFalse
 #define FUSED_COMPARE_RIGHT_Local(p, out) LOCAL_INT(p, out, whole_PushScoped)
@@ -1557,9 +1633,9 @@ op_Yield:
     fused_larith_##name##_##form : {                                                      \
         RUN_START();                                                                      \
         uint32_t a, v;                                                                    \
-        LOCAL_INT(at, a, whole_PushScoped);                                               \
-        if (!IntArith<arith>(a, CONST_##form(at + 6), &v) || scap - sp < 2) goto whole_PushScoped; \
-        SetRaw(&S[sp++], MakeRaw(v, ST_Integer));                                         \
+        LOCAL_OF(at, VTYPE_##form, a, whole_PushScoped);                                  \
+        if (!TypedArith<arith, TYPE_##form>(a, CONST_##form(at + 6), &v) || scap - sp < 2) goto whole_PushScoped; \
+        SetRaw(&S[sp++], MakeRaw(v, TYPE_##form));                                        \
         pc += 6 + LENGTH_##form + 2 - 2;                                                  \
         DISPATCH();                                                                       \
     }
@@ -1571,9 +1647,9 @@ op_Yield:
     fused_tarith_##name##_##form : {                                                       \
         RUN_START();                                                                       \
         uint32_t v;                                                                        \
-        if (sp == 0 || scap - sp < 1 || S[sp - 1].type != ST_Integer) goto PLAIN_##form;   \
-        if (!IntArith<arith>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form;   \
-        SetRaw(&S[sp - 1], MakeRaw(v, ST_Integer));                                        \
+        if (sp == 0 || scap - sp < 1 || S[sp - 1].type != TYPE_##form) goto PLAIN_##form;  \
+        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form; \
+        SetRaw(&S[sp - 1], MakeRaw(v, TYPE_##form));                                       \
         pc += LENGTH_##form + 2 - 2;                                                       \
         DISPATCH();                                                                        \
     }
@@ -1585,8 +1661,8 @@ op_Yield:
     do {                                                                        \
         uint32_t a_;                                                            \
         if (m_M.count >= m_M.capacity || scap - sp < 2) goto op_Mark;           \
-        LOCAL_INT(at + 2, a_, op_Mark);                                         \
-        if (!IntArith<arith>(a_, CONST_##form(at + 8), &(v))) goto op_Mark;     \
+        LOCAL_OF(at + 2, VTYPE_##form, a_, op_Mark);                            \
+        if (!TypedArith<arith, TYPE_##form>(a_, CONST_##form(at + 8), &(v))) goto op_Mark; \
     } while (0)
 // Mark L K arith R Assign: a local set to local op constant; the mark comes and goes.
 #define FUSED_ASSIGN_ARITH_FORM(name, arith, form)                                             \
@@ -1595,12 +1671,12 @@ op_Yield:
         constexpr uint32_t refAt = 2 + 6 + LENGTH_##form + 2;                                  \
         uint32_t v;                                                                            \
         MARKED_LOCAL_ARITH(arith, form, v);                                                    \
-        const uint32_t j = ReadU16(at + refAt + 4);                                            \
-        if (j >= m_topLimit) goto op_Mark;                                                     \
-        Slot* const d = vars + m_topBase + j;                                                  \
+        uint32_t x;                                                                            \
+        LOCAL_INDEX_AT(at + refAt, x, op_Mark);                                                \
+        Slot* const d = vars + x;                                                              \
         const uint64_t dRaw = RawOf(*d);                                                       \
-        if ((static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu) != VT_Integer) goto op_Mark;         \
-        SetRaw(d, PlainStored(dRaw, MakeRaw(v, ST_Integer)));                                  \
+        if ((static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu) != VTYPE_##form) goto op_Mark;       \
+        SetRaw(d, PlainStored(dRaw, MakeRaw(v, TYPE_##form)));                                 \
         pc += refAt + 6 + 2 - 2;                                                               \
         DISPATCH();                                                                            \
     }
@@ -1614,7 +1690,7 @@ op_Yield:
         uint32_t v;                                                                            \
         MARKED_LOCAL_ARITH(arith, form, v);                                                    \
         m_M.data[m_M.count++] = static_cast<uint16_t>(sp);                                     \
-        SetRaw(&S[sp++], MakeRaw(v, ST_Integer));                                              \
+        SetRaw(&S[sp++], MakeRaw(v, TYPE_##form));                                             \
         pc += 2 + 6 + LENGTH_##form + 2 - 2;                                                   \
         DISPATCH();                                                                            \
     }
@@ -1634,9 +1710,10 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
     RUN_START();
     if (m_M.count == 0 || scap - sp < 1) goto whole_PushScopedRef;
     const uint32_t m = m_M.data[m_M.count - 1];
-    const uint32_t j = ReadU16(at + 4);
-    if (sp < m + 1 || j >= m_topLimit) goto whole_PushScopedRef;
-    Slot* const d = vars + m_topBase + j;
+    if (sp < m + 1) goto whole_PushScopedRef;
+    uint32_t x;
+    LOCAL_INDEX_AT(at, x, whole_PushScopedRef);
+    Slot* const d = vars + x;
     const uint64_t dRaw = RawOf(*d);
     const uint64_t source = RawOf(S[m]);
     const uint32_t plain = PlainStoreTypeOf(dRaw);
@@ -1667,6 +1744,130 @@ fused_LocalReturn: {   // L ReturnUnwind
     pc += 8 - 2;
     opcode = OP_ReturnUnwind;
     goto op_ReturnUnwind;
+}
+// L arith: the top value op a local of the same type.
+#define FUSED_TOP_LOCAL_ARITH(name, arith)                                                     \
+    fused_ltarith_##name : {                                                                   \
+        RUN_START();                                                                           \
+        uint64_t r;                                                                            \
+        uint32_t v;                                                                            \
+        if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
+        LOCAL_RAW(at, r, whole_PushScoped);                                                    \
+        const uint32_t type = S[sp - 1].type;                                                  \
+        if (type != (static_cast<uint32_t>(r >> 32) & 0xFFFFu)) goto whole_PushScoped;         \
+        if (type == ST_Integer) {                                                              \
+            if (!TypedArith<arith, ST_Integer>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
+        } else if (type == ST_Decimal) {                                                       \
+            if (!TypedArith<arith, ST_Decimal>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
+        } else {                                                                               \
+            goto whole_PushScoped;                                                             \
+        }                                                                                      \
+        SetRaw(&S[sp - 1], MakeRaw(v, type));                                                  \
+        pc += 6 + 2 - 2;                                                                       \
+        DISPATCH();                                                                            \
+    }
+    FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH)
+
+// The end of `... R Assign` where the one value above the top mark is the result `v` of stack
+// type `type` and `R` stands at `ref`: stores it into the local, pops value and mark. Until
+// the store, checks only (`bail` on any).
+#define STORE_SOLE_RESULT(ref, v, type, bail)                                                  \
+    do {                                                                                       \
+        uint32_t x_;                                                                           \
+        LOCAL_INDEX_AT(ref, x_, bail);                                                         \
+        Slot* const d_ = vars + x_;                                                            \
+        const uint64_t dRaw_ = RawOf(*d_);                                                     \
+        if (PlainStoreTypeOf(dRaw_) != (type)) goto bail;                                      \
+        SetRaw(d_, PlainStored(dRaw_, MakeRaw((v), (type))));                                  \
+        sp = m_;                                                                               \
+        --m_M.count;                                                                           \
+    } while (0)
+// The mark below the one value that the run ends up storing into `m_`, or `bail`.
+#define SOLE_VALUE_MARK(bail)                                                                  \
+    if (m_M.count == 0) goto bail;                                                             \
+    const uint32_t m_ = m_M.data[m_M.count - 1];                                               \
+    if (sp != m_ + 1) goto bail
+
+// K arith R Assign
+#define FUSED_TOP_ARITH_ASSIGN_FORM(name, arith, form)                                         \
+    fused_tassign_##name##_##form : {                                                          \
+        RUN_START();                                                                           \
+        uint32_t v;                                                                            \
+        if (sp == 0 || scap - sp < 1 || S[sp - 1].type != TYPE_##form) goto PLAIN_##form;      \
+        SOLE_VALUE_MARK(PLAIN_##form);                                                         \
+        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form; \
+        STORE_SOLE_RESULT(at + LENGTH_##form + 2, v, TYPE_##form, PLAIN_##form);               \
+        pc += LENGTH_##form + 2 + 6 + 2 - 2;                                                   \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_TOP_ARITH_ASSIGN(name, arith) BOTH_CONSTANTS(FUSED_TOP_ARITH_ASSIGN_FORM, name, arith)
+    FUSED_ARITHS(FUSED_TOP_ARITH_ASSIGN)
+
+// L arith R Assign
+#define FUSED_TOP_LOCAL_ARITH_ASSIGN(name, arith)                                              \
+    fused_ltassign_##name : {                                                                  \
+        RUN_START();                                                                           \
+        uint64_t r;                                                                            \
+        uint32_t v;                                                                            \
+        if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
+        SOLE_VALUE_MARK(whole_PushScoped);                                                     \
+        LOCAL_RAW(at, r, whole_PushScoped);                                                    \
+        const uint32_t type = S[sp - 1].type;                                                  \
+        if (type != (static_cast<uint32_t>(r >> 32) & 0xFFFFu)) goto whole_PushScoped;         \
+        if (type == ST_Integer) {                                                              \
+            if (!TypedArith<arith, ST_Integer>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
+        } else if (type == ST_Decimal) {                                                       \
+            if (!TypedArith<arith, ST_Decimal>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
+        } else {                                                                               \
+            goto whole_PushScoped;                                                             \
+        }                                                                                      \
+        STORE_SOLE_RESULT(at + 8, v, type, whole_PushScoped);                                  \
+        pc += 6 + 2 + 6 + 2 - 2;                                                               \
+        DISPATCH();                                                                            \
+    }
+    FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN)
+
+// The element variable that `R L` at `at` name (the array in the first local, the index in
+// the second) into `x`, or `bail` unless PushElementRef would find it in the own instance.
+#define ARRAY_ELEMENT(x, bail)                                                                 \
+    do {                                                                                       \
+        uint32_t h_;                                                                           \
+        uint32_t k_;                                                                           \
+        LOCAL_INDEX_AT(at, h_, bail);                                                          \
+        LOCAL_INT(at + 6, k_, bail);                                                           \
+        const uint64_t header_ = RawOf(vars[h_]);                                              \
+        if ((static_cast<uint32_t>(header_ >> 32) & 0xFFFFu) != VT_Array) goto bail;           \
+        if (k_ >= (static_cast<uint32_t>(header_) & 0xFFFFu)) goto bail;                       \
+        (x) = h_ + 1 + k_;                                                                     \
+        if ((x) > 0xFFFEu || (x) >= nvars) goto bail;                                          \
+    } while (0)
+
+fused_LocalElement: {   // R L PushElement
+    RUN_START();
+    uint32_t x;
+    if (scap - sp < 2) goto whole_PushScopedRef;
+    ARRAY_ELEMENT(x, whole_PushScopedRef);
+    if (!LoadRaw(RawOf(vars[x]), VariableAddress::Make(0, x).raw, &loaded)) goto whole_PushScopedRef;
+    SetRaw(&S[sp++], loaded);
+    pc += 6 + 6 + 2 - 2;
+    DISPATCH();
+}
+fused_StoreElement: {   // R L PushElementRef Assign: the value above the top mark into the element
+    RUN_START();
+    uint32_t x;
+    if (m_M.count == 0 || scap - sp < 2) goto whole_PushScopedRef;
+    const uint32_t m = m_M.data[m_M.count - 1];
+    if (sp < m + 1) goto whole_PushScopedRef;
+    ARRAY_ELEMENT(x, whole_PushScopedRef);
+    Slot* const d = vars + x;
+    const uint64_t dRaw = RawOf(*d);
+    const uint32_t plain = PlainStoreTypeOf(dRaw);
+    if (plain == 0 || plain != S[m].type) goto whole_PushScopedRef;
+    SetRaw(d, PlainStored(dRaw, RawOf(S[m])));
+    sp = m;
+    --m_M.count;
+    pc += 6 + 6 + 2 + 2 - 2;
+    DISPATCH();
 }
 fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it
     RUN_START();
@@ -1769,6 +1970,27 @@ fault_synced:
 #undef LOCAL_RAW
 #undef FUSED_COMPARE_LABELS
 #undef FUSED_ARITH_LABELS
+#undef FUSED_TOP_LOCAL_ARITH_LABELS
+#undef FUSED_TOP_ARITH_ASSIGN_LABELS
+#undef FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS
+#undef FUSED_TOP_ARITH_ASSIGN_FORM
+#undef FUSED_TOP_ARITH_ASSIGN
+#undef FUSED_TOP_LOCAL_ARITH_ASSIGN
+#undef STORE_SOLE_RESULT
+#undef SOLE_VALUE_MARK
+#undef FUSED_TOP_LOCAL_ARITH
+#undef LOCAL_INDEX_AT
+#undef LOCAL_OF
+#undef ARRAY_ELEMENT
+#undef CONST_Dec
+#undef LENGTH_Dec
+#undef PLAIN_Dec
+#undef TYPE_Int
+#undef TYPE_One
+#undef TYPE_Dec
+#undef VTYPE_Int
+#undef VTYPE_One
+#undef VTYPE_Dec
 #undef FUSED_LOCAL_ARITH_LABELS
 #undef FUSED_TOP_ARITH_LABELS
 #undef FUSED_ASSIGN_ARITH_LABELS

@@ -204,10 +204,12 @@ private:
     uint16_t m_scopeBase = 0;
     uint16_t m_argumentCount = 0;
     uint16_t m_localsBase = 0;
-    // The innermost scope while the loop runs: a depth-1 scoped operand below m_topLimit
-    // names variable m_topBase + index (checked once against the variable table).
-    uint32_t m_topBase = 0;
-    uint32_t m_topLimit = 0;
+    // The two innermost scopes while the loop runs: a scoped operand of depth d (1 or 2) and
+    // index i below m_scopedLimit[d] names variable m_scopedBase[d] + i (checked once against
+    // the variable table). Entries 0 and 3 keep limit 0: fused runs clamp the depth they read
+    // from the code to 3, so no other depth passes.
+    uint32_t m_scopedBase[4] = {};
+    uint32_t m_scopedLimit[4] = {};
     uint32_t m_bits = 0;
     uint32_t m_status = 0;
     uint64_t m_stepBudget = ~uint64_t{0};

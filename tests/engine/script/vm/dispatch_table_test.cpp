@@ -259,6 +259,115 @@ const std::vector<Case>& Cases() {
          "EnterScope int:0\ntop:\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n"
          "PushScoped 1 0\nPushIntConstant 1000\nGreaterEqual\nJumpIfFalse top\n",
          "", {}, {}, 10},
+        // Locals one scope out.
+        {"runs over locals one scope out",
+         "EnterScope int:7 int:0 dec:2.5\nEnterScope int:3\n"
+         "PushScoped 2 0\nPushScoped 1 0\nGreater\nJumpIfFalse a\nPushOne\na:\n"
+         "Mark\nPushScoped 2 0\nPushIntConstant 5\nMul\nPushScopedRef 2 1\nAssign\n"
+         "Mark\nPushScoped 2 1\nPushScoped 1 0\nSub\nPushScopedRef 1 0\nAssign\n"
+         "Mark\nPushScoped 2 2\nPushScopedRef 2 2\nAssign\nPushScoped 2 0\nPushScoped 2 1\n",
+         "", {}, {}},
+        {"a local one scope out past its scope faults",
+         "EnterScope int:7\nEnterScope int:3\nMark\nPushScoped 2 1\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"a local one scope out with no such scope faults",
+         "EnterScope int:7\nPushScoped 2 0\nPushOne\nAdd\n", "", {}, {}},
+        {"a store one scope out with no such scope faults",
+         "EnterScope int:7\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 2 0\nAssign\n", "", {}, {}},
+        {"scoped depth 3 is never fused and faults past the scopes",
+         "EnterScope int:4\nEnterScope int:1\nPushScoped 3 0\nPushOne\nAdd\n", "", {}, {}},
+        // Decimal constants and locals as the right operand.
+        {"decimal local op decimal constant, every operation",
+         "EnterScope dec:6 dec:0\n"
+         "PushScoped 1 0\nPushDecimalConstant 0.5\nAdd\nPushScoped 1 0\nPushDecimalConstant 0.5\nSub\n"
+         "PushScoped 1 0\nPushDecimalConstant 0.75\nMul\nPushScoped 1 0\nPushDecimalConstant 4\nDiv\n"
+         "Mark\nPushScoped 1 0\nPushDecimalConstant 1.5\nMul\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 1\nPushDecimalConstant 2\nDiv\nPushScoped 1 1\n",
+         "", {}, {}},
+        {"decimal local divided by a tiny constant faults",
+         "EnterScope dec:6\nPushScoped 1 0\nPushDecimalConstant 0.00000001\nDiv\n", "", {}, {}},
+        {"decimal local modulo a constant faults",
+         "EnterScope dec:6\nPushScoped 1 0\nPushDecimalConstant 2\nMod\n", "", {}, {}},
+        {"integer local op decimal constant faults",
+         "EnterScope int:6\nPushScoped 1 0\nPushDecimalConstant 2\nAdd\n", "", {}, {}},
+        {"decimal top op decimal constant", "PushDecimalConstant 3\nPushDecimalConstant 0.25\nMul\n"
+                                            "PushDecimalConstant 1\nSub\n", "", {}, {}},
+        {"top op local, integers and decimals",
+         "EnterScope int:7 dec:0.5\nPushIntConstant 30\nPushScoped 1 0\nMod\nPushDecimalConstant 3\n"
+         "PushScoped 1 1\nDiv\nPushOne\nPushScoped 1 0\nSub\n",
+         "", {}, {}},
+        {"top op local of another type faults",
+         "EnterScope dec:0.5\nPushIntConstant 30\nPushScoped 1 0\nAdd\n", "", {}, {}},
+        {"top op local of booleans faults",
+         "EnterScope bool:1\nPushTrue\nPushScoped 1 0\nAdd\n", "", {}, {}},
+        {"top op local over an empty stack faults", "EnterScope int:1\nPushScoped 1 0\nAdd\n", "", {}, {}},
+        {"top op local with the stack full faults",
+         "EnterScope int:1\nPushOne\nPushScoped 1 0\nAdd\n", "", {}, WithValues(1)},
+        {"top op local divided by a zero local faults",
+         "EnterScope int:0\nPushOne\nPushScoped 1 0\nDiv\n", "", {}, {}},
+        // Statement ends: the one value above the mark stored in a local.
+        {"statements ending in a store",
+         "EnterScope int:7 int:0 dec:1.5 dec:0\n"
+         "Mark\nPushScoped 1 0\nPushScoped 1 0\nMul\nPushIntConstant 1000\nMod\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 2\nPushDecimalConstant 2\nMul\nPushDecimalConstant 0.5\nAdd\nPushScopedRef 1 3\nAssign\n"
+         "Mark\nPushIntConstant 5\nPushScoped 1 1\nSub\nPushScopedRef 1 0\nAssign\n"
+         "Mark\nPushDecimalConstant 5\nPushScoped 1 3\nMul\nPushScopedRef 1 2\nAssign\n",
+         "", {}, {}},
+        {"a store with two values above the mark stores the deeper one",
+         "EnterScope int:7 int:0\nMark\nPushIntConstant 9\nPushIntConstant 4\nPushOne\nAdd\nPushScopedRef 1 1\n"
+         "Assign\nMark\nPushOne\nPushIntConstant 4\nPushScoped 1 0\nSub\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"a store with no mark faults",
+         "EnterScope int:7 int:0\nPushIntConstant 9\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n", "", {}, {}},
+        {"a store of an integer into a decimal local faults",
+         "EnterScope int:7 dec:0\nMark\nPushIntConstant 9\nPushScoped 1 0\nAdd\nPushScopedRef 1 1\nAssign\n",
+         "", {}, {}},
+        {"a store of a constant result into a decimal local faults",
+         "EnterScope dec:0\nMark\nPushIntConstant 9\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n", "", {}, {}},
+        {"a store with one value of room faults on the reference",
+         "EnterScope int:7\nMark\nPushIntConstant 9\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n", "", {},
+         WithValues(1)},
+        {"a store after a local with one value of room faults on the reference",
+         "EnterScope int:7\nPushOne\nMark\nPushIntConstant 9\nPushScoped 1 0\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, WithValues(2)},
+        {"a store into a local outside the scope faults",
+         "EnterScope int:7\nMark\nPushIntConstant 9\nPushScoped 1 0\nAdd\nPushScopedRef 1 5\nAssign\n", "", {},
+         {}},
+        // Array elements through element references.
+        {"element reads and stores",
+         "EnterScope int:2 array:3 int:10 int:20 int:30 dec:0\n"
+         "Mark\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\nPushOne\nAdd\nPushScopedRef 1 1\nPushScoped 1 0\n"
+         "PushElementRef\nAssign\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n"
+         "Mark\nPushIntConstant 7\nPushIntConstant 8\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n"
+         "Mark\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n",
+         "", {}, {}},
+        {"element index past the array faults",
+         "EnterScope int:3 array:3 int:10 int:20 int:30\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {},
+         {}},
+        {"negative element index faults",
+         "EnterScope int:-1 array:3 int:10 int:20 int:30\nMark\nPushOne\nPushScopedRef 1 1\nPushScoped 1 0\n"
+         "PushElementRef\nAssign\n",
+         "", {}, {}},
+        {"element of a local that is no array faults",
+         "EnterScope int:0 int:5\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {}, {}},
+        {"element index of a decimal faults",
+         "EnterScope dec:0 array:1 int:5\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {}, {}},
+        {"element slot past what the scope set faults",
+         "EnterScope int:4 array:9 int:1\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {}, {}},
+        {"element store of a decimal into an integer element faults",
+         "EnterScope int:0 array:1 int:5\nMark\nPushDecimalConstant 1\nPushScopedRef 1 1\nPushScoped 1 0\n"
+         "PushElementRef\nAssign\n",
+         "", {}, {}},
+        {"element read with one value of room faults",
+         "EnterScope int:0 array:1 int:5\nPushOne\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {},
+         WithValues(2)},
+        {"element store with one value of room faults",
+         "EnterScope int:0 array:1 int:5\nMark\nPushOne\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\n"
+         "Assign\n",
+         "", {}, WithValues(2)},
+        {"element store without a mark faults",
+         "EnterScope int:0 array:1 int:5\nPushOne\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n",
+         "", {}, {}},
         {"prologue with every argument", kTwoParameters, "pair", {4, 2}, {}},
         {"prologue with fewer arguments than parameters", kTwoParameters, "pair", {4}, {}},
         {"prologue with more arguments than parameters", kTwoParameters, "pair", {4, 2, 9}, {}},
