@@ -4,9 +4,10 @@
 // element references. Method: each program is assembled, loaded and bound once; an iteration
 // starts the entry point, runs it and reads the result. The Lua side defines every function
 // as a `local function` (the host function as a local upvalue) and calls them through the C
-// API. Each benchmark then times the Lua program for the same number of calls and reports
-// "vs_lua" = evaluator time / Lua time (the goal is at most 1.2). Both sides must agree on
-// every result.
+// API. The two take turns, one call each per iteration, timed in processor time; each
+// benchmark reports "vs_lua" = the evaluator's fastest call / Lua's fastest call (the goal is
+// at most 1.2) and "vs_lua_sum" = the ratio of the summed times. Both sides must agree on
+// the result.
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/script/vm/byte_reader.h"
@@ -19,6 +20,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <ctime>
 #include <cstdint>
 #include <cstdio>
@@ -205,8 +207,8 @@ void RunVm(benchmark::State& state, const char* listing, const char* name, int32
         state.SkipWithError("the two interpreters disagree");
         return;
     }
-    double vmSeconds = 0;
-    double luaSeconds = 0;
+    double vmSeconds = 0, luaSeconds = 0;
+    double vmBest = 1e9, luaBest = 1e9;
     for (auto _ : state) {
         const double t0 = CpuSeconds();
         benchmark::DoNotOptimize(vm.Call(name, argument));
@@ -214,11 +216,16 @@ void RunVm(benchmark::State& state, const char* listing, const char* name, int32
         state.PauseTiming();
         const double t2 = CpuSeconds();
         benchmark::DoNotOptimize(lua.Call(name, argument));
-        luaSeconds += CpuSeconds() - t2;
+        const double t3 = CpuSeconds();
         vmSeconds += t1 - t0;
+        luaSeconds += t3 - t2;
+        vmBest = std::min(vmBest, t1 - t0);
+        luaBest = std::min(luaBest, t3 - t2);
         state.ResumeTiming();
     }
-    state.counters["vs_lua"] = vmSeconds / luaSeconds;
+    // The fastest call of each is the one least disturbed by other work on the machine.
+    state.counters["vs_lua"] = vmBest / luaBest;
+    state.counters["vs_lua_sum"] = vmSeconds / luaSeconds;
 #else
     for (auto _ : state) benchmark::DoNotOptimize(vm.Call(name, argument));
 #endif

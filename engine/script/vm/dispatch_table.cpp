@@ -93,19 +93,19 @@ uint8_t ArithEntry(uint8_t first, E_FusedArith arith, E_FusedConstant constant) 
 /// Whether `R Assign` follows where `run` stands (it does not move).
 bool IsStore(RunReader run) { return run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0); }
 
-/// `EnterScope n; R x k; AssignMany k` with every R inside the new scope.
-bool IsPrologue(const uint8_t* code, uint32_t size, uint32_t at) {
+/// k of `EnterScope n; R x k; AssignMany k` with every R inside the new scope, else 0.
+uint32_t PrologueArguments(const uint8_t* code, uint32_t size, uint32_t at) {
     RunReader run(code, size, at);
     const uint32_t n = run.Peek() == OP_EnterScope && size - at >= 4 ? run.U16(at + 2) : 0;
-    if (n == 0 || !run.Take(OP_EnterScope, 2 + n * 8)) return false;
+    if (n == 0 || !run.Take(OP_EnterScope, 2 + n * 8)) return 0;
     uint32_t k = 0;
     while (run.Peek() == OP_PushScopedRef && k < kMaxPrologueArguments) {
         uint32_t index = 0;
-        if (!run.TakeLocal(OP_PushScopedRef, &index, 1) || index >= n) return false;
+        if (!run.TakeLocal(OP_PushScopedRef, &index, 1) || index >= n) return 0;
         ++k;
     }
     const uint32_t assignAt = run.At();
-    return k != 0 && run.Take(OP_AssignMany, 2) && run.U16(assignAt + 2) == k;
+    return k != 0 && run.Take(OP_AssignMany, 2) && run.U16(assignAt + 2) == k ? k : 0;
 }
 
 /// The fused entry for the run starting at `at`, or 0 when none starts there.
@@ -163,8 +163,10 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
             if (run.Peek() == OP_PushElement) return run.Take(OP_PushElement, 0) ? kLocalElement : 0;
             return run.Take(OP_PushElementRef, 0) && run.Take(OP_Assign, 0) ? kStoreElement : 0;
         }
-        case OP_EnterScope:
-            return IsPrologue(code, size, at) ? kPrologue : 0;
+        case OP_EnterScope: {
+            const uint32_t k = PrologueArguments(code, size, at);
+            return k != 0 ? static_cast<uint8_t>(kPrologue + k - 1) : 0;
+        }
         default:
             return 0;
     }

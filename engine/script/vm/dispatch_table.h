@@ -73,12 +73,11 @@ inline constexpr uint8_t kLocalElement = kTopLocalArithAssign + FAR_Count;
 /// `R L PushElementRef Assign`: the value above the top mark stored into element (a local) of
 /// the array a local holds, mark popped.
 inline constexpr uint8_t kStoreElement = kLocalElement + 1;
-/// `EnterScope n; R x k; AssignMany k` with k in 1..kMaxPrologueArguments and every R
-/// naming one of the n new variables: a function's prologue.
-inline constexpr uint8_t kPrologue = kStoreElement + 1;
-inline constexpr uint8_t kFusedEnd = kPrologue + 1;
-
 inline constexpr uint32_t kMaxPrologueArguments = 4;
+/// `EnterScope n; R x k; AssignMany k` with k in 1..kMaxPrologueArguments and every R (of
+/// depth 1) naming one of the n new variables: a function's prologue. + k - 1.
+inline constexpr uint8_t kPrologue = kStoreElement + 1;
+inline constexpr uint8_t kFusedEnd = kPrologue + kMaxPrologueArguments;
 
 static_assert(kFusedEnd <= 255, "entries are bytes");
 

@@ -127,13 +127,13 @@ __attribute__((always_inline)) inline bool IntArith(uint32_t a, uint32_t b, uint
 }
 
 /// Of scope `e`, the count of its indices that fall inside a variable table of `nvars` slots.
-inline uint32_t ScopeLimit(const ScopeEntry& e, uint32_t nvars) {
+__attribute__((always_inline)) inline uint32_t ScopeLimit(const ScopeEntry& e, uint32_t nvars) {
     return e.base >= nvars ? 0u : (e.count < nvars - e.base ? e.count : nvars - e.base);
 }
 
 /// The scopes of depth 1 and 2 of `G` as bases and the counts of their indices that fall
 /// inside a variable table of `nvars` slots (0 where there is no such scope).
-inline void InnerScopeLimits(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* bases,
+__attribute__((always_inline)) inline void InnerScopeLimits(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* bases,
                              uint32_t* limits) {
     static constexpr ScopeEntry kNone{0, 0, 0};
     const ScopeEntry& first = gcount >= 1 ? G[gcount - 1] : kNone;
@@ -804,6 +804,10 @@ bool CEvaluator::Execute() {
 
 #define SYNC() (m_window.cursor = pc, m_S.count = sp)
 #define GLOAD() InnerScopeLimits(m_G.data, m_G.count, nvars, m_scopedBase, m_scopedLimit)
+// After a scope `e` was pushed: the innermost scope becomes the second.
+#define GPUSHED(e)                                                                     \
+    (m_scopedBase[2] = m_scopedBase[1], m_scopedLimit[2] = m_scopedLimit[1],           \
+     m_scopedBase[1] = (e).base, m_scopedLimit[1] = ScopeLimit((e), nvars))
 // A call out that comes back to the same code window (a native call, a call within the own
 // program) keeps the opcode table it had.
 #define RELOAD()                                                                                   \
@@ -889,12 +893,13 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_LABELS)
         FUSED_ARITHS(FUSED_TOP_ARITH_ASSIGN_LABELS)
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS)
-        &&fused_LocalElement, &&fused_StoreElement, &&fused_Prologue,
+        &&fused_LocalElement, &&fused_StoreElement,
+        &&fused_Prologue, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
-    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 15 + 5 + 3,
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 15 + 5 + 2 + 4,
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
@@ -1385,14 +1390,15 @@ op_EnterScope: {
     NEED(2 + uint64_t{n} * 8);
     if (uint32_t{m_scopeBase} + n > m_slotCount) FAIL();
     const uint32_t after = pc + 2 + n * 8;
-    if (!m_G.Push(m_allocator, ScopeEntry{m_scopeBase, static_cast<uint16_t>(n), after})) FAIL();
+    const ScopeEntry scope{m_scopeBase, static_cast<uint16_t>(n), after};
+    if (!m_G.Push(m_allocator, scope)) FAIL();
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t raw;
         std::memcpy(&raw, base + pc + 2 + i * 8, 8);
         SetRaw(vars + m_scopeBase + i, raw);
     }
     m_scopeBase = static_cast<uint16_t>(m_scopeBase + n);
-    GLOAD();
+    GPUSHED(scope);
     pc = after;
     DISPATCH();
 }
@@ -1871,49 +1877,46 @@ fused_StoreElement: {   // R L PushElementRef Assign: the value above the top ma
 }
 fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it
     RUN_START();
-    // The run was checked whole when the table was built, but the code bytes stay the
-    // caller's: every index a store or a read below uses is checked again against n and the
-    // window, and anything unlike the run found at load takes the plain path.
+    // The table entry holds k. The run was checked whole when the table was built, but the
+    // code bytes stay the caller's: what the reads and stores below depend on is checked
+    // again, and anything unlike the run found at load takes the plain path.
+    const uint32_t k = uint32_t{opcode} - dispatch::kPrologue + 1;
     const uint32_t n = ReadU16(at + 2);
-    if (end - pc - 2 < n * 8) goto op_EnterScope;
+    if (end - pc - 2 < n * 8 + 6 * k + 4) goto op_EnterScope;
     const uint8_t* const initial = at + 4;
     const uint32_t after = pc + 2 + n * 8;   // the first R
     const uint8_t* const refs = base + after;
-    uint32_t index[dispatch::kMaxPrologueArguments];
-    uint32_t k = 0;
-    while (k < dispatch::kMaxPrologueArguments && end - after >= 6 * k + 6 &&
-           ReadU16(refs + 6 * k) == OP_PushScopedRef && ReadU16(refs + 6 * k + 2) == 1) {
-        index[k] = ReadU16(refs + 6 * k + 4);
-        if (index[k] >= n) goto op_EnterScope;
-        ++k;
-    }
-    if (k == 0 || end - after < 6 * k + 4 || ReadU16(refs + 6 * k) != OP_AssignMany ||
-        ReadU16(refs + 6 * k + 2) != k) {
-        goto op_EnterScope;
-    }
     const uint32_t scopeBase = m_scopeBase;
-    if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k) {
+    if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k ||
+        ReadU16(refs + 6 * k) != OP_AssignMany || ReadU16(refs + 6 * k + 2) != k) {
         goto op_EnterScope;
     }
     const uint32_t m = m_M.data[m_M.count - 1];
     if (sp < m) goto op_EnterScope;
     const uint32_t stores = sp - m < k ? sp - m : k;
-    for (uint32_t i = 0; i < stores; ++i) {
-        uint64_t initialRaw;
-        std::memcpy(&initialRaw, initial + index[i] * 8, 8);
-        const uint32_t plain = PlainStoreTypeOf(initialRaw);
-        if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;
+    uint32_t index[dispatch::kMaxPrologueArguments];
+    for (uint32_t i = 0; i < k; ++i) {
+        const uint8_t* const ref = refs + 6 * i;
+        index[i] = ReadU16(ref + 4);
+        if (ReadU16(ref) != OP_PushScopedRef || ReadU16(ref + 2) != 1 || index[i] >= n) goto op_EnterScope;
+        if (i < stores) {
+            uint64_t initialRaw;
+            std::memcpy(&initialRaw, initial + index[i] * 8, 8);
+            const uint32_t plain = PlainStoreTypeOf(initialRaw);
+            if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;
+        }
     }
-    m_G.data[m_G.count++] = ScopeEntry{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
+    const ScopeEntry scope{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
+    m_G.data[m_G.count++] = scope;
     for (uint32_t i = 0; i < n; ++i) {
         uint64_t raw;
         std::memcpy(&raw, initial + i * 8, 8);
         SetRaw(vars + scopeBase + i, raw);
     }
     m_scopeBase = static_cast<uint16_t>(scopeBase + n);
-    GLOAD();
+    GPUSHED(scope);
     for (uint32_t i = 0; i < stores; ++i) {
-        Slot* const d = vars + scopeBase + index[i];   // index[i] < n and scopeBase + n <= m_slotCount
+        Slot* const d = vars + scopeBase + index[i];   // index[i] < n, scopeBase + n <= m_slotCount
         SetRaw(d, PlainStored(RawOf(*d), RawOf(S[m + i])));
     }
     sp = m;
@@ -1941,6 +1944,7 @@ fault_synced:
 #undef SYNC
 #undef RELOAD
 #undef GLOAD
+#undef GPUSHED
 #undef FAIL
 #undef NEED
 #undef NEED_VALUES
