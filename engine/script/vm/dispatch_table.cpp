@@ -126,7 +126,9 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
                 return ArithEntry(kLocalArith, arith, constant);
             }
             run = RunReader(code, size, at);
-            if (run.TakeLocal(OP_PushScoped) && run.TakeLocal(OP_PushScoped)) return kPushLocals;
+            if (run.TakeLocal(OP_PushScoped) && run.TakeLocal(OP_PushScoped)) {
+                return run.TakeArith(&arith) ? static_cast<uint8_t>(kLocalLocalArith + arith) : kPushLocals;
+            }
             run = RunReader(code, size, at);
             if (run.TakeLocal(OP_PushScoped) && run.Take(OP_ReturnUnwind, 0)) return kLocalReturn;
             run = RunReader(code, size, at);

@@ -57,8 +57,10 @@ inline constexpr uint8_t kMarkArith = kAssignArith + uint32_t{FAR_Count} * FCON_
 inline constexpr uint8_t kMarkLocal = kMarkArith + uint32_t{FAR_Count} * FCON_Count;
 /// `R Assign`: the top value stored in a local.
 inline constexpr uint8_t kAssignLocal = kMarkLocal + 1;
+/// `L L arith`: pushes local op local, Integers or Decimals. + arith.
+inline constexpr uint8_t kLocalLocalArith = kAssignLocal + 1;
 /// `L L`.
-inline constexpr uint8_t kPushLocals = kAssignLocal + 1;
+inline constexpr uint8_t kPushLocals = kLocalLocalArith + FAR_Count;
 /// `L ReturnUnwind`.
 inline constexpr uint8_t kLocalReturn = kPushLocals + 1;
 /// `L arith`: the top value op a local, Integers or Decimals. + arith.

@@ -856,6 +856,7 @@ bool CEvaluator::Execute() {
 #define FUSED_ARITH_LABELS(kind, name) \
     &&fused_##kind##_##name##_Int, &&fused_##kind##_##name##_One, &&fused_##kind##_##name##_Dec,
 #define FUSED_TOP_LOCAL_ARITH_LABELS(name, arith) &&fused_ltarith_##name,
+#define FUSED_LOCAL_LOCAL_ARITH_LABELS(name, arith) &&fused_llarith_##name,
 #define FUSED_TOP_ARITH_ASSIGN_LABELS(name, arith) FUSED_ARITH_LABELS(tassign, name)
 #define FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS(name, arith) &&fused_ltassign_##name,
 #define FUSED_LOCAL_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(larith, name)
@@ -889,7 +890,9 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_TOP_ARITH_LABELS)
         FUSED_ARITHS(FUSED_ASSIGN_ARITH_LABELS)
         FUSED_ARITHS(FUSED_MARK_ARITH_LABELS)
-        &&fused_MarkLocal, &&fused_AssignLocal, &&fused_PushLocals, &&fused_LocalReturn,
+        &&fused_MarkLocal, &&fused_AssignLocal,
+        FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH_LABELS)
+        &&fused_PushLocals, &&fused_LocalReturn,
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_LABELS)
         FUSED_ARITHS(FUSED_TOP_ARITH_ASSIGN_LABELS)
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS)
@@ -899,7 +902,7 @@ bool CEvaluator::Execute() {
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
-    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 15 + 5 + 2 + 4,
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4,
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
@@ -1730,6 +1733,37 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
     pc += 6 + 2 - 2;
     DISPATCH();
 }
+// `v` = `a` op `b` on two loaded stack values `a` and `b` of one type (Integer or Decimal)
+// into `v` and `type`, else `bail`.
+#define LOCALS_ARITH(arith, a, b, v, type, bail)                                               \
+    do {                                                                                       \
+        (type) = static_cast<uint32_t>((a) >> 32) & 0xFFFFu;                                   \
+        if ((type) != (static_cast<uint32_t>((b) >> 32) & 0xFFFFu)) goto bail;                 \
+        if ((type) == ST_Integer) {                                                            \
+            if (!TypedArith<arith, ST_Integer>(static_cast<uint32_t>(a), static_cast<uint32_t>(b), &(v))) goto bail; \
+        } else if ((type) == ST_Decimal) {                                                     \
+            if (!TypedArith<arith, ST_Decimal>(static_cast<uint32_t>(a), static_cast<uint32_t>(b), &(v))) goto bail; \
+        } else {                                                                               \
+            goto bail;                                                                         \
+        }                                                                                      \
+    } while (0)
+
+// L L arith: pushes local op local.
+#define FUSED_LOCAL_LOCAL_ARITH(name, arith)                                                   \
+    fused_llarith_##name : {                                                                   \
+        RUN_START();                                                                           \
+        uint64_t a, b;                                                                         \
+        uint32_t v, type;                                                                      \
+        if (scap - sp < 2) goto whole_PushScoped;                                              \
+        LOCAL_RAW(at, a, whole_PushScoped);                                                    \
+        LOCAL_RAW(at + 6, b, whole_PushScoped);                                                \
+        LOCALS_ARITH(arith, a, b, v, type, whole_PushScoped);                                  \
+        SetRaw(&S[sp++], MakeRaw(v, type));                                                    \
+        pc += 6 + 6 + 2 - 2;                                                                   \
+        DISPATCH();                                                                            \
+    }
+    FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH)
+
 fused_PushLocals: {   // L L
     RUN_START();
     uint64_t second;
@@ -1759,15 +1793,8 @@ fused_LocalReturn: {   // L ReturnUnwind
         uint32_t v;                                                                            \
         if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
         LOCAL_RAW(at, r, whole_PushScoped);                                                    \
-        const uint32_t type = S[sp - 1].type;                                                  \
-        if (type != (static_cast<uint32_t>(r >> 32) & 0xFFFFu)) goto whole_PushScoped;         \
-        if (type == ST_Integer) {                                                              \
-            if (!TypedArith<arith, ST_Integer>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
-        } else if (type == ST_Decimal) {                                                       \
-            if (!TypedArith<arith, ST_Decimal>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
-        } else {                                                                               \
-            goto whole_PushScoped;                                                             \
-        }                                                                                      \
+        uint32_t type;                                                                         \
+        LOCALS_ARITH(arith, RawOf(S[sp - 1]), r, v, type, whole_PushScoped);                   \
         SetRaw(&S[sp - 1], MakeRaw(v, type));                                                  \
         pc += 6 + 2 - 2;                                                                       \
         DISPATCH();                                                                            \
@@ -1818,15 +1845,8 @@ fused_LocalReturn: {   // L ReturnUnwind
         if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
         SOLE_VALUE_MARK(whole_PushScoped);                                                     \
         LOCAL_RAW(at, r, whole_PushScoped);                                                    \
-        const uint32_t type = S[sp - 1].type;                                                  \
-        if (type != (static_cast<uint32_t>(r >> 32) & 0xFFFFu)) goto whole_PushScoped;         \
-        if (type == ST_Integer) {                                                              \
-            if (!TypedArith<arith, ST_Integer>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
-        } else if (type == ST_Decimal) {                                                       \
-            if (!TypedArith<arith, ST_Decimal>(S[sp - 1].payload, static_cast<uint32_t>(r), &v)) goto whole_PushScoped; \
-        } else {                                                                               \
-            goto whole_PushScoped;                                                             \
-        }                                                                                      \
+        uint32_t type;                                                                         \
+        LOCALS_ARITH(arith, RawOf(S[sp - 1]), r, v, type, whole_PushScoped);                   \
         STORE_SOLE_RESULT(at + 8, v, type, whole_PushScoped);                                  \
         pc += 6 + 2 + 6 + 2 - 2;                                                               \
         DISPATCH();                                                                            \
@@ -1975,6 +1995,9 @@ fault_synced:
 #undef FUSED_COMPARE_LABELS
 #undef FUSED_ARITH_LABELS
 #undef FUSED_TOP_LOCAL_ARITH_LABELS
+#undef FUSED_LOCAL_LOCAL_ARITH_LABELS
+#undef FUSED_LOCAL_LOCAL_ARITH
+#undef LOCALS_ARITH
 #undef FUSED_TOP_ARITH_ASSIGN_LABELS
 #undef FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS
 #undef FUSED_TOP_ARITH_ASSIGN_FORM

@@ -296,6 +296,15 @@ const std::vector<Case>& Cases() {
          "EnterScope int:7 dec:0.5\nPushIntConstant 30\nPushScoped 1 0\nMod\nPushDecimalConstant 3\n"
          "PushScoped 1 1\nDiv\nPushOne\nPushScoped 1 0\nSub\n",
          "", {}, {}},
+        {"local op local, integers and decimals",
+         "EnterScope int:7 int:3 dec:1.5 dec:0.5\nEnterScope int:2\nPushScoped 2 0\nPushScoped 2 1\nMod\n"
+         "PushScoped 2 2\nPushScoped 2 3\nDiv\nPushScoped 2 0\nPushScoped 1 0\nMul\n",
+         "", {}, {}},
+        {"local op local of two types faults",
+         "EnterScope int:7 dec:0.5\nPushScoped 1 0\nPushScoped 1 1\nSub\n", "", {}, {}},
+        {"local op a zero local faults", "EnterScope int:7 int:0\nPushScoped 1 0\nPushScoped 1 1\nMod\n", "", {}, {}},
+        {"local op local with one value of room faults",
+         "EnterScope int:7 int:1\nPushOne\nPushScoped 1 0\nPushScoped 1 1\nAdd\n", "", {}, WithValues(2)},
         {"top op local of another type faults",
          "EnterScope dec:0.5\nPushIntConstant 30\nPushScoped 1 0\nAdd\n", "", {}, {}},
         {"top op local of booleans faults",
