@@ -31,7 +31,7 @@ enum E_FusedCompare : uint8_t {
 };
 /// The right operand of a compare-and-branch run, in entry order.
 enum E_FusedOperand : uint8_t { FOPD_Local, FOPD_Int, FOPD_One, FOPD_Zero, FOPD_Count };
-/// The integer operations an arithmetic run ends in, in entry order.
+/// The operations an arithmetic run ends in, in entry order.
 enum E_FusedArith : uint8_t { FAR_Add, FAR_Sub, FAR_Mul, FAR_Div, FAR_Mod, FAR_Count };
 /// The constant of an arithmetic run, in entry order; it decides the type the run works on
 /// (Integer for the first two, Decimal for the last).

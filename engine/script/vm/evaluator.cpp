@@ -1559,9 +1559,10 @@ op_Yield:
 
 // ---------------------------------------------------------------------------------------
 // Fused runs (dispatch_table.h). A handler starts with `pc` past the run's first opcode and
-// `at` at the run's first byte; the whole run lies inside the window and every scoped operand
-// in it has depth 1. Until its checks pass it changes nothing, and where one fails it goes to
-// the plain handler of its first instruction, which then runs as if nothing was fused.
+// `at` at the run's first byte; the whole run lay inside the window when the table was built
+// and every scoped operand in it had depth 1 or 2 (read again here, clamped, and checked
+// against the scope's limit). Until its checks pass it changes nothing, and where one fails it
+// goes to the plain handler of its first instruction, which then runs as if nothing was fused.
 #define RUN_START() const uint8_t* const at = base + pc - 2
 // The variable index of the scoped (depth 1 or 2) operand of the instruction at `p` into `x`.
 #define LOCAL_INDEX_AT(p, x, bail)                                       \
