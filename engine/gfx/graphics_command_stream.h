@@ -11,6 +11,8 @@
 //   s.Write64(handle);
 //   s.Write64(value);
 
+#include "engine/gfx/device/graphics_command.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -34,10 +36,6 @@ enum EGraphicsCommand : uint16_t {
     kGfxCmdSetState42 = 42,
 };
 
-/// Builds a command word from the command number and its 16 bits of arguments.
-constexpr uint32_t MakeCommandWord(uint16_t command, uint16_t arguments) {
-    return static_cast<uint32_t>(command) | (static_cast<uint32_t>(arguments) << 16);
-}
 
 /// Recording buffer of one frame's commands.
 class CGraphicsCommandStream {

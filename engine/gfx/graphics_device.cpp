@@ -22,7 +22,6 @@ bool Covers(const SDeviceRect& rect, const SDeviceRect& target) {
 }
 } // namespace
 
-CGraphicsDevice::CGraphicsDevice() = default;
 
 bool CGraphicsDevice::Reset(const SwapChainDesc& desc, const SGraphicsDeviceBlock& block) {
     const bool exclusive = m_enterExclusiveFullscreen;

@@ -16,6 +16,7 @@
 // texture slots, the two state handles) and skips a command that would not change it.
 // Main thread only, except the reset-done flag, which the renderer takes on its thread.
 
+#include "engine/gfx/device/recording_context.h"
 #include "engine/gfx/graphics_command_stream.h"
 #include "engine/gfx/graphics_device_setup.h"
 
@@ -96,7 +97,18 @@ struct SResetRecord {
     bool accepted = false;
 };
 
-class CGraphicsDevice {
+/// Receives every failing result of a GPU call the device makes.
+class IDeviceErrorListener {
+public:
+    virtual ~IDeviceErrorListener() = default;
+    /// A call failed with `hr`; `what` names the call.
+    virtual void OnError(platform::HResult hr, const char* what) = 0;
+};
+
+/// The device: a recording context that also owns the GPU device, the swap chain and the
+/// default targets. One per process (CreateGraphicsDevice); the display code also uses a
+/// plain default-constructed device as its null device.
+class CGraphicsDevice : public CRecordingContext {
 public:
     static constexpr uint32_t kResourceGroupCount = 8;
     static constexpr uint32_t kResourceSlotCount = 16;
@@ -105,6 +117,70 @@ public:
     static constexpr size_t kResetHistoryLength = 8;
 
     CGraphicsDevice();
+    ~CGraphicsDevice() override;
+
+    // --- creation, set-up and destruction ----------------------------------------------
+    /// Creates the GPU device (first time), swap chain, frame queries, the stream and the
+    /// dispatcher for the display; a second call releases what the first made first.
+    bool Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime);
+    /// Releases what Setup made (the dispatcher stops first).
+    void ReleaseDisplayResources();
+    /// Stores max(interval, 0) as the sync interval of later presents.
+    bool SetPresentInterval(int32_t interval);
+    int32_t PresentInterval() const { return m_display.presentInterval; }
+    /// Grows the shadow of a stage's constant slot in every context (the device first);
+    /// false, leaving the size table unchanged, at the first refusal.
+    bool GrowConstantSlot(int32_t stage, int32_t slot, uint32_t newSize);
+    uint32_t ConstantSlotSize(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < kConstantSlotCount ? m_constantSlotSizes[stage][slot] : 0;
+    }
+    // --- state recorders: record a command only when the mirror changes -------------------
+    void SetDepthEnableState(bool on);
+    void SetDepthWriteEnableState(bool on);
+    void SetDepthFuncState(int32_t code);
+    void SetCullModeState(int32_t mode);
+    void SetFillModeState(int32_t mode);
+    void SetScissorEnableState(bool on);
+    void SetStencilEnableState(bool on);
+    void SetStencilFuncState(int32_t code, int32_t reference, int32_t readMask);
+    void SetStencilOpsState(int32_t fail, int32_t depthFail, int32_t pass);
+    void SetStencilWriteMaskState(int32_t mask);
+    void SetDepthBiasEnableState(bool on);
+    void SetDepthBiasState(float slopeScaled, float constant);
+    void SetClipPlaneMaskState(uint32_t mask);
+    void SetClipPlaneState(uint32_t index, const float plane[4]);
+    void SetAlphaToCoverageState(bool on);
+    void SetAlphaTestEnableState(bool on);
+    /// Blend enable of one colour target.
+    void SetBlendEnable(uint32_t target, uint8_t enable);
+    /// One blend word for every target; compared with target 0's word only.
+    void SetBlendFunctionAll(uint32_t word);
+    /// Colour write mask of a target: red, green and blue together, and alpha.
+    void RecordStateChangeIfNeeded(uint32_t target, bool rgb, uint8_t alpha);
+    /// Alpha-test function and reference.
+    void RecordPairStateCommand(int32_t code, int32_t reference);
+    /// Binds a program (or none) to its stage.
+    void RecordShader(EShaderStage stage, CShaderProgram* program);
+    /// Records constant data for a stage at a constant handle (whole words).
+    bool RecordWriteConstants(EShaderStage stage, uint32_t handle, const void* data, uint32_t words);
+    /// Records a draw of `vertexCount` vertices from `startVertex`.
+    void RecordDraw(int32_t primitive, uint32_t startVertex, uint32_t vertexCount);
+    /// Records a dispatch.
+    void RecordDispatch(uint32_t x, uint32_t y, uint32_t z);
+
+    /// Runs when the last reference goes: releases everything and clears the singleton.
+    void OnFinalRelease() override;
+    /// Hands a failing result to the error listener.
+    void ReportError(platform::HResult hr, const char* what) const;
+
+    const DeviceCreateParams& CreateParams() const { return m_createParams; }
+    const DisplayParams& Display() const { return m_display; }
+    platform::gpu::IGpuDevice* GpuDevice() const { return m_gpuDevice; }
+    platform::gpu::IGpuSwapChain* SwapChain() const { return m_swapChain; }
+    /// Frame-timing query of a frame in flight: 0 begin, 1 end, 2 disjoint.
+    platform::gpu::GpuQuery* FrameQuery(uint32_t frame, uint32_t which) const;
+    /// The next context in the device's chain (none after the last).
+    CGraphicsContext* NextContext() const { return m_nextContext; }
 
     // --- configuration and reset --------------------------------------------------------
     /// Re-creates the swap chain and back buffers for the description and copies the
@@ -173,7 +249,20 @@ public:
     uint32_t LastEndFrameFlag() const { return m_lastEndFrameFlag; }
 
 private:
+    friend CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator);
     SDeviceRect WholeTarget() const;
+
+    DeviceCreateParams m_createParams;
+    DeviceRuntimeParams m_currentRuntime;
+    DisplayParams m_display;
+    platform::gpu::IGpuSwapChain* m_swapChain = nullptr;
+    platform::gpu::GpuQuery** m_frameQueries = nullptr;  // frameCount x 3
+    uint32_t m_frameQueryFrames = 0;
+    CGraphicsContext* m_nextContext = nullptr;
+    CLockObject* m_listLock = nullptr;
+    IMemoryAllocator* m_deviceAllocator = nullptr;
+    bool m_ownsServicesReference = false;
+    uint32_t m_constantSlotSizes[kShaderStageCount][kConstantSlotCount] = {};
 
     SDeviceCurrentSettings m_current;
     SGraphicsDeviceBlock m_block;
@@ -202,6 +291,10 @@ private:
     /// the device state written before it.
     std::atomic<bool> m_resetDone{false};
 };
+
+/// The process-wide device with one more reference (the existing one, the params' existing
+/// device, or a new one); null when the allocator is unusable or a part cannot be made.
+CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator);
 
 /// The process-wide device; null before the engine creates it.
 CGraphicsDevice* GetGraphicsDevice();

@@ -1,0 +1,222 @@
+// The dispatcher's opcode table: 106 handlers, each decoding one command and calling one
+// executor of the replay context. The walk measures every command first
+// (CommandWordCount), so a handler never reads past its segment.
+
+#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/recording_context.h"
+#include "engine/gfx/resource/shader_program.h"
+#include "platform/gpu/gpu_device.h"
+
+#include <array>
+#include <atomic>
+#include <bit>
+#include <utility>
+
+namespace jxgl {
+
+namespace command_replay_detail {
+
+using Handler = void (*)(CGraphicsContext& c, uint32_t* w);
+
+template <class T>
+T* Pointer(const uint32_t* w) {
+    return reinterpret_cast<T*>(static_cast<uintptr_t>(w[0] | (static_cast<uint64_t>(w[1]) << 32)));
+}
+float F(uint32_t word) { return std::bit_cast<float>(word); }
+bool HighFlag(uint32_t w0) { return (w0 >> 16) != 0; }
+
+void Ignore(CGraphicsContext&, uint32_t*) {}
+
+template <EShaderStage kStage>
+void SetProgram(CGraphicsContext& c, uint32_t* w) {
+    c.SetShader(kStage, Pointer<CShaderProgram>(w + 1));
+}
+
+template <uint32_t kOffset>
+void WriteConstantsOf(CGraphicsContext& c, uint32_t* w) {
+    c.WriteConstants(kCommandStageOrder[kOffset], w[1], w + 2, (w[0] >> 16) * 4);
+}
+
+template <uint32_t kOffset>
+void WriteConstantArrayOf(CGraphicsContext& c, uint32_t* w) {
+    c.WriteConstantArray(kCommandStageOrder[kOffset], w[1], w[0] >> 16, w[2] & 0xFFFF, w[2] >> 16, w + 3);
+}
+
+void QueryEnd(CGraphicsContext& c, uint32_t* w) {
+    if (c.GpuContext() != nullptr) c.GpuContext()->End(Pointer<platform::gpu::GpuQuery>(w + 1));
+}
+
+constexpr Handler MakeHandler(uint32_t op) {
+    switch (op) {
+    case BeginFrame: return [](CGraphicsContext& c, uint32_t* w) { c.BeginFrame((w[0] >> 16) & 0xFF, w[1], F(w[2]), w[0] >> 24); };
+    case EndFrame: return [](CGraphicsContext& c, uint32_t* w) { c.EndFrame(w[1]); };
+    case SetViewports:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const uint32_t n = w[0] >> 16;
+            if (n > 16) return;
+            int32_t rects[16][4];
+            float depths[16][2];
+            for (uint32_t i = 0; i < n; ++i) {
+                const uint32_t* v = w + 1 + 6 * i;
+                for (int k = 0; k < 4; ++k) rects[i][k] = static_cast<int32_t>(v[k]);
+                depths[i][0] = F(v[4]);
+                depths[i][1] = F(v[5]);
+            }
+            c.SetViewports(n, rects, depths);
+        };
+    case SetDepthWriteEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetDepthWriteEnable(HighFlag(w[0])); };
+    case SetColorWriteMask:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetColorWriteMask((w[0] >> 16) & 0xFF, (w[0] >> 24) & 1, (w[0] >> 25) & 1, (w[0] >> 26) & 1,
+                                (w[0] >> 28) != 0);
+        };
+    case SetMultisampleEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetMultisampleEnable(HighFlag(w[0])); };
+    case SetAntialiasedLineEnable:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetAntialiasedLineEnable(HighFlag(w[0])); };
+    case SetBlendFunction:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const uint32_t target = w[0] >> 16;
+            if (target == 255) {
+                c.SetBlendFunction(w[1]);
+            } else {
+                c.SetTargetBlendFunction(target, w[1]);
+            }
+        };
+    case SetBlendEnable:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetBlendEnable((w[0] >> 16) & 0xFF, (w[0] >> 24) != 0); };
+    case SetFillMode: return [](CGraphicsContext& c, uint32_t* w) { c.SetFillMode(static_cast<int32_t>(w[0] >> 16)); };
+    case SetVertexShader: return SetProgram<EShaderStage::Vertex>;
+    case SetPixelShader: return SetProgram<EShaderStage::Pixel>;
+    case SetGeometryShader: return SetProgram<EShaderStage::Geometry>;
+    case SetHullShader: return SetProgram<EShaderStage::Hull>;
+    case SetDomainShader: return SetProgram<EShaderStage::Domain>;
+    case SetComputeShader: return SetProgram<EShaderStage::Compute>;
+    case SetScissorEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetScissorEnable(HighFlag(w[0])); };
+    case SetScissorRects:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const uint32_t n = w[0] >> 16;
+            if (n > 16) return;
+            int32_t rects[16][4];
+            for (uint32_t i = 0; i < n; ++i) {
+                for (int k = 0; k < 4; ++k) rects[i][k] = static_cast<int32_t>(w[1 + 4 * i + k]);
+            }
+            c.SetScissorRects(n, rects);
+        };
+    case SetDepthEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetDepthEnable(HighFlag(w[0])); };
+    case SetDepthFunc: return [](CGraphicsContext& c, uint32_t* w) { c.SetDepthFunc(static_cast<int32_t>(w[0] >> 16)); };
+    case SetAlphaTestEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetAlphaTestEnable(HighFlag(w[0])); };
+    case SetAlphaTestFunc:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetAlphaTestFunc(static_cast<int32_t>((w[0] >> 16) & 0xFF), static_cast<int32_t>(w[0] >> 24));
+        };
+    case SetStencilEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetStencilEnable(HighFlag(w[0])); };
+    case SetStencilFunc:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetStencilFunc(static_cast<int32_t>(w[1] & 0xFF), static_cast<int32_t>((w[1] >> 8) & 0xFF),
+                             static_cast<int32_t>((w[1] >> 16) & 0xFF));
+        };
+    case SetStencilOps:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetStencilOps(static_cast<int32_t>(w[1] & 0xFF), static_cast<int32_t>((w[1] >> 8) & 0xFF),
+                            static_cast<int32_t>((w[1] >> 16) & 0xFF));
+        };
+    case SetStencilWriteMask:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetStencilWriteMask(static_cast<int32_t>(w[0] >> 16)); };
+    case SetCullMode: return [](CGraphicsContext& c, uint32_t* w) { c.SetCullMode(static_cast<int32_t>(w[0] >> 16)); };
+    case SetDepthBiasEnable: return [](CGraphicsContext& c, uint32_t* w) { c.SetDepthBiasEnable(HighFlag(w[0])); };
+    case SetDepthBias: return [](CGraphicsContext& c, uint32_t* w) { c.SetDepthBias(F(w[1]), F(w[2])); };
+    case SetClipPlaneMask: return [](CGraphicsContext& c, uint32_t* w) { c.SetClipPlaneMask(w[1]); };
+    case SetClipPlane:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const float plane[4] = {F(w[1]), F(w[2]), F(w[3]), F(w[4])};
+            c.SetClipPlane(w[0] >> 16, plane);
+        };
+    case SetGeometryShaderInt:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetGeometryShaderInt(static_cast<int32_t>(w[0] >> 16)); };
+    case SetGeometryShaderFloat: return [](CGraphicsContext& c, uint32_t* w) { c.SetGeometryShaderFloat(F(w[1])); };
+    case Draw:
+        return [](CGraphicsContext& c, uint32_t* w) { c.Draw(static_cast<int32_t>(w[0] >> 16), w[1], w[2]); };
+    case DrawIndexed:
+        return [](CGraphicsContext& c, uint32_t* w) { c.DrawIndexed(static_cast<int32_t>(w[0] >> 16), w[1], w[2]); };
+    case DrawIndexedInstanced:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.DrawIndexedInstanced(static_cast<int32_t>(w[0] >> 16), w[1], w[2], w[3]);
+        };
+    case DrawInstanced:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.DrawInstanced(static_cast<int32_t>(w[0] >> 16), w[1], w[2], w[3], w[4]);
+        };
+    case BeginCommandGroup: return [](CGraphicsContext& c, uint32_t*) { c.SetCommandGroupActive(true); };
+    case EndCommandGroup: return [](CGraphicsContext& c, uint32_t*) { c.SetCommandGroupActive(false); };
+    case Dispatch: return [](CGraphicsContext& c, uint32_t* w) { c.Dispatch(w[1], w[2], w[3]); };
+    case WriteConstantsVS: return WriteConstantsOf<0>;
+    case WriteConstantsPS: return WriteConstantsOf<1>;
+    case WriteConstantsGS: return WriteConstantsOf<2>;
+    case WriteConstantsHS: return WriteConstantsOf<3>;
+    case WriteConstantsDS: return WriteConstantsOf<4>;
+    case WriteConstantsCS: return WriteConstantsOf<5>;
+    case WriteConstantArrayVS: return WriteConstantArrayOf<0>;
+    case WriteConstantArrayPS: return WriteConstantArrayOf<1>;
+    case WriteConstantArrayGS: return WriteConstantArrayOf<2>;
+    case WriteConstantArrayHS: return WriteConstantArrayOf<3>;
+    case WriteConstantArrayDS: return WriteConstantArrayOf<4>;
+    case WriteConstantArrayCS: return WriteConstantArrayOf<5>;
+    case SelectBuiltinPixelShader:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SelectBuiltinPixelShaderIndex(static_cast<int32_t>(w[0] >> 16)); };
+    case SetPerfMarkersEnabled: return [](CGraphicsContext& c, uint32_t* w) { c.SetPerfMarkersEnabled(HighFlag(w[0])); };
+    case BeginPerfEvent:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const uint32_t n = w[0] >> 16;
+            if (n == 0) return;
+            // The text must end inside its words; a damaged one is cut at its last byte.
+            reinterpret_cast<char*>(w + 2)[n * 4 - 1] = '\0';
+            c.BeginPerfEvent(w[1], reinterpret_cast<const char*>(w + 2));
+        };
+    case EndPerfEvent: return [](CGraphicsContext& c, uint32_t*) { c.EndPerfEvent(); };
+    case StreamMarker:
+        return [](CGraphicsContext&, uint32_t* w) {
+            std::atomic_ref<uint32_t>(w[1]).store(kStreamMarkerPassed, std::memory_order_release);
+        };
+    case Callback:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            using Function = void (*)(CGraphicsContext* context, uint64_t argument);
+            auto function = reinterpret_cast<Function>(static_cast<uintptr_t>(w[1] | (static_cast<uint64_t>(w[2]) << 32)));
+            if (function != nullptr) function(&c, w[3] | (static_cast<uint64_t>(w[4]) << 32));
+        };
+    case SetAlphaToCoverage: return [](CGraphicsContext& c, uint32_t* w) { c.SetAlphaToCoverage(HighFlag(w[0])); };
+    case EndFenceQuery: return QueryEnd;
+    case EndTimestampQuery: return QueryEnd;
+    case QueryBracket:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            if (c.GpuContext() == nullptr) return;
+            if ((w[0] >> 31) != 0) {
+                c.GpuContext()->End(Pointer<platform::gpu::GpuQuery>(w + 1));
+            } else {
+                c.GpuContext()->Begin(Pointer<platform::gpu::GpuQuery>(w + 1));
+            }
+        };
+    default: return Ignore;
+    }
+}
+
+template <size_t... I>
+constexpr auto MakeTable(std::index_sequence<I...>) {
+    return std::array<Handler, sizeof...(I)>{MakeHandler(static_cast<uint32_t>(I))...};
+}
+
+const auto kHandlers = MakeTable(std::make_index_sequence<kGraphicsCommandCount>{});
+
+} // namespace command_replay_detail
+
+bool ReplayCommands(CGraphicsContext& context, uint32_t* begin, uint32_t* end) {
+    uint32_t* w = begin;
+    while (w < end) {
+        const uint32_t n = CommandWordCount(w, static_cast<size_t>(end - w));
+        if (n == 0) return false;
+        command_replay_detail::kHandlers[CommandOpcode(w[0])](context, w);
+        w += n;
+    }
+    return true;
+}
+
+} // namespace jxgl

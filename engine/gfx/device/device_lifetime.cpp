@@ -1,0 +1,259 @@
+// The device's creation as the process-wide singleton, its set-up on a display, the
+// constant-slot size table shared by every context, and its destruction.
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/services/core_services.h"
+#include "engine/core/services/lock_object.h"
+#include "engine/gfx/graphics_device.h"
+#include "platform/base/log.h"
+#include "platform/gpu/gpu_device.h"
+#include "platform/gpu/null_gpu_device.h"
+#include "platform/os/critical_section.h"
+
+#include <cstdio>
+#include <mutex>
+#include <new>
+
+namespace jxgl {
+
+namespace device_lifetime_detail {
+
+constexpr SAllocTag kDeviceTag{5, 0, nullptr};
+
+platform::HResult CreateNullGpuDevice(platform::gpu::IGpuDevice** out) {
+    *out = platform::gpu::NullGpuDevice::Create();
+    return platform::S_OK;
+}
+
+/// Format of the engine's colour format 1 (B8G8R8A8) in the linear or sRGB variant.
+uint32_t ColorFormat(int32_t srgb) {
+    return srgb != 0 ? platform::gpu::kFormatB8G8R8A8UnormSrgb : platform::gpu::kFormatB8G8R8A8Unorm;
+}
+
+} // namespace device_lifetime_detail
+
+void InitDeviceCreateParams(DeviceCreateParams& params) { params = DeviceCreateParams{}; }
+
+CGraphicsDevice::CGraphicsDevice() { InitDeviceCreateParams(m_createParams); }
+
+CGraphicsDevice::~CGraphicsDevice() { ReleaseDisplayResources(); }
+
+void CGraphicsDevice::ReportError(platform::HResult hr, const char* what) const {
+    platform::Log(platform::LogLevel::Error, std::string("graphics device: ") + what + " failed");
+    if (m_createParams.errorListener != nullptr) m_createParams.errorListener->OnError(hr, what);
+}
+
+CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator) {
+    std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
+    if (params != nullptr && params->existingDevice != nullptr) {
+        params->existingDevice->AddRef();
+        SetGraphicsDevice(params->existingDevice);
+        return params->existingDevice;
+    }
+    if (CGraphicsDevice* existing = GetGraphicsDevice(); existing != nullptr) {
+        existing->AddRef();
+        return existing;
+    }
+    CCoreServices* services = EngineServices();
+    if (allocator == nullptr && services != nullptr) allocator = services->GetAllocator();
+    if (allocator == nullptr || allocator->GetHeapSize() == 0) {
+        platform::Log(platform::LogLevel::Error, "graphics device: no usable allocator");
+        return nullptr;
+    }
+    CLockObject* contextLock = CreateLockObject(services);
+    CLockObject* listLock = CreateLockObject(services);
+    void* block = contextLock != nullptr && listLock != nullptr
+                      ? allocator->AllocateAligned(sizeof(CGraphicsDevice), alignof(CGraphicsDevice),
+                                                   device_lifetime_detail::kDeviceTag)
+                      : nullptr;
+    if (block == nullptr) {
+        if (contextLock != nullptr) contextLock->Release();
+        if (listLock != nullptr) listLock->Release();
+        return nullptr;
+    }
+    auto* device = new (block) CGraphicsDevice();
+    if (params != nullptr) device->m_createParams = *params;
+    device->m_deviceAllocator = allocator;
+    device->m_listLock = listLock;
+    IMemoryAllocator* contextAllocator =
+        device->m_createParams.contextAllocator != nullptr ? device->m_createParams.contextAllocator : allocator;
+    const bool ok = device->Init(device->m_createParams.contextConfig, contextAllocator, contextLock);
+    contextLock->Release();  // the device holds its own reference now
+    if (!ok) {
+        // A failed start leaves no half-built singleton behind.
+        device->~CGraphicsDevice();
+        allocator->Free(block);
+        return nullptr;
+    }
+    SetGraphicsDevice(device);
+    if (services != nullptr) {
+        services->AddRef();
+        device->m_ownsServicesReference = true;
+    }
+    return device;  // the count of 1 from construction is the caller's
+}
+
+void CGraphicsDevice::OnFinalRelease() {
+    const bool ownsServices = m_ownsServicesReference;
+    IMemoryAllocator* allocator = m_deviceAllocator;
+    {
+        std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
+        ReleaseDisplayResources();
+        if (m_listLock != nullptr) m_listLock->Release();
+        m_listLock = nullptr;
+        if (GetGraphicsDevice() == this) SetGraphicsDevice(nullptr);
+        this->~CGraphicsDevice();
+        if (allocator != nullptr) allocator->Free(this);
+    }
+    if (ownsServices && EngineServices() != nullptr) EngineServices()->Release();
+}
+
+bool CGraphicsDevice::SetPresentInterval(int32_t interval) {
+    m_display.presentInterval = interval < 0 ? 0 : interval;
+    return true;
+}
+
+platform::gpu::GpuQuery* CGraphicsDevice::FrameQuery(uint32_t frame, uint32_t which) const {
+    if (m_frameQueries == nullptr || frame >= m_frameQueryFrames || which > 2) return nullptr;
+    return m_frameQueries[frame * 3 + which];
+}
+
+bool CGraphicsDevice::GrowConstantSlot(int32_t stage, int32_t slot, uint32_t newSize) {
+    if (stage < 0 || stage >= static_cast<int32_t>(kShaderStageCount) || slot < 0 ||
+        slot >= static_cast<int32_t>(kConstantSlotCount)) {
+        return false;
+    }
+    uint32_t& size = m_constantSlotSizes[stage][slot];
+    for (CGraphicsContext* c = this; c != nullptr;
+         c = c == this ? m_nextContext : nullptr) {
+        if (!c->AllocConstantShadow(static_cast<uint32_t>(stage), static_cast<uint32_t>(slot), size, newSize)) {
+            return false;
+        }
+    }
+    size = newSize;
+    return true;
+}
+
+void CGraphicsDevice::ReleaseDisplayResources() {
+    CRecordingContext::ReleaseResources();
+    if (m_frameQueries != nullptr) {
+        for (uint32_t i = 0; i < m_frameQueryFrames * 3; ++i) platform::gpu::SafeRelease(m_frameQueries[i]);
+        m_allocator->Free(m_frameQueries);
+        m_frameQueries = nullptr;
+        m_frameQueryFrames = 0;
+    }
+    platform::gpu::SafeRelease(m_swapChain);
+}
+
+bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime) {
+    using namespace platform::gpu;
+    ReleaseDisplayResources();
+    m_currentRuntime = runtime != nullptr ? *runtime : m_createParams.runtime;
+    DisplayParams d = display;
+    if (d.bufferCount < 1) d.bufferCount = 1;
+    d.colorFormat = 1;
+    ContextResourceConfig& resources = m_currentRuntime.resources;
+    if (resources.replayOnImmediate != 0) {
+        if (m_createParams.multithreadProtect == 0) {
+            platform::Log(platform::LogLevel::Error,
+                          "graphics device: replay on the immediate context needs multithread protection");
+            return false;
+        }
+        resources.markersAtExecution = 0;
+    }
+    if (m_createParams.multithreadProtect != 0) m_currentRuntime.lockMappedAccess = 0;
+    const uint32_t bufferWidth = static_cast<uint32_t>(m_currentRuntime.bufferWidth > 0 ? m_currentRuntime.bufferWidth : d.width);
+    const uint32_t bufferHeight =
+        static_cast<uint32_t>(m_currentRuntime.bufferHeight > 0 ? m_currentRuntime.bufferHeight : d.height);
+
+    if (m_gpuDevice == nullptr) {
+        IGpuDevice* gpu = nullptr;
+        platform::HResult hr = platform::S_OK;
+        if (m_createParams.externalDevice != nullptr) {
+            if (m_createParams.externalContext == nullptr || !m_createParams.externalContext->IsImmediate()) {
+                ReportError(platform::E_INVALIDARG, "adopting an external device without its immediate context");
+                return false;
+            }
+            gpu = m_createParams.externalDevice;
+            gpu->AddRef();
+        } else {
+            const GpuDeviceFactory factory = m_createParams.gpuFactory != nullptr
+                                                 ? m_createParams.gpuFactory
+                                                 : device_lifetime_detail::CreateNullGpuDevice;
+            hr = factory(&gpu);
+            if (platform::FAILED(hr) || gpu == nullptr) {
+                ReportError(hr, "creating the GPU device");
+                return false;
+            }
+        }
+        if (m_createParams.multithreadProtect != 0) {
+            gpu->SetMultithreadProtected(true);
+            if (!gpu->GetMultithreadProtected()) {
+                gpu->Release();
+                ReportError(platform::E_FAIL, "turning on multithread protection");
+                return false;
+            }
+        }
+        IGpuContext* immediate = nullptr;
+        gpu->GetImmediateContext(&immediate);
+        AttachGpuContext(nullptr, gpu);  // the device records; it never sends state itself
+        gpu->Release();
+        immediate->Release();
+    }
+    if (m_createParams.externalSwapChain != nullptr) {
+        m_swapChain = m_createParams.externalSwapChain;
+        m_swapChain->AddRef();
+    } else {
+        platform::gpu::SwapChainDesc chain;
+        chain.width = bufferWidth;
+        chain.height = bufferHeight;
+        chain.format = device_lifetime_detail::ColorFormat(0);
+        chain.bufferCount = static_cast<uint32_t>(d.bufferCount);
+        chain.sampleCount = d.multisample == 2 ? 4 : d.multisample == 1 ? 2 : 1;
+        chain.window = m_currentRuntime.window;
+        chain.windowed = m_currentRuntime.windowed != 0;
+        if (const platform::HResult hr = m_gpuDevice->CreateSwapChain(chain, &m_swapChain); platform::FAILED(hr)) {
+            ReportError(hr, "creating the swap chain");
+            return false;
+        }
+    }
+
+    const uint32_t frames = m_currentRuntime.frameCount;
+    if (frames > 0) {
+        m_frameQueries = static_cast<GpuQuery**>(
+            m_allocator->AllocateZeroed(sizeof(GpuQuery*) * 3ull * frames, device_lifetime_detail::kDeviceTag));
+        if (m_frameQueries == nullptr) return false;
+        m_frameQueryFrames = frames;
+        static const char* const kNames[3] = {"Query[%d].Begin", "Query[%d].End", "Query[%d].Disjoint"};
+        for (uint32_t f = 0; f < frames; ++f) {
+            for (uint32_t k = 0; k < 3; ++k) {
+                const QueryType type = k == 2 ? QueryType::TimestampDisjoint : QueryType::Timestamp;
+                if (const platform::HResult hr = m_gpuDevice->CreateQuery(type, &m_frameQueries[f * 3 + k]);
+                    platform::FAILED(hr)) {
+                    ReportError(hr, "creating a frame-timing query");
+                    return false;
+                }
+                char name[40];
+                std::snprintf(name, sizeof name, kNames[k], static_cast<int>(f));
+                m_frameQueries[f * 3 + k]->SetDebugName(name);
+            }
+        }
+    }
+
+    if (!CreateResources(m_currentRuntime.resources, this, frames)) return false;
+
+    // Slots grown before this set-up get their shadows in every context made by it.
+    for (uint32_t s = 0; s < kShaderStageCount; ++s) {
+        for (uint32_t k = 0; k < kConstantSlotCount; ++k) {
+            const uint32_t size = m_constantSlotSizes[s][k];
+            if (size == 0) continue;
+            m_constantSlotSizes[s][k] = 0;
+            if (!GrowConstantSlot(static_cast<int32_t>(s), static_cast<int32_t>(k), size)) return false;
+        }
+    }
+    m_display = d;
+    m_createParams.runtime = m_currentRuntime;
+    return true;
+}
+
+} // namespace jxgl
