@@ -17,6 +17,7 @@
 // Main thread only, except the reset-done flag, which the renderer takes on its thread.
 
 #include "engine/gfx/device/recording_context.h"
+#include "engine/gfx/resource/resource_services.h"
 #include "engine/gfx/graphics_command_stream.h"
 #include "engine/gfx/graphics_device_setup.h"
 
@@ -179,8 +180,16 @@ public:
     platform::gpu::IGpuSwapChain* SwapChain() const { return m_swapChain; }
     /// Frame-timing query of a frame in flight: 0 begin, 1 end, 2 disjoint.
     platform::gpu::GpuQuery* FrameQuery(uint32_t frame, uint32_t which) const;
-    /// The next context in the device's chain (none after the last).
-    CGraphicsContext* NextContext() const { return m_nextContext; }
+    /// A new context over a deferred GPU context, with shadows for every grown constant
+    /// slot; appended to the device's chain unless standalone. Null on failure.
+    CGraphicsContext* CreateGraphicsContext(const ContextConfig& config, const ContextResourceConfig& resources,
+                                            bool standalone);
+    /// Takes a context out of the chain (its destruction).
+    void UnlinkContext(CGraphicsContext* context);
+    /// One of the five memory counters.
+    int64_t MemoryCounter(E_MemoryCounter counter) const { return m_resources.Get(counter); }
+    /// Frames in flight of the set-up in force.
+    uint32_t FrameCount() const { return m_currentRuntime.frameCount; }
 
     // --- configuration and reset --------------------------------------------------------
     /// Re-creates the swap chain and back buffers for the description and copies the
@@ -258,7 +267,7 @@ private:
     platform::gpu::IGpuSwapChain* m_swapChain = nullptr;
     platform::gpu::GpuQuery** m_frameQueries = nullptr;  // frameCount x 3
     uint32_t m_frameQueryFrames = 0;
-    CGraphicsContext* m_nextContext = nullptr;
+    SResourceServices m_resources;
     CLockObject* m_listLock = nullptr;
     IMemoryAllocator* m_deviceAllocator = nullptr;
     bool m_ownsServicesReference = false;

@@ -38,6 +38,7 @@ enum Format : uint32_t {
     kFormatR16G16B16A16Uint = 12,
     kFormatR16G16B16A16Snorm = 13,
     kFormatR16G16B16A16Sint = 14,
+    kFormatR32G32Typeless = 15,
     kFormatR32G32Float = 16,
     kFormatR32G32Uint = 17,
     kFormatR32G8X24Typeless = 19,

@@ -86,6 +86,9 @@ CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryA
         return nullptr;
     }
     SetGraphicsDevice(device);
+    device->m_resources.allocator = allocator;
+    device->m_resources.listLock = listLock;
+    SetResourceServices(&device->m_resources);
     if (services != nullptr) {
         services->AddRef();
         device->m_ownsServicesReference = true;
@@ -101,7 +104,10 @@ void CGraphicsDevice::OnFinalRelease() {
         ReleaseDisplayResources();
         if (m_listLock != nullptr) m_listLock->Release();
         m_listLock = nullptr;
-        if (GetGraphicsDevice() == this) SetGraphicsDevice(nullptr);
+        if (GetGraphicsDevice() == this) {
+            SetGraphicsDevice(nullptr);
+            SetResourceServices(nullptr);
+        }
         this->~CGraphicsDevice();
         if (allocator != nullptr) allocator->Free(this);
     }
@@ -124,8 +130,7 @@ bool CGraphicsDevice::GrowConstantSlot(int32_t stage, int32_t slot, uint32_t new
         return false;
     }
     uint32_t& size = m_constantSlotSizes[stage][slot];
-    for (CGraphicsContext* c = this; c != nullptr;
-         c = c == this ? m_nextContext : nullptr) {
+    for (CGraphicsContext* c = this; c != nullptr; c = c->NextContext()) {
         if (!c->AllocConstantShadow(static_cast<uint32_t>(stage), static_cast<uint32_t>(slot), size, newSize)) {
             return false;
         }
@@ -134,7 +139,53 @@ bool CGraphicsDevice::GrowConstantSlot(int32_t stage, int32_t slot, uint32_t new
     return true;
 }
 
+CGraphicsContext* CGraphicsDevice::CreateGraphicsContext(const ContextConfig& config,
+                                                         const ContextResourceConfig& resources, bool standalone) {
+    if (m_gpuDevice == nullptr) return nullptr;
+    platform::gpu::IGpuContext* deferred = nullptr;
+    if (const platform::HResult hr = m_gpuDevice->CreateDeferredContext(&deferred); platform::FAILED(hr)) {
+        ReportError(hr, "creating a deferred context");
+        return nullptr;
+    }
+    auto* context = new (std::nothrow) CGraphicsContext();
+    if (context == nullptr) {
+        deferred->Release();
+        return nullptr;
+    }
+    context->AttachGpuContext(deferred, m_gpuDevice);
+    deferred->Release();
+    bool ok = context->Init(config, m_allocator, nullptr);
+    for (uint32_t s = 0; ok && s < kShaderStageCount; ++s) {
+        for (uint32_t k = 0; ok && k < kConstantSlotCount; ++k) {
+            if (m_constantSlotSizes[s][k] != 0) ok = context->AllocConstantShadow(s, k, 0, m_constantSlotSizes[s][k]);
+        }
+    }
+    ok = ok && context->CreateResources(resources, this, m_currentRuntime.frameCount);
+    if (!ok) {
+        context->Release();
+        return nullptr;
+    }
+    if (!standalone) {
+        CGraphicsContext* last = this;
+        while (last->NextContext() != nullptr) last = last->NextContext();
+        last->SetNextContext(context);
+    }
+    return context;
+}
+
+void CGraphicsDevice::UnlinkContext(CGraphicsContext* context) {
+    for (CGraphicsContext* c = this; c != nullptr; c = c->NextContext()) {
+        if (c->NextContext() == context) {
+            c->SetNextContext(context->NextContext());
+            context->SetNextContext(nullptr);
+            return;
+        }
+    }
+}
+
 void CGraphicsDevice::ReleaseDisplayResources() {
+    // Every context in the chain lets go of its resources; the device's own layer last.
+    for (CGraphicsContext* c = NextContext(); c != nullptr; c = c->NextContext()) c->ReleaseResources();
     CRecordingContext::ReleaseResources();
     if (m_frameQueries != nullptr) {
         for (uint32_t i = 0; i < m_frameQueryFrames * 3; ++i) platform::gpu::SafeRelease(m_frameQueries[i]);

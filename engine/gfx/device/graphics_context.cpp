@@ -5,6 +5,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/lock_object.h"
+#include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
@@ -48,6 +49,7 @@ CGraphicsContext::CGraphicsContext() {
 }
 
 CGraphicsContext::~CGraphicsContext() {
+    if (m_device != nullptr && static_cast<CGraphicsContext*>(m_device) != this) m_device->UnlinkContext(this);
     CGraphicsContext::ReleaseResources();
     if (m_contextLock != nullptr) m_contextLock->Release();
     platform::gpu::SafeRelease(m_gpu);
@@ -142,8 +144,7 @@ void CGraphicsContext::ReleaseResources() {
     for (CShaderProgram*& p : m_shaders) p = nullptr;
     std::memset(m_constantBuffers, 0, sizeof m_constantBuffers);
     std::memset(m_constantSizes, 0, sizeof m_constantSizes);
-    m_resourceConfig = ContextResourceConfig{};
-    std::memset(&m_resourceConfig, 0, sizeof m_resourceConfig);
+    m_resourceConfig = ContextResourceConfig{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
 }
 
 bool CGraphicsContext::AllocConstantShadow(uint32_t stage, uint32_t slot, uint32_t keepBytes, uint32_t newSize) {

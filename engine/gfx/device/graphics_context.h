@@ -195,6 +195,9 @@ public:
     const ContextResourceConfig& ResourceConfig() const { return m_resourceConfig; }
     /// Timestamp queries per frame in flight (frame-major).
     platform::gpu::GpuQuery* TimestampQuery(uint32_t frame, uint32_t index) const;
+    /// The next context in the device's chain (none after the last).
+    CGraphicsContext* NextContext() const { return m_nextContext; }
+    void SetNextContext(CGraphicsContext* next) { m_nextContext = next; }
     /// Back to the defaults of a new context (programs, streams, constants bound forgotten).
     void ResetToDefaults();
 
@@ -211,6 +214,7 @@ protected:
     platform::gpu::IGpuContext* m_gpu = nullptr;
     platform::gpu::IGpuDevice* m_gpuDevice = nullptr;
     CGraphicsDevice* m_device = nullptr;
+    CGraphicsContext* m_nextContext = nullptr;
     bool m_isImmediate = false;
     CLockObject* m_contextLock = nullptr;
     bool m_frameLockHeld = false;

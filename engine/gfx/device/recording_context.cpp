@@ -7,6 +7,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/graphics_device.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/os/semaphore.h"
@@ -43,19 +44,14 @@ bool CRecordingContext::Init(const ContextConfig& config, IMemoryAllocator* allo
 }
 
 CGraphicsContext* CRecordingContext::CreateReplayContext(const ContextResourceConfig& config) {
-    if (m_gpuDevice == nullptr) return nullptr;
-    platform::gpu::IGpuContext* deferred = nullptr;
-    if (m_streamConfig.replayOnImmediate != 0) {
-        m_gpuDevice->GetImmediateContext(&deferred);
-    } else if (platform::FAILED(m_gpuDevice->CreateDeferredContext(&deferred))) {
-        return nullptr;
-    }
-    auto* replay = new CGraphicsContext();
-    replay->AttachGpuContext(deferred, m_gpuDevice);
-    deferred->Release();
-    if (!replay->Init(m_fullConfig, m_allocator, nullptr) || !replay->CreateResources(config, m_device, m_frameCount)) {
-        replay->Release();
-        return nullptr;
+    if (m_gpuDevice == nullptr || m_device == nullptr) return nullptr;
+    // The replay context is reached through this layer's AllocConstantShadow, not the chain.
+    CGraphicsContext* replay = m_device->CreateGraphicsContext(m_fullConfig, config, true);
+    if (replay != nullptr && m_streamConfig.replayOnImmediate != 0) {
+        platform::gpu::IGpuContext* immediate = nullptr;
+        m_gpuDevice->GetImmediateContext(&immediate);
+        replay->AttachGpuContext(immediate, m_gpuDevice);
+        immediate->Release();
     }
     return replay;
 }

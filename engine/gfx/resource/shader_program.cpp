@@ -6,6 +6,8 @@
 
 namespace jxgl {
 
+void CShaderProgram::Destroyer() { GetResourceServices()->Subtract(E_MemoryCounter::Shader, byteCodeSize); }
+
 CShaderProgram::~CShaderProgram() {
     platform::gpu::SafeRelease(gpuShader);
     for (SConstantBufferSlot& slot : constantBuffers) platform::gpu::SafeRelease(slot.buffer);

@@ -8,7 +8,7 @@
 // count, bits 0..15 the byte offset in that slot's shadow; 0 = the program has no such
 // constant.
 
-#include "engine/core/services/resource_base.h"
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_stage.h"
 
 #include <cstdint>
@@ -41,14 +41,14 @@ constexpr uint32_t MakeConstantHandle(uint32_t slot, uint32_t elements, uint32_t
     return (slot << 28) | ((elements & 0xFFFu) << 16) | (offset & 0xFFFFu);
 }
 
-/// A program of one stage.
-class CShaderProgram : public CResource {
+/// A program of one stage (made with CGpuResource::Make; dies through its destroyer, which
+/// lowers the Shader counter by its byte-code size).
+class CShaderProgram : public CGpuResource {
 public:
-    explicit CShaderProgram(EShaderStage stage) : m_stage(stage) { m_refCount = 1; }
+    explicit CShaderProgram(EShaderStage stage) : m_stage(stage) {}
+    ~CShaderProgram() override;
 
     EShaderStage Stage() const { return m_stage; }
-    /// Frees the GPU objects and the program.
-    void OnFinalRelease() override { delete this; }
 
     platform::gpu::GpuShader* gpuShader = nullptr;         ///< one reference
     CInputSignature* inputSignature = nullptr;             ///< vertex programs: shared signature
@@ -61,9 +61,10 @@ public:
     uint32_t pointScaleHandle = 0;
     uint32_t pointSpriteHandle = 0;
     uint32_t controlPoints = 0;     ///< hull programs: output control points
+    uint32_t byteCodeSize = 0;      ///< what the Shader counter holds for the program
 
 protected:
-    ~CShaderProgram() override;
+    void Destroyer() override;
 
 private:
     EShaderStage m_stage;

@@ -42,7 +42,9 @@ class DeviceTest : public testing::Test {
 protected:
     void SetUp() override { LastNullGpu() = nullptr; }
     void TearDown() override {
-        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
         EXPECT_EQ(jxgl::GetGraphicsDevice(), nullptr);
     }
     /// Creates and sets up the device; false when either fails.

@@ -96,7 +96,7 @@ TEST(GraphicsContext, AlphaThresholdByFunctionAndReference) {
 
 TEST(GraphicsContext, PrepareDrawTranslatesTopologyAndSkipsCodesWithoutOne) {
     CGraphicsContext context;
-    auto* vs = new jxgl::CShaderProgram(jxgl::EShaderStage::Vertex);
+    auto* vs = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Vertex);
     context.SetVertexShader(vs);
     for (int32_t code : {5, 6, 7, 12}) {
         EXPECT_FALSE(context.PrepareDraw(code)) << code;
@@ -107,9 +107,9 @@ TEST(GraphicsContext, PrepareDrawTranslatesTopologyAndSkipsCodesWithoutOne) {
     EXPECT_EQ(context.DirtyStates(), 0u);
     EXPECT_FALSE(context.PrepareDraw(8));  // patches without a hull program's control points
 
-    auto* hs = new jxgl::CShaderProgram(jxgl::EShaderStage::Hull);
+    auto* hs = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Hull);
     hs->controlPoints = 3;
-    auto* hs4 = new jxgl::CShaderProgram(jxgl::EShaderStage::Hull);
+    auto* hs4 = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Hull);
     hs4->controlPoints = 4;
     context.SetHullShader(hs);
     EXPECT_TRUE(context.PrepareDraw(8));
@@ -126,9 +126,9 @@ TEST(GraphicsContext, PrepareDrawTranslatesTopologyAndSkipsCodesWithoutOne) {
 
 TEST(GraphicsContext, VertexProgramWithTheSameSignatureKeepsTheInputLayout) {
     CGraphicsContext context;
-    auto* a = new jxgl::CShaderProgram(jxgl::EShaderStage::Vertex);
-    auto* b = new jxgl::CShaderProgram(jxgl::EShaderStage::Vertex);
-    auto* c = new jxgl::CShaderProgram(jxgl::EShaderStage::Vertex);
+    auto* a = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Vertex);
+    auto* b = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Vertex);
+    auto* c = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Vertex);
     a->inputSignatureHash = b->inputSignatureHash = 7;
     c->inputSignatureHash = 8;
     context.SetVertexShader(a);
@@ -138,7 +138,7 @@ TEST(GraphicsContext, VertexProgramWithTheSameSignatureKeepsTheInputLayout) {
     context.SetVertexShader(c);
     EXPECT_NE(context.DirtyStates() & jxgl::kDirtyInputLayout, 0u);
     EXPECT_FALSE(context.SetVertexShader(c));
-    auto* pixel = new jxgl::CShaderProgram(jxgl::EShaderStage::Pixel);
+    auto* pixel = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Pixel);
     EXPECT_FALSE(context.SetVertexShader(pixel));  // another stage's program is refused
     context.ResetToDefaults();
     for (auto* p : {a, b, c, pixel}) p->Release();

@@ -1,0 +1,302 @@
+#pragma once
+// jxgl::CGpuResource and the GPU resource objects: textures (2D and arrays, cubes,
+// volumes), render targets, vertex, index, GPU and constant buffers, binding tables and
+// texture-set storages.
+//
+// Every object is reference counted with a plain count (one thread at a time; the owner
+// raises it) and dies through its destroyer: the memory counter it was added to is lowered
+// by the same amount, the object is destroyed in place, and its memory goes back to the
+// allocator recorded in it (or the C++ heap when none was). A render target that lives in
+// its texture's allocation never dies on its own: its count bottoms out at 1.
+//
+//   auto* buffer = jxgl::CVertexBuffer::Create(allocator);   // count 1
+//   ... fill, then services->Add(counter, bytes) as a creator does
+//   buffer->Release();                                        // lowers the counter, frees
+
+#include "engine/core/services/resource_base.h"
+#include "engine/gfx/resource/format_tables.h"
+#include "engine/gfx/resource/resource_services.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <new>
+
+namespace platform::gpu {
+class GpuBuffer;
+class GpuObject;
+class GpuTexture;
+class GpuView;
+}
+
+namespace jxgl {
+
+/// Base of the GPU resource objects: records the allocator its memory came from.
+class CGpuResource : public CResource {
+public:
+    /// Lowers the counters (Destroyer), destroys in place and frees the memory.
+    void OnFinalRelease() override;
+    /// Destroys and frees without touching the counters (a creator's failure path).
+    void DestroyThroughDevice();
+
+    /// Constructs a T in memory from `allocator` (or the C++ heap when null) with count 1.
+    template <class T, class... Args>
+    static T* Make(IMemoryAllocator* allocator, size_t extraBytes, Args&&... args);
+
+    /// Extra bytes allocated right after the object (per-mip records, shadows).
+    void* Extra() { return reinterpret_cast<uint8_t*>(this) + m_objectBytes; }
+
+protected:
+    CGpuResource() = default;
+    ~CGpuResource() override = default;
+    /// Lowers the memory counters by what the creator added.
+    virtual void Destroyer() {}
+
+private:
+    static void* AllocateBlock(IMemoryAllocator* allocator, size_t bytes);
+    IMemoryAllocator* m_allocator = nullptr;
+    uint32_t m_objectBytes = 0;
+};
+
+/// The packed default sampling of a texture (the sampler state key).
+struct SPackedSamplerDesc {
+    uint16_t word0 = 0x1415;
+    uint16_t word1 = 0x30;
+    float mipLodBias = 0.0f;
+};
+
+/// Texture kinds (bits 7..9 of a format word).
+enum E_TextureKind : uint32_t { Texture2D = 0, TextureCube = 1, TextureVolume = 2, Texture2DArray = 3, TextureCubeArray = 4 };
+
+/// One texture as bindings see it.
+struct STextureSlot {
+    platform::gpu::GpuTexture* resource = nullptr;
+    platform::gpu::GpuView* view = nullptr;
+    platform::gpu::GpuView* srgbView = nullptr;
+    platform::gpu::GpuView* altView = nullptr;
+    platform::gpu::GpuView* uav0 = nullptr;
+    const void* metadata = nullptr;
+    uint16_t width = 0;
+    uint16_t height = 0;
+    uint16_t depth = 1;
+    /// Bits 0..6 pixel format, 7..9 texture kind, 10..14 mip count, 15 the sRGB view is current.
+    uint16_t formatWord = 0;
+    SPackedSamplerDesc sampler;
+    uint8_t droppedMips = 0;
+    uint8_t altFormat = kPixelFormatNone;
+
+    uint32_t PixelFormat() const { return formatWord & 0x7Fu; }
+    uint32_t Kind() const { return (formatWord >> 7) & 7u; }
+    uint32_t MipCount() const { return (formatWord >> 10) & 0x1Fu; }
+    bool SrgbSelected() const { return (formatWord & 0x8000u) != 0; }
+    static uint16_t MakeFormatWord(uint32_t format, uint32_t kind, uint32_t mips, bool srgb) {
+        return static_cast<uint16_t>((format & 0x7F) | (kind & 7) << 7 | (mips & 0x1F) << 10 | (srgb ? 0x8000u : 0u));
+    }
+    /// Releases every view and the resource and forgets the alternative format.
+    void Release();
+};
+
+/// What a lock holds while a mip is locked.
+struct SLockRecord {
+    platform::gpu::GpuTexture* staging = nullptr;
+    uint32_t mode = 0;
+};
+
+/// One colour or depth target: a mip and slice range of a texture.
+class CRenderTarget : public CGpuResource {
+public:
+    platform::gpu::GpuTexture* texture = nullptr;
+    platform::gpu::GpuTexture* readCopy = nullptr;
+    platform::gpu::GpuView* view = nullptr;
+    CResource* attachment = nullptr;
+    platform::gpu::GpuView* stencilView = nullptr;
+    platform::gpu::GpuView* shaderView = nullptr;
+    uint8_t srgb = 0;
+    uint8_t reserved = 0;
+    uint16_t embedded = 0;       ///< 1: lives in its texture's allocation
+    uint32_t subresource = 0;
+    uint32_t format = 0;
+    uint32_t msaa = 0;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t firstSlice = 0;
+    uint32_t sliceCount = 1;
+    uint32_t srgbMode = 0;
+    int32_t viewports[16][4] = {};
+    int32_t scissors[16][4] = {};
+
+    /// Embedded targets come back to count 1 instead of dying.
+    void OnFinalRelease() override;
+    /// Bytes a standalone target counts: bpp x (slices << msaa) x height x width / 8.
+    uint64_t CountedBytes() const;
+    /// Sets viewport and scissor 0 to the whole target.
+    void ResetRectangles();
+    ~CRenderTarget() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// 2D textures, 2D arrays and render textures.
+class CTexture : public CGpuResource {
+public:
+    STextureSlot slot;
+    CRenderTarget* targets = nullptr;     ///< per mip (then per slice and mip), in this allocation
+    platform::gpu::GpuView** uavs = nullptr;
+    SLockRecord* lockRecords = nullptr;   ///< per mip and layer
+    uint8_t creatorByte = 0;              ///< 1 for dynamic textures
+    uint8_t perSliceTargets = 0;
+    uint8_t isAlias = 0;
+    uint32_t multisample = 0;             ///< code of the first render target (sizes)
+
+    uint32_t TargetCount() const;
+    /// The approximate size the counters hold for this texture.
+    uint64_t ApproximateSize() const;
+    ~CTexture() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// Cube and cube-array textures.
+class CCubeTexture : public CGpuResource {
+public:
+    STextureSlot slot;
+    CRenderTarget* targets = nullptr;  ///< per cube, face and mip, then per cube and mip
+    SLockRecord* lockRecords = nullptr;
+    uint8_t creatorByte = 0;
+    uint8_t isAlias = 0;
+
+    uint64_t ApproximateSize() const;
+    ~CCubeTexture() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// Volume textures.
+class CVolumeTexture : public CGpuResource {
+public:
+    STextureSlot slot;
+    SLockRecord* lockRecords = nullptr;
+    platform::gpu::GpuView** uavs = nullptr;
+    uint8_t creatorByte = 0;
+
+    uint64_t ApproximateSize() const;
+    ~CVolumeTexture() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// Lock state of a buffer.
+struct SBufferLock {
+    uint64_t offset = 0;
+    uint64_t size = 0;
+    uint32_t mode = 0;
+    platform::gpu::GpuBuffer* staging = nullptr;
+};
+
+/// A vertex buffer.
+class CVertexBuffer : public CGpuResource {
+public:
+    platform::gpu::GpuBuffer* buffer = nullptr;
+    uint64_t byteSize = 0;
+    uint32_t value0 = 0;
+    uint32_t stepWord = 1;   ///< 0 marks per-instance data
+    uint8_t dynamic = 0;
+    uint8_t uncounted = 0;   ///< the vertex view of a GPU buffer
+    SBufferLock lock;
+    ~CVertexBuffer() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// An index buffer.
+class CIndexBuffer : public CGpuResource {
+public:
+    platform::gpu::GpuBuffer* buffer = nullptr;
+    uint32_t indexFormat = 0;
+    uint32_t indexCount = 0;
+    uint32_t contentTag = 1;
+    uint32_t firstIndex = 0;
+    uint32_t indexSpan = 0;
+    SBufferLock lock;
+    uint8_t dynamic = 0;
+    ~CIndexBuffer() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// Typed, raw and structured buffers.
+class CGpuBuffer : public CGpuResource {
+public:
+    uint64_t byteSize = 0;
+    platform::gpu::GpuBuffer* buffer = nullptr;
+    platform::gpu::GpuView* shaderView = nullptr;
+    platform::gpu::GpuView* uav = nullptr;
+    SBufferLock lock;
+    uint32_t usage = UsageDefault;
+    CVertexBuffer* vertexView = nullptr;
+    uint8_t uncounted = 0;
+    ~CGpuBuffer() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// A constant buffer with its CPU shadow right after the object.
+class CConstantBuffer : public CGpuResource {
+public:
+    uint64_t byteSize = 0;
+    platform::gpu::GpuBuffer* buffer = nullptr;
+    platform::gpu::GpuObject* reserved = nullptr;
+    uint8_t* shadow = nullptr;
+    uint32_t mapCount = 0;
+    uint32_t uploadedCount = 0;
+    uint32_t state = 4;  ///< lock mode of the last map; 4 = not mapped
+    ~CConstantBuffer() override;
+
+protected:
+    void Destroyer() override;
+};
+
+class CTextureSetStorage;
+
+/// A table of texture slots, usually into a texture-set storage.
+class CBindingTable : public CGpuResource {
+public:
+    CTextureSetStorage* storage = nullptr;
+    uint64_t countedBytes = 0;
+    uint32_t count = 0;
+    STextureSlot** slots = nullptr;  ///< in this allocation
+    ~CBindingTable() override;
+
+protected:
+    void Destroyer() override;
+};
+
+/// Texture slots loaded from a container, with the container's metadata after them.
+class CTextureSetStorage : public CGpuResource {
+public:
+    uint32_t count = 0;
+    STextureSlot* slots = nullptr;  ///< in this allocation
+    ~CTextureSetStorage() override;
+};
+
+// --- template body ------------------------------------------------------------------------
+
+template <class T, class... Args>
+T* CGpuResource::Make(IMemoryAllocator* allocator, size_t extraBytes, Args&&... args) {
+    const size_t objectBytes = (sizeof(T) + 15) & ~static_cast<size_t>(15);
+    void* block = AllocateBlock(allocator, objectBytes + extraBytes);
+    if (block == nullptr) return nullptr;
+    T* object = new (block) T(static_cast<Args&&>(args)...);
+    object->m_allocator = allocator;
+    object->m_objectBytes = static_cast<uint32_t>(objectBytes);
+    object->IncrementRefCount();
+    return object;
+}
+
+} // namespace jxgl
