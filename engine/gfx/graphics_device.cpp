@@ -126,11 +126,19 @@ void CGraphicsDevice::Clear(uint32_t targetMask, uint32_t colour, float depth, u
 
 void CGraphicsDevice::CheckViewportCoverage(uint32_t targetMask) {
     if ((targetMask & kTargetMaskBits) == 0) return;
+    if (CurrentSet() != nullptr) {
+        CheckSetCoverage(targetMask);
+        return;
+    }
     const SDeviceRect target = WholeTarget();
     if (!Covers(m_viewport, target) || !Covers(m_scissor, target)) m_fullTargetState = false;
 }
 
-void CGraphicsDevice::SetScissorRect(const SDeviceRect& rect) { m_scissor = rect; }
+void CGraphicsDevice::SetScissorRect(const SDeviceRect& rect) {
+    m_scissor = rect;
+    const int32_t r[4] = {rect.x, rect.y, static_cast<int32_t>(rect.width), static_cast<int32_t>(rect.height)};
+    RecordScissorRect(r);
+}
 
 void CGraphicsDevice::EndFrame(uint32_t flag) {
     // The null dispatcher replays nothing; the last frame is kept for inspection only.

@@ -99,6 +99,9 @@ struct SResetRecord {
 };
 
 /// Receives every failing result of a GPU call the device makes.
+class CRenderTarget;
+struct STextureSlot;
+
 class IDeviceErrorListener {
 public:
     virtual ~IDeviceErrorListener() = default;
@@ -169,6 +172,60 @@ public:
     /// Records a dispatch.
     void RecordDispatch(uint32_t x, uint32_t y, uint32_t z);
 
+    // --- render-target stack recording -----------------------------------------------------
+    /// Pushes `count` colour targets (absent array or entries: the current set's) with no
+    /// depth target; clear depth 1.0 and stencil 0.
+    bool PushRenderTargets(CRenderTarget* const* targets, int32_t count, uint8_t wholeTarget, uint8_t clearFlags,
+                           uint32_t clearColor);
+    /// As PushRenderTargets with a depth target (absent: the current set's).
+    bool PushRenderTargetsWithDepth(CRenderTarget* const* targets, CRenderTarget* depth, int32_t count,
+                                    uint8_t wholeTarget, uint8_t clearFlags, uint32_t clearColor, float clearDepth,
+                                    uint8_t clearStencil);
+    /// A depth-only set (absent: the current set's depth target); clear colour 0.
+    bool PushDepthTarget(CRenderTarget* depth, uint8_t wholeTarget, uint8_t clearFlags, float clearDepth,
+                         uint8_t clearStencil);
+    /// The common body of the three pushes.
+    bool PushTargetSet(CRenderTarget* const* colorTargets, CRenderTarget* depthTarget, int32_t count,
+                       uint8_t wholeTarget, uint8_t clearFlags, uint32_t clearColor, float clearDepth,
+                       uint8_t clearStencil);
+    /// Pops the current set; false (nothing recorded) on an empty stack.
+    bool PopRenderTargets(uint32_t popFlags);
+    /// Whether the targets could be pushed together.
+    bool AreTargetsCompatible(CRenderTarget* const* colorTargets, CRenderTarget* depthTarget, int32_t count) const {
+        return TargetsMatch(colorTargets, depthTarget, count);
+    }
+    /// Colour target `index` of the current set, or none.
+    CRenderTarget* GetRenderTarget(int32_t index) const;
+    int32_t GetRenderTargetCount() const;
+    CRenderTarget* GetDepthTarget() const;
+    /// Viewport 0 of the current set as {width, height, x, y, minDepth, maxDepth}.
+    struct ViewportDesc {
+        int32_t width = 0, height = 0, x = 0, y = 0;
+        float minDepth = 0.0f, maxDepth = 1.0f;
+    };
+    /// Sets viewport and scissor 0 of the current set and records one viewport; false
+    /// without a current set.
+    bool SetViewport(const ViewportDesc& viewport);
+    ViewportDesc GetViewport() const;
+    /// Scissor 0 of the current set (zeros without one).
+    SDeviceRect GetScissorRect() const;
+    /// Unbinds a texture resource from every stage slot 0..15 it is bound to.
+    void RecordUnbindTargetTexture(const void* resource);
+    /// Records a copy from colour target `index` of the current set; rectangles {l, t, r, b}.
+    bool CopyRenderTargetRegion(int32_t index, const int32_t* source, CRenderTarget* destination,
+                                const int32_t* destinationRect);
+    /// Records a copy from the current set's depth target.
+    bool CopyDepthTargetRegion(const int32_t* source, CRenderTarget* destination, const int32_t* destinationRect);
+    /// Binds a texture slot (or none) to a stage's slot 0..15 (compare on view and sampler).
+    void RecordBindTextureCommand(uint32_t stage, uint32_t slot, const STextureSlot* texture);
+    /// Cached view and sampler key of a stage slot, and the resource bound there.
+    platform::gpu::GpuView* CachedView(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < 16 ? m_cachedViews[stage][slot] : nullptr;
+    }
+    const void* BoundTexture(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < 16 ? m_boundTextures[stage][slot] : nullptr;
+    }
+
     /// Runs when the last reference goes: releases everything and clears the singleton.
     void OnFinalRelease() override;
     /// Hands a failing result to the error listener.
@@ -232,7 +289,8 @@ public:
     /// After a target change, drops the full-target state when the viewport or the scissor
     /// no longer covers the whole back buffer; nothing when the mask's low six bits are 0.
     void CheckViewportCoverage(uint32_t targetMask);
-    /// Records the scissor rectangle.
+    /// Sets scissor 0 of the current set and records it (x, y, width, height); without a
+    /// current set only the display code's full-target check sees it.
     void SetScissorRect(const SDeviceRect& rect);
     /// Closes the frame's command recording and hands it to the dispatcher.
     void EndFrame(uint32_t flag);
@@ -258,6 +316,14 @@ public:
     uint32_t LastEndFrameFlag() const { return m_lastEndFrameFlag; }
 
 private:
+    void CheckSetCoverage(uint32_t clearFlags);
+    bool RecordScissorRect(const int32_t (&rect)[4]);
+    void RecordLargeCommand();
+    platform::gpu::GpuView* m_cachedViews[kShaderStageCount][16] = {};
+    uint64_t m_cachedSamplers[kShaderStageCount][16];
+    const void* m_boundTextures[kShaderStageCount][16] = {};
+    bool m_screenPassActive = false;
+
     friend CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator);
     SDeviceRect WholeTarget() const;
 

@@ -50,6 +50,24 @@ constexpr Handler MakeHandler(uint32_t op) {
     switch (op) {
     case BeginFrame: return [](CGraphicsContext& c, uint32_t* w) { c.BeginFrame((w[0] >> 16) & 0xFF, w[1], F(w[2]), w[0] >> 24); };
     case EndFrame: return [](CGraphicsContext& c, uint32_t* w) { c.EndFrame(w[1]); };
+    case PushTargets:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const int32_t count = static_cast<int32_t>(w[1] & 0xFF);
+            if (count > 8) return;
+            const bool whole = ((w[1] >> 8) & 0xFF) != 0;
+            CRenderTarget* targets[8] = {};
+            for (int32_t i = 0; i < count; ++i) targets[i] = Pointer<CRenderTarget>(w + 6 + 2 * i);
+            const uint32_t* rects = w + 6 + 2 * count;
+            int32_t viewport[4], scissor[4];
+            for (int k = 0; k < 4; ++k) {
+                viewport[k] = whole ? 0 : static_cast<int32_t>(rects[k]);
+                scissor[k] = whole ? 0 : static_cast<int32_t>(rects[4 + k]);
+            }
+            c.PushTargets(targets, Pointer<CRenderTarget>(w + 4), count, whole, viewport, scissor, (w[1] >> 16) & 0xFF,
+                          w[2], F(w[3]), w[1] >> 24);
+        };
+    case PopTargets: return [](CGraphicsContext& c, uint32_t* w) { c.PopRenderTargetSet(w[1]); };
+    case Clear: return [](CGraphicsContext& c, uint32_t* w) { c.Clear((w[0] >> 16) & 0xFF, w[1], F(w[2]), w[0] >> 24); };
     case SetViewports:
         return [](CGraphicsContext& c, uint32_t* w) {
             const uint32_t n = w[0] >> 16;

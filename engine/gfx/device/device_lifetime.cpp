@@ -34,7 +34,13 @@ uint32_t ColorFormat(int32_t srgb) {
 
 void InitDeviceCreateParams(DeviceCreateParams& params) { params = DeviceCreateParams{}; }
 
-CGraphicsDevice::CGraphicsDevice() { InitDeviceCreateParams(m_createParams); }
+CGraphicsDevice::CGraphicsDevice() {
+    InitDeviceCreateParams(m_createParams);
+    m_rectanglesInTargets = true;  // the recording side keeps rectangles in the targets
+    for (auto& stage : m_cachedSamplers) {
+        for (uint64_t& key : stage) key = ~uint64_t{0};
+    }
+}
 
 CGraphicsDevice::~CGraphicsDevice() { ReleaseDisplayResources(); }
 

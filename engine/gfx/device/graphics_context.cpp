@@ -14,6 +14,7 @@
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <new>
 
 namespace jxgl {
 
@@ -54,6 +55,7 @@ CGraphicsContext::~CGraphicsContext() {
     if (m_contextLock != nullptr) m_contextLock->Release();
     platform::gpu::SafeRelease(m_gpu);
     platform::gpu::SafeRelease(m_gpuDevice);
+    delete[] m_stack;
 }
 
 void CGraphicsContext::OnFinalRelease() { delete this; }
@@ -65,11 +67,22 @@ void CGraphicsContext::ResetToDefaults() {
     m_alphaThreshold = -FLT_MAX;
     m_patchControlPoints = 0;
     m_dirtyStates = kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil;
+    for (uint32_t i = 0; i < kMaxViewports; ++i) {
+        m_viewportMinDepth[i] = 0.0f;
+        m_viewportMaxDepth[i] = i == 0 ? 1.0f : 0.0f;
+    }
     std::memset(m_constantBuffers, 0, sizeof m_constantBuffers);
     std::memset(m_constantSizes, 0, sizeof m_constantSizes);
 }
 
 bool CGraphicsContext::Init(const ContextConfig& config, IMemoryAllocator* allocator, CLockObject* lock) {
+    if (config.stackDepth != m_stackDepth || m_stack == nullptr) {
+        delete[] m_stack;
+        m_stack = config.stackDepth != 0 ? new (std::nothrow) RenderTargetSet[config.stackDepth] : nullptr;
+        m_stackDepth = m_stack != nullptr ? config.stackDepth : 0;
+        m_stackIndex = -1;
+        if (config.stackDepth != 0 && m_stack == nullptr) return false;
+    }
     if (lock != nullptr) lock->AddRef();
     if (m_contextLock != nullptr) m_contextLock->Release();
     m_contextLock = lock;
@@ -603,27 +616,6 @@ void CGraphicsContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
     if (m_constantDirty[5] != 0) UploadConstantBuffers(EShaderStage::Compute, cs);
     if (m_gpu != nullptr) m_gpu->Dispatch(x, y, z);
     ++m_dispatchCount;
-}
-
-bool CGraphicsContext::SetViewports(uint32_t count, const int32_t (*rects)[4], const float (*depths)[2]) {
-    if (count > 16) return false;
-    platform::gpu::Viewport viewports[16];
-    for (uint32_t i = 0; i < count; ++i) {
-        viewports[i] = {static_cast<float>(rects[i][0]), static_cast<float>(rects[i][1]),
-                        static_cast<float>(rects[i][2]), static_cast<float>(rects[i][3]), depths[i][0], depths[i][1]};
-    }
-    if (m_gpu != nullptr) m_gpu->SetViewports(count, viewports);
-    return true;
-}
-
-bool CGraphicsContext::SetScissorRects(uint32_t count, const int32_t (*rects)[4]) {
-    if (count > 16) return false;
-    platform::gpu::Rect out[16];
-    for (uint32_t i = 0; i < count; ++i) {
-        out[i] = {rects[i][0], rects[i][1], rects[i][0] + rects[i][2], rects[i][1] + rects[i][3]};
-    }
-    if (m_gpu != nullptr) m_gpu->SetScissorRects(count, out);
-    return true;
 }
 
 // --- frame bracket and markers ----------------------------------------------------------

@@ -34,6 +34,7 @@ namespace jxgl {
 
 class CGraphicsDevice;
 class CLockObject;
+class CRenderTarget;
 class CShaderProgram;
 class CVertexBuffer;
 
@@ -78,6 +79,22 @@ struct SRenderState {
     int32_t pointSpriteEnable = 0;
     float pointSize = 1.0f;
     friend bool operator==(const SRenderState&, const SRenderState&) = default;
+};
+
+/// Viewports and scissor rectangles per set.
+inline constexpr uint32_t kMaxViewports = 16;
+
+/// One entry of a context's render-target stack.
+struct RenderTargetSet {
+    int32_t colorCount = 0;
+    int32_t viewportCount = 1;
+    CRenderTarget* depthTarget = nullptr;
+    CRenderTarget* colorTargets[kMaxColorTargets] = {};
+    CRenderTarget* referenceTarget = nullptr;  ///< colour target 0, else the depth target
+    int32_t (*scissors)[4] = nullptr;          ///< 16 rectangles {x, y, width, height}
+    int32_t (*viewports)[4] = nullptr;
+    int32_t inlineScissors[kMaxViewports][4] = {};
+    int32_t inlineViewports[kMaxViewports][4] = {};
 };
 
 /// One context.
@@ -165,11 +182,40 @@ public:
     void DrawIndexedInstanced(int32_t primitive, uint32_t startIndex, uint32_t indexCount, uint32_t instanceCount);
     void Dispatch(uint32_t x, uint32_t y, uint32_t z);
 
-    // --- viewports and scissors -----------------------------------------------------------
-    /// Sends `count` viewports (x, y, width, height, min and max depth); refuses more than 16.
+    // --- render-target sets, viewports and scissors ---------------------------------------
+    /// Pushes a set; null when the stack is full or the targets differ in size, slices or
+    /// multisampling.
+    RenderTargetSet* PushRenderTargetSet(CRenderTarget* const* colorTargets, CRenderTarget* depthTarget,
+                                         int32_t count);
+    /// Pops the current set and applies the one below (bit 30 of flags: copy the depth
+    /// target into its read copy first). Nothing on an empty stack.
+    void PopRenderTargetSet(uint32_t flags);
+    /// Pops without sending anything (the recording side).
+    void DropRenderTargetSet();
+    /// True when count < 1 or every target matches colour target 0 in size, slices and msaa.
+    static bool TargetsMatch(CRenderTarget* const* colorTargets, CRenderTarget* depthTarget, int32_t count);
+    /// The current set (null when the stack is empty).
+    RenderTargetSet* CurrentSet() const { return m_stackIndex >= 0 ? &m_stack[m_stackIndex] : nullptr; }
+    int32_t StackIndex() const { return m_stackIndex; }
+    void ApplyRenderTargets();
+    void ApplyViewports(uint32_t count, const int32_t (*rects)[4]);
+    void ApplyScissors(uint32_t count, const int32_t (*rects)[4]);
+    /// Opcode 2: push, apply, set viewport 0 and scissor 0 (whole target or the given
+    /// rectangles) and clear.
+    void PushTargets(CRenderTarget* const* colorTargets, CRenderTarget* depthTarget, int32_t count, bool wholeTarget,
+                     const int32_t* viewport, const int32_t* scissor, uint32_t clearFlags, uint32_t colour,
+                     float depth, uint32_t stencil);
+    /// Opcode 5: viewports {x, y, width, height} with depth ranges; also the scissors.
+    /// Refuses more than 16 or an empty stack.
     bool SetViewports(uint32_t count, const int32_t (*rects)[4], const float (*depths)[2]);
-    /// Sends `count` scissor rectangles (x, y, width, height); refuses more than 16.
+    /// Opcode 20: scissor rectangles of the current set; refuses more than 16 or an empty stack.
     bool SetScissorRects(uint32_t count, const int32_t (*rects)[4]);
+    /// Opcode 4: clears the current set where its viewport (narrowed by the scissor) covers
+    /// whole targets; flags bits 0..3 colour, 4 depth, 5 stencil.
+    void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+    /// Depth range of viewport i.
+    float ViewportMinDepth(uint32_t i) const { return i < kMaxViewports ? m_viewportMinDepth[i] : 0.0f; }
+    float ViewportMaxDepth(uint32_t i) const { return i < kMaxViewports ? m_viewportMaxDepth[i] : 0.0f; }
 
     // --- frame bracket and markers --------------------------------------------------------
     /// Opcode 0: enters the context lock and counts the frame as begun.
@@ -230,6 +276,13 @@ protected:
     float m_alphaThreshold = 0.0f;
     int32_t m_patchControlPoints = 0;
     uint32_t m_dirtyStates = 7;
+    /// Rectangles of a set live in its reference target (device and immediate contexts).
+    bool m_rectanglesInTargets = false;
+    RenderTargetSet* m_stack = nullptr;
+    uint32_t m_stackDepth = 0;
+    int32_t m_stackIndex = -1;
+    float m_viewportMinDepth[kMaxViewports] = {};
+    float m_viewportMaxDepth[kMaxViewports] = {1.0f};
 
     platform::gpu::GpuBuffer* m_constantBuffers[kShaderStageCount][kConstantSlotCount] = {};
     uint8_t* m_constantShadows[kShaderStageCount][kConstantSlotCount] = {};
