@@ -141,7 +141,11 @@ void CGraphicsDevice::SetScissorRect(const SDeviceRect& rect) {
 }
 
 void CGraphicsDevice::EndFrame(uint32_t flag) {
-    // The null dispatcher replays nothing; the last frame is kept for inspection only.
+    if (m_buffer != nullptr) {
+        EndRecordedFrame(flag);
+        return;
+    }
+    // Without a stream the words are only kept for inspection.
     m_lastFrame = m_stream.Take();
     m_lastEndFrameFlag = flag;
     ++m_framesEnded;

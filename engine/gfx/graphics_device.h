@@ -18,6 +18,7 @@
 
 #include "engine/gfx/device/recording_context.h"
 #include "engine/gfx/resource/resource_services.h"
+#include "engine/gfx/resource/shader_stage.h"
 #include "engine/gfx/graphics_command_stream.h"
 #include "engine/gfx/graphics_device_setup.h"
 
@@ -100,6 +101,8 @@ struct SResetRecord {
 
 /// Receives every failing result of a GPU call the device makes.
 class CRenderTarget;
+class CDebugTextConsole;
+struct SOverlayHook;
 struct STextureSlot;
 
 class IDeviceErrorListener {
@@ -226,6 +229,56 @@ public:
         return stage < kShaderStageCount && slot < 16 ? m_boundTextures[stage][slot] : nullptr;
     }
 
+    // --- frame cycle ---------------------------------------------------------------------
+    /// Pushes the device's colour and depth targets as the frame's base set and records
+    /// BeginFrame; false (nothing recorded) when the push is refused.
+    bool BeginFrame(uint8_t clearFlags, uint32_t clearColor, float clearDepth, uint8_t clearStencil);
+    /// Executes the frame's work, starts the next stream and presents (params none: the
+    /// creation record's present parameters).
+    void Present(const PresentParams* params);
+    /// Ends timestamp query `index` of this frame; false when written already.
+    bool WriteTimestamp(uint32_t index);
+    /// Result of timestamp query `index` of the frame read back last (0 when none).
+    uint64_t GetTimestamp(uint32_t index) const;
+    /// Ticks per second of the timestamps read back last.
+    uint64_t TimestampFrequency() const { return m_timestampFrequency; }
+    float GpuFrameMs() const { return m_gpuFrameMs; }
+    float CpuFrameMs() const { return m_cpuFrameMs; }
+    /// Records the final copy of the off-screen colour target into the back buffer.
+    void BlitToBackBuffer();
+    /// Records the platform-information overlay through the text console.
+    void DrawPlatformInfo();
+    void SetTextConsole(CDebugTextConsole* console) { m_textConsole = console; }
+    void SetOverlayLevel(int32_t level) { m_overlayLevel = level; }
+    void SetOverlayHook(SOverlayHook* hook) { m_overlayHook = hook; }
+    void SetShowListInfo(bool on) { m_showListInfo = on ? 1 : 0; }
+    void SetGamma(float gamma) { m_gamma = gamma; }
+    void SetClearBorders(bool on) { m_clearBorders = on ? 1 : 0; }
+    CRenderTarget* ColorTarget() const { return m_colorTarget; }
+    CRenderTarget* DepthTarget() const { return m_depthTarget; }
+    CRenderTarget* BackBufferTarget() const { return m_backBufferTarget; }
+    CRenderTarget* OffscreenTarget() const { return m_offscreenTarget; }
+    uint32_t LastFlushCount() const { return m_lastFlushCount; }
+    uint32_t LastCommandLists() const { return m_lastCommandLists; }
+    uint64_t BytesUsed() const { return m_streamBytesUsed; }
+
+    // --- screen pass and screen primitives -----------------------------------------------
+    /// Enters screen-pass mode on the recording side (the replay installs the built-ins).
+    bool PushPipelineState();
+    /// Leaves screen-pass mode and restores what PushPipelineState saved.
+    void PopPipelineState();
+    bool IsScreenPassActive() const { return m_screenPassActive; }
+    /// Selects built-in pixel program `index` 0..9 (5: `program`).
+    void SelectBuiltinPixelShader(int32_t index, CShaderProgram* program);
+    /// Records the default 2D state (each item only when it differs).
+    void SetDefaultRenderState();
+    /// Records a screen quad {left, top, right, bottom} with a texture rectangle.
+    void DrawScreenQuad(const float rect[4], const float uv[4], uint32_t colour, float z);
+    void DrawScreenQuadInt(const int32_t rect[4], const float uv[4], uint32_t colour, float z);
+    /// Records a quad from four corners with one colour each.
+    void DrawQuadCorners(const float corners[8], const float uv[8], const uint32_t colours[4], float z);
+    void DrawQuadCornersInt(const int32_t corners[8], const float uv[8], const uint32_t colours[4], float z);
+
     /// Runs when the last reference goes: releases everything and clears the singleton.
     void OnFinalRelease() override;
     /// Hands a failing result to the error listener.
@@ -292,8 +345,10 @@ public:
     /// Sets scissor 0 of the current set and records it (x, y, width, height); without a
     /// current set only the display code's full-target check sees it.
     void SetScissorRect(const SDeviceRect& rect);
-    /// Closes the frame's command recording and hands it to the dispatcher.
-    void EndFrame(uint32_t flag);
+    /// Ends the frame: overlay and final blit, drops the frame's base set, records EndFrame
+    /// with popFlags and closes the command list. A device without a stream (the display
+    /// code's null device) only hands its recorded words over.
+    void EndFrame(uint32_t popFlags);
     /// Raises the reset-done flag that the renderer takes after a display mode change.
     void RaiseResetDone() { m_resetDone.store(true, std::memory_order_release); }
     /// Clears the reset-done flag and answers whether it was raised.
@@ -315,7 +370,17 @@ public:
     uint32_t FramesEnded() const { return m_framesEnded; }
     uint32_t LastEndFrameFlag() const { return m_lastEndFrameFlag; }
 
+protected:
+    void OnExecuteFrameBegin() override;
+    void OnExecuteFrameEnd() override;
+
 private:
+    void ReadFrameTimings();
+    void EndRecordedFrame(uint32_t popFlags);
+    bool CreateDisplayTargets(uint32_t bufferWidth, uint32_t bufferHeight);
+    void ReleaseDisplayTargets();
+    CRenderTarget* MakeTarget(uint32_t width, uint32_t height, uint32_t pixelFormat, uint32_t msaa, int32_t srgb,
+                              bool shaderView);
     void CheckSetCoverage(uint32_t clearFlags);
     bool RecordScissorRect(const int32_t (&rect)[4]);
     void RecordLargeCommand();
@@ -323,6 +388,37 @@ private:
     uint64_t m_cachedSamplers[kShaderStageCount][16];
     const void* m_boundTextures[kShaderStageCount][16] = {};
     bool m_screenPassActive = false;
+    struct SScreenPassSaved {
+        uint8_t depthEnable = 1;
+        int32_t cullMode = 2;
+        uint32_t clipPlaneMask = 0;
+    } m_screenPassSaved;
+    CShaderProgram* m_pixelShaderOverride = nullptr;
+
+    CRenderTarget* m_colorTarget = nullptr;       // backBufferTarget or the off-screen target
+    CRenderTarget* m_backBufferTarget = nullptr;
+    CRenderTarget* m_offscreenTarget = nullptr;
+    CRenderTarget* m_depthTarget = nullptr;
+    CDebugTextConsole* m_textConsole = nullptr;
+    SOverlayHook* m_overlayHook = nullptr;
+    int32_t m_overlayLevel = 0;
+    uint8_t m_showListInfo = 1;
+    uint8_t m_clearBorders = 0;
+    float m_gamma = 1.0f;
+    int64_t m_lastOverlayTime = 0;
+    int64_t m_presentTicks = 0;
+    int64_t m_lastPresentTime = 0;
+    float m_cpuFrameMs = 0.0f;
+    float m_gpuFrameMs = 0.0f;
+    uint32_t m_tripleIndex = 0;
+    std::vector<uint8_t> m_timestampWritten;
+    std::vector<uint64_t> m_timestampResults;
+    uint64_t m_timestampFrequency = 1;
+    uint32_t m_lastFlushCount = 0, m_lastWrapCount = 0, m_lastRingFullWaits = 0, m_lastCommandLists = 0;
+    uint64_t m_waitFinishTicks = 0;
+    uint64_t m_streamBytesUsed = 0, m_streamBytesPeak = 0;
+    int32_t m_lastBatchFlushes = 0;
+    uint32_t m_framesPresented = 0;
 
     friend CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator);
     SDeviceRect WholeTarget() const;

@@ -190,6 +190,7 @@ void CGraphicsDevice::UnlinkContext(CGraphicsContext* context) {
 }
 
 void CGraphicsDevice::ReleaseDisplayResources() {
+    ReleaseDisplayTargets();
     // Every context in the chain lets go of its resources; the device's own layer last.
     for (CGraphicsContext* c = NextContext(); c != nullptr; c = c->NextContext()) c->ReleaseResources();
     CRecordingContext::ReleaseResources();
@@ -275,7 +276,14 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
         }
     }
 
+    m_display = d;
+    if (!CreateDisplayTargets(bufferWidth, bufferHeight)) return false;
+
     const uint32_t frames = m_currentRuntime.frameCount;
+    m_tripleIndex = 0;
+    m_framesPresented = 0;
+    m_timestampWritten.assign(static_cast<size_t>(frames) * m_currentRuntime.resources.timestampQueriesPerFrame, 0);
+    m_timestampResults.assign(m_currentRuntime.resources.timestampQueriesPerFrame, 0);
     if (frames > 0) {
         m_frameQueries = static_cast<GpuQuery**>(
             m_allocator->AllocateZeroed(sizeof(GpuQuery*) * 3ull * frames, device_lifetime_detail::kDeviceTag));
@@ -308,8 +316,8 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
             if (!GrowConstantSlot(static_cast<int32_t>(s), static_cast<int32_t>(k), size)) return false;
         }
     }
-    m_display = d;
     m_createParams.runtime = m_currentRuntime;
+    m_lastPresentTime = GetTimeCounter();
     return true;
 }
 

@@ -620,16 +620,30 @@ void CGraphicsContext::Dispatch(uint32_t x, uint32_t y, uint32_t z) {
 
 // --- frame bracket and markers ----------------------------------------------------------
 
-bool CGraphicsContext::BeginFrame(uint32_t, uint32_t, float, uint32_t) {
+bool CGraphicsContext::BeginFrame(uint32_t clearFlags, uint32_t colour, float depth, uint32_t stencil) {
     if (m_contextLock != nullptr) m_contextLock->Enter();
-    m_frameLockHeld = true;
     m_replayThreadId = platform::os::GetCurrentThreadId();
+    CRenderTarget* target = m_device != nullptr && static_cast<CGraphicsContext*>(m_device) != this ? m_device->ColorTarget()
+                                                                                                    : nullptr;
+    if (target != nullptr) {
+        CRenderTarget* depthTarget = m_device->DepthTarget();
+        const int32_t before = m_stackIndex;
+        PushTargets(&target, depthTarget, 1, true, nullptr, nullptr, clearFlags, colour, depth, stencil);
+        if (m_stackIndex == before) {
+            // No room, or a depth buffer of another shape: the frame does not begin.
+            m_replayThreadId = 0xFFFFFFFFu;
+            if (m_contextLock != nullptr) m_contextLock->Leave();
+            return false;
+        }
+    }
+    m_frameLockHeld = true;
     return true;
 }
 
-void CGraphicsContext::EndFrame(uint32_t) {
+void CGraphicsContext::EndFrame(uint32_t popFlags) {
     // Only a frame that began holds the lock: an end without a begin releases nothing.
     if (!m_frameLockHeld) return;
+    PopRenderTargetSet(popFlags);
     m_lastDrawCount = m_drawCount;
     m_lastFlushCount = m_flushCount;
     m_lastDispatchCount = m_dispatchCount;

@@ -236,6 +236,8 @@ public:
     int32_t DrawCount() const { return m_drawCount; }
     int32_t LastDrawCount() const { return m_lastDrawCount; }
     int32_t DispatchCount() const { return m_dispatchCount; }
+    int32_t LastDispatchCount() const { return m_lastDispatchCount; }
+    int32_t LastBatchFlushCount() const { return m_lastFlushCount; }
     bool IsImmediate() const { return m_isImmediate; }
     const ContextConfig& Config() const { return m_config; }
     const ContextResourceConfig& ResourceConfig() const { return m_resourceConfig; }

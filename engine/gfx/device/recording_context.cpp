@@ -336,8 +336,16 @@ void CRecordingContext::ResetCommandStream(uint32_t frame) {
 void CRecordingContext::ExecutePending(int32_t upTo, bool endOfFrame, uint64_t* waitTicks) {
     if (waitTicks != nullptr) *waitTicks = 0;
     const uint32_t target = upTo < 0 ? 0 : std::min(static_cast<uint32_t>(upTo), m_pendingCount);
-    if (m_pendingExecuted >= target) return;
+    if (m_pendingExecuted >= target) {
+        if (endOfFrame) {
+            if (m_contextLock != nullptr) m_contextLock->Enter();
+            OnExecuteFrameEnd();
+            if (m_contextLock != nullptr) m_contextLock->Leave();
+        }
+        return;
+    }
     if (m_contextLock != nullptr) m_contextLock->Enter();
+    if (m_pendingExecuted == 0 && m_streamConfig.replayOnImmediate == 0) OnExecuteFrameBegin();
     platform::gpu::IGpuContext* immediate = nullptr;
     if (m_gpuDevice != nullptr) m_gpuDevice->GetImmediateContext(&immediate);
     uint64_t waited = 0;
@@ -378,8 +386,8 @@ void CRecordingContext::ExecutePending(int32_t upTo, bool endOfFrame, uint64_t* 
     }
     m_pendingExecuted = target;
     platform::gpu::SafeRelease(immediate);
+    if (endOfFrame) OnExecuteFrameEnd();
     if (m_contextLock != nullptr) m_contextLock->Leave();
-    (void)endOfFrame;
     if (waitTicks != nullptr) *waitTicks = waited;
 }
 

@@ -128,6 +128,10 @@ public:
     void PauseDispatcher(bool paused) { m_dispatcherPaused.store(paused, std::memory_order_release); }
 
 protected:
+    /// The first execution of a frame on the immediate context (context lock held).
+    virtual void OnExecuteFrameBegin() {}
+    /// The frame's last execution (context lock held).
+    virtual void OnExecuteFrameEnd() {}
     /// Creates the replay context (a deferred context of the GPU device).
     virtual CGraphicsContext* CreateReplayContext(const ContextResourceConfig& config);
     void StopDispatcher();
