@@ -525,9 +525,10 @@ void CGraphicsDevice::DrawPlatformInfo() {
                 con.Printf(" Command List : %d\n", static_cast<int32_t>(m_lastCommandLists));
             }
             con.Printf("Number of State Objects:\n");
-            for (const char* label : {" Sampler      : %d\n", " Rasterizer   : %d\n", " Blend        : %d\n",
-                                      " DepthStencil : %d\n"}) {
-                con.Printf(label, 0);
+            const char* const labels[4] = {" Sampler      : %d\n", " Rasterizer   : %d\n", " Blend        : %d\n",
+                                           " DepthStencil : %d\n"};
+            for (uint32_t k = 0; k < 4; ++k) {
+                con.Printf(labels[k], m_replayContext != nullptr ? static_cast<int32_t>(m_replayContext->CachedStateCount(k)) : 0);
             }
         }
         CallOverlayHook(m_overlayHook, &con);

@@ -6,6 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
@@ -15,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <new>
+#include <type_traits>
 
 namespace jxgl {
 
@@ -82,6 +84,12 @@ bool CGraphicsContext::Init(const ContextConfig& config, IMemoryAllocator* alloc
         m_stackDepth = m_stack != nullptr ? config.stackDepth : 0;
         m_stackIndex = -1;
         if (config.stackDepth != 0 && m_stack == nullptr) return false;
+    }
+    if (!m_samplerCache.Init(config.samplerCacheCapacity, false) ||
+        !m_rasterizerCache.Init(config.rasterizerCacheCapacity, false) ||
+        !m_blendCache.Init(config.blendCacheCapacity, true) ||
+        !m_depthStencilCache.Init(config.depthStencilCacheCapacity, false)) {
+        return false;
     }
     if (lock != nullptr) lock->AddRef();
     if (m_contextLock != nullptr) m_contextLock->Release();
@@ -153,6 +161,10 @@ void CGraphicsContext::FreeConstantShadows() {
 
 void CGraphicsContext::ReleaseResources() {
     ReleaseQueries();
+    m_samplerCache.ReleaseAll();
+    m_rasterizerCache.ReleaseAll();
+    m_blendCache.ReleaseAll();
+    m_depthStencilCache.ReleaseAll();
     FreeConstantShadows();
     for (CShaderProgram*& p : m_shaders) p = nullptr;
     std::memset(m_constantBuffers, 0, sizeof m_constantBuffers);
@@ -558,6 +570,70 @@ void CGraphicsContext::UploadConstantBuffers(EShaderStage stage, CShaderProgram*
     m_constantDirty[s] = 0;
 }
 
+// --- state objects ----------------------------------------------------------------------
+
+platform::gpu::GpuStateObject* CGraphicsContext::FindSamplerState(uint64_t key) {
+    if (key == kNoSampler || m_gpuDevice == nullptr) return nullptr;
+    return m_samplerCache.Find(key, nullptr, [this](uint64_t k, const uint32_t*) {
+        return CreateStateObject(DescribeSamplerKey(k));
+    });
+}
+
+platform::gpu::GpuStateObject* CGraphicsContext::FindRasterizerState(uint64_t key) {
+    if (m_gpuDevice == nullptr) return nullptr;
+    return m_rasterizerCache.Find(key, nullptr, [this](uint64_t k, const uint32_t*) {
+        return CreateStateObject(DescribeRasterizerKey(k));
+    });
+}
+
+platform::gpu::GpuStateObject* CGraphicsContext::FindBlendState(const BlendStateKey& key) {
+    if (m_gpuDevice == nullptr) return nullptr;
+    return m_blendCache.Find(key.Primary(), key.words, [this](uint64_t k, const uint32_t* words) {
+        BlendStateKey full;
+        full.writeMasks = static_cast<uint32_t>(k);
+        full.flags = static_cast<uint32_t>(k >> 32);
+        for (int i = 0; i < 7; ++i) full.words[i] = words[i];
+        return CreateStateObject(DescribeBlendKey(full));
+    });
+}
+
+platform::gpu::GpuStateObject* CGraphicsContext::FindDepthStencilState(uint64_t key) {
+    if (m_gpuDevice == nullptr) return nullptr;
+    return m_depthStencilCache.Find(key, nullptr, [this](uint64_t k, const uint32_t*) {
+        return CreateStateObject(DescribeDepthStencilKey(k));
+    });
+}
+
+uint32_t CGraphicsContext::CachedStateCount(uint32_t cache) const {
+    switch (cache) {
+    case 0: return m_samplerCache.Count();
+    case 1: return m_rasterizerCache.Count();
+    case 2: return m_blendCache.Count();
+    case 3: return m_depthStencilCache.Count();
+    default: return 0;
+    }
+}
+
+template <class Desc>
+platform::gpu::GpuStateObject* CGraphicsContext::CreateStateObject(const Desc& desc) {
+    platform::gpu::GpuStateObject* out = nullptr;
+    platform::HResult hr;
+    if constexpr (std::is_same_v<Desc, platform::gpu::SamplerDesc>) {
+        hr = m_gpuDevice->CreateSamplerState(desc, &out);
+    } else if constexpr (std::is_same_v<Desc, platform::gpu::RasterizerDesc>) {
+        hr = m_gpuDevice->CreateRasterizerState(desc, &out);
+    } else if constexpr (std::is_same_v<Desc, platform::gpu::BlendDesc>) {
+        hr = m_gpuDevice->CreateBlendState(desc, &out);
+    } else {
+        hr = m_gpuDevice->CreateDepthStencilState(desc, &out);
+    }
+    if (platform::FAILED(hr)) {
+        if (m_device != nullptr) m_device->ReportError(hr, "creating a state object");
+        return nullptr;
+    }
+    return out;
+}
+
 // --- draws ------------------------------------------------------------------------------
 
 bool CGraphicsContext::PrepareDraw(int32_t primitive) {
@@ -568,11 +644,26 @@ bool CGraphicsContext::PrepareDraw(int32_t primitive) {
         m_topologyCache = primitive;
     }
     if (m_dirtyStates != 0) {
-        // State objects are made from the packed keys by the state-object caches; until a
-        // key is known to them the GPU keeps its default state, as a failed creation would.
         if ((m_dirtyStates & kDirtyInputLayout) != 0) {
-            if (m_shaders[0] == nullptr) return false;
+            if (m_shaders[0] == nullptr || !BindInputLayout()) return false;
             m_dirtyStates &= ~kDirtyInputLayout;
+        }
+        // A state whose object cannot be made binds none: the GPU's default state.
+        const RenderTargetSet* set = CurrentSet();
+        if ((m_dirtyStates & kDirtyRasterizer) != 0) {
+            const uint32_t depthFormat =
+                set != nullptr && set->depthTarget != nullptr ? set->depthTarget->format : kPixelFormatNone;
+            const bool msaa = set != nullptr && set->referenceTarget != nullptr && set->referenceTarget->msaa != 0;
+            platform::gpu::GpuStateObject* state = FindRasterizerState(MakeRasterizerKey(m_state, depthFormat, msaa));
+            if (m_gpu != nullptr) m_gpu->SetRasterizerState(state);
+        }
+        if ((m_dirtyStates & kDirtyBlend) != 0) {
+            platform::gpu::GpuStateObject* state = FindBlendState(MakeBlendKey(m_state));
+            if (m_gpu != nullptr) m_gpu->SetBlendState(state, nullptr, 0xFFFFFFFFu);
+        }
+        if ((m_dirtyStates & kDirtyDepthStencil) != 0) {
+            platform::gpu::GpuStateObject* state = FindDepthStencilState(MakeDepthStencilKey(m_state));
+            if (m_gpu != nullptr) m_gpu->SetDepthStencilState(state, static_cast<uint32_t>(m_state.stencilRef));
         }
         m_dirtyStates &= ~(kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil);
     }

@@ -16,6 +16,7 @@
 
 #include "engine/core/services/resource_base.h"
 #include "engine/gfx/device/device_params.h"
+#include "engine/gfx/device/state_keys.h"
 #include "engine/gfx/resource/shader_stage.h"
 
 #include <cstddef>
@@ -172,6 +173,14 @@ public:
     uint32_t ConstantShadowSize(EShaderStage stage, uint32_t slot) const;
     uint32_t ConstantDirtyMask(EShaderStage stage) const { return m_constantDirty[static_cast<uint32_t>(stage)]; }
 
+    // --- state objects ----------------------------------------------------------------------
+    platform::gpu::GpuStateObject* FindSamplerState(uint64_t key);
+    platform::gpu::GpuStateObject* FindRasterizerState(uint64_t key);
+    platform::gpu::GpuStateObject* FindBlendState(const BlendStateKey& key);
+    platform::gpu::GpuStateObject* FindDepthStencilState(uint64_t key);
+    /// Objects held by the four caches (sampler, rasterizer, blend, depth-stencil).
+    uint32_t CachedStateCount(uint32_t cache) const;
+
     // --- draws ----------------------------------------------------------------------------
     /// Brings topology, pipeline states and constants up to date; false skips the draw.
     bool PrepareDraw(int32_t primitive);
@@ -258,6 +267,11 @@ protected:
     void RecheckConstantBuffers(EShaderStage stage, CShaderProgram* program);
     void FreeConstantShadows();
     void ReleaseQueries();
+    /// Creates a state object from its description (failures go to the device's listener).
+    template <class Desc>
+    platform::gpu::GpuStateObject* CreateStateObject(const Desc& desc);
+    /// Binds the input layout of the vertex program's signature for the current streams.
+    virtual bool BindInputLayout() { return true; }
 
     platform::gpu::IGpuContext* m_gpu = nullptr;
     platform::gpu::IGpuDevice* m_gpuDevice = nullptr;
@@ -298,6 +312,10 @@ protected:
     int32_t m_lastDrawCount = 0, m_lastFlushCount = 0, m_lastDispatchCount = 0;
     uint32_t m_queryFrameIndex = 0;
     platform::gpu::GpuQuery** m_timestampQueries = nullptr;  // frames x N
+    StateObjectCache m_samplerCache;
+    StateObjectCache m_rasterizerCache;
+    StateObjectCache m_blendCache;
+    StateObjectCache m_depthStencilCache;
 };
 
 } // namespace jxgl
