@@ -384,6 +384,8 @@ private:
     void CheckSetCoverage(uint32_t clearFlags);
     bool RecordScissorRect(const int32_t (&rect)[4]);
     void RecordLargeCommand();
+    bool RecordTargetCopy(uint16_t opcode, uint32_t index, const CRenderTarget* from, const int32_t* source,
+                          CRenderTarget* destination, const int32_t* destinationRect);
     platform::gpu::GpuView* m_cachedViews[kShaderStageCount][16] = {};
     uint64_t m_cachedSamplers[kShaderStageCount][16];
     const void* m_boundTextures[kShaderStageCount][16] = {};

@@ -222,6 +222,9 @@ public:
     /// Opcode 4: clears the current set where its viewport (narrowed by the scissor) covers
     /// whole targets; flags bits 0..3 colour, 4 depth, 5 stencil.
     void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+    /// Viewport 0 of the current set narrowed by scissor 0 when scissoring is on, as
+    /// {x, y, width, height}; false when empty or without a set.
+    bool ClearRectangle(int32_t (&out)[4]) const;
     /// Depth range of viewport i.
     float ViewportMinDepth(uint32_t i) const { return i < kMaxViewports ? m_viewportMinDepth[i] : 0.0f; }
     float ViewportMaxDepth(uint32_t i) const { return i < kMaxViewports ? m_viewportMaxDepth[i] : 0.0f; }

@@ -168,10 +168,9 @@ bool CGraphicsContext::SetScissorRects(uint32_t count, const int32_t (*rects)[4]
     return true;
 }
 
-void CGraphicsContext::Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
-    if ((flags & 0x3F) == 0) return;
-    RenderTargetSet* set = CurrentSet();
-    if (set == nullptr || set->referenceTarget == nullptr) return;
+bool CGraphicsContext::ClearRectangle(int32_t (&out)[4]) const {
+    const RenderTargetSet* set = CurrentSet();
+    if (set == nullptr) return false;
     int32_t x = set->viewports[0][0], y = set->viewports[0][1], w = set->viewports[0][2], h = set->viewports[0][3];
     if (m_state.scissorEnable != 0) {
         const int32_t* s = set->scissors[0];
@@ -186,9 +185,21 @@ void CGraphicsContext::Clear(uint32_t flags, uint32_t colour, float depth, uint3
         w = std::min(w, s[2]);
         h = std::min(h, s[3]);
     }
-    if (w <= 0 || h <= 0) return;
-    const bool whole = x == 0 && y == 0 && w == static_cast<int32_t>(set->referenceTarget->width) &&
-                       h == static_cast<int32_t>(set->referenceTarget->height);
+    out[0] = x;
+    out[1] = y;
+    out[2] = w;
+    out[3] = h;
+    return w > 0 && h > 0;
+}
+
+void CGraphicsContext::Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
+    if ((flags & 0x3F) == 0) return;
+    RenderTargetSet* set = CurrentSet();
+    if (set == nullptr || set->referenceTarget == nullptr) return;
+    int32_t rect[4];
+    if (!ClearRectangle(rect)) return;
+    const bool whole = rect[0] == 0 && rect[1] == 0 && rect[2] == static_cast<int32_t>(set->referenceTarget->width) &&
+                       rect[3] == static_cast<int32_t>(set->referenceTarget->height);
     if (!whole || m_gpu == nullptr) return;  // partial clears are drawn by the screen-pass quads
     if ((flags & 0x0F) != 0) {
         const float rgba[4] = {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,

@@ -166,22 +166,10 @@ void CGraphicsDevice::CheckSetCoverage(uint32_t clearFlags) {
     if ((clearFlags & 0x3F) == 0) return;
     const RenderTargetSet* set = CurrentSet();
     if (set == nullptr || set->referenceTarget == nullptr) return;
-    int32_t x = set->viewports[0][0], y = set->viewports[0][1], w = set->viewports[0][2], h = set->viewports[0][3];
-    if (m_state.scissorEnable != 0) {
-        const int32_t* s = set->scissors[0];
-        if (s[0] > x) {
-            w -= s[0] - x;
-            x = s[0];
-        }
-        if (s[1] > y) {
-            h -= s[1] - y;
-            y = s[1];
-        }
-        w = std::min(w, s[2]);
-        h = std::min(h, s[3]);
-    }
-    if (x == 0 && y == 0 && w == static_cast<int32_t>(set->referenceTarget->width) &&
-        h == static_cast<int32_t>(set->referenceTarget->height)) {
+    int32_t rect[4];
+    if (ClearRectangle(rect) && rect[0] == 0 && rect[1] == 0 &&
+        rect[2] == static_cast<int32_t>(set->referenceTarget->width) &&
+        rect[3] == static_cast<int32_t>(set->referenceTarget->height)) {
         return;
     }
     // The replay clears by drawing with its own programs: record the next program sets again.
@@ -230,11 +218,11 @@ void CGraphicsDevice::RecordLargeCommand() {
     if (--m_flushCountdown <= 0) FlushCommands(false);
 }
 
-bool CGraphicsDevice::CopyRenderTargetRegion(int32_t index, const int32_t* source, CRenderTarget* destination,
-                                             const int32_t* destinationRect) {
-    CRenderTarget* from = GetRenderTarget(index);
+bool CGraphicsDevice::RecordTargetCopy(uint16_t opcode, uint32_t index, const CRenderTarget* from,
+                                       const int32_t* source, CRenderTarget* destination,
+                                       const int32_t* destinationRect) {
     if (destination == nullptr || (from == nullptr && source == nullptr)) return false;
-    uint32_t words[11] = {MakeCommandWord(E_GraphicsCommand::CopyColorTarget, static_cast<uint32_t>(index) & 0xFFFF)};
+    uint32_t words[11] = {MakeCommandWord(opcode, index & 0xFFFF)};
     for (int k = 0; k < 4; ++k) {
         words[1 + k] = source != nullptr ? static_cast<uint32_t>(source[k])
                                          : (k == 2 ? from->width : k == 3 ? from->height : 0u);
@@ -247,21 +235,16 @@ bool CGraphicsDevice::CopyRenderTargetRegion(int32_t index, const int32_t* sourc
     return true;
 }
 
+bool CGraphicsDevice::CopyRenderTargetRegion(int32_t index, const int32_t* source, CRenderTarget* destination,
+                                             const int32_t* destinationRect) {
+    return RecordTargetCopy(E_GraphicsCommand::CopyColorTarget, static_cast<uint32_t>(index), GetRenderTarget(index),
+                            source, destination, destinationRect);
+}
+
 bool CGraphicsDevice::CopyDepthTargetRegion(const int32_t* source, CRenderTarget* destination,
                                             const int32_t* destinationRect) {
-    CRenderTarget* from = GetDepthTarget();
-    if (destination == nullptr || (from == nullptr && source == nullptr)) return false;
-    uint32_t words[11] = {MakeCommandWord(E_GraphicsCommand::CopyDepthTarget, 0)};
-    for (int k = 0; k < 4; ++k) {
-        words[1 + k] = source != nullptr ? static_cast<uint32_t>(source[k])
-                                         : (k == 2 ? from->width : k == 3 ? from->height : 0u);
-        words[5 + k] = destinationRect != nullptr ? static_cast<uint32_t>(destinationRect[k])
-                                                  : (k == 2 ? destination->width : k == 3 ? destination->height : 0u);
-    }
-    PutPointer(words + 9, destination);
-    Write(words, 11);
-    RecordLargeCommand();
-    return true;
+    return RecordTargetCopy(E_GraphicsCommand::CopyDepthTarget, 0, GetDepthTarget(), source, destination,
+                            destinationRect);
 }
 
 } // namespace jxgl
