@@ -66,7 +66,9 @@ BlendStateKey MakeBlendKey(const SRenderState& s) {
     }
     const uint32_t w = s.blendWord[0] & 0x7FFFFFFFu;
     uint32_t flags = 0;
-    for (uint32_t t = 0; t < kMaxColorTargets; ++t) flags |= (s.blendEnable[t] != 0 ? 1u : 0u) << t;
+    for (uint32_t target = 0; target < kMaxColorTargets; ++target) {
+        if (s.blendEnable[target] != 0) flags |= 1u << target;
+    }
     flags |= ((w >> 8) & 0xF) << 8 | ((w >> 16) & 0xF) << 12 | (w & 7) << 16 | ((w >> 12) & 0xF) << 19 |
              ((w >> 20) & 0xF) << 23 | ((w >> 4) & 7) << 27;
     bool independent = false;
