@@ -368,7 +368,7 @@ public:
     }
     void AppendError(const std::string& reason) {
         std::lock_guard<std::mutex> lock(m_mutex);
-        m_errors.push_back(reason);
+        if (m_errors.size() < kMaxErrors) m_errors.push_back(reason);  // bounded for long runs
         if (m_logEnabled) m_log.push_back("invalid: " + reason);
     }
     void CountDraws(uint32_t n) { m_draws += n; }
@@ -404,6 +404,7 @@ private:
         return S_OK;
     }
 
+    static constexpr size_t kMaxErrors = 65536;
     mutable std::mutex m_mutex;
     Context* m_immediate = nullptr;
     uint32_t m_creationCalls = 0;
