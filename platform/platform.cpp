@@ -1,6 +1,7 @@
 #include "platform/platform.h"
 
 #include "platform/fs/file_settings_store.h"
+#include "platform/input/headless_input.h"
 #include "platform/store/headless_store.h"
 #include "platform/store/local_store.h"
 #include "platform/store/store.h"
@@ -29,8 +30,11 @@ Platform CreatePlatform(const PlatformOptions& options, std::string* notice) {
         window->SetCloseAfterFrames(options.closeAfterFrames);
         platform.window = std::move(window);
         platform.store = std::make_unique<HeadlessStore>();
+        platform.input = std::make_unique<input::HeadlessInput>();
     } else {
         platform.store = CreateLocalStore();
+        platform.input = input::CreateSdlInput();
+        if (platform.input == nullptr) platform.input = std::make_unique<input::HeadlessInput>();
     }
     platform.registry = std::make_unique<FileSettingsStore>(FileSettingsStore::DefaultPath());
     return platform;

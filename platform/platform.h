@@ -14,6 +14,9 @@ namespace platform {
 class IWindowSystem;
 class ISettingsStore;
 class IStore;
+namespace input {
+class IInputSystem;
+}
 
 struct PlatformOptions {
     bool headless = false;
@@ -31,6 +34,7 @@ struct Platform {
     std::unique_ptr<IWindowSystem> window;
     std::unique_ptr<ISettingsStore> registry;
     std::unique_ptr<IStore> store;
+    std::unique_ptr<input::IInputSystem> input;
 };
 
 /// Builds the platform. A desktop backend that cannot start (no display) falls back to

@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev
-          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev libtbb-dev "$@")
+          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev libtbb-dev libssl-dev "$@")
 
 missing=()
 for p in "${packages[@]}"; do

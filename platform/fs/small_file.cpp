@@ -2,6 +2,8 @@
 
 #include "platform/fs/small_file.h"
 
+#include "platform/fs/file_faults.h"
+
 #include "platform/base/log.h"
 
 #include <cerrno>
@@ -27,6 +29,12 @@ void LogTooLarge(const std::filesystem::path& file, size_t maxBytes) {
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
+    // Tests make the write fail half-way (file_faults.h): the first half lands, then an error.
+    if (fs::detail::ConsumeWriteFailure() != 0) {
+        (void)!::write(fd, bytes.data(), bytes.size() / 2);
+        errno = EIO;
+        return false;
+    }
     size_t done = 0;
     while (done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);

@@ -1,5 +1,6 @@
 #pragma once
-// Whole-file reads of small user files and their atomic replacement.
+// Whole-file reads of small user files and their atomic replacement. Injected write failures
+// (file_faults.h) also fail WriteFileAtomically, half-way through its temporary file.
 //
 // User data (settings, profiles) is never rewritten in place: the new contents go to a
 // temporary file in the same folder, are flushed to the disk and renamed over the old

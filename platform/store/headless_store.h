@@ -26,6 +26,7 @@ public:
     int GetLaunchCommandLine(char* buffer, int size) override;
     const char* GetCurrentGameLanguage() override;
     void SetOverlayCallback(OverlayCallback callback) override;
+    std::uint64_t GetUserId() override { return m_userId; }
 
     // Test controls. Set them between calls of the game code, not while it runs.
     /// What Init answers (true by default).
@@ -34,6 +35,8 @@ public:
     void SetLanguage(std::string language) { m_language = std::move(language); }
     /// The launch command line; empty for none (the default).
     void SetLaunchCommandLine(std::string commandLine) { m_launchCommandLine = std::move(commandLine); }
+    /// The identity GetUserId answers (a fixed non-zero value by default).
+    void SetUserId(std::uint64_t id) { m_userId = id; }
     /// Queues an overlay notice for the next RunCallbacks (may be called from any thread).
     void QueueOverlay(bool shown);
     /// Whether Init succeeded and Shutdown has not run since.
@@ -41,6 +44,7 @@ public:
 
 private:
     bool m_initResult = true;
+    std::uint64_t m_userId = 0x0110000100A1B2C3ull;
     bool m_started = false;
     std::string m_language = "english";
     std::string m_launchCommandLine;

@@ -7,6 +7,9 @@
 #include "platform/fs/user_folders.h"
 #include "platform/store/store.h"
 
+#include <charconv>
+#include <cstdio>
+#include <random>
 #include <string>
 
 namespace platform {
@@ -31,6 +34,7 @@ public:
         m_language = kDefaultLanguage;
         m_launchCommandLine.clear();
         ReadProfile();
+        if (m_userId == 0) m_userId = LoadOrCreateLocalUserId(m_profile.empty() ? std::filesystem::path{} : m_profile.parent_path() / "user_id");
         return true;
     }
     void Shutdown() override {}
@@ -40,6 +44,7 @@ public:
     }
     const char* GetCurrentGameLanguage() override { return m_language.c_str(); }
     void SetOverlayCallback(OverlayCallback) override {}
+    std::uint64_t GetUserId() override { return m_userId; }
 
 private:
     void ReadProfile() {
@@ -71,9 +76,37 @@ private:
     std::filesystem::path m_profile;
     std::string m_language = kDefaultLanguage;
     std::string m_launchCommandLine;
+    std::uint64_t m_userId = 0;
 };
 
+std::uint64_t RandomNonZeroUserId() {
+    std::random_device device;
+    for (;;) {
+        const std::uint64_t id = (std::uint64_t{device()} << 32) ^ device();
+        if (id != 0) return id;
+    }
+}
+
 } // namespace
+
+std::uint64_t LoadOrCreateLocalUserId(const std::filesystem::path& file) {
+    if (file.empty()) return RandomNonZeroUserId();
+    std::string text;
+    if (ReadSmallFile(file, text, 256) == FileReadStatus::Ok) {
+        std::uint64_t id = 0;
+        const std::string_view digits = Trim(std::string_view(text).substr(0, text.find('\n')));
+        const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), id, 16);
+        if (error == std::errc{} && end == digits.data() + digits.size() && id != 0) return id;
+        Log(LogLevel::Warning, "store: \"" + file.string() + "\" holds no identity; making a new one");
+    }
+    const std::uint64_t id = RandomNonZeroUserId();
+    char line[32];
+    std::snprintf(line, sizeof line, "%016llx\n", static_cast<unsigned long long>(id));
+    if (!WriteFileAtomically(file, line)) {
+        Log(LogLevel::Warning, "store: the identity cannot be kept in \"" + file.string() + "\"");
+    }
+    return id;
+}
 
 std::filesystem::path LocalStoreProfilePath() {
     const std::filesystem::path data = DataHome();

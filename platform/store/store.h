@@ -14,6 +14,7 @@
 // Backends: the local store (CreateLocalStore, local_store.h) and HeadlessStore
 // (headless_store.h) for tests. The backend is chosen at start-up and handed down.
 
+#include <cstdint>
 #include <functional>
 #include <string_view>
 
@@ -45,6 +46,8 @@ public:
     virtual const char* GetCurrentGameLanguage() = 0;
     /// Sets (or clears, with an empty function) the receiver of the overlay notice.
     virtual void SetOverlayCallback(OverlayCallback callback) = 0;
+    /// The signed-in user's 64-bit identity; never 0 once Init has succeeded.
+    virtual std::uint64_t GetUserId() = 0;
 
 protected:
     /// The shared copy rule of GetLaunchCommandLine; an empty text is no command line.

@@ -52,6 +52,8 @@ struct SGameServices {
     uint8_t* inputMapBuffers[2] = {nullptr, nullptr};
     /// Stores the display, sound and key settings; called after each successful save.
     void (*saveRegistrySettings)() = nullptr;
+    /// The signed-in user's 64-bit identity from the store platform (null: 0).
+    uint64_t (*userId)() = nullptr;
 };
 
 /// Installs the record the file layer reads (null restores the built-in defaults).

@@ -72,6 +72,26 @@ TEST(LocalStore, AnEmptyLanguageOrAnUnreadableProfileGivesTheDefaults) {
     EXPECT_STREQ(unreadable->GetCurrentGameLanguage(), "english");
 }
 
+TEST(LocalStore, MakesTheUserIdentityOnceAndKeepsIt) {
+    test::TempFolder folder;
+    const std::filesystem::path profile = folder.Path() / "store" / "profile.ini";
+    uint64_t first = 0;
+    {
+        auto store = platform::CreateLocalStore(profile);
+        ASSERT_TRUE(store->Init());
+        first = store->GetUserId();
+        EXPECT_NE(first, 0u);
+    }
+    auto again = platform::CreateLocalStore(profile);
+    ASSERT_TRUE(again->Init());
+    EXPECT_EQ(again->GetUserId(), first) << "kept in the data folder";
+    // A damaged file is replaced by a new identity.
+    WriteProfile(folder.Path() / "store" / "user_id", "not hex\n");
+    const uint64_t replaced = platform::LoadOrCreateLocalUserId(folder.Path() / "store" / "user_id");
+    EXPECT_NE(replaced, 0u);
+    EXPECT_EQ(platform::LoadOrCreateLocalUserId(folder.Path() / "store" / "user_id"), replaced);
+}
+
 TEST(StoreLaunchCommandLine, CopiesWithinTheBufferAndCountsTheTerminator) {
     platform::HeadlessStore store;
     store.SetLaunchCommandLine("+connect_lobby 42");
