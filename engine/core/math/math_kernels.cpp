@@ -88,13 +88,14 @@ S_FLOAT_MATRIX44* BuildOrthoMatrixRH(S_FLOAT_MATRIX44* out, float width, float h
     *out = {};
     out->at(0, 0) = 2.0f / width;
     out->at(1, 1) = 2.0f / height;
-    out->at(3, 3) = 1.0f / wScale;
+    out->at(3, 3) = wScale == 1.0f ? 1.0f : 1.0f / wScale;
     if ((type & 2u) != 0) {
         out->at(2, 2) = 1.0f / (zn - zf);
         out->at(3, 2) = zn / (zn - zf);
     } else {
-        out->at(2, 2) = (zn + zf) / ((zn - zf) * zf);
-        out->at(3, 2) = 2.0f * zn / (zn - zf);
+        // Depth -1 at the near plane and 1 at the far plane, as the perspective builder maps it.
+        out->at(2, 2) = 2.0f / (zn - zf);
+        out->at(3, 2) = (zn + zf) / (zn - zf);
     }
     return out;
 }

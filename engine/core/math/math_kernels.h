@@ -26,7 +26,8 @@ float PointLineDistance(float* t, const S_FLOAT_VECTOR4* a, const S_FLOAT_VECTOR
 S_FLOAT_MATRIX44* InvertOrthogonalMatrix(S_FLOAT_MATRIX44* out, const S_FLOAT_MATRIX44* m);
 /// Axes of squared length within 1 ± 0.0011920929 and pairwise dots within ±0.0011920929.
 bool IsOrthonormalMatrix(const S_FLOAT_MATRIX44* m);
-/// Right-handed orthographic projection; type bit 1 (value 2) maps depth to 0..1.
+/// Right-handed orthographic projection; type bit 1 (value 2) maps depth to 0..1, otherwise
+/// to -1..1; w is scaled by 1/wScale.
 S_FLOAT_MATRIX44* BuildOrthoMatrixRH(S_FLOAT_MATRIX44* out, float width, float height, float zn, float zf,
                                      uint32_t type, float wScale);
 /// Right-handed perspective projection from a vertical field of view in radians.

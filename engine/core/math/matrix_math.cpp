@@ -422,12 +422,18 @@ S_FLOAT_VECTOR4* EulerFromMatrix(S_FLOAT_VECTOR4* outAngles, const S_FLOAT_MATRI
     } else {
         y = std::asin(s);
         z = angleOrQuarter(a.at(0, 1), a.at(0, 0));
-        if (a.at(1, 2) * a.at(1, 2) + a.at(2, 2) * a.at(2, 2) > kNearZeroSquared) {
-            x = angleOrQuarter(a.at(1, 2), a.at(2, 2));
+        float l = a.at(1, 2), h = a.at(2, 2);
+        if (h >= -kNearZero && h <= kNearZero) {
+            x = l >= 0.0f ? kHalfPi : -kHalfPi;
         } else {
-            float sz, cz;
-            SinCosApprox(z, &sz, &cz);
-            x = std::atan2(a.at(1, 0) * cz * s + a.at(2, 0) * sz, a.at(2, 0) * cz * s - a.at(1, 0) * sz);
+            if (l * l + h * h <= kNearZeroSquared) {
+                // A nearly degenerate axis: take x from the first column and z instead.
+                float sz, cz;
+                SinCosApprox(z, &sz, &cz);
+                l = a.at(1, 0) * cz * s + a.at(2, 0) * sz;
+                h = a.at(2, 0) * cz * s - a.at(1, 0) * sz;
+            }
+            x = std::atan2(l, h);
         }
     }
     *outAngles = {x, y, z, 0.0f};

@@ -98,6 +98,9 @@ TEST(MathKernels, ProjectionsByType) {
     EXPECT_EQ(m.at(3, 3), 2.0f);
     EXPECT_NEAR(-1.0f * m.at(2, 2) + m.at(3, 2), 0.0f, 1e-6f);
     EXPECT_NEAR(-11.0f * m.at(2, 2) + m.at(3, 2), 1.0f, 1e-6f);
+    jxgl::BuildOrthoMatrixRH(&m, 4.0f, 2.0f, 1.0f, 11.0f, 0, 1.0f);
+    EXPECT_NEAR(-1.0f * m.at(2, 2) + m.at(3, 2), -1.0f, 1e-6f);
+    EXPECT_NEAR(-11.0f * m.at(2, 2) + m.at(3, 2), 1.0f, 1e-6f);
 }
 
 TEST(MathKernels, SlerpVectorViaMidpoint) {
