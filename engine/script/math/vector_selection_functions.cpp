@@ -140,21 +140,21 @@ uint16_t SelectWithBooleanArray(CMathCall& call) {
     const int32_t k = call.IntegerOr(0, 0);
     SCompositionArray select;
     if (!OpenCompositionArray(call, 3, &select) || k <= 0) return 0;
-    const int32_t trueStride = call.StrideOr(6, 1), falseStride = call.StrideOr(9, 1);
+    const int64_t trueStride = call.StrideOr(6, 1), falseStride = call.StrideOr(9, 1);
     const int64_t groups = select.count;
-    // Every group read or written, for the largest i, must lie inside its array.
     auto* out = call.Vectors(1, groups * k);
-    auto* whenTrue = groups > 0 ? call.Vectors(4, (groups - 1) * k * trueStride + k) : nullptr;
-    auto* whenFalse = groups > 0 ? call.Vectors(7, (groups - 1) * k * falseStride + k) : nullptr;
-    if (groups <= 0 || out == nullptr || whenTrue == nullptr || whenFalse == nullptr || trueStride < 0 ||
-        falseStride < 0) {
-        return 0;
-    }
+    const WholeArray whenTrue = Remaining(call, 4), whenFalse = Remaining(call, 7);
+    if (groups <= 0 || out == nullptr || trueStride < 0 || falseStride < 0) return 0;
     for (int64_t i = 0; i < groups; ++i) {
+        // Only the array a group picks is read, so each group is checked against it alone.
         const bool pick = CompositionBoolean(select, int32_t(i));
-        for (int64_t j = 0; j < k; ++j) {
-            out[k * i + j] = pick ? whenTrue[k * i * trueStride + j] : whenFalse[k * i * falseStride + j];
+        const WholeArray& from = pick ? whenTrue : whenFalse;
+        const int64_t first = k * i * (pick ? trueStride : falseStride);
+        if (from.at == nullptr || first + k > from.count) {
+            call.LogRefusal("a selected group lies outside its array", pick ? 4 : 7);
+            break;
         }
+        std::memmove(out + k * i, from.at + first, size_t(k) * 16);
     }
     return 0;
 }
