@@ -12,6 +12,7 @@
 #include "engine/script/host/script_intrinsics.h"
 #include "engine/script/host/script_struct.h"
 #include "engine/script/host/script_type_step.h"
+#include "engine/script/math/install_math_host_functions.h"
 
 #include <vector>
 
@@ -48,6 +49,8 @@ std::span<const SScriptTypeStep> ScriptTypeSteps() {
 }
 
 std::uint32_t InstallScriptTypeRegistrationSteps() {
+    // The native bodies go in before any host-function row builds its type info.
+    script_math::InstallMathHostFunctions();
     std::uint32_t installed = 0;
     for (const SScriptTypeStep& entry : ScriptTypeSteps()) {
         if (SetTypeRegistrationStep(entry.hash, entry.step)) ++installed;

@@ -25,7 +25,8 @@ struct SScriptTypeStep;
 std::span<const SScriptTypeStep> ScriptTypeSteps();
 
 /// Installs the real registration step of every script type (ScriptTypeSteps and the host
-/// functions) in its catalogue row; answers how many rows took a step.
+/// functions) in its catalogue row, after the native bodies of the script math library;
+/// answers how many rows took a step.
 std::uint32_t InstallScriptTypeRegistrationSteps();
 
 /// Takes every step InstallScriptTypeRegistrationSteps put in back out (the rows run their

@@ -3,6 +3,8 @@
 
 #include "engine/script/math/install_math_host_functions.h"
 
+#include "engine/script/code/script_type_install.h"
+#include "engine/script/host/host_function_registry.h"
 #include "engine/script/host/host_function_table.h"
 
 #include <gtest/gtest.h>
@@ -34,6 +36,15 @@ TEST(InstallMathHostFunctions, EveryBodyMatchesARowAndEveryMathRowHasABody) {
     for (const std::string& name : owned) EXPECT_TRUE(bodies.count(name)) << name << " has no body";
     // Installing puts each body on its row (before any row's type info is built).
     EXPECT_EQ(quon::script_math::InstallMathHostFunctions(), bodies.size());
+}
+
+TEST(InstallMathHostFunctions, TheStartupInstallPutsTheBodiesIntoTheRowsTypeInfos) {
+    quon::InstallScriptTypeRegistrationSteps();
+    for (const auto& f : quon::script_math::MathHostFunctions()) {
+        for (const quon::SHostFunctionRow& row : quon::HostFunctionTable()) {
+            if (std::string(row.fullName) == f.name) EXPECT_EQ(row.TypeInfo()->GetCallback(), f.body) << f.name;
+        }
+    }
 }
 
 }  // namespace
