@@ -1,20 +1,22 @@
-// Read throughput of the engine file system (requests carried out by the hard-disk device
-// thread in 512 KiB chunks) against its peer, the platform's positioned reads called directly
-// in the reading thread on the same file. The program ends with the ratios peer time /
-// file-system time (1.0: no cost for the device thread; below 1: the hand-over costs).
+// Read throughput of the engine file system against its peer, the platform's positioned
+// reads called directly in the reading thread on the same file. The program ends with the
+// ratios peer time / file-system time (1.0: the file system costs nothing on top).
 //
 // Method: a 32 MiB file in a fresh temporary folder mapped as drive "B:" is read to the end
 // once per iteration (it stays in the host's page cache after the first). The peer reads it
-// in 512 KiB positioned reads. The file system reads it either as one synchronous request
-// (the device splits it into 512 KiB chunks) or as synchronous 64 KiB requests, the size a
-// file input stream typically asks for. Opening is outside the timed loop. Ratios come from
-// the mean real time per iteration that Google Benchmark measured for each.
+// in 512 KiB positioned reads (argument 0) and, to show what the smaller system calls cost
+// on their own, in 64 KiB positioned reads (argument 1). The file system reads it as one
+// synchronous request (argument 0, served in the hard-disk device's 512 KiB chunks) or as
+// synchronous 64 KiB requests (argument 1), the size a file input stream typically asks
+// for. Opening is outside the timed loop; every run reads into one buffer touched
+// beforehand. Runs are repeated and interleaved, and ratios printed from real and from
+// process CPU time, as bench/engine/file/repeated_runs.h describes.
 
 #include "engine/file/fs/file_system.h"
 #include "platform/fs/file.h"
 #include "platform/fs/path_map.h"
 
-#include "bench/support/bench_support.h"
+#include "bench/engine/file/repeated_runs.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,6 +30,7 @@ namespace {
 
 constexpr std::size_t kFileSize = std::size_t{32} << 20;
 constexpr std::size_t kPeerPiece = 524288;
+constexpr std::size_t kRequestPiece = 65536;
 
 // The test file, made once; the folder is removed at exit.
 struct BenchFile {
@@ -51,6 +54,13 @@ const BenchFile& File() {
     return file;
 }
 
+// The destination of every read, one buffer for all runs: a fresh one would pay for its first
+// touch of each page inside the timed reads.
+uint8_t* Buffer() {
+    static std::vector<uint8_t> buffer(kFileSize, 1);
+    return buffer.data();
+}
+
 void BM_PlatformReadDirect(benchmark::State& state) {
     File();
     platform::fs::OsFile file = platform::fs::kInvalidOsFile;
@@ -59,18 +69,19 @@ void BM_PlatformReadDirect(benchmark::State& state) {
         state.SkipWithError("cannot open the file");
         return;
     }
-    std::vector<uint8_t> buffer(kFileSize);
+    const std::size_t piece = state.range(0) == 0 ? kPeerPiece : kRequestPiece;
+    uint8_t* buffer = Buffer();
     for (auto _ : state) {
-        for (std::size_t at = 0; at < kFileSize; at += kPeerPiece) {
+        for (std::size_t at = 0; at < kFileSize; at += piece) {
             uint64_t done = 0;
-            platform::fs::ReadFileAt(file, at, buffer.data() + at, kPeerPiece, done);
+            platform::fs::ReadFileAt(file, at, buffer + at, piece, done);
         }
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(buffer);
     }
     platform::fs::CloseFile(file);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_PlatformReadDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlatformReadDirect)->Arg(0)->Arg(1)->Apply(filebench::Repeated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FileSystemRead(benchmark::State& state) {
     File();
@@ -87,28 +98,33 @@ void BM_FileSystemRead(benchmark::State& state) {
         if (fs != nullptr) jxgl::CFileSystem::Destroy(fs);
         return;
     }
-    const std::size_t request = state.range(0) == 0 ? kFileSize : std::size_t{65536};
-    std::vector<uint8_t> buffer(kFileSize);
+    const std::size_t request = state.range(0) == 0 ? kFileSize : kRequestPiece;
+    uint8_t* buffer = Buffer();
     for (auto _ : state) {
         for (std::size_t at = 0; at < kFileSize; at += request) {
-            fs->ReadFileAt(handle, at, buffer.data() + at, request, nullptr, false);
+            fs->ReadFileAt(handle, at, buffer + at, request, nullptr, false);
         }
-        benchmark::DoNotOptimize(buffer.data());
+        benchmark::DoNotOptimize(buffer);
     }
     fs->CloseFile(&handle, false);
     jxgl::CFileSystem::Destroy(fs);
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * kFileSize));
 }
-BENCHMARK(BM_FileSystemRead)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FileSystemRead)->Arg(0)->Arg(1)->Apply(filebench::Repeated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 
 int main(int argc, char** argv) {
-    bench::RatioReporter reporter;
-    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
-    reporter.PrintRatio("BM_PlatformReadDirect/real_time", "BM_FileSystemRead/0/real_time",
-                        "file system (one 32 MiB request) / direct platform reads throughput ratio");
-    reporter.PrintRatio("BM_PlatformReadDirect/real_time", "BM_FileSystemRead/1/real_time",
-                        "file system (64 KiB requests) / direct platform reads throughput ratio");
+    filebench::CpuRatioReporter reporter;
+    if (!filebench::RunInterleaved(argc, argv, reporter)) return 1;
+    reporter.PrintBoth("BM_PlatformReadDirect/0", "BM_FileSystemRead/0",
+                       "file system (one 32 MiB request) / direct platform reads throughput ratio");
+    reporter.PrintBoth("BM_PlatformReadDirect/0", "BM_FileSystemRead/1",
+                       "file system (64 KiB requests) / direct platform reads throughput ratio");
+    // Where the rest of the 64 KiB figure goes: the same requests made directly.
+    reporter.PrintBoth("BM_PlatformReadDirect/1", "BM_FileSystemRead/1",
+                       "file system (64 KiB requests) / direct 64 KiB reads throughput ratio");
+    reporter.PrintBoth("BM_PlatformReadDirect/0", "BM_PlatformReadDirect/1",
+                       "direct 64 KiB reads / direct 512 KiB reads throughput ratio");
     return 0;
 }

@@ -7,15 +7,18 @@
 // loader's chunk size) and deflated at level 6 by the data builder. The peer walks the
 // records and inflates each with one inflate(Z_FINISH) call on a reset stream. The stream
 // benchmarks start the worker stream over the same bytes in memory and read it to the end
-// in 64 KiB reads; creating the workers is outside the timed loop. Ratios come from the mean
-// time per iteration that Google Benchmark measured for each.
+// in 64 KiB reads; creating the workers is outside the timed loop. Runs are repeated and
+// interleaved, and ratios printed from real and from process CPU time (workers included), as
+// bench/engine/file/repeated_runs.h describes: the CPU-time ratio shows what the hand-over
+// and the waits cost on top of the inflating itself.
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/services/core_services.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
 #include "tools/zlib_chunks.h"
 
-#include "bench/support/bench_support.h"
+#include "bench/engine/file/repeated_runs.h"
 
 #include <benchmark/benchmark.h>
 #include <zlib.h>
@@ -52,11 +55,6 @@ jxgl::CCoreServices* Services() {
     return services;
 }
 
-uint32_t LoadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
-}
-
 void BM_ZlibInflateDirect(benchmark::State& state) {
     const auto& chunks = Chunks();
     std::vector<uint8_t> output(kChunk);
@@ -69,7 +67,7 @@ void BM_ZlibInflateDirect(benchmark::State& state) {
     for (auto _ : state) {
         std::size_t at = 0;
         while (at + 4 <= chunks.size()) {
-            const uint32_t length = LoadU32(&chunks[at]);
+            const uint32_t length = jxgl::LoadU32(&chunks[at]);
             at += 4;
             if (length == 0) break;
             inflateReset(&stream);
@@ -86,7 +84,7 @@ void BM_ZlibInflateDirect(benchmark::State& state) {
     inflateEnd(&stream);
     state.SetBytesProcessed(static_cast<int64_t>(produced));
 }
-BENCHMARK(BM_ZlibInflateDirect)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibInflateDirect)->Apply(filebench::Repeated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_ZlibWorkerStream(benchmark::State& state) {
     const auto& chunks = Chunks();
@@ -116,17 +114,17 @@ void BM_ZlibWorkerStream(benchmark::State& state) {
     stream.Stop();
     state.SetBytesProcessed(static_cast<int64_t>(produced));
 }
-BENCHMARK(BM_ZlibWorkerStream)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ZlibWorkerStream)->Arg(1)->Arg(2)->Apply(filebench::Repeated)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    bench::RatioReporter reporter;
-    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    filebench::CpuRatioReporter reporter;
+    if (!filebench::RunInterleaved(argc, argv, reporter)) return 1;
     for (const std::string workers : {"1", "2"}) {
-        reporter.PrintRatio("BM_ZlibInflateDirect/real_time", "BM_ZlibWorkerStream/" + workers + "/real_time",
-                            "worker stream (" + workers + (workers == "1" ? " worker" : " workers") +
-                                ") / direct inflate throughput ratio");
+        reporter.PrintBoth("BM_ZlibInflateDirect", "BM_ZlibWorkerStream/" + workers,
+                           "worker stream (" + workers + (workers == "1" ? " worker" : " workers") +
+                               ") / direct inflate throughput ratio");
     }
     return 0;
 }

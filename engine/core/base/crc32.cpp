@@ -5,6 +5,8 @@
 
 #include "engine/core/base/crc32.h"
 
+#include "engine/core/base/byte_reader.h"
+
 #include <array>
 
 namespace jxgl {
@@ -39,12 +41,6 @@ constexpr CrcTables kTables = MakeTables();
 static_assert(kTables[0][1] == 0x77073096u && kTables[0][255] == 0x2D02EF8Du,
               "byte table of the reflected IEEE polynomial");
 
-// Little-endian load from any alignment; compilers turn it into one move.
-inline std::uint32_t Load32(const unsigned char* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 inline std::uint32_t Fold32(std::uint32_t word, int table) {
     return kTables[table][word & 0xFFu] ^ kTables[table - 1][(word >> 8) & 0xFFu] ^
            kTables[table - 2][(word >> 16) & 0xFFu] ^ kTables[table - 3][word >> 24];
@@ -59,9 +55,9 @@ std::uint32_t ComputeCrc32(const void* data, std::size_t length, std::uint32_t p
     const auto* p = static_cast<const unsigned char*>(data);
     std::uint32_t crc = ~previousCrc;
     while (length >= 16) {
-        const std::uint32_t a = Load32(p) ^ crc;
-        crc = Fold32(a, 15) ^ Fold32(Load32(p + 4), 11) ^ Fold32(Load32(p + 8), 7) ^
-              Fold32(Load32(p + 12), 3);
+        const std::uint32_t a = LoadU32(p) ^ crc;
+        crc = Fold32(a, 15) ^ Fold32(LoadU32(p + 4), 11) ^ Fold32(LoadU32(p + 8), 7) ^
+              Fold32(LoadU32(p + 12), 3);
         p += 16;
         length -= 16;
     }

@@ -2,6 +2,7 @@
 
 #include "engine/core/io/data_file.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
@@ -35,8 +36,7 @@ const char* CheckDataFileRecords(const std::uint8_t* records, std::uint64_t data
 }
 
 std::uint32_t LoadDataWord(const void* bytes) {
-    const auto* p = static_cast<const std::uint8_t*>(bytes);
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
+    return jxgl::LoadU32(bytes);
 }
 
 bool ReadExactly(jxgl::IInputStream& stream, void* destination, std::uint64_t size) {

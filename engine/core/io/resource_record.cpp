@@ -2,6 +2,7 @@
 
 #include "engine/core/io/resource_record.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/file/stream/input_stream.h"
 
@@ -13,11 +14,8 @@ namespace quon {
 
 namespace {
 
-std::uint32_t LoadU32(const std::uint8_t* p) {
-    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 | std::uint32_t(p[3]) << 24;
-}
-
-std::uint64_t LoadU64(const std::uint8_t* p) { return std::uint64_t(LoadU32(p)) | std::uint64_t(LoadU32(p + 4)) << 32; }
+using jxgl::LoadU32;
+using jxgl::LoadU64;
 
 // Element sizes of property element types 0..13.
 constexpr std::uint32_t kElementSizes[14] = {1, 1, 2, 2, 4, 4, 8, 8, 4, 8, 16, 64, 8, 12};

@@ -2,6 +2,7 @@
 
 #include "engine/core/resource/resource_record_chunk_stream.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/task/task_scheduler.h"
 
@@ -184,8 +185,7 @@ bool CChunkStreamBase::ReadChunkLength(std::uint32_t& length) {
         End();
         return false;
     }
-    length = std::uint32_t(bytes[0]) | std::uint32_t(bytes[1]) << 8 | std::uint32_t(bytes[2]) << 16 |
-             std::uint32_t(bytes[3]) << 24;
+    length = jxgl::LoadU32(bytes);
     if (length == 0) {
         End();
         return false;

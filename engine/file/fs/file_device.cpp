@@ -167,7 +167,7 @@ int32_t CFileDevice::Start(int32_t threadPriority, uint64_t stackSize) {
 int32_t CFileDevice::Stop() {
     {
         Guard hold(m_lock);
-        if (m_running && AnyQueued()) return kFileErrorBusy;
+        if (m_running && (AnyQueued() || m_inline)) return kFileErrorBusy;
         m_running = false;
     }
     if (m_thread == nullptr) return kFileOk;
@@ -189,6 +189,63 @@ bool CFileDevice::Enqueue(CFileHandle* handle) {
     PushTail(handle, priority);
     m_wake->Set();
     return true;
+}
+
+CFileDevice::ERun CFileDevice::RunOrEnqueue(CFileHandle* handle) {
+    std::unique_lock<platform::os::CriticalSection> hold(m_lock);
+    if (!m_running || handle == nullptr) return ERun::Refused;
+    int32_t state;
+    uint64_t id;
+    bool systemFile;
+    {
+        Guard handleHold(handle->lock);
+        state = handle->state;
+        id = handle->id;
+        systemFile = handle->entry != nullptr && handle->entry->kind == kFileEntryOs;
+    }
+    const bool transfer = state == kFileStateReadPending || state == kFileStateWritePending;
+    // Chunk 0 is a device that cannot write: the thread answers that refusal as usual.
+    if (!transfer || !systemFile || m_inline || AnyQueued() ||
+        NextChunkSize(state == kFileStateReadPending, false) == 0) {
+        hold.unlock();
+        return Enqueue(handle) ? ERun::Queued : ERun::Refused;
+    }
+    // The queues are empty, so the thread is between steps and takes none until m_inline ends.
+    m_inline = true;
+    const bool reading = state == kFileStateReadPending;
+    for (;;) {
+        uint64_t position;
+        {
+            Guard handleHold(handle->lock);
+            position = handle->position;
+        }
+        const uint64_t chunk = NextChunk(id, position, reading, nullptr);
+        hold.unlock();
+        const int64_t left = reading ? DoRead(handle, chunk) : DoWrite(handle, chunk);
+        hold.lock();
+        {
+            Guard handleHold(handle->lock);
+            m_lastPosition = handle->position;
+        }
+        if (left <= 0) {
+            m_inline = false;
+            Complete(handle, static_cast<int32_t>(left));
+            if (AnyQueued()) m_wake->Set();
+            return ERun::Done;
+        }
+        if (AnyQueued()) {
+            // Others are waiting: the rest goes behind them, as a queued transfer would.
+            m_inline = false;
+            int32_t priority;
+            {
+                Guard handleHold(handle->lock);
+                priority = handle->priority;
+            }
+            PushTail(handle, std::clamp(priority, 0, kFilePriorityCount - 1));
+            m_wake->Set();
+            return ERun::Queued;
+        }
+    }
 }
 
 bool CFileDevice::AnyQueued() const {
@@ -247,6 +304,10 @@ void CFileDevice::Resort() {
 
 void CFileDevice::Finish(CFileHandle* handle, int32_t queue, int32_t result) {
     Unlink(handle, queue);
+    Complete(handle, result);
+}
+
+void CFileDevice::Complete(CFileHandle* handle, int32_t result) {
     Guard handleHold(handle->lock);
     if (result == kFileOk) {
         handle->state = kFileStateReady;
@@ -272,6 +333,31 @@ void CFileDevice::Run() {
         }
         Step();
     }
+}
+
+uint64_t CFileDevice::NextChunk(uint64_t id, uint64_t position, bool reading, const SFileCallbacks* callbacks) {
+    // A transfer that goes on where the last step of the same handle ended continues the
+    // stream: the next-chunk size and one more step of its burst.
+    const bool continuation = id == m_lastId && position == m_lastPosition;
+    uint64_t chunk;
+    if (continuation) {
+        chunk = NextChunkSize(reading, true);
+        if (callbacks != nullptr) {
+            const uint64_t own = reading ? callbacks->nextReadChunk : callbacks->nextWriteChunk;
+            if (own != 0) chunk = own;
+            if (chunk == 0) chunk = reading ? callbacks->firstReadChunk : callbacks->firstWriteChunk;
+        }
+        ++m_lastSteps;
+    } else {
+        chunk = NextChunkSize(reading, false);
+        if (callbacks != nullptr) {
+            const uint64_t own = reading ? callbacks->firstReadChunk : callbacks->firstWriteChunk;
+            if (own != 0) chunk = own;
+        }
+        m_lastId = id;
+        m_lastSteps = 1;
+    }
+    return chunk;
 }
 
 void CFileDevice::Step() {
@@ -326,25 +412,7 @@ void CFileDevice::Step() {
             callback = handle->entry->kind == kFileEntryCallback;
             if (callback) callbacks = handle->entry->callbacks;
         }
-        const bool continuation = id == m_lastId && position == m_lastPosition;
-        uint64_t chunk;
-        if (continuation) {
-            chunk = reading ? m_nextReadChunk : m_nextWriteChunk;
-            if (callback) {
-                const uint64_t own = reading ? callbacks.nextReadChunk : callbacks.nextWriteChunk;
-                if (own != 0) chunk = own;
-            }
-            if (chunk == 0 && callback) chunk = reading ? callbacks.firstReadChunk : callbacks.firstWriteChunk;
-            ++m_lastSteps;
-        } else {
-            chunk = reading ? m_firstReadChunk : m_firstWriteChunk;
-            if (callback) {
-                const uint64_t own = reading ? callbacks.firstReadChunk : callbacks.firstWriteChunk;
-                if (own != 0) chunk = own;
-            }
-            m_lastId = id;
-            m_lastSteps = 1;
-        }
+        const uint64_t chunk = NextChunk(id, position, reading, callback ? &callbacks : nullptr);
         int32_t burst = reading ? m_readBurst : m_writeBurst;
         if (callback) {
             const int32_t own = reading ? callbacks.readBurst : callbacks.writeBurst;

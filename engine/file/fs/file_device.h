@@ -11,6 +11,12 @@
 //   Hdd, Nw     524288     524288       10       524288      524288          10
 //
 // A device with no write chunk (Disc) does not write: its closes run in the caller's thread.
+//
+// A synchronous read or write of a system file that finds the device idle (nothing queued,
+// no other such transfer running) is carried out in the caller's thread, in the same chunks,
+// so that it costs the system calls and the copy and no hand-over to the device thread and
+// back. Between chunks it looks at the queues: once anything is queued, the rest of the
+// transfer is queued behind it and served by the device thread as usual.
 // The file system creates, starts and stops its devices; tests reach them through
 // CFileSystem::GetDevice.
 
@@ -45,6 +51,13 @@ public:
     /// Queues the handle's pending request at the tail of its priority's queue and wakes the
     /// thread; false when the device is not running or the priority is outside 0..7.
     bool Enqueue(CFileHandle* handle);
+    /// What RunOrEnqueue did with a request.
+    enum class ERun { Refused, Queued, Done };
+    /// For a synchronous transfer (state 4 or 5) of a system file: carries it out in the
+    /// calling thread while the device is idle (see the file comment; Done, the handle's
+    /// state and completion event set), or queues it as Enqueue does (Queued, or Refused
+    /// where Enqueue answers false).
+    ERun RunOrEnqueue(CFileHandle* handle);
 
     /// Whether the thread runs.
     bool IsRunning() const;
@@ -80,6 +93,12 @@ private:
     void Unlink(CFileHandle* handle, int32_t queue);
     void PushTail(CFileHandle* handle, int32_t queue);
     void Finish(CFileHandle* handle, int32_t queue, int32_t result);
+    void Complete(CFileHandle* handle, int32_t result);  // Finish without the queue
+    uint64_t NextChunk(uint64_t id, uint64_t position, bool reading, const SFileCallbacks* callbacks);
+    uint64_t NextChunkSize(bool reading, bool continuation) const {
+        if (reading) return continuation ? m_nextReadChunk : m_firstReadChunk;
+        return continuation ? m_nextWriteChunk : m_firstWriteChunk;
+    }
     int32_t DoOpen(CFileHandle* handle);
     int32_t DoClose(CFileHandle* handle);
     int64_t DoRead(CFileHandle* handle, uint64_t chunk);
@@ -90,6 +109,7 @@ private:
     int32_t m_number;
     CFileMount m_anonymousMount;
     bool m_running = false;  // changed under m_lock; read by the thread under m_lock
+    bool m_inline = false;   // a caller's thread runs a transfer; under m_lock
     uint64_t m_firstReadChunk = 0;
     uint64_t m_nextReadChunk = 0;
     uint64_t m_firstWriteChunk = 0;

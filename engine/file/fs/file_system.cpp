@@ -40,15 +40,19 @@ int32_t TransferRefusal(const CFileHandle& slot, uint32_t access, int32_t refusa
     return kFileOk;
 }
 
-// Hands `slot` to `device`'s queue. A refused request fails the slot and wakes its waiters.
-bool EnqueueOrFail(CFileDevice* device, CFileHandle* slot) {
-    if (device->Enqueue(slot)) return true;
+// A request the device did not take fails the slot with kFileErrorInternal and wakes its
+// waiters; answers `taken`.
+bool FailUnlessTaken(bool taken, CFileHandle* slot) {
+    if (taken) return true;
     Guard handleHold(slot->lock);
     slot->state = kFileStateFailed;
     slot->error = kFileErrorInternal;
     slot->done->Set();
     return false;
 }
+
+// Hands `slot` to `device`'s queue, failing it when refused.
+bool EnqueueOrFail(CFileDevice* device, CFileHandle* slot) { return FailUnlessTaken(device->Enqueue(slot), slot); }
 
 // Where each part of the file system lies in its block, relative to the 64-aligned start.
 struct SLayout {
@@ -472,6 +476,10 @@ int32_t CFileSystem::WaitLocked(CFileHandle* slot) {
     m_lock.Leave();
     slot->done->Wait(platform::os::INFINITE);
     m_lock.Enter();
+    return Outcome(slot);
+}
+
+int32_t CFileSystem::Outcome(CFileHandle* slot) {
     Guard handleHold(slot->lock);
     if (slot->state == kFileStateReady) return kFileOk;
     if (slot->state == kFileStateFailed) return slot->error;
@@ -1009,9 +1017,14 @@ int32_t CFileSystem::QueueTransfer(CFileHandle* slot, int32_t state, uint8_t* bu
         slot->state = state;
         slot->done->Reset();
     }
-    if (!EnqueueOrFail(device, slot)) return kFileErrorInternal;
-    if (async) return kFileOk;
-    return WaitLocked(slot);
+    if (async) return EnqueueOrFail(device, slot) ? kFileOk : kFileErrorInternal;
+    // A synchronous transfer may run right here when the device is idle; the lock is left
+    // around it as around any wait.
+    m_lock.Leave();
+    const CFileDevice::ERun run = device->RunOrEnqueue(slot);
+    m_lock.Enter();
+    if (!FailUnlessTaken(run != CFileDevice::ERun::Refused, slot)) return kFileErrorInternal;
+    return run == CFileDevice::ERun::Done ? Outcome(slot) : WaitLocked(slot);
 }
 
 int32_t CFileSystem::ReadFile(uint64_t handle, void* buffer, uint64_t size, uint64_t* bytes, bool async) {

@@ -157,6 +157,7 @@ private:
                   int32_t kind);
     void ReleaseSlot(CFileHandle* slot);  // unlink, drop its entry user, free the slot
     int32_t WaitLocked(CFileHandle* slot);  // leaves the lock around the wait
+    int32_t Outcome(CFileHandle* slot);     // the finished request's result
     int32_t IssueOpen(CFileHandle* slot, CFileEntry* entry, CFileDevice* device, bool checkAccess, uint64_t* handle,
                       bool async);
     int32_t QueueTransfer(CFileHandle* slot, int32_t state, uint8_t* buffer, uint64_t offset, uint64_t length,

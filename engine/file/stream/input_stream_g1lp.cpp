@@ -2,6 +2,7 @@
 
 #include "engine/file/stream/input_stream_g1lp.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream.h"
@@ -18,11 +19,6 @@ namespace {
 
 constexpr SAllocTag kG1LPTag{28, 0, nullptr};
 constexpr uint64_t kGrowthStart = uint64_t{1} << 20;
-
-uint32_t LoadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
-}
 
 // Bytes the stream still holds, for the stream kinds that know it.
 std::optional<uint64_t> KnownRemaining(IInputStream& stream) {

@@ -2,6 +2,7 @@
 
 #include "engine/file/stream/zlib_decompressor.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/file/stream/input_stream.h"
 
 #include <zlib.h>
@@ -35,11 +36,6 @@ voidpf ArenaAllocate(voidpf opaque, uInt items, uInt size) {
 }
 
 void ArenaRelease(voidpf, voidpf) {}
-
-uint32_t LoadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
-}
 
 }  // namespace
 

@@ -2,6 +2,7 @@
 
 #include "engine/file/stream/zlib_worker_input_stream.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/memory_allocator.h"
@@ -32,15 +33,12 @@ constexpr int32_t kStopped = 40;
 constexpr SAllocTag kWorkerStreamTag{3, 0, nullptr};
 constexpr uint64_t kSlackBytes = 128;
 constexpr uint64_t kRecordBytes = 64;
+// Yields a reader spends on a busy worker before it sleeps on the "finished" event.
+constexpr int32_t kYieldTries = 4;
 
 uint64_t RoundUp16(uint64_t value) { return (value + 15) & ~uint64_t{15}; }
 uint64_t OutputBytes(uint32_t maxChunkSize) { return RoundUp16(maxChunkSize); }
 uint64_t InputBytes(uint32_t maxChunkSize) { return RoundUp16(OutputBytes(maxChunkSize) * 12 / 10); }
-
-uint32_t LoadU32(const uint8_t* bytes) {
-    return uint32_t(bytes[0]) | (uint32_t(bytes[1]) << 8) | (uint32_t(bytes[2]) << 16) |
-           (uint32_t(bytes[3]) << 24);
-}
 
 // The workers' zlib state comes from the run-time library's heap, zero-filled.
 voidpf HeapAllocate(voidpf, uInt items, uInt size) { return std::calloc(items, size); }
@@ -70,19 +68,26 @@ namespace {
 
 // The worker thread: waits for a job, inflates its chunk in one call, reports, repeats.
 uint32_t ZlibWorkerMain(CThread* thread, void* userData) {
-    auto& worker = *static_cast<CZlibWorkerInputStream::SWorker*>(userData);
+    const auto& link = *static_cast<const CZlibWorkerInputStream::SWorkerLink*>(userData);
+    auto& worker = *link.worker;
     z_stream stream{};
     stream.zalloc = &HeapAllocate;
     stream.zfree = &HeapRelease;
     bool haveState = false;
     for (;;) {
-        thread->WakeEvent().Wait(platform::os::INFINITE);
+        // The state word first, then the wait: a job or stop handed over before this look
+        // is seen here, one handed over after it comes with a wake that the wait finds
+        // (the start gate may have taken the wake that came with the first job).
         const int32_t state = worker.state.load(std::memory_order_acquire);
         if (state == kStopRequested) {
             worker.state.exchange(kStopped, std::memory_order_acq_rel);
+            link.finished->Set();
             break;
         }
-        if (state != kHandedOver) continue;
+        if (state != kHandedOver) {
+            thread->WakeEvent().Wait(platform::os::INFINITE);
+            continue;
+        }
         // One state per worker, reset between chunks, so a chunk costs no allocation.
         haveState = haveState ? inflateReset(&stream) == Z_OK : inflateInit(&stream) == Z_OK;
         if (haveState) {
@@ -93,12 +98,15 @@ uint32_t ZlibWorkerMain(CThread* thread, void* userData) {
             if (inflate(&stream, Z_FINISH) == Z_STREAM_END) worker.outputLength = stream.total_out;
         }
         worker.state.exchange(kFinished, std::memory_order_acq_rel);
+        link.finished->Set();
     }
     if (haveState) inflateEnd(&stream);
     return 0;
 }
 
 }  // namespace
+
+CZlibWorkerInputStream::CZlibWorkerInputStream() = default;
 
 CZlibWorkerInputStream::~CZlibWorkerInputStream() { Stop(); }
 
@@ -124,6 +132,8 @@ bool CZlibWorkerInputStream::Create(uint32_t maxChunkSize, int32_t workers, IMem
     const SZlibWorkerSettings defaults;
     const SZlibWorkerSettings& use = settings != nullptr ? *settings : defaults;
 
+    if (m_finished == nullptr) m_finished = platform::os::Event::Create(platform::os::EventReset::Auto, false);
+    if (m_finished == nullptr) return false;
     auto* memory =
         static_cast<uint8_t*>(allocator->AllocateZeroed(GetMemorySize(maxChunkSize, workers), kWorkerStreamTag));
     if (memory == nullptr) return false;
@@ -141,7 +151,8 @@ bool CZlibWorkerInputStream::Create(uint32_t maxChunkSize, int32_t workers, IMem
         worker->inputCapacity = static_cast<int32_t>(InputBytes(maxChunkSize));
         m_workerCount = i + 1;
         const int32_t processor = use.processors != nullptr ? use.processors[i] : use.firstProcessor + i;
-        worker->thread = CreateNamedThread(services, &ZlibWorkerMain, worker, stackSize,
+        m_links[i] = SWorkerLink{worker, m_finished.get()};
+        worker->thread = CreateNamedThread(services, &ZlibWorkerMain, &m_links[i], stackSize,
                                            use.priorityIndex, processor, "zlib_worker");
         if (worker->thread == nullptr) {
             Stop();
@@ -155,11 +166,18 @@ bool CZlibWorkerInputStream::Create(uint32_t maxChunkSize, int32_t workers, IMem
 CZlibWorkerInputStream::SWorker& CZlibWorkerInputStream::Current() const { return m_workers[m_current]; }
 
 void CZlibWorkerInputStream::WaitForWorker(SWorker& worker) {
+    int32_t tries = 0;
     while (worker.thread != nullptr) {
         const int32_t state = worker.state.load(std::memory_order_acquire);
         if (state == kHandedOver || state == kStopRequested) {
-            worker.thread->Wake();
-            platform::os::Sleep(0);
+            if (tries < kYieldTries) {
+                ++tries;
+                worker.thread->Wake();
+                platform::os::Sleep(0);
+            } else {
+                // The worker has been woken; it sets the event after its next state change.
+                m_finished->Wait(platform::os::INFINITE);
+            }
             continue;
         }
         if (state == kFinished) worker.state.exchange(kIdle, std::memory_order_acq_rel);
@@ -293,10 +311,7 @@ void CZlibWorkerInputStream::Stop() {
         if (worker.thread != nullptr) {
             WaitForWorker(worker);
             worker.state.exchange(kStopRequested, std::memory_order_acq_rel);
-            while (worker.state.load(std::memory_order_acquire) != kStopped) {
-                worker.thread->Wake();
-                platform::os::Sleep(0);
-            }
+            WaitForWorker(worker);  // until it answers 40
             worker.thread->Join();
             worker.thread->Release();
         }

@@ -25,10 +25,19 @@
 // 0 idle, 10 job handed over (set by the reader after filling the input), 20 job finished
 // (set by the worker after filling the output), 30 stop requested (reader), 40 stopped
 // (worker). The reader exchanges 20 for 0 before touching the output. One reader thread.
+// A reader that finds a worker still busy wakes it and yields a few times; when that is not
+// enough it sleeps on the stream's auto-reset "finished" event, which every worker sets
+// after each change it makes to its state word (a signal latched before the reader sleeps
+// is never lost; a stale one costs one more look).
 
 #include "engine/file/stream/input_stream.h"
 
 #include <cstdint>
+#include <memory>
+
+namespace platform::os {
+class Event;
+}
 
 namespace jxgl {
 
@@ -48,7 +57,7 @@ public:
     /// Largest worker count Create accepts.
     static constexpr int32_t kMaxWorkers = 64;
 
-    CZlibWorkerInputStream() = default;
+    CZlibWorkerInputStream();
     /// Stop.
     ~CZlibWorkerInputStream() override;
     CZlibWorkerInputStream(const CZlibWorkerInputStream&) = delete;
@@ -84,6 +93,11 @@ public:
     int32_t GetWorkerCount() const { return m_workerCount; }
 
     struct SWorker;
+    /// What a worker thread is given: its record and the stream's "finished" event.
+    struct SWorkerLink {
+        SWorker* worker = nullptr;
+        platform::os::Event* finished = nullptr;
+    };
 
 private:
     void WaitForWorker(SWorker& worker);
@@ -102,6 +116,8 @@ private:
     uint32_t m_nextLength = 0;
     uint32_t m_stride = 0;
     uint32_t m_maxChunkSize = 0;
+    std::unique_ptr<platform::os::Event> m_finished;  // auto reset; set by every worker
+    SWorkerLink m_links[kMaxWorkers];
 };
 
 } // namespace jxgl

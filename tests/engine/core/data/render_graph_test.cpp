@@ -181,13 +181,32 @@ protected:
         EXPECT_TRUE(record->IsReady());
         return static_cast<CRenderGraphObject*>(record->instance);
     }
-    std::vector<std::uint32_t> RunOrder(CRenderGraphObject* graph) {
+    // The node ids in run order. The walk stops after as many nodes as the graph holds: a
+    // longer order repeats a node (a broken sort linked a cycle) and fails the test.
+    std::vector<std::uint32_t> RunOrder(CRenderGraphObject* graph, bool* ends = nullptr) {
+        std::size_t nodes = 0;
+        for (SRenderGraphNode* n = graph->GetChain(); n != nullptr && nodes <= kMaxNodes; n = n->nextInChain) ++nodes;
+        EXPECT_LE(nodes, kMaxNodes) << "the node chain does not end";
         std::vector<std::uint32_t> ids;
+        if (ends != nullptr) *ends = true;
         for (SRenderGraphNode* n = graph->GetFirstInRunOrder(); n != nullptr; n = n->nextInRunOrder) {
+            if (ids.size() == nodes) {
+                ADD_FAILURE() << "the run order holds more than the graph's " << nodes << " nodes";
+                if (ends != nullptr) *ends = false;
+                break;
+            }
             ids.push_back(quon::LoadDataWord(n->entry + 12) - 0x5000);
         }
         return ids;
     }
+    // Whether the run order ends; checked before the renderer walks it.
+    bool RunOrderEnds(CRenderGraphObject* graph) {
+        bool ends = false;
+        RunOrder(graph, &ends);
+        return ends;
+    }
+    // More nodes than any graph of these tests has.
+    static constexpr std::size_t kMaxNodes = 4096;
 
     // Type infos first: they outlive the system's shutdown, which detaches them.
     test::TestType systemFolder{"System", quon::CRenderGraphTypeInfo::kParentHash, {quon::kObjectTypeHash}};
@@ -236,6 +255,7 @@ TEST_F(RenderGraphTest, NodesRunAfterAllTheirPredecessors) {
     }
 
     TestRenderer renderer;
+    ASSERT_TRUE(RunOrderEnds(graph));
     EXPECT_TRUE(quon::RunRenderGraph(&renderer, system(), graph->GetFirstInRunOrder(), 3, nullptr, 0x77, nullptr));
     EXPECT_EQ(log.runs, order);
     EXPECT_EQ(renderer.ran, 4u);
@@ -257,6 +277,7 @@ TEST_F(RenderGraphTest, RootOnlyGraphHasAnEmptyRunOrder) {
     graph->SortNodes();
     EXPECT_EQ(graph->GetFirstInRunOrder(), nullptr);
     TestRenderer renderer;
+    ASSERT_TRUE(RunOrderEnds(graph));
     EXPECT_TRUE(quon::RunRenderGraph(&renderer, system(), graph->GetFirstInRunOrder(), 0, nullptr, 0, nullptr));
     EXPECT_EQ(renderer.ran, 0u);
     renderer.start = false;
@@ -342,6 +363,7 @@ TEST_F(RenderGraphTest, MarkersCarryNodeNamesOrTypeHashes) {
     TestRenderer renderer;
     quon::BeginRenderGraphFrame(graph, &renderer, system());
     EXPECT_EQ(renderer.frames, 1);
+    ASSERT_TRUE(RunOrderEnds(graph));
     EXPECT_TRUE(quon::RunRenderGraph(&renderer, system(), graph->GetFirstInRunOrder(), 0, nullptr, 0, nullptr));
     char hex[16];
     std::snprintf(hex, sizeof(hex), "0x%08x", kNodeTypeHash);
@@ -351,6 +373,7 @@ TEST_F(RenderGraphTest, MarkersCarryNodeNamesOrTypeHashes) {
     renderer.markers.clear();
     renderer.rejectType = kNodeTypeHash;  // the filter refuses every node
     log.runs.clear();
+    ASSERT_TRUE(RunOrderEnds(graph));
     EXPECT_TRUE(quon::RunRenderGraph(&renderer, system(), graph->GetFirstInRunOrder(), 0, nullptr, 0, nullptr));
     EXPECT_TRUE(log.runs.empty());
     EXPECT_EQ(renderer.ran, 0u);
@@ -359,6 +382,7 @@ TEST_F(RenderGraphTest, MarkersCarryNodeNamesOrTypeHashes) {
     renderer.rejectType = 0;
     renderer.markersOff = true;
     renderer.markers.clear();
+    ASSERT_TRUE(RunOrderEnds(graph));
     EXPECT_TRUE(quon::RunRenderGraph(&renderer, system(), graph->GetFirstInRunOrder(), 0, nullptr, 0, nullptr));
     EXPECT_TRUE(renderer.markers.empty());
 
@@ -384,6 +408,7 @@ TEST_F(RenderGraphTest, AtMost51NodesGetProfilingRecords) {
     CRenderGraphObject* graph = CreateAndSetUp();
     ASSERT_NE(graph, nullptr);
     graph->SortNodes();
+    ASSERT_TRUE(RunOrderEnds(graph));  // before the nodes point into `meters`
 
     std::vector<quon::CFrameMeter> meters(128);
     quon::SRenderProfileTable profile{meters.data(), 128};

@@ -116,8 +116,12 @@ TEST_F(DatabaseChainTest, PoppingOrUnloadingADatabaseStillLoadingEndsTheLoad) {
         EXPECT_TRUE(fx.chain.PollDatabaseLoading(nullptr)) << (pop ? "pop" : "unload");
         EXPECT_EQ(fx.System()->GetState() & quon::kStateDatabaseLoading, 0u);
         EXPECT_EQ(fx.Entry(kA)->GetRefCount(), 0u);
-        while (fx.chain.PopDatabase(nullptr)) {
+        // Whatever is left pops in a few turns (the fixture has four files); a pop that never
+        // empties the chain fails here instead of spinning.
+        for (int i = 0; i < 8 && fx.chain.PopDatabase(nullptr); ++i) {
         }
+        ASSERT_EQ(fx.chain.GetHead(), nullptr) << "pops did not empty the chain";
+        ASSERT_FALSE(fx.chain.PopDatabase(nullptr));
     }
 }
 

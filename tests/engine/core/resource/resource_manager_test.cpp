@@ -81,21 +81,38 @@ TEST_F(ResourceManagerTest, KickWakesTheSchedulerOnlyForPendingWorkWhileItSleeps
 }
 
 TEST_F(ResourceManagerTest, FullRingLeavesTheBitmapsInChargeAndKeepsFlowing) {
-    const SResourceTableRecord record{9, 0, 0};
-    ASSERT_TRUE(manager().BuildTable(system, &record, 1));  // rings of one slot
-    CResourceHeader* entry = manager().GetEntry(0);
-    manager().MarkRequested(entry);
-    manager().MarkReleased(entry);
-    manager().MarkRequested(entry);  // the request ring is full: the bitmap still says requested
-    EXPECT_TRUE(manager().IsRequested(0));
+    const SResourceTableRecord records[] = {{9, 0, 0}, {11, 0, 0}};
+    ASSERT_TRUE(manager().BuildTable(system, records, 2));  // rings of two slots
+    CResourceHeader* a = system->FindResourceByHash(9);
+    CResourceHeader* b = system->FindResourceByHash(11);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(a->id, b->id);
+    // A push onto a full ring is left to the bitmaps; it never overwrites the oldest unread id.
+    manager().MarkRequested(a);
+    manager().MarkRequested(b);
+    manager().MarkRequested(b);
+    manager().MarkReleased(a);
+    manager().MarkReleased(b);
+    manager().MarkReleased(b);
+    struct Ring {
+        const char* name;
+        bool (CResourceManager::*take)(std::uint32_t&);
+    };
+    for (const Ring& ring : {Ring{"request", &CResourceManager::TakeRequest},
+                             Ring{"release", &CResourceManager::TakeRelease}}) {
+        std::uint32_t id = 99;
+        ASSERT_TRUE((manager().*ring.take)(id)) << ring.name;
+        EXPECT_EQ(id, a->id) << ring.name;
+        ASSERT_TRUE((manager().*ring.take)(id)) << ring.name;
+        EXPECT_EQ(id, b->id) << ring.name;
+        EXPECT_FALSE((manager().*ring.take)(id)) << ring.name;
+    }
+    manager().MarkRequested(a);  // room again
     std::uint32_t id = 99;
     ASSERT_TRUE(manager().TakeRequest(id));
-    EXPECT_EQ(id, 0u);
-    EXPECT_FALSE(manager().TakeRequest(id));
-    manager().MarkRequested(entry);  // room again
-    EXPECT_TRUE(manager().TakeRequest(id));
-    EXPECT_TRUE(manager().TakeRelease(id));
-    EXPECT_FALSE(manager().TakeRelease(id));
+    EXPECT_EQ(id, a->id);
+    EXPECT_TRUE(manager().IsRequested(a->id));
 }
 
 } // namespace

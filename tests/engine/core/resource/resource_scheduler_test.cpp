@@ -286,6 +286,28 @@ TEST_F(ResourceSchedulerTest, AnIdLeftOffAFullRingIsStillServed) {
     ReleaseResourceRef(b, system);
 }
 
+TEST_F(ResourceSchedulerTest, TwoIdsOnAFullRingAreBothServed) {
+    Add(0x261, 10);
+    Add(0x262, 20);  // rings of two slots
+    ASSERT_TRUE(Build());
+    CResourceHeader* a = Entry(0x261);
+    CResourceHeader* b = Entry(0x262);
+    Manager().SetFlagBits(CResourceManager::kRingService);
+    AddResourceRef(a, system);
+    AddResourceRef(b, system);  // the request ring is full
+    ReleaseResourceRef(b, system);
+    AddResourceRef(b, system);  // left to the bitmaps: a's request must stay on the ring
+    Manager().ClearFlagBits(CResourceManager::kRingService);
+    EXPECT_TRUE(Eventually([&] {
+        Manager().KickScheduler();
+        return Ready(0x261) != nullptr && Ready(0x262) != nullptr;
+    })) << "a " << (Ready(0x261) != nullptr) << ", b " << (Ready(0x262) != nullptr);
+    ASSERT_TRUE(Idle());
+    ReleaseResourceRef(a, system);
+    ReleaseResourceRef(b, system);
+    ASSERT_TRUE(Idle());
+}
+
 TEST_F(ResourceSchedulerTest, AFailedLoadEndsEveryWaitAndClearsItsBusyState) {
     Add(0x301, 100, tools::Storage::Loose);  // its loose file is never written
     Add(0x302, 100);

@@ -163,6 +163,18 @@ TEST(FileBlockCache, EvictionTakesTheLeastUsedNearTheLruEnd) {
     EXPECT_EQ(c.cache.Lookup(kKey, 20 * kBlock, scratch.data(), 1), 1u);
 }
 
+TEST(FileBlockCache, EvictionTakesTheBlockNearestTheLruEndOnTies) {
+    // Ten blocks used once each: the two scanned both age to 0, and the least recent goes.
+    Cache c(10);
+    const auto bytes = FileBytes(0, 16);
+    for (uint64_t i = 0; i < 10; ++i) c.cache.Store(kKey, i * kBlock, bytes.data(), bytes.size(), false);
+    c.cache.Store(kKey, 20 * kBlock, bytes.data(), bytes.size(), false);
+    std::vector<uint8_t> scratch(16);
+    EXPECT_EQ(c.cache.Lookup(kKey, 0, scratch.data(), 1), 0u) << "the least recent of the tied blocks is reused";
+    EXPECT_EQ(c.cache.Lookup(kKey, kBlock, scratch.data(), 1), 1u);
+    EXPECT_EQ(c.cache.Lookup(kKey, 20 * kBlock, scratch.data(), 1), 1u);
+}
+
 TEST(FileBlockCache, DropForgetsOnlyThatKey) {
     Cache c(4);
     const auto bytes = FileBytes(0, 100);

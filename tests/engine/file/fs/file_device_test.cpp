@@ -10,10 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -262,6 +266,42 @@ TEST_F(FileDeviceThread, AHigherPriorityOvertakesAfterOneChunk) {
         Close(hl);
         Close(hh);
     }
+}
+
+TEST_F(FileDeviceThread, ASynchronousReadOfASystemFileWaitsBehindQueuedWork) {
+    // On an idle device a synchronous read of a system file runs in the caller's thread; on
+    // a busy one it must queue behind the request in progress, not run beside it.
+    ASSERT_EQ(m_fs->Mount(u"C:\\game", u"DATA:"), 0);
+    std::string bytes(3 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 13);
+    m_fs.WriteHostFile("game/big.bin", bytes);
+    uint64_t system = 0;
+    ASSERT_EQ(m_fs->OpenFile(u"DATA:big.bin", kFileOpenRead, 2, &system, 0, false), 0);
+    std::string back(bytes.size(), '\0');
+    ASSERT_EQ(m_fs->ReadFile(system, back.data(), back.size(), nullptr, false), 0) << "idle device";
+    EXPECT_EQ(back, bytes);
+
+    MemoryFile held(1, m_log, 1000);
+    held.holdRead = 1;
+    const uint64_t callback = Open(held, MemoryFile::Callbacks(2));
+    std::vector<uint8_t> heldBuffer(100);
+    ASSERT_EQ(m_fs->ReadFile(callback, heldBuffer.data(), heldBuffer.size(), nullptr, true), 0);
+    held.WaitUntilHeld();  // the device thread is inside the callback's read
+    std::atomic<bool> done{false};
+    std::fill(back.begin(), back.end(), '\0');
+    std::thread reader([&] {
+        EXPECT_EQ(m_fs->ReadFileAt(system, 0, back.data(), back.size(), nullptr, false), 0);
+        done = true;
+    });
+    while (!m_fs->IsFileBusy(system)) std::this_thread::yield();
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_FALSE(done.load()) << "the read ran while the device was busy";
+    held.Release();
+    reader.join();
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(m_fs->WaitFile(callback), 0);
+    Close(callback);
+    EXPECT_EQ(m_fs->CloseFile(&system, false), 0);
 }
 
 TEST_F(FileDeviceThread, StopIsRefusedWhileARequestIsQueued) {

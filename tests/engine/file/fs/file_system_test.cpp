@@ -255,6 +255,38 @@ TEST_F(FileSystem, ARangeHandleOutlivesItsParentAndClosesTheFileLast) {
     for (uint64_t& h : handles) EXPECT_EQ(m_fs->CloseFile(&h, false), 0);
 }
 
+TEST_F(FileSystem, RangesMayEndAtTheEndOfTheFileButNotStartThere) {
+    m_fs.WriteHostFile("game/e.bin", Bytes(100));
+    uint64_t parent = Open(u"DATA:e.bin");
+    uint64_t tail = 0;
+    ASSERT_EQ(m_fs->OpenFileRange(parent, 90, 10, kFileOpenRead, 2, &tail), 0);
+    struct Case {
+        bool inTail;  // offset relative to the range [90, 100) instead of the file
+        uint64_t offset;
+        uint64_t size;
+        int32_t result;
+    };
+    const Case cases[] = {
+        {false, 0, 100, 0},  {false, 99, 1, 0},  {false, 100, 0, kFileErrorInvalidArgument},
+        {false, 101, 0, kFileErrorInvalidArgument}, {false, 90, 11, kFileErrorInvalidArgument},
+        {true, 0, 10, 0},    {true, 9, 1, 0},    {true, 10, 0, kFileErrorInvalidArgument},
+    };
+    for (const Case& c : cases) {
+        uint64_t range = 0;
+        EXPECT_EQ(m_fs->OpenFileRange(c.inTail ? tail : parent, c.offset, c.size, kFileOpenRead, 2, &range), c.result)
+            << (c.inTail ? "tail " : "file ") << c.offset << "+" << c.size;
+        if (c.result != 0) continue;
+        char last = 0;
+        uint64_t got = 0;
+        ASSERT_EQ(m_fs->ReadFileAt(range, c.size - 1, &last, 1, &got, false), 0);
+        EXPECT_EQ(got, 1u);
+        EXPECT_EQ(last, Bytes(100)[(c.inTail ? 90 : 0) + c.offset + c.size - 1]);
+        EXPECT_EQ(m_fs->CloseFile(&range, false), 0);
+    }
+    EXPECT_EQ(m_fs->CloseFile(&tail, false), 0);
+    EXPECT_EQ(m_fs->CloseFile(&parent, false), 0);
+}
+
 TEST_F(FileSystem, RangesNeedAReadOnlyFile) {
     uint64_t writer = Open(u"DATA:w.bin", kFileOpenRead | kFileOpenWrite | kFileOpenCreate);
     ASSERT_EQ(m_fs->WriteFile(writer, "0123456789", 10, nullptr, false), 0);
