@@ -35,10 +35,15 @@ tsan: build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS)
 	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Concurrency|Thread|Lock'
 
+# Every benchmark program in turn; the first that exits with an error or reports a failed
+# benchmark ("ERROR OCCURRED") stops the run with its name.
+bench: SHELL := /bin/bash
 bench: build/bench/build.ninja
 	cmake --build build/bench -j $(JOBS)
-	@for b in $$(find build/bench/bench -type f -name "*_bench" -perm -u+x | sort); do \
-	  [ -x "$$b" ] && "$$b" --benchmark_min_time=0.2; done; true
+	@set -o pipefail; for b in $$(find build/bench/bench -type f -name "*_bench" -perm -u+x | sort); do \
+	  "$$b" --benchmark_min_time=0.2 2>&1 | tee build/bench/last_run.txt || { echo "bench: $$b failed"; exit 1; }; \
+	  if grep -q "ERROR OCCURRED" build/bench/last_run.txt; then echo "bench: $$b reported a failed benchmark"; exit 1; fi; \
+	done
 
 # Every fuzz target under libFuzzer (clang), FUZZ_SECONDS each, from its builder-made seeds.
 FUZZ_SECONDS ?= 60

@@ -9,7 +9,12 @@ namespace bench {
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
     ConsoleReporter::ReportRuns(runs);
     for (const Run& run : runs) {
-        if (!run.error_occurred && run.iterations > 0) m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        if (run.error_occurred) {
+            m_failed = true;
+            std::fprintf(stderr, "benchmark %s failed: %s\n", run.benchmark_name().c_str(), run.error_message.c_str());
+        } else if (run.iterations > 0) {
+            m_times[run.benchmark_name()] = run.GetAdjustedRealTime();
+        }
     }
 }
 
@@ -26,7 +31,7 @@ bool RunBenchmarks(int argc, char** argv, RatioReporter& reporter) {
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return false;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
-    return true;
+    return !reporter.AnyFailed();
 }
 
 }  // namespace bench

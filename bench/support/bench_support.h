@@ -32,12 +32,17 @@ public:
     /// and the denominator's time is above 0; prints nothing otherwise.
     void PrintRatio(const std::string& numerator, const std::string& denominator, const std::string& label) const;
 
+    /// Whether any benchmark stopped with an error (SkipWithError) or a failed check.
+    bool AnyFailed() const { return m_failed; }
+
 private:
     std::map<std::string, double> m_times;
+    bool m_failed = false;
 };
 
 /// Parses the command line, runs the selected benchmarks through `reporter` and shuts the
-/// library down. False when the command line holds arguments it does not know.
+/// library down. False when the command line holds arguments it does not know or when a
+/// benchmark failed (so the program's exit status shows it).
 bool RunBenchmarks(int argc, char** argv, RatioReporter& reporter);
 
 /// Live blocks each thread of a churn benchmark keeps.

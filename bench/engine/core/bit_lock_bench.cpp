@@ -8,9 +8,11 @@
 //   BitLock/threads:1 locks / Mutex/threads:1 locks   (above 1: the bit lock is faster)
 //   BitLock/threads:4 locks / Mutex/threads:4 locks
 // The reader/writer word is measured the same way against std::shared_mutex taken
-// exclusively, for the object name table's writers.
+// exclusively, for the object name table's writers. The program prints each ratio at the end.
 
 #include "engine/core/base/bit_lock.h"
+
+#include "bench/support/bench_support.h"
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +20,7 @@
 #include <cstdint>
 #include <mutex>
 #include <shared_mutex>
+#include <string>
 
 namespace {
 
@@ -93,3 +96,17 @@ BENCHMARK(BitLock)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(Mutex)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(ExclusiveWord)->Threads(1)->Threads(4)->UseRealTime();
 BENCHMARK(SharedMutexExclusive)->Threads(1)->Threads(4)->UseRealTime();
+
+int main(int argc, char** argv) {
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    for (const char* threads : {"1", "4"}) {
+        const std::string suffix = std::string("/real_time/threads:") + threads;
+        reporter.PrintRatio("Mutex" + suffix, "BitLock" + suffix,
+                            std::string("bit lock / std::mutex throughput ratio, ") + threads + " thread(s)");
+        reporter.PrintRatio("SharedMutexExclusive" + suffix, "ExclusiveWord" + suffix,
+                            std::string("exclusive word / std::shared_mutex throughput ratio, ") + threads +
+                                " thread(s)");
+    }
+    return 0;
+}

@@ -4,7 +4,8 @@
 // set of 1024 live blocks is filled first; each step then frees the block in one slot
 // and allocates a new one of the next size (16..4096 bytes, uniform) into it, touching
 // its first byte. The "pairs" counter is free+allocate pairs per second; read the result
-// as EngineHeap pairs / Malloc pairs (above 1: the engine heap is faster).
+// as EngineHeap pairs / Malloc pairs (above 1: the engine heap is faster); the program prints
+// that ratio at the end.
 //
 // The engine heap is laid as the application heaps are: 16-byte granules, class shift 4,
 // 16 size classes, over a block large enough that the working set never exhausts it.
@@ -61,3 +62,10 @@ BENCHMARK(EngineHeap);
 BENCHMARK(Malloc);
 
 } // namespace
+
+int main(int argc, char** argv) {
+    bench::RatioReporter reporter;
+    if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
+    reporter.PrintRatio("Malloc", "EngineHeap", "engine heap / malloc throughput ratio");
+    return 0;
+}
