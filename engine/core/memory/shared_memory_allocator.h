@@ -4,7 +4,10 @@
 // Blocks of 1 to 128 bytes come from a private small-block region without any lock: the
 // region is cut into 4096-byte pages, each page serves one size class (16, 32, ... 128
 // bytes) and every page and the page pool keep an occupancy bitmap changed only by
-// compare-and-swap. Every other request goes to one of sixteen backing allocators, chosen by
+// compare-and-swap. In front of the pages every thread keeps a small cache of free blocks
+// per class (shared_memory_allocator_front.h): a thread's frees fill it and its allocations
+// empty it, and only a full or empty cache goes to the shared pages, so threads rarely
+// touch the same memory. FlushThreadFront hands the calling thread's cache back at once. Every other request goes to one of sixteen backing allocators, chosen by
 // a current backing index (15 after construction). Backing allocator 15 must be present: it
 // supplies the region; the backing allocators must be thread-safe themselves.
 //
@@ -27,6 +30,7 @@
 // stays taken for the allocator's whole life, so the pool never empties while it lives.
 
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/memory/shared_memory_allocator_front.h"
 
 #include <atomic>
 #include <cstdint>
@@ -128,7 +132,7 @@ public:
 /// (bytes), class count, bitmap words per page, bitmap words of the page pool (32 pages each).
 template <std::uint32_t kBackingCount, std::uint32_t kClassStep, std::uint32_t kClassCount,
           std::uint32_t kPageWords, std::uint32_t kPoolWords>
-class CSharedMemoryAllocator final : public ISharedMemoryAllocator {
+class CSharedMemoryAllocator final : public ISharedMemoryAllocator, public CSmallBlockFrontOwner {
 public:
     /// Bytes per page.
     static constexpr std::uint64_t kPageSize = 4096;
@@ -151,6 +155,7 @@ public:
 
     static_assert(kPageSize / kClassStep <= kPageWords * 32, "a page's bitmap covers its elements");
     static_assert(kBackingCount >= 1, "backing allocator kBackingCount - 1 supplies the region");
+    static_assert(kClassCount <= SSmallBlockFront::kClasses, "a thread front holds every class");
 
     /// Copies `backing` (kBackingCount pointers, absent ones null; null for none at all) and
     /// takes the region from the last one. When the region cannot be had, the allocator still
@@ -236,7 +241,29 @@ private:
     jxgl::IMemoryAllocator* OwnerOf(const void* address) const;
     char* RegionBase() const { return m_base.load(std::memory_order_relaxed); }
     void* AllocateSmallBlock(std::uint64_t size);
-    void FreeSmallBlock(void* address);
+    // Per class: ceil(2^32 / element size), so that (offset * it) >> 32 is offset / size
+    // exactly for every offset within a page, and the elements of a page.
+    struct SClassTable {
+        std::uint64_t reciprocal[kClassCount];
+        std::uint32_t capacity[kClassCount];
+    };
+    static constexpr SClassTable MakeClassTable() {
+        SClassTable table{};
+        for (std::uint32_t c = 0; c < kClassCount; ++c) {
+            const std::uint64_t size = std::uint64_t{c + 1} * kClassStep;
+            table.reciprocal[c] = ((std::uint64_t{1} << 32) + size - 1) / size;
+            table.capacity[c] = static_cast<std::uint32_t>(kPageSize / size);
+        }
+        return table;
+    }
+    static constexpr SClassTable kClassTable = MakeClassTable();
+    // Frees through the calling thread's front (`cached`) or straight to the shared pages.
+    void FreeSmallBlock(void* address, bool cached = true);
+    // Gives one block back to its page; the page's last block returns the page to the pool.
+    void ReleaseToPage(void* address, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element);
+    // Gives the oldest half of one class of `front` back to the pages.
+    void SpillFront(SSmallBlockFront& front, std::uint32_t classIndex);
+    void ReturnFrontBlocks(SSmallBlockFront& front) override;
     std::uint64_t SmallBlockSize(const void* address) const;
     SAllocTag* RegionTag() const;
     // Reserves and takes one element of `record`; false when it is not in use, full (then

@@ -43,6 +43,22 @@ inline std::uint32_t TailBits(std::uint32_t count) {
     return (count % 32 == 0) ? 0u : (~0u << (count % 32));
 }
 
+/// The word a block in a thread front carries at its start (mixed with its address), so a
+/// second free of it is caught without searching the front on every free.
+constexpr std::uint64_t kFrontMark = 0x6A09E667F3BCC909ull;
+
+inline std::uint64_t FrontMarkOf(const void* block) {
+    return kFrontMark ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+}
+
+inline void SetFrontMark(void* block, std::uint64_t value) { std::memcpy(block, &value, sizeof(value)); }
+
+inline bool HasFrontMark(const void* block) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, block, sizeof(value));
+    return value == FrontMarkOf(block);
+}
+
 } // namespace shared_memory_allocator_detail
 
 QUON_SMA_TEMPLATE
@@ -80,7 +96,11 @@ QUON_SMA::CSharedMemoryAllocator(jxgl::IMemoryAllocator* const* backing) {
 
 QUON_SMA_TEMPLATE
 QUON_SMA::~CSharedMemoryAllocator() {
-    if (m_sentinel != nullptr) FreeSmallBlock(m_sentinel);
+    // This thread's cached blocks go back to their pages; other threads' are dropped with
+    // the region.
+    FlushThreadFront();
+    DetachAllFronts();
+    if (m_sentinel != nullptr) FreeSmallBlock(m_sentinel, false);
     m_sentinel = nullptr;
     jxgl::IMemoryAllocator* supplier = m_backing[kBackingCount - 1];
     for (jxgl::IMemoryAllocator*& backing : m_backing) backing = nullptr;
@@ -520,6 +540,14 @@ QUON_SMA_TEMPLATE
 void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
     const std::uint32_t classIndex =
         size <= kClassStep ? 0 : static_cast<std::uint32_t>((size - kClassStep - 1) / kClassStep + 1);
+    if (SSmallBlockFront* front = ThreadFront()) {
+        std::uint32_t& count = front->count[classIndex];
+        if (count != 0) {
+            void* block = front->blocks[classIndex][--count];
+            shared_memory_allocator_detail::SetFrontMark(block, 0);
+            return block;
+        }
+    }
     const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
     const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / elementSize);
 
@@ -559,22 +587,50 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
 }
 
 QUON_SMA_TEMPLATE
-void QUON_SMA::FreeSmallBlock(void* address) {
+void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
     const std::uint64_t offset = static_cast<char*>(address) - RegionBase();
     const std::uint32_t page = static_cast<std::uint32_t>(offset / kPageSize);
     PageRecord& record = m_pages[page];
     const std::uint32_t size = record.elementSize.load(std::memory_order_relaxed);
-    const std::uint64_t inPage = offset % kPageSize;
-    const std::uint32_t capacity = size != 0 ? static_cast<std::uint32_t>(kPageSize / size) : 0;
-    if (size == 0 || inPage % size != 0 || inPage / size >= capacity) {
+    const std::uint32_t inPage = static_cast<std::uint32_t>(offset % kPageSize);
+    // The element number by a multiply (a division here costs more than the rest of a free).
+    const std::uint32_t classIndex = size / kClassStep - 1;
+    const std::uint32_t element =
+        size != 0 ? static_cast<std::uint32_t>((inPage * kClassTable.reciprocal[classIndex]) >> 32) : 0;
+    if (size == 0 || element * size != inPage || element >= kClassTable.capacity[classIndex]) {
         platform::Log(platform::LogLevel::Warning,
                       "shared allocator: free of an address that is no small block ignored");
         return;
     }
-    const std::uint32_t classIndex = size / kClassStep - 1;
+    SSmallBlockFront* front = cached ? ThreadFront() : nullptr;
+    if (front == nullptr) {
+        ReleaseToPage(address, page, classIndex, element);
+        return;
+    }
+    // A block the page holds as free, or one already in this thread's front, is not
+    // allocated: a second free must not hand it out twice.
+    const bool taken = (record.bitmap[element / 32].load(std::memory_order_relaxed) & (1u << (element % 32))) != 0;
+    bool cachedAlready = false;
+    std::uint32_t& count = front->count[classIndex];
+    if (taken && shared_memory_allocator_detail::HasFrontMark(address)) {
+        for (std::uint32_t i = 0; i < count && !cachedAlready; ++i) cachedAlready = front->blocks[classIndex][i] == address;
+    }
+    if (!taken || cachedAlready) {
+        platform::Log(platform::LogLevel::Warning,
+                      "shared allocator: free of a small block that is not allocated ignored");
+        return;
+    }
+    if (count == SSmallBlockFront::kCapacity) SpillFront(*front, classIndex);
+    front->blocks[classIndex][count++] = address;
+    shared_memory_allocator_detail::SetFrontMark(address, shared_memory_allocator_detail::FrontMarkOf(address));
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::ReleaseToPage(void* address, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element) {
+    PageRecord& record = m_pages[page];
+    const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / ((classIndex + 1) * kClassStep));
     const Release released =
-        ReleaseBitmapSlot(record, capacity, static_cast<std::uint32_t>(inPage / size),
-                          m_classBitmaps[classIndex][page / 32], 1u << (page % 32));
+        ReleaseBitmapSlot(record, capacity, element, m_classBitmaps[classIndex][page / 32], 1u << (page % 32));
     if (released == Release::kNotTaken) {
         platform::Log(platform::LogLevel::Warning,
                       "shared allocator: free of a small block that is not allocated ignored");
@@ -585,6 +641,30 @@ void QUON_SMA::FreeSmallBlock(void* address) {
     // the sentinel's, at destruction) retires the region.
     if (ReleaseBitmapSlot(m_pool, kPageCount, page, m_status, kPoolHasRoom) == Release::kRetired) {
         m_base.store(nullptr, std::memory_order_relaxed);
+    }
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::SpillFront(SSmallBlockFront& front, std::uint32_t classIndex) {
+    constexpr std::uint32_t kHalf = SSmallBlockFront::kCapacity / 2;
+    void** blocks = front.blocks[classIndex];
+    const std::uint32_t count = front.count[classIndex];
+    const std::uint32_t spilled = count < kHalf ? count : kHalf;
+    const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
+    for (std::uint32_t i = 0; i < spilled; ++i) {
+        shared_memory_allocator_detail::SetFrontMark(blocks[i], 0);
+        const std::uint64_t offset = static_cast<char*>(blocks[i]) - RegionBase();
+        ReleaseToPage(blocks[i], static_cast<std::uint32_t>(offset / kPageSize), classIndex,
+                      static_cast<std::uint32_t>(offset % kPageSize / elementSize));
+    }
+    for (std::uint32_t i = spilled; i < count; ++i) blocks[i - spilled] = blocks[i];
+    front.count[classIndex] = count - spilled;
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::ReturnFrontBlocks(SSmallBlockFront& front) {
+    for (std::uint32_t c = 0; c < kClassCount; ++c) {
+        while (front.count[c] != 0) SpillFront(front, c);
     }
 }
 

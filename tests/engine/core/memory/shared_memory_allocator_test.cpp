@@ -149,6 +149,7 @@ TEST(SharedMemoryAllocatorTest, RequestsGoToTheirSizeClassAndLargerOnesToTheBack
         }
         f.shared->Free(block);
     }
+    f.shared->FlushThreadFront();
     EXPECT_EQ(f.shared->GetUsedPageCount(), 1u);
     EXPECT_EQ(f.heap.GetUsedSize(), Small::kRegionSize);
 }
@@ -181,6 +182,7 @@ TEST(SharedMemoryAllocatorTest, PagesFillToTheirElementCountAndReturnToThePoolWh
             EXPECT_EQ(inPage % c.size, 0u);
         }
         for (void* block : blocks) f.shared->Free(block);
+        f.shared->FlushThreadFront();
         EXPECT_EQ(f.shared->GetUsedPageCount(), pagesBefore) << c.size;
     }
 }
@@ -191,6 +193,7 @@ TEST(SharedMemoryAllocatorTest, RetiredPageServesAnotherClassAfterwards) {
     for (int i = 0; i < 32; ++i) blocks.push_back(f.shared->Allocate(128, kTag));
     char* page = static_cast<char*>(blocks.front());
     for (void* block : blocks) f.shared->Free(block);
+    f.shared->FlushThreadFront();
     // The emptied page goes back to the pool and is taken again for 48-byte blocks, with its
     // bitmap tail reset: 85 elements, none beyond the page.
     std::vector<void*> again;
@@ -240,6 +243,7 @@ TEST(SharedMemoryAllocatorTest, ReallocationKeepsABlockThatFitsAndMovesOneThatDo
 
     int unowned = 0;
     EXPECT_EQ(shared.Reallocate(&unowned, 64, kTag), nullptr);
+    shared.FlushThreadFront();
     EXPECT_EQ(shared.GetUsedPageCount(), 1u);
     EXPECT_EQ(f.heap.GetUsedSize(), Small::kRegionSize);
 }
@@ -264,6 +268,7 @@ TEST(SharedMemoryAllocatorTest, AFullRegionFallsBackToTheBackingHeapUntilAPageIs
     EXPECT_EQ(shared.AllocateAt(3, 64, kTag), nullptr);
 
     for (int i = 0; i < 32; ++i) shared.Free(blocks[i]);  // the whole first page
+    shared.FlushThreadFront();
     EXPECT_EQ(shared.GetStatusWord() & Small::kPoolHasRoom, Small::kPoolHasRoom);
     EXPECT_EQ(shared.GetUsedPageCount(), 511u);
     void* again = shared.Allocate(64, kTag);
@@ -272,6 +277,7 @@ TEST(SharedMemoryAllocatorTest, AFullRegionFallsBackToTheBackingHeapUntilAPageIs
     shared.Free(again);
     shared.Free(fallback);
     for (std::size_t i = 32; i < blocks.size(); ++i) shared.Free(blocks[i]);
+    shared.FlushThreadFront();
     EXPECT_EQ(shared.GetUsedPageCount(), 1u);
     EXPECT_EQ(f.heap.GetUsedSize(), Small::kRegionSize);
 }
@@ -321,15 +327,79 @@ TEST(SharedMemoryAllocatorTest, FreeIgnoresForeignPointersAndSecondFrees) {
     void* a = shared.Allocate(64, kTag);
     void* b = shared.Allocate(64, kTag);
     shared.Free(a);
-    shared.Free(a);  // refused: the element is free already
+    shared.Free(a);  // refused: the element waits in this thread's front already
     shared.Free(static_cast<char*>(b) + 8);  // refused: not an element start
     shared.Free(f.Region() + 100 * 4096);  // refused: the page is in the pool
-    // Had the second free counted, the page would retire while b is still out.
-    EXPECT_EQ(shared.GetUsedPageCount(), 2u);
+    // Had the second free counted, a would be handed out twice.
     void* c = shared.Allocate(64, kTag);
+    void* d = shared.Allocate(64, kTag);
     EXPECT_NE(c, b);
-    shared.Free(b);
+    EXPECT_NE(d, b);
+    EXPECT_NE(c, d);
     shared.Free(c);
+    shared.Free(d);
+    shared.FlushThreadFront();
+    shared.Free(c);  // refused: the element is back in its page
+    // Had that free counted, the page would retire while b is still out.
+    EXPECT_EQ(shared.GetUsedPageCount(), 2u);
+    EXPECT_TRUE(shared.IsSmallBlock(shared.Allocate(64, kTag)));
+    EXPECT_EQ(shared.GetUsedPageCount(), 2u);
+    shared.Free(b);
+    shared.FlushThreadFront();
+    EXPECT_EQ(shared.GetUsedPageCount(), 2u);  // the block taken above is still out
+}
+
+TEST(SharedMemoryAllocatorTest, AClassTakesItsLowestPageWithRoom) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    // Three full pages of 128-byte blocks; the pool hands out pages 30, 29 and 28 in turn.
+    std::vector<char*> blocks;
+    for (int i = 0; i < 3 * 32; ++i) blocks.push_back(static_cast<char*>(shared.Allocate(128, kTag)));
+    auto pageOf = [&](const void* block) { return (static_cast<const char*>(block) - f.Region()) / 4096; };
+    ASSERT_EQ(pageOf(blocks[0]), 30);
+    ASSERT_EQ(pageOf(blocks[95]), 28);
+    // One free element in the highest and one in the lowest page; back in their pages.
+    shared.Free(blocks[5]);
+    shared.Free(blocks[70]);
+    shared.FlushThreadFront();
+    // The lowest page with room serves first, whatever order the elements were freed in.
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[70]);
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[5]);
+    // None has room now: a fresh page.
+    EXPECT_EQ(pageOf(shared.Allocate(128, kTag)), 27);
+}
+
+TEST(SharedMemoryAllocatorConcurrency, BlocksFreedByAnotherThreadAreReused) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    constexpr int kBlocks = 32 * 64;  // 32 full pages of 64-byte blocks
+    std::vector<void*> first;
+    for (int i = 0; i < kBlocks; ++i) first.push_back(shared.Allocate(64, kTag));
+    const std::uint32_t pagesAtPeak = shared.GetUsedPageCount();
+    const std::set<void*> firstSet(first.begin(), first.end());
+
+    // Another thread frees them all and stays alive: its front keeps a few, the rest go back
+    // to the pages, where this thread finds them.
+    std::atomic<bool> freed{false};
+    std::atomic<bool> finish{false};
+    std::thread other([&] {
+        for (void* block : first) shared.Free(block);
+        freed = true;
+        while (!finish) std::this_thread::yield();
+    });
+    while (!freed) std::this_thread::yield();
+    std::vector<void*> second;
+    for (int i = 0; i < kBlocks - static_cast<int>(quon::SSmallBlockFront::kCapacity); ++i) {
+        second.push_back(shared.Allocate(64, kTag));
+        EXPECT_EQ(firstSet.count(second.back()), 1u) << i;
+    }
+    EXPECT_EQ(shared.GetUsedPageCount(), pagesAtPeak);
+
+    // When it ends, its front goes back too: every page but this thread's comes free.
+    finish = true;
+    other.join();
+    for (void* block : second) shared.Free(block);
+    shared.FlushThreadFront();
     EXPECT_EQ(shared.GetUsedPageCount(), 1u);
 }
 
