@@ -18,10 +18,11 @@
 // Method: children do `work` steps of an integer hash (0: the empty-task throughput). The
 // scheduler runs <workers> worker threads and the bench thread only waits; oneTBB's arena has
 // <workers> slots, one of them the bench thread, so both peers work on <workers> threads.
+// Likewise both run the timed fork/join loop on one of those threads: oneTBB inside its arena,
+// the scheduler inside a driver task on worker 0 (the bench thread sleeps meanwhile).
 // The scheduler's graph runs continuously (the end node re-arms the begin node), so one
 // iteration is one frame of its steady rate (the bench thread sleeps and counts frames in
-// batches); the task_group frame is run and waited each iteration. In the fork/join
-// benchmarks the bench thread waits for the scheduler's root task by yielding. Printed at the end (medians when run with --benchmark_repetitions):
+// batches); the task_group frame is run and waited each iteration. Printed at the end (medians when run with --benchmark_repetitions):
 //   peer time / scheduler time at equal arguments (above 1: the scheduler is faster);
 //   each peer's 1 -> 4 worker graph speed-up, and the scheduler's over oneTBB's.
 
@@ -102,48 +103,79 @@ private:
     int m_work;
 };
 
-class CForkJoin final : public quon::CTask {
+// Runs the timed loop on a worker, as the peer runs its loop inside its arena: each
+// iteration forks the children and joins them with WaitCounter
+// (which runs ready tasks meanwhile). `Fork` makes and pushes one iteration's children and
+// answers how many it pushed.
+template <typename Fork>
+class CForkJoinDriver final : public quon::CTask {
 public:
-    CForkJoin(quon::CTaskScheduler* scheduler, jxgl::IMemoryAllocator* heap, int tasks, int work, std::atomic<bool>* done)
-        : m_scheduler(scheduler), m_heap(heap), m_tasks(tasks), m_work(work), m_done(done) {}
+    CForkJoinDriver(quon::CTaskScheduler* scheduler, benchmark::State* state, std::int32_t tasks, Fork fork,
+                    std::atomic<bool>* done)
+        : m_scheduler(scheduler), m_state(state), m_tasks(tasks), m_fork(fork), m_done(done) {}
     quon::CTask* Execute() override {
-        counter.store(m_tasks + 1);
-        const std::uint32_t workers = m_scheduler->GetWorkerCount();
-        for (int i = 0; i < m_tasks; ++i) {
-            CLeaf* leaf = quon::NewTaskNode<CLeaf>({this, m_heap, quon::kTaskCreateChild}, m_work);
-            quon::PushReadyTask(m_scheduler->GetWorker(static_cast<std::uint32_t>(i) % workers), leaf);
+        for (auto _ : *m_state) {
+            counter.store(m_tasks + 1);  // before the first push; + 1: the driver's own hold
+            const std::int32_t forked = m_fork(this);
+            if (forked != m_tasks) counter.fetch_sub(m_tasks - forked);
+            m_scheduler->WakeTopWorker();
+            quon::CTaskScheduler::WaitCounter(worker, this, false);
+            if (forked != m_tasks) {
+                m_state->SkipWithError("no memory for a task");
+                break;
+            }
         }
-        m_scheduler->WakeTopWorker();
-        quon::CTaskScheduler::WaitCounter(worker, this, false);
         m_done->store(true, std::memory_order_release);
+        m_done->notify_one();
         return nullptr;
     }
 
 private:
     quon::CTaskScheduler* m_scheduler;
-    jxgl::IMemoryAllocator* m_heap;
-    int m_tasks, m_work;
+    benchmark::State* m_state;
+    std::int32_t m_tasks;
+    Fork m_fork;
     std::atomic<bool>* m_done;
 };
+
+// Starts `workers` workers over a fresh arena, runs the driver with `fork` on worker 0 while
+// the bench thread sleeps, and stops.
+template <typename Fork>
+void RunForkJoin(benchmark::State& state, Arena& arena, quon::CTaskScheduler& scheduler, std::int32_t tasks, Fork fork) {
+    std::atomic<bool> done{false};
+    auto* driver =
+        quon::NewTaskNode<CForkJoinDriver<Fork>>({nullptr, arena.Get(), 0}, &scheduler, &state, tasks, fork, &done);
+    quon::PushReadyTask(scheduler.GetWorker(0), driver);
+    scheduler.WakeTopWorker();
+    done.wait(false, std::memory_order_acquire);
+}
+
+bool StartWorkers(benchmark::State& state, Arena& arena, quon::CTaskScheduler& scheduler) {
+    quon::STaskSchedulerParams params;
+    params.workerCount = static_cast<std::uint32_t>(state.range(0));
+    if (scheduler.Start(nullptr, arena.Get(), nullptr, params, 0)) return true;
+    state.SkipWithError("scheduler did not start");
+    return false;
+}
 
 void BM_ForkJoin(benchmark::State& state) {
     Arena arena;
     quon::CTaskScheduler scheduler;
-    quon::STaskSchedulerParams params;
-    params.workerCount = static_cast<std::uint32_t>(state.range(0));
-    if (!scheduler.Start(nullptr, arena.Get(), nullptr, params, 0)) {
-        state.SkipWithError("scheduler did not start");
-        return;
-    }
+    if (!StartWorkers(state, arena, scheduler)) return;
     const int tasks = static_cast<int>(state.range(1));
     const int work = static_cast<int>(state.range(2));
-    for (auto _ : state) {
-        std::atomic<bool> done{false};
-        auto* root = quon::NewTaskNode<CForkJoin>({nullptr, arena.Get(), 0}, &scheduler, arena.Get(), tasks, work, &done);
-        quon::PushReadyTask(scheduler.GetWorker(0), root);
-        scheduler.WakeTopWorker();
-        while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
-    }
+    RunForkJoin(state, arena, scheduler, tasks, [tasks, work](quon::CTask* self) -> std::int32_t {
+        // Children come from the forking worker's pool and go onto its own lists, where
+        // the other workers steal them, as the peer's spawns go to its own deque.
+        quon::CTaskWorker* here = self->worker;
+        jxgl::IMemoryAllocator* pool = &here->taskPool;
+        for (int i = 0; i < tasks; ++i) {
+            CLeaf* leaf = quon::NewTaskNode<CLeaf>({self, pool, quon::kTaskCreateChild}, work);
+            if (leaf == nullptr) return i;
+            quon::PushReadyTask(here, leaf);
+        }
+        return tasks;
+    });
     scheduler.Stop();
     state.SetItemsProcessed(state.iterations() * tasks);
 }
@@ -154,56 +186,26 @@ void BM_ForkJoin(benchmark::State& state) {
 BENCHMARK(BM_ForkJoin)->IRONVALE_FORK_JOIN_ARGS;
 
 // The same fork/join over children made once and handed back on completion, so no task
-// memory passes through the engine heap while it is timed: set beside BM_ForkJoin, it tells
-// the heap's share of the task cost from the scheduling's.
-class CReusedForkJoin final : public quon::CTask {
-public:
-    CReusedForkJoin(quon::CTaskScheduler* scheduler, std::vector<CLeaf*>* children, std::atomic<bool>* done)
-        : m_scheduler(scheduler), m_children(children), m_done(done) {}
-    quon::CTask* Execute() override {
-        counter.store(static_cast<std::int32_t>(m_children->size()) + 1);
-        const std::uint32_t workers = m_scheduler->GetWorkerCount();
-        std::uint32_t i = 0;
-        for (CLeaf* leaf : *m_children) {
-            // Completion puts the mode back to one-shot; a child is not touched after it
-            // lowered the previous root's counter, so it can be armed again here.
-            leaf->parent = this;
-            leaf->SetCompletionMode(quon::kTaskCompleteHandBack);
-            quon::PushReadyTask(m_scheduler->GetWorker(i++ % workers), leaf);
-        }
-        m_scheduler->WakeTopWorker();
-        quon::CTaskScheduler::WaitCounter(worker, this, false);
-        m_done->store(true, std::memory_order_release);
-        return nullptr;
-    }
-
-private:
-    quon::CTaskScheduler* m_scheduler;
-    std::vector<CLeaf*>* m_children;
-    std::atomic<bool>* m_done;
-};
-
+// memory is made or freed while it is timed: set beside BM_ForkJoin, it tells the memory's
+// share of the task cost from the scheduling's.
 void BM_ForkJoinReused(benchmark::State& state) {
     Arena arena;
     quon::CTaskScheduler scheduler;
-    quon::STaskSchedulerParams params;
-    params.workerCount = static_cast<std::uint32_t>(state.range(0));
-    if (!scheduler.Start(nullptr, arena.Get(), nullptr, params, 0)) {
-        state.SkipWithError("scheduler did not start");
-        return;
-    }
+    if (!StartWorkers(state, arena, scheduler)) return;
     const int work = static_cast<int>(state.range(2));
     std::vector<CLeaf*> children;
     for (int i = 0; i < state.range(1); ++i) children.push_back(quon::NewTaskNode<CLeaf>({nullptr, arena.Get(), 0}, work));
-    for (auto _ : state) {
-        std::atomic<bool> done{false};
-        state.PauseTiming();
-        auto* root = quon::NewTaskNode<CReusedForkJoin>({nullptr, arena.Get(), 0}, &scheduler, &children, &done);
-        state.ResumeTiming();
-        quon::PushReadyTask(scheduler.GetWorker(0), root);
-        scheduler.WakeTopWorker();
-        while (!done.load(std::memory_order_acquire)) std::this_thread::yield();
-    }
+    RunForkJoin(state, arena, scheduler, static_cast<std::int32_t>(children.size()),
+                [&children](quon::CTask* self) -> std::int32_t {
+        for (CLeaf* leaf : children) {
+            // Completion puts the mode back to one-shot; a child is not touched after it
+            // lowered the previous iteration's count, so it can be armed again here.
+            leaf->parent = self;
+            leaf->SetCompletionMode(quon::kTaskCompleteHandBack);
+            quon::PushReadyTask(self->worker, leaf);
+        }
+        return static_cast<std::int32_t>(children.size());
+    });
     scheduler.Stop();
     for (CLeaf* leaf : children) quon::FreeTaskNode(leaf);
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(children.size()));

@@ -11,8 +11,9 @@
 //
 //   self->counter.store(n + 1);
 //   for (i < n) {
-//       CChildTask* child = quon::NewTaskNode<CChildTask>({self, allocator, kTaskCreateChild}, ...);
-//       quon::PushReadyTask(workerFor(i), child);
+//       // The worker's pool (task_pool.h) is the cheapest memory; any arena allocator works.
+//       CChildTask* child = quon::NewTaskNode<CChildTask>({self, &self->worker->taskPool, kTaskCreateChild}, ...);
+//       quon::PushReadyTask(self->worker, child);       // other workers steal from here
 //   }
 //   quon::CTaskScheduler::WaitCounter(self->worker, self, false);   // runs other work meanwhile
 //

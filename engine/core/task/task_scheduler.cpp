@@ -78,12 +78,17 @@ void PushReadyTask(CTaskWorker* worker, CTask* task) {
     std::int32_t head = list.head.load(std::memory_order_relaxed);
     do {
         task->link.store(head, std::memory_order_relaxed);
-        // Release: the task's fields and link are visible to whoever pops it (acquire).
-    } while (!list.head.compare_exchange_weak(head, encoded, std::memory_order_release,
+        // The task's fields and link are visible to whoever pops it (acquire). Sequentially
+        // consistent so that the bit read below is ordered after the push (see there).
+    } while (!list.head.compare_exchange_weak(head, encoded, std::memory_order_seq_cst,
                                               std::memory_order_relaxed));
     // Sequentially consistent, paired with the sleeping worker's wait bit and recheck: either
-    // the worker sees this bit or the waker sees its wait bit.
-    worker->bitmap[level / 32].fetch_or(1u << (level % 32), std::memory_order_seq_cst);
+    // the worker sees this bit or the waker sees its wait bit. A bit already set is left
+    // alone (most pushes find it so): a pop clears it only after finding the list empty and
+    // then reads the head again, which comes after this push in the single order.
+    std::atomic<std::uint32_t>& word = worker->bitmap[level / 32];
+    const std::uint32_t bit = 1u << (level % 32);
+    if ((word.load(std::memory_order_seq_cst) & bit) == 0) word.fetch_or(bit, std::memory_order_seq_cst);
 }
 
 CTaskWorker::CTaskWorker(CTaskScheduler* owner, CQuonSystem* quonSystem, std::uint32_t workerIndex)
@@ -91,7 +96,9 @@ CTaskWorker::CTaskWorker(CTaskScheduler* owner, CQuonSystem* quonSystem, std::ui
 
 CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t>& word, std::uint32_t bit) {
     std::int32_t free = 0;
-    if (!list.popLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
+    // A held lock is seen by a read first, so workers that give up do not write its line.
+    if (list.popLock.load(std::memory_order_relaxed) != 0 ||
+        !list.popLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
         return nullptr;  // another pop holds the list: give it up for this pass
     }
     CTask* task = nullptr;
@@ -111,7 +118,7 @@ CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t
         if (list.head.load(std::memory_order_seq_cst) != 0) word.fetch_or(bit, std::memory_order_seq_cst);
     }
     list.popLock.store(0, std::memory_order_release);
-    if (task != nullptr) task->link.exchange(0, std::memory_order_relaxed);
+    if (task != nullptr) task->link.store(0, std::memory_order_relaxed);
     return task;
 }
 
@@ -135,11 +142,14 @@ bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag)
             if (wakeFlag != nullptr && *wakeFlag != 0) {
                 scheduler->WakeOtherWorker(this);
                 *wakeFlag = 0;
-            } else if (scheduler != nullptr && scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 &&
-                       HasOwnWork()) {
+                tasksSinceWake = 0;
+            } else if (++tasksSinceWake >= kTasksPerExtraWake && scheduler != nullptr &&
+                       scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 && HasOwnWork()) {
                 // More ready work stays behind while others sleep: share it (a pass that
-                // never ends, as under a running graph, would otherwise wake nobody).
+                // never ends, as under a running graph, would otherwise wake nobody). Bounded,
+                // so a worker running many short tasks does not pay a wake for each.
                 scheduler->WakeOtherWorker(this);
+                tasksSinceWake = 0;
             }
             RunTask(task);
             return true;
@@ -265,6 +275,7 @@ std::uint32_t CTaskThread::Join() {
 std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
     CTaskScheduler* scheduler = worker->scheduler;
     CTaskThread* thread = worker->thread;
+    CTaskPool::SetCurrent(&worker->taskPool);
     for (;;) {
         if (!worker->WorkUntilIdle()) break;
         // Work often follows within microseconds (the next node of a frame): look a few
@@ -288,6 +299,7 @@ std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
         thread->waitWord.fetch_and(~1u, std::memory_order_seq_cst);
     }
     // Counted so that Stop also ends when workers left without going idle (a quit).
+    CTaskPool::SetCurrent(nullptr);
     scheduler->m_endedCount.fetch_add(1, std::memory_order_seq_cst);
     return 0;
 }
@@ -388,6 +400,7 @@ bool CTaskScheduler::Start(CQuonSystem* system, jxgl::IMemoryAllocator* allocato
     // 2. Workers and their suspended threads.
     for (std::uint32_t i = 0; i < count; ++i) {
         CTaskWorker* worker = ::new (&m_workers[i]) CTaskWorker(this, system, i);
+        worker->taskPool.Attach(allocator, &m_taskDepot);
         void* threadMemory = allocator->Allocate(sizeof(CTaskThread), kSchedulerTag);
         CTaskThread* thread = threadMemory != nullptr ? ::new (threadMemory) CTaskThread() : nullptr;
         if (thread == nullptr || !thread->Create(worker, params.stackSize, params.priorityIndex)) {
@@ -491,7 +504,8 @@ void CTaskScheduler::Stop() {
     DestroyThreads(m_workerCount);
     DestroyRoot();
     ReleaseGraphSlots();
-    for (std::uint32_t i = 0; i < m_workerCount; ++i) m_workers[i].~CTaskWorker();
+    for (std::uint32_t i = 0; i < m_workerCount; ++i) m_workers[i].~CTaskWorker();  // pools give back their blocks
+    CTaskPool::ReleaseDepot(m_taskDepot, m_allocator);
     m_placeholder->~SPlaceholder();
     m_allocator->Free(m_block);
     m_block = nullptr;

@@ -18,7 +18,14 @@
 //
 // Work can also be pushed from outside (PushReadyTask, then WakeTopWorker). The scheduler's
 // memory (workers, thread records, the graph's root task and placeholder) comes from the
-// allocator given to Start; tasks must come from the same arena (see task.h).
+// allocator given to Start; tasks must come from the same arena (see task.h). Code running on
+// a worker makes its tasks cheapest from the worker's pool (CTaskWorker::taskPool, over the
+// same allocator), handed in the task request.
+//
+// Waking: a worker that takes the first task of a pass wakes one sleeping worker, which does
+// the same when it finds work, so sleepers wake one after another while work lasts. A pass
+// that never ends (a running graph) wakes one more sleeper per kTasksPerExtraWake tasks it
+// runs while its own lists still hold work.
 //
 // State word: bit 31 finished (the graph has stopped for good), bit 30 running, bit 29
 // paused, bit 28 pause requested, bits 0..19 graph tasks still attached. The main loop keeps
@@ -27,6 +34,7 @@
 // are counted).
 
 #include "engine/core/task/task.h"
+#include "engine/core/task/task_pool.h"
 
 #include <atomic>
 #include <cstdint>
@@ -59,6 +67,9 @@ inline constexpr std::uint32_t kSchedulerAttachedMask = 0x000FFFFFu;
 /// Longest a sleeping worker waits on its event before it looks for work again by itself.
 /// Wakes normally come by signal; the bound only keeps every wait finite.
 inline constexpr std::uint32_t kWorkerSleepTimeoutMs = 100;
+
+/// Tasks a worker runs in one pass between two wakes beyond the pass's first.
+inline constexpr std::uint32_t kTasksPerExtraWake = 32;
 
 /// How Start makes the workers.
 struct STaskSchedulerParams {
@@ -112,7 +123,8 @@ public:
 
     /// Runs this worker's highest-level task at or above `minimumLevel`; false when none.
     /// With *wakeFlag set, the first task taken wakes one other worker and clears the flag;
-    /// later tasks wake one when workers sleep while this worker's lists still hold work.
+    /// later tasks wake one per kTasksPerExtraWake when workers sleep while this worker's
+    /// lists still hold work.
     bool RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag);
     /// Takes this worker's lowest-level task at or above `minimumLevel` (for a thief).
     CTask* TakeLowestTask(std::uint32_t minimumLevel);
@@ -136,6 +148,11 @@ public:
     STaskReadyList lists[kTaskLevelCount];
     /// Bit b of word w: list 32w + b may hold tasks (a hint, repaired by pops).
     std::atomic<std::uint32_t> bitmap[4] = {};
+    /// Task memory for code running on this worker (see task_pool.h).
+    CTaskPool taskPool;
+    /// Tasks run since this worker last woke another beyond its pass's first wake; only the
+    /// worker's thread touches it.
+    std::uint32_t tasksSinceWake = 0;
 };
 
 /// Makes `task` ready on `worker`, lock-free. The task must not be in any list.
@@ -254,6 +271,8 @@ private:
     CQuonSystem* m_system = nullptr;
     std::atomic<std::uint32_t>* m_systemState = nullptr;
     jxgl::IMemoryAllocator* m_allocator = nullptr;
+    // The blocks the workers' task pools pass between them.
+    STaskPoolDepot m_taskDepot;
 };
 
 /// The body of every worker thread: work, sleep on the wake event, until the scheduler

@@ -371,6 +371,88 @@ TEST_F(TaskGraphThread, PauseParksTheWorkersAndEndRequestStopsTheGraph) {
     EXPECT_EQ(chain.record.references.load(), 0);
 }
 
+// Notes the priority of the graph task that runs it.
+class CPriorityNode final : public quon::ITaskNode {
+public:
+    void Run(quon::CTaskGraphTask* task) override { seen.store(task->priority); }
+    std::atomic<int> seen{0};
+};
+
+TEST_F(TaskGraphThread, GraphTaskPriorityIsTheBasePlusTheDepthValidateComputesWithTheBias) {
+    test::TaskArena arena;
+    SFakeRecord record;
+    CPriorityNode a, b;
+    jxgl::IMemoryAllocator* heap = arena.Get();
+    CTaskGraphObject& graph = record.graph;
+    // begin -> a -> b -> end; b's depth is max(2, 1 + 1) + 3 = 5, a's max(2, 1 + 5) + 2 = 8.
+    CTaskGraphNode* begin = graph.CreateNode(nullptr, 0, 0, heap);
+    CTaskGraphNode* na = graph.CreateNode(&a, 1, 2, heap);
+    CTaskGraphNode* nb = graph.CreateNode(&b, 2, 3, heap);
+    CTaskGraphNode* end = graph.CreateNode(nullptr, 0, 0, heap);
+    for (auto [from, to] : {std::pair{begin, na}, {na, nb}, {nb, end}, {end, begin}}) {
+        ASSERT_TRUE(graph.LinkNodes(from, to, heap));
+    }
+    ASSERT_TRUE(graph.SetEndNode(end));
+    ASSERT_TRUE(graph.Validate());
+    EXPECT_EQ(nb->depth, 5);
+    EXPECT_EQ(na->depth, 8);
+
+    CTaskScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(nullptr, heap, record.AsRecord(), Workers(2), 7));
+    ASSERT_TRUE(WaitFor([&] { return a.seen.load() != 0 && b.seen.load() != 0; }));
+    EXPECT_EQ(b.seen.load(), 7 + 5);
+    EXPECT_EQ(a.seen.load(), 7 + 8) << "a node earlier in the frame runs first";
+    scheduler.SetPendingGraph(nullptr);
+    ASSERT_TRUE(WaitFor([&] { return Finished(scheduler); }));
+    scheduler.Stop();
+    graph.FreeNodes(heap, nullptr, nullptr);
+}
+
+// Runs on a worker until released, standing for a long task outside the graph.
+class CBusyTask final : public quon::CTask {
+public:
+    CBusyTask(std::atomic<bool>* started, std::atomic<bool>* release) : m_started(started), m_release(release) {}
+    quon::CTask* Execute() override {
+        m_started->store(true);
+        while (!m_release->load()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        return nullptr;
+    }
+
+private:
+    std::atomic<bool>* m_started;
+    std::atomic<bool>* m_release;
+};
+
+TEST_F(TaskGraphThread, PauseWaitsForABusyWorkerToPark) {
+    test::TaskArena arena;
+    ChainGraph chain(arena, 2);
+    std::atomic<std::uint32_t> system{0};
+    CTaskScheduler scheduler;
+    scheduler.SetSystemStateWord(&system);
+    // Graph tasks run at 5 and up; the busy task's priority 1 keeps the root's helping off it.
+    ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), chain.record.AsRecord(), Workers(4), 5));
+    ASSERT_TRUE(WaitFor([&] { return chain.objects[1]->runs.load() >= 3; }));
+
+    std::atomic<bool> started{false};
+    std::atomic<bool> release{false};
+    quon::PushReadyTask(scheduler.GetWorker(1), quon::NewTaskNode<CBusyTask>({nullptr, arena.Get(), 0}, &started, &release));
+    scheduler.WakeTopWorker();
+    ASSERT_TRUE(WaitFor([&] { return started.load(); }));
+
+    system.fetch_or(quon::kSystemStateFramePause);
+    ASSERT_TRUE(WaitFor([&] { return (scheduler.GetState() & quon::kSchedulerPauseRequested) != 0; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+    EXPECT_EQ(scheduler.GetState() & quon::kSchedulerPaused, 0u) << "a worker is still busy";
+    release = true;
+    ASSERT_TRUE(WaitFor([&] { return (scheduler.GetState() & quon::kSchedulerPaused) != 0; }));
+    EXPECT_GE(scheduler.GetIdleCount(), 3);
+
+    system.fetch_or(quon::kSystemStateEndGraph);
+    ASSERT_TRUE(WaitFor([&] { return Finished(scheduler); }));
+    scheduler.Stop();
+    EXPECT_EQ(chain.record.references.load(), 0);
+}
+
 TEST_F(TaskGraphThread, QuitWritingZeroStopsTheGraphAndFreesItsTasks) {
     test::TaskArena arena;
     ChainGraph chain(arena, 4);

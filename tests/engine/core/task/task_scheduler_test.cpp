@@ -160,6 +160,28 @@ TEST(TaskScheduler, MinimumLevelLimitsOwnerAndThief) {
     EXPECT_TRUE(worker->RunOwnTask(0, nullptr));
 }
 
+TEST(TaskScheduler, ThiefTakesTheLowestLevelWithinOneBitmapWord) {
+    test::TaskArena arena;
+    LoneWorker worker(arena);
+    std::vector<int> log;
+    // Levels 20, 4, 31 and 9 share the first bitmap word; 40 lies in the next one.
+    for (int priority : {21, 5, 41, 32, 10}) worker.Push(priority, &log);
+    const struct {
+        std::uint32_t minimumLevel;
+        int priority;  // of the task a thief takes, 0 for none
+    } steals[] = {{6, 10}, {0, 5}, {21, 32}, {0, 21}, {0, 41}, {0, 0}};
+    for (const auto& c : steals) {
+        CTask* stolen = worker->TakeLowestTask(c.minimumLevel);
+        if (c.priority == 0) {
+            EXPECT_EQ(stolen, nullptr);
+            continue;
+        }
+        ASSERT_NE(stolen, nullptr) << c.minimumLevel;
+        EXPECT_EQ(stolen->priority, c.priority) << "from level " << c.minimumLevel;
+        worker->RunTask(stolen);
+    }
+}
+
 // A task whose completion mode is chosen by the test; counts its runs.
 class CModeTask final : public CTask {
 public:
@@ -287,17 +309,23 @@ TEST(TaskSchedulerThread, WaitingTaskRunsOnlyWorkOfAtLeastItsPriority) {
 // and every leaf bumps its own slot.
 class CForkTask final : public CTask {
 public:
-    CForkTask(std::atomic<int>* slots, int index, int depth, int fanOut, test::TaskArena* arena, CTaskScheduler* scheduler)
-        : m_slots(slots), m_index(index), m_depth(depth), m_fanOut(fanOut), m_arena(arena), m_scheduler(scheduler) {}
+    CForkTask(std::atomic<int>* slots, int index, int depth, int fanOut, test::TaskArena* arena, CTaskScheduler* scheduler,
+              bool pooled)
+        : m_slots(slots), m_index(index), m_depth(depth), m_fanOut(fanOut), m_arena(arena), m_scheduler(scheduler),
+          m_pooled(pooled) {}
     CTask* Execute() override {
         if (m_depth == 0) {
             m_slots[m_index].fetch_add(1);
             return nullptr;
         }
         counter.store(m_fanOut + 1);
+        // Pooled: the children come from this worker's pool and are freed on whichever
+        // worker runs them.
+        jxgl::IMemoryAllocator* memory = m_pooled ? &worker->taskPool : m_arena->Get();
         for (int i = 0; i < m_fanOut; ++i) {
-            CForkTask* child = quon::NewTaskNode<CForkTask>({this, m_arena->Get(), quon::kTaskCreateChild}, m_slots,
-                                                            m_index * m_fanOut + i, m_depth - 1, m_fanOut, m_arena, m_scheduler);
+            CForkTask* child = quon::NewTaskNode<CForkTask>({this, memory, quon::kTaskCreateChild}, m_slots,
+                                                            m_index * m_fanOut + i, m_depth - 1, m_fanOut, m_arena,
+                                                            m_scheduler, m_pooled);
             EXPECT_NE(child, nullptr);
             // Spread the children over the workers; thieves and wakes do the rest.
             quon::PushReadyTask(m_scheduler->GetWorker(static_cast<std::uint32_t>(i) % m_scheduler->GetWorkerCount()), child);
@@ -313,10 +341,11 @@ private:
     int m_index, m_depth, m_fanOut;
     test::TaskArena* m_arena;
     CTaskScheduler* m_scheduler;
+    bool m_pooled;
 };
 
 TEST(TaskSchedulerConcurrency, NestedForkJoinRunsEveryLeafOnce) {
-    for (std::uint32_t workers : {1u, 4u}) {
+    for (auto [workers, pooled] : {std::pair{1u, false}, {4u, false}, {1u, true}, {4u, true}}) {
         test::TaskArena arena;
         CTaskScheduler scheduler;
         ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), nullptr, Workers(workers), 0));
@@ -325,14 +354,16 @@ TEST(TaskSchedulerConcurrency, NestedForkJoinRunsEveryLeafOnce) {
         std::vector<std::atomic<int>> slots(kLeaves);
         RunOnWorker(scheduler, arena, 1, [&](CTask* self) {
             CForkTask* top = quon::NewTaskNode<CForkTask>({self, arena.Get(), quon::kTaskCreateChild}, slots.data(), 0,
-                                                          kDepth, kFanOut, &arena, &scheduler);
+                                                          kDepth, kFanOut, &arena, &scheduler, pooled);
             self->counter.store(2);
             quon::PushReadyTask(self->worker, top);
             CTaskScheduler::WaitCounter(self->worker, self, false);
         });
         for (int i = 0; i < kLeaves; ++i) ASSERT_EQ(slots[i].load(), 1) << "leaf " << i << " with " << workers;
-        EXPECT_LE(arena.Used(), baseline) << "every one-shot task was freed";
+        // Pools keep freed task memory for the next fork; Stop hands it all back.
+        if (!pooled) EXPECT_LE(arena.Used(), baseline) << "every one-shot task was freed";
         scheduler.Stop();
+        EXPECT_EQ(arena.Used(), 0u) << "with " << workers << (pooled ? " pooled" : "");
     }
 }
 

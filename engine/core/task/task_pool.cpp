@@ -1,0 +1,224 @@
+// CTaskPool: per-worker free lists of task memory, the shared depot between them, and the
+// plain allocator operations over the scheduler's allocator.
+
+#include "engine/core/task/task_pool.h"
+
+#include "engine/core/base/bit_lock.h"
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/task/task.h"
+#include "platform/base/log.h"
+
+#include <cstring>
+
+namespace quon {
+
+namespace {
+
+constexpr std::uint32_t kDepotLockBit = 0x80000000u;
+// A pool block's head carries this, so a pointer the pool never made is refused.
+constexpr std::uint32_t kTaskPoolCheck = 0x7A5C0B1Du;
+// The class of a block served by the backing allocator directly.
+constexpr std::uint32_t kUncachedClass = kTaskPoolClassCount;
+constexpr SAllocTag kTaskPoolTag{kTaskAllocRequester, 0, nullptr};
+
+thread_local constinit CTaskPool* t_currentTaskPool = nullptr;
+
+STaskPoolBlock* HeadOf(const void* address) {
+    return reinterpret_cast<STaskPoolBlock*>(const_cast<char*>(static_cast<const char*>(address)) -
+                                             sizeof(STaskPoolBlock));
+}
+
+std::uint32_t TaskPoolClassOf(std::uint64_t size) {
+    for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
+        if (size <= CTaskPool::kClassSizes[c]) return c;
+    }
+    return kUncachedClass;
+}
+
+} // namespace
+
+static_assert(sizeof(STaskPoolBlock) == 16, "the head keeps a block 16-byte aligned");
+
+void CTaskPool::Attach(jxgl::IMemoryAllocator* backing, STaskPoolDepot* depot) {
+    m_backing = backing;
+    m_depot = depot;
+}
+
+void CTaskPool::SetCurrent(CTaskPool* pool) { t_currentTaskPool = pool; }
+
+CTaskPool* CTaskPool::Current() { return t_currentTaskPool; }
+
+void CTaskPool::Release() {
+    for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
+        while (STaskPoolBlock* block = m_lists[c]) {
+            m_lists[c] = block->next;
+            m_backing->Free(block);
+        }
+        m_counts[c] = 0;
+    }
+}
+
+void CTaskPool::ReleaseDepot(STaskPoolDepot& depot, jxgl::IMemoryAllocator* backing) {
+    for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
+        while (STaskPoolBlock* block = depot.lists[c]) {
+            depot.lists[c] = block->next;
+            backing->Free(block);
+        }
+        depot.counts[c] = 0;
+    }
+}
+
+std::uint32_t CTaskPool::GetCachedCount() const {
+    std::uint32_t count = 0;
+    for (std::uint32_t c : m_counts) count += c;
+    return count;
+}
+
+void* CTaskPool::AllocateUncached(std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag) {
+    if (m_backing == nullptr || size > UINT64_MAX / 2) return nullptr;
+    // A larger alignment is met by the head's own: the head fills the 16 bytes before the
+    // block, so the block starts `alignment` bytes into an `alignment`-aligned allocation.
+    const std::uint64_t lead = alignment > sizeof(STaskPoolBlock) ? alignment : sizeof(STaskPoolBlock);
+    void* memory = alignment > 16 ? m_backing->AllocateAligned(size + lead, alignment, tag)
+                                  : m_backing->AllocateAligned(size + lead, 16, tag);
+    if (memory == nullptr) return nullptr;
+    char* start = static_cast<char*>(memory) + lead;
+    STaskPoolBlock* head = HeadOf(start);
+    head->next = static_cast<STaskPoolBlock*>(memory);  // where the allocation begins
+    head->classIndex = kUncachedClass;
+    head->check = kTaskPoolCheck;
+    return start;
+}
+
+bool CTaskPool::Refill(std::uint32_t classIndex) {
+    if (m_depot == nullptr) return false;
+    if (m_depot->lists[classIndex] == nullptr) return false;  // a hint; checked again locked
+    AcquireBitLock(m_depot->lock, kDepotLockBit);
+    STaskPoolBlock*& list = m_depot->lists[classIndex];
+    std::uint32_t moved = 0;
+    while (list != nullptr && moved < kBatch) {
+        STaskPoolBlock* block = list;
+        list = block->next;
+        block->next = m_lists[classIndex];
+        m_lists[classIndex] = block;
+        ++moved;
+    }
+    m_depot->counts[classIndex] -= moved;
+    ReleaseBitLock(m_depot->lock, kDepotLockBit);
+    m_counts[classIndex] += moved;
+    return moved != 0;
+}
+
+void CTaskPool::Push(std::uint32_t classIndex, STaskPoolBlock* block) {
+    block->next = m_lists[classIndex];
+    m_lists[classIndex] = block;
+    if (++m_counts[classIndex] < 2 * kBatch) return;
+    // Too many here: a batch goes to the depot for the workers that make tasks.
+    STaskPoolBlock* first = m_lists[classIndex];
+    STaskPoolBlock* last = first;
+    for (std::uint32_t i = 1; i < kBatch; ++i) last = last->next;
+    m_lists[classIndex] = last->next;
+    m_counts[classIndex] -= kBatch;
+    AcquireBitLock(m_depot->lock, kDepotLockBit);
+    last->next = m_depot->lists[classIndex];
+    m_depot->lists[classIndex] = first;
+    m_depot->counts[classIndex] += kBatch;
+    ReleaseBitLock(m_depot->lock, kDepotLockBit);
+}
+
+void* CTaskPool::Allocate(std::uint64_t size, const SAllocTag& tag) { return AllocateAligned(size, 16, tag); }
+
+void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag) {
+    const std::uint32_t classIndex = TaskPoolClassOf(size);
+    if (classIndex == kUncachedClass || alignment > 16 || t_currentTaskPool != this) {
+        return AllocateUncached(size, alignment, tag);
+    }
+    if (m_lists[classIndex] == nullptr && !Refill(classIndex)) {
+        if (m_backing == nullptr) return nullptr;
+        void* memory = m_backing->AllocateAligned(sizeof(STaskPoolBlock) + kClassSizes[classIndex], 16, kTaskPoolTag);
+        if (memory == nullptr) return nullptr;
+        STaskPoolBlock* head = static_cast<STaskPoolBlock*>(memory);
+        head->classIndex = classIndex;
+        head->check = kTaskPoolCheck;
+        return head + 1;
+    }
+    STaskPoolBlock* head = m_lists[classIndex];
+    m_lists[classIndex] = head->next;
+    --m_counts[classIndex];
+    return head + 1;
+}
+
+void* CTaskPool::Reallocate(void* address, std::uint64_t size, const SAllocTag& tag) {
+    return ReallocateAligned(address, size, 16, tag);
+}
+
+void* CTaskPool::ReallocateAligned(void* address, std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag) {
+    if (address == nullptr) return AllocateAligned(size, alignment, tag);
+    const std::uint64_t old = GetBlockSize(address);
+    if (old == 0) return nullptr;  // not a block of this pool
+    void* moved = AllocateAligned(size, alignment, tag);
+    if (moved == nullptr) return nullptr;
+    std::memcpy(moved, address, old < size ? old : size);
+    Free(address);
+    return moved;
+}
+
+void CTaskPool::Free(void* address) {
+    if (address == nullptr) return;
+    STaskPoolBlock* head = HeadOf(address);
+    if (head->check != kTaskPoolCheck || head->classIndex > kUncachedClass) {
+        platform::Log(platform::LogLevel::Warning, "task pool: free of a block no pool made ignored");
+        return;
+    }
+    if (head->classIndex == kUncachedClass) {
+        m_backing->Free(head->next);
+        return;
+    }
+    if (m_depot == nullptr) {  // a pool never attached hands its blocks straight back
+        m_backing->Free(head);
+        return;
+    }
+    CTaskPool* current = t_currentTaskPool;
+    if (current != nullptr && current->m_depot == m_depot) {
+        current->Push(head->classIndex, head);
+        return;
+    }
+    // Off the scheduler's workers: straight to the depot.
+    AcquireBitLock(m_depot->lock, kDepotLockBit);
+    head->next = m_depot->lists[head->classIndex];
+    m_depot->lists[head->classIndex] = head;
+    ++m_depot->counts[head->classIndex];
+    ReleaseBitLock(m_depot->lock, kDepotLockBit);
+}
+
+std::uint64_t CTaskPool::GetBlockSize(const void* address) {
+    if (address == nullptr) return 0;
+    const STaskPoolBlock* head = HeadOf(address);
+    if (head->check != kTaskPoolCheck || head->classIndex > kUncachedClass) return 0;
+    if (head->classIndex < kUncachedClass) return kClassSizes[head->classIndex];
+    const std::uint64_t whole = m_backing->GetBlockSize(head->next);
+    const std::uint64_t lead = static_cast<std::uint64_t>(static_cast<const char*>(address) -
+                                                          reinterpret_cast<const char*>(head->next));
+    return whole > lead ? whole - lead : 0;
+}
+
+SAllocTag* CTaskPool::GetBlockTag(const void* address) {
+    if (address == nullptr) return nullptr;
+    const STaskPoolBlock* head = HeadOf(address);
+    if (head->check != kTaskPoolCheck) return nullptr;
+    return m_backing->GetBlockTag(head->classIndex == kUncachedClass ? static_cast<const void*>(head->next) : head);
+}
+
+bool CTaskPool::Contains(const void* address) { return m_backing != nullptr && m_backing->Contains(address); }
+
+std::uint64_t CTaskPool::GetLargestFreeSize() { return m_backing != nullptr ? m_backing->GetLargestFreeSize() : 0; }
+std::uint64_t CTaskPool::GetUsedSizeByTag(std::uint16_t requester) {
+    return m_backing != nullptr ? m_backing->GetUsedSizeByTag(requester) : 0;
+}
+std::uint64_t CTaskPool::GetUsedSize() { return m_backing != nullptr ? m_backing->GetUsedSize() : 0; }
+std::uint64_t CTaskPool::GetHeapSize() { return m_backing != nullptr ? m_backing->GetHeapSize() : 0; }
+std::uint32_t CTaskPool::GetUsedBlockCount() { return m_backing != nullptr ? m_backing->GetUsedBlockCount() : 0; }
+std::uint64_t CTaskPool::GetPeakUsedSize() { return m_backing != nullptr ? m_backing->GetPeakUsedSize() : 0; }
+std::uint64_t CTaskPool::ResetPeakUsedSize() { return m_backing != nullptr ? m_backing->ResetPeakUsedSize() : 0; }
+
+} // namespace quon
