@@ -223,6 +223,16 @@ bool CTaskWorker::HasOwnWork() const {
     return false;
 }
 
+bool CTaskWorker::HasOwnWorkFrom(std::uint32_t minimumLevel) const {
+    if (minimumLevel >= kTaskLevelCount) minimumLevel = kTaskLevelCount - 1;
+    for (std::uint32_t w = minimumLevel / 32; w < 4; ++w) {
+        std::uint32_t bits = bitmap[w].load(std::memory_order_relaxed);
+        if (w == minimumLevel / 32) bits &= ~0u << (minimumLevel % 32);
+        if (bits != 0) return true;
+    }
+    return false;
+}
+
 bool CTaskWorker::SeesReadyWork() const {
     for (std::uint32_t i = 0; i < scheduler->m_workerCount; ++i) {
         const CTaskWorker& other = scheduler->m_workers[i];
@@ -354,7 +364,10 @@ void CTaskScheduler::HelpWhileWaiting(CTaskWorker* worker, CTask* task, std::uin
     bool found = false;
     while (worker->RunOwnTask(minimumLevel, wakeFlag)) found = true;
     if (found) return;
-    if (!worker->scheduler->StealFor(worker, minimumLevel)) YieldThread();
+    if (worker->scheduler->StealFor(worker, minimumLevel)) return;
+    // Own eligible work that a thief's pop held up this pass is taken on the next one; only a
+    // waiter with nothing to do gives up its processor.
+    if (!worker->HasOwnWorkFrom(minimumLevel)) YieldThread();
 }
 
 std::int32_t CTaskScheduler::WaitCounter(CTaskWorker* worker, CTask* task, bool strictlyHigher) {

@@ -138,6 +138,8 @@ public:
     bool SeesReadyWork() const;
     /// Whether this worker's own bitmap shows a possibly ready task.
     bool HasOwnWork() const;
+    /// Whether this worker's own bitmap shows a possibly ready task at `minimumLevel` or above.
+    bool HasOwnWorkFrom(std::uint32_t minimumLevel) const;
     /// Runs one task on this worker and completes it by its mode.
     void RunTask(CTask* task);
 
