@@ -3,15 +3,18 @@
 JOBS ?= $(shell nproc)
 DEMO_DIR := build/demo
 
-.PHONY: run test tsan bench fuzz deps clean
+.PHONY: run test tsan bench fuzz deps deps-bench clean
 
 deps:
 	@tools/install_deps.sh
 
+deps-bench:
+	@tools/install_deps.sh bench
+
 build/release/build.ninja: | deps
 	cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF
 
-build/bench/build.ninja: | deps
+build/bench/build.ninja: | deps-bench
 	cmake -S . -B build/bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DIRONVALE_TESTS=OFF -DIRONVALE_BENCH=ON
 
 build/test/build.ninja: | deps

@@ -13,10 +13,17 @@ endfunction()
 # ironvale_test(<target> SOURCES <files...> DEPS <targets...>)
 # One GoogleTest program per source folder. Each test case runs in its own process with
 # HOME and the XDG folders pointed at a fresh temporary folder (tests/support/test_main.cpp).
+# The programs share one precompiled header (GoogleTest and the standard headers tests use),
+# built once by the test support library.
 function(ironvale_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} ironvale_test_support GTest::gtest)
+  # Test files keep their helpers file-local under short common names; each is its own unit.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  if(IRONVALE_TEST_PCH)
+    target_precompile_headers(${name} REUSE_FROM ironvale_test_support)
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT 120)
 endfunction()

@@ -1,10 +1,17 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build needs, only when one is missing. Further
-# package names given as arguments are installed too (`make fuzz` asks for clang).
+# Installs the Debian packages the build needs, only when one is missing. The argument
+# "bench" adds what the benchmarks need (`make bench`); any other argument is a package name
+# installed too (`make fuzz` asks for clang).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev
-          libbenchmark-dev zlib1g-dev libsdl2-dev liblua5.4-dev libtbb-dev libssl-dev "$@")
+packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev zlib1g-dev
+          libsdl2-dev libssl-dev python3)
+for extra in "$@"; do
+  case "$extra" in
+    bench) packages+=(libbenchmark-dev liblua5.4-dev libtbb-dev) ;;
+    *) packages+=("$extra") ;;
+  esac
+done
 
 missing=()
 for p in "${packages[@]}"; do

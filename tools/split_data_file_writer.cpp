@@ -11,7 +11,10 @@ std::string SplitDataFileName(const std::string& mainPath, uint32_t split, uint3
     sub &= 0xFu;
     std::string name = mainPath;
     if (split != kNoSplit) name += std::to_string(split);
-    if (sub != kNoSub) name += "_" + std::to_string(sub);
+    if (sub != kNoSub) {
+        name += '_';
+        name += std::to_string(sub);
+    }
     return name;
 }
 

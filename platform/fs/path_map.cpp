@@ -24,23 +24,16 @@ struct Drive {
     std::filesystem::path folder;
 };
 
-std::mutex g_lock;
+std::mutex g_driveLock;
 std::vector<Drive> g_drives{{u"C:", "/"}};
 std::u16string g_currentDirectory;  // empty: the host's working directory
 
 char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
 
-// Simple case folding for names: ASCII and the Latin-1 letters.
-char16_t FoldCase(char16_t c) {
-    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
-    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
-    return c;
-}
-
 bool EqualNoCase(std::u16string_view a, std::u16string_view b) {
     if (a.size() != b.size()) return false;
     for (size_t i = 0; i < a.size(); ++i) {
-        if (FoldCase(a[i]) != FoldCase(b[i])) return false;
+        if (FoldNameCase(a[i]) != FoldNameCase(b[i])) return false;
     }
     return true;
 }
@@ -255,6 +248,12 @@ std::uint32_t ResolveLocked(std::u16string_view path, std::string& out, bool all
 
 } // namespace
 
+char16_t FoldNameCase(char16_t c) {
+    if (c >= u'A' && c <= u'Z') return static_cast<char16_t>(c + 32);
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<char16_t>(c + 32);
+    return c;
+}
+
 bool MapDrive(std::u16string_view name, const std::filesystem::path& folder) {
     if (!IsDriveName(name) || folder.empty()) return false;
     std::error_code error;
@@ -262,7 +261,7 @@ bool MapDrive(std::u16string_view name, const std::filesystem::path& folder) {
     if (error) return false;
     absolute = absolute.lexically_normal();
     if (absolute.has_filename() == false && absolute != absolute.root_path()) absolute = absolute.parent_path();
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     const std::u16string upper = UpperName(name);
     for (Drive& drive : g_drives) {
         if (drive.name == upper) {
@@ -275,7 +274,7 @@ bool MapDrive(std::u16string_view name, const std::filesystem::path& folder) {
 }
 
 bool UnmapDrive(std::u16string_view name) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     const std::u16string upper = UpperName(name);
     const auto it = std::find_if(g_drives.begin(), g_drives.end(), [&](const Drive& d) { return d.name == upper; });
     if (it == g_drives.end()) return false;
@@ -284,7 +283,7 @@ bool UnmapDrive(std::u16string_view name) {
 }
 
 void ResetDriveMap() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     g_drives = {{u"C:", "/"}};
     g_currentDirectory.clear();
 }
@@ -295,40 +294,40 @@ std::uint32_t GetDriveType(std::u16string_view root) {
     if (IsNetworkPath(root)) return DRIVE_REMOTE;
     const std::u16string_view drive = DrivePartOf(root);
     if (drive.empty()) return DRIVE_NO_ROOT_DIR;
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return FindDriveLocked(drive) != nullptr ? DRIVE_FIXED : DRIVE_NO_ROOT_DIR;
 }
 
 std::uint32_t GetFullPathName(std::u16string_view path, std::u16string& out) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return FullPathLocked(path, out, true);
 }
 
 std::uint32_t ResolveHostPath(std::u16string_view path, std::string& out) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return ResolveLocked(path, out, false);
 }
 
 namespace detail {
 // Resolution that lets the last component keep wildcards (find-first).
 std::uint32_t ResolveHostPathForFind(std::u16string_view path, std::string& out) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return ResolveLocked(path, out, true);
 }
 } // namespace detail
 
 std::u16string EnginePathFromHost(const std::filesystem::path& host) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return EnginePathFromHostLocked(host);
 }
 
 std::u16string GetCurrentDirectory() {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     return CurrentDirectoryLocked();
 }
 
 std::uint32_t SetCurrentDirectory(std::u16string_view path) {
-    std::lock_guard<std::mutex> hold(g_lock);
+    std::lock_guard<std::mutex> hold(g_driveLock);
     std::u16string full;
     if (const std::uint32_t error = FullPathLocked(path, full, false); error != ERROR_SUCCESS) return error;
     std::string host;

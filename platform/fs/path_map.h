@@ -28,6 +28,9 @@
 
 namespace platform::fs {
 
+/// The case folding names compare with: ASCII and the Latin-1 letters to lower case.
+char16_t FoldNameCase(char16_t c);
+
 /// Drive types as the engine's drive query reports them (Windows values).
 inline constexpr std::uint32_t DRIVE_UNKNOWN = 0;
 inline constexpr std::uint32_t DRIVE_NO_ROOT_DIR = 1;

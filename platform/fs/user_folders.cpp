@@ -34,7 +34,7 @@ std::filesystem::path UnderHome(const char* relative) {
     return home.empty() ? home : home / relative;
 }
 
-std::string_view Trim(std::string_view s) {
+std::string_view TrimField(std::string_view s) {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r')) s.remove_prefix(1);
     while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r')) s.remove_suffix(1);
     return s;
@@ -43,7 +43,7 @@ std::string_view Trim(std::string_view s) {
 // One value of user-dirs.dirs: "$HOME/sub" or "/absolute", in double quotes, with
 // backslash escapes. Anything else is not a usable folder.
 std::filesystem::path ParseUserDirValue(std::string_view raw) {
-    raw = Trim(raw);
+    raw = TrimField(raw);
     if (raw.size() < 2 || raw.front() != '"' || raw.back() != '"') return {};
     raw = raw.substr(1, raw.size() - 2);
     std::string value;
@@ -71,7 +71,7 @@ std::filesystem::path DocumentsFromUserDirs() {
     std::string_view rest = text;
     while (!rest.empty()) {
         const size_t end = rest.find('\n');
-        const std::string_view line = Trim(rest.substr(0, end));
+        const std::string_view line = TrimField(rest.substr(0, end));
         rest = end == std::string_view::npos ? std::string_view{} : rest.substr(end + 1);
         if (line.compare(0, kKey.size(), kKey) == 0) return ParseUserDirValue(line.substr(kKey.size()));
     }

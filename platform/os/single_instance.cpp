@@ -1,7 +1,8 @@
 // Single-instance guard over flock(2). The lock is tied to the open file description,
 // which is close-on-exec so a program the game starts cannot keep it alive after the game
-// ends. The file is never removed: removing it would let two processes lock two different
-// files of the same name.
+// ends. The holder removes the file when it lets go, while still holding the lock; so that
+// a process that opened the file just before the removal cannot then lock a file nobody else
+// can see, a lock counts only when the path still names the locked file.
 
 #include "platform/os/single_instance.h"
 
@@ -58,30 +59,46 @@ SingleInstanceGuard::Result SingleInstanceGuard::Acquire() {
     if (m_fd >= 0) return Result::Acquired;
     const std::string path = LockFilePath();
     if (path.empty()) return Result::Failed;
-    const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        Log(LogLevel::Error, "single instance: cannot open " + path + ": " + std::strerror(errno));
-        return Result::Failed;
-    }
-    int result;
-    do {
-        result = flock(fd, LOCK_EX | LOCK_NB);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-        const int error = errno;
+    // A few rounds: each lost one means another holder removed the file between our open and
+    // our lock, which a fresh open settles.
+    for (int round = 0; round < 8; ++round) {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+        if (fd < 0) {
+            Log(LogLevel::Error, "single instance: cannot open " + path + ": " + std::strerror(errno));
+            return Result::Failed;
+        }
+        int result;
+        do {
+            result = flock(fd, LOCK_EX | LOCK_NB);
+        } while (result != 0 && errno == EINTR);
+        if (result != 0) {
+            const int error = errno;
+            close(fd);
+            if (error == EWOULDBLOCK) return Result::AlreadyHeld;
+            Log(LogLevel::Error, "single instance: cannot lock " + path + ": " + std::strerror(error));
+            return Result::Failed;
+        }
+        struct stat locked {};
+        struct stat named {};
+        if (fstat(fd, &locked) == 0 && lstat(path.c_str(), &named) == 0 && locked.st_dev == named.st_dev &&
+            locked.st_ino == named.st_ino) {
+            m_fd = fd;
+            m_path = path;
+            return Result::Acquired;
+        }
         close(fd);
-        if (error == EWOULDBLOCK) return Result::AlreadyHeld;
-        Log(LogLevel::Error, "single instance: cannot lock " + path + ": " + std::strerror(error));
-        return Result::Failed;
     }
-    m_fd = fd;
-    return Result::Acquired;
+    Log(LogLevel::Error, "single instance: " + path + " keeps being replaced");
+    return Result::Failed;
 }
 
 void SingleInstanceGuard::Release() {
     if (m_fd < 0) return;
+    // Removed while still locked: whoever opens the name afterwards makes a new file.
+    if (!m_path.empty()) unlink(m_path.c_str());
     close(m_fd);
     m_fd = -1;
+    m_path.clear();
 }
 
 } // namespace platform::os

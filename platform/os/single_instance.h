@@ -2,7 +2,8 @@
 // The single-instance guard: at most one game process per user. The guard holds an
 // exclusive lock on the file "IRONVALE_MUTEX.lock" in $XDG_RUNTIME_DIR (or, when that is
 // unset, in a private per-user folder under the temporary folder). The kernel drops the lock
-// when the holder exits or dies, so a crashed game never blocks the next start.
+// when the holder exits or dies, so a crashed game never blocks the next start; a holder that
+// lets go normally also removes the file.
 //
 //   platform::os::SingleInstanceGuard guard;
 //   switch (guard.Acquire()) {
@@ -36,7 +37,7 @@ public:
 
     /// Tries, without waiting, to take the lock.
     Result Acquire();
-    /// Gives the lock up; nothing when not held.
+    /// Gives the lock up and removes the lock file; nothing when not held.
     void Release();
     /// Whether this guard holds the lock.
     bool IsHeld() const { return m_fd >= 0; }
@@ -46,6 +47,7 @@ public:
 
 private:
     int m_fd = -1;
+    std::string m_path;  // the locked file, removed on release
 };
 
 } // namespace platform::os

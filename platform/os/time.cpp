@@ -7,6 +7,7 @@
 #include "platform/base/log.h"
 
 #include <cerrno>
+#include <chrono>
 #include <ctime>
 #include <sched.h>
 
@@ -94,6 +95,11 @@ std::int64_t GetPerformanceCounter() {
 }
 
 std::int64_t GetPerformanceFrequency() { return 1000000000; }
+
+std::int64_t SteadyNowNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
 
 SystemTime GetLocalTime() { return FromTimespec(RealtimeNow(), true); }
 

@@ -16,6 +16,10 @@
 
 namespace platform::os {
 
+/// Nanoseconds of the monotonic clock (an arbitrary but fixed origin): what waits measure
+/// their deadlines with.
+std::int64_t SteadyNowNanoseconds();
+
 /// Calendar time, field for field the Windows SYSTEMTIME record (eight u16, 16 bytes).
 struct SystemTime {
     std::uint16_t year = 1601;        ///< 1601..30827

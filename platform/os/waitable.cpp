@@ -7,6 +7,7 @@
 #include "platform/os/waitable.h"
 
 #include "platform/base/log.h"
+#include "platform/os/time.h"
 #include "platform/os/thread.h"
 
 #include <algorithm>
@@ -22,12 +23,6 @@ namespace {
 std::mutex& WaitLock() {
     static std::mutex lock;
     return lock;
-}
-
-std::int64_t SteadyNowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
 }
 
 } // namespace

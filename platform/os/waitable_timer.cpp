@@ -3,6 +3,7 @@
 #include "platform/os/waitable_timer.h"
 
 #include "platform/base/log.h"
+#include "platform/os/time.h"
 #include "platform/os/fault_injection.h"
 
 #include <chrono>
@@ -10,12 +11,6 @@
 namespace platform::os {
 
 namespace {
-
-std::int64_t SteadyNowNanoseconds() {
-    return std::chrono::duration_cast<std::chrono::nanoseconds>(
-               std::chrono::steady_clock::now().time_since_epoch())
-        .count();
-}
 
 } // namespace
 

@@ -35,7 +35,7 @@ static_assert(std::size(kShaderKinds) == kShaderKindCount, "the shader kind coun
 // --- Default steps -----------------------------------------------------------------------
 
 /// A folder of the type path tree: a type without instances, named by its row.
-class CFolderTypeInfo final : public TTypeInfoPlaceholder<ITypeInfo> {
+class CCatalogueFolderTypeInfo final : public TTypeInfoPlaceholder<ITypeInfo> {
 public:
     using TTypeInfoPlaceholder::TTypeInfoPlaceholder;
     bool Attach(CQuonSystem*) override { return true; }
@@ -52,7 +52,7 @@ public:
 // Each row's default type info is built in the row's own slot on the row's first run (once,
 // whichever thread gets there first) and lives until the process ends.
 constexpr std::size_t kSlotBytes =
-    std::max({sizeof(CFolderTypeInfo), sizeof(CNullTypeInfoPlaceholder), sizeof(CResourceTypeInfoPlaceholder),
+    std::max({sizeof(CCatalogueFolderTypeInfo), sizeof(CNullTypeInfoPlaceholder), sizeof(CResourceTypeInfoPlaceholder),
               sizeof(CTaskNodeTypeInfoPlaceholder), sizeof(CRenderNodeTypeInfoPlaceholder),
               sizeof(CTypeInfoPlaceholder)});
 
@@ -76,7 +76,7 @@ bool DefaultStep(CQuonSystem* system, std::uint32_t row, const STypeStepArgument
     ITypeInfo* type = nullptr;
     switch (step.kind) {
     case E_StepFolder:
-        type = SlotTypeInfo<CFolderTypeInfo>(row);
+        type = SlotTypeInfo<CCatalogueFolderTypeInfo>(row);
         break;
     case E_StepScriptType:
         type = SlotTypeInfo<CNullTypeInfoPlaceholder>(row);

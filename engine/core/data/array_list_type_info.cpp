@@ -24,13 +24,13 @@ constexpr SAllocTag kContainerTag{kObjectSystemRequester, 0, nullptr};
 constexpr std::uint32_t kLookupChunk = 16;
 constexpr std::uint32_t kDefaultLength = 16;
 
-struct SDescriptorText {
+struct SListDescriptor {
     std::uint32_t typeCode;
     const char* name;
     const char* annotation;
 };
 
-const SDescriptorText kDescriptors[] = {
+const SListDescriptor kListDescriptors[] = {
     {MakeTypeCode(E_PropertyUInt32, 1), "ArrayMaxLength",
      "<Comment>Max number of array.</Comment><DefaultValues>\"16\"</DefaultValues><UnitCount>1</UnitCount>"},
     {MakeTypeCode(E_PropertyUInt32, 1), "ArrayExtendLength",
@@ -69,7 +69,7 @@ std::uint32_t CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::GetDescript
                                                                                     std::uint32_t first) {
     std::uint32_t written = 0;
     for (std::uint32_t i = first; i < kDescriptorCount && written < maxCount; ++i, ++written) {
-        const SDescriptorText& text = kDescriptors[i];
+        const SListDescriptor& text = kListDescriptors[i];
         MakePropertyDescriptor(&out[written], TypePathHash(text.name), &text.name, TypeCodeElementType(text.typeCode),
                                TypeCodeCount(text.typeCode), &text.annotation);
     }
@@ -92,7 +92,7 @@ bool CTemplateArrayListContainerObjectTypeInfo<O, H, B, P>::Create(CTaskContext*
     const std::uint32_t sizes[2] = {4, 4};
     this->CopyPropertyValues(destinations, sizes, 2, values);
 
-    const PropertyValue* names = FindPropertyValue(values, TypePathHash(kDescriptors[2].name), E_PropertyUInt32);
+    const PropertyValue* names = FindPropertyValue(values, TypePathHash(kListDescriptors[2].name), E_PropertyUInt32);
     const std::uint32_t nameCount = names != nullptr && names->data != nullptr ? TypeCodeCount(names->typeCode) : 0;
     const std::uint32_t capacity = std::max(maxLength, nameCount);
 

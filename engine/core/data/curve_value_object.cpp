@@ -18,7 +18,7 @@ namespace quon {
 namespace {
 
 constexpr SAllocTag kValueTag{kObjectSystemRequester, 0, nullptr};
-constexpr std::uint32_t kSharedZero[4] = {};
+constexpr std::uint32_t kCurveValueZero[4] = {};
 constexpr std::uint32_t kHashes[3] = {0xB1D45D29u, 0xFB67FAB7u, 0x35329C96u};
 constexpr const char* kNames[3] = {"FCurveValue", "FCurveValue2", "FCurveValue3"};
 
@@ -49,7 +49,7 @@ std::uint32_t CFCurveValueTypeInfo::GetDescriptors(PropertyDescriptor* out, std:
                                                    std::uint32_t first) {
     if (out == nullptr || maxCount == 0 || first != 0) return 0;
     *out = {MakeTypeCode(E_PropertyUInt32, m_count), kCurveNameHashProperty, "FCurveAnimationDataObjectNameHash",
-            reinterpret_cast<std::uintptr_t>(kSharedZero)};
+            reinterpret_cast<std::uintptr_t>(kCurveValueZero)};
     return 1;
 }
 

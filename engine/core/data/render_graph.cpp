@@ -24,7 +24,7 @@ namespace {
 
 constexpr SAllocTag kGraphTag{kObjectSystemRequester, 0, nullptr};
 // Default of the file-hash property.
-constexpr std::uint32_t kSharedZero[4] = {};
+constexpr std::uint32_t kRenderGraphZero[4] = {};
 // Height of a node whose walk has begun but not finished.
 constexpr std::uint32_t kHeightInProgress = 0xFFFFFFFFu;
 const char kUnknownNodeLabel[] = "UnknownRenderNode";
@@ -363,7 +363,7 @@ std::uint32_t CRenderGraphTypeInfo::GetDescriptors(PropertyDescriptor* out, std:
                                                    std::uint32_t first) {
     if (out == nullptr || maxCount == 0 || first != 0) return 0;
     *out = {MakeTypeCode(E_PropertyUInt32, 1), kFileHashProperty, "RenderGraphFileResourceHash",
-            reinterpret_cast<std::uintptr_t>(kSharedZero)};
+            reinterpret_cast<std::uintptr_t>(kRenderGraphZero)};
     return 1;
 }
 

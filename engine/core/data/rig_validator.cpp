@@ -16,13 +16,13 @@ namespace quon {
 namespace {
 
 constexpr SAllocTag kValidatorTag{kObjectSystemRequester, 0, nullptr};
-constexpr std::uint32_t kSharedZero[4] = {};
+constexpr std::uint32_t kRigZero[4] = {};
 
-struct SDescriptorName {
+struct SRigDescriptor {
     std::uint32_t hash;
     const char* name;
 };
-constexpr SDescriptorName kDescriptors[4] = {
+constexpr SRigDescriptor kRigDescriptors[4] = {
     {kRigNativeCodeProperty, "RealtimeRigNativeCodeObjectHash"},
     {kRigScriptCodeProperty, "RealtimeRigScriptCodeObjectHash"},
     {kRigCodeProperty, "RtRigCodeHash"},
@@ -34,8 +34,8 @@ constexpr SDescriptorName kDescriptors[4] = {
 std::uint32_t CValidatorTypeInfo::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) {
     std::uint32_t written = 0;
     while (out != nullptr && written < maxCount && first + written < 4) {
-        const SDescriptorName& d = kDescriptors[first + written];
-        out[written] = {MakeTypeCode(E_PropertyUInt32, 1), d.hash, d.name, reinterpret_cast<std::uintptr_t>(kSharedZero)};
+        const SRigDescriptor& d = kRigDescriptors[first + written];
+        out[written] = {MakeTypeCode(E_PropertyUInt32, 1), d.hash, d.name, reinterpret_cast<std::uintptr_t>(kRigZero)};
         ++written;
     }
     return written;

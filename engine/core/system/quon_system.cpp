@@ -38,18 +38,12 @@ CQuonSystem::CQuonSystem(const SQuonSystemSetup& setup)
     if (m_mainAllocator != nullptr) {
         CreateObjectNameTable(&m_nameTable, m_nameTableLock, nullptr, m_mainAllocator, setup.objectCapacity);
     }
-    m_mainLoop = std::make_unique<CMainLoop>(*this);
+    m_mainLoop.reset(new CMainLoop(*this));
 }
 
-CQuonSystem::~CQuonSystem() = default;
+void CQuonSystem::SMainLoopDeleter::operator()(CMainLoop* loop) const { delete loop; }
 
 void CQuonSystem::Run(const SMainLoopParams& params) { m_mainLoop->Run(params); }
-
-void CQuonSystem::PumpRenderer(bool full) {
-    if (m_renderer == nullptr || !m_renderer->TryLockRender()) return;
-    m_renderer->Flush(full);
-    m_renderer->UnlockRender();
-}
 
 bool CQuonSystem::OpenPackages(std::uint32_t packageCount, CPackageSectionAnalyzer* analyzer,
                                const char* fallbackRoot, const char* const* rootList) {

@@ -143,11 +143,18 @@ public:
     /// Stores the allocators, services and flags, sets both indexes up empty (64-byte nodes),
     /// constructs the resource manager and creates the object name table.
     explicit CQuonSystem(const SQuonSystemSetup& setup);
+    // Both operations are defined in the class so that no source file owns the class's
+    // table: every layer that checks an object's dynamic type finds it without linking the
+    // system library.
     /// Operation 1. Releases nothing: Shutdown does the teardown.
-    virtual ~CQuonSystem();
+    virtual ~CQuonSystem() = default;
     /// Operation 0: when a renderer exists and its render lock is free, flushes it (`full`)
     /// and gives the lock back; otherwise nothing.
-    virtual void PumpRenderer(bool full);
+    virtual void PumpRenderer(bool full) {
+        if (m_renderer == nullptr || !m_renderer->TryLockRender()) return;
+        m_renderer->Flush(full);
+        m_renderer->UnlockRender();
+    }
 
     CQuonSystem(const CQuonSystem&) = delete;
     CQuonSystem& operator=(const CQuonSystem&) = delete;
@@ -306,7 +313,10 @@ private:
     CNameTable* m_nameTable = nullptr;
     std::atomic<std::int32_t> m_nameTableLock{0};
     // Last, so it goes first: its hand-over refers to the state word and the allocators.
-    std::unique_ptr<CMainLoop> m_mainLoop;
+    struct SMainLoopDeleter {
+        void operator()(CMainLoop* loop) const;  // quon_system.cpp, where the loop is complete
+    };
+    std::unique_ptr<CMainLoop, SMainLoopDeleter> m_mainLoop;
 };
 
 /// The system's task scheduler settings: the processors less two workers (at least one),

@@ -28,7 +28,7 @@ constexpr SAllocTag kGraphTag{kTaskAllocRequester, 0, nullptr};
 // Relaxed: the pointer names functions installed once at start-up, before any graph runs.
 std::atomic<const STaskGraphRecordOps*> g_recordOps{nullptr};
 
-const STaskGraphRecordOps kObjectRecordOps{
+const STaskGraphRecordOps kObjectRecordGraphOps{
     [](CObjectRecord* record, CTaskContext* context, CQuonSystem* system) { return record->ProceedSetup(context, system); },
     [](CObjectRecord* record) { return static_cast<CTaskGraphObject*>(record->instance); },
     [](CObjectRecord* record) { record->AddRef(); },
@@ -499,8 +499,8 @@ bool SetNextTaskGraph(CTaskContext* context, CQuonSystem* system, std::uint32_t 
     return true;
 }
 
-const STaskGraphRecordOps* GetObjectRecordGraphOps() { return &kObjectRecordOps; }
+const STaskGraphRecordOps* GetObjectRecordGraphOps() { return &kObjectRecordGraphOps; }
 
-const STaskGraphRecordOps* InstallObjectRecordGraphOps() { return SetTaskGraphRecordOps(&kObjectRecordOps); }
+const STaskGraphRecordOps* InstallObjectRecordGraphOps() { return SetTaskGraphRecordOps(&kObjectRecordGraphOps); }
 
 } // namespace quon

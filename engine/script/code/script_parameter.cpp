@@ -19,7 +19,7 @@ namespace quon {
 namespace {
 
 constexpr jxgl::SAllocTag kParamTag{kObjectSystemRequester, 0, nullptr};
-alignas(16) constexpr std::uint8_t kZeroValue[16] = {};
+alignas(16) constexpr std::uint8_t kParamZeroValue[16] = {};
 
 struct Entry {
     const char* name;
@@ -43,7 +43,7 @@ std::uint32_t WriteEntries(const Entry (&table)[N], bool members, PropertyDescri
     while (written < maxCount && first + written < N) {
         const Entry& e = table[first + written];
         out[written] = {e.typeCode, TypePathHash(e.name), e.name,
-                        members ? e.offset : reinterpret_cast<std::uintptr_t>(kZeroValue)};
+                        members ? e.offset : reinterpret_cast<std::uintptr_t>(kParamZeroValue)};
         ++written;
     }
     return written;

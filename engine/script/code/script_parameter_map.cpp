@@ -21,7 +21,7 @@ namespace quon {
 namespace {
 
 constexpr jxgl::SAllocTag kMapTag{kObjectSystemRequester, 0, nullptr};
-alignas(16) constexpr std::uint8_t kZeroValue[16] = {};
+alignas(16) constexpr std::uint8_t kMapZeroValue[16] = {};
 
 struct MapProperty {
     const char* name;
@@ -82,7 +82,7 @@ std::uint32_t C2DMapObjectTypeInfo::GetDescriptors(PropertyDescriptor* out, std:
     std::uint32_t written = 0;
     while (written < maxCount && first + written < 6) {
         const MapProperty& p = kMapProperties[first + written];
-        out[written] = {p.typeCode, TypePathHash(p.name), p.name, reinterpret_cast<std::uintptr_t>(kZeroValue)};
+        out[written] = {p.typeCode, TypePathHash(p.name), p.name, reinterpret_cast<std::uintptr_t>(kMapZeroValue)};
         ++written;
     }
     return written;

@@ -74,6 +74,24 @@ TEST(SingleInstanceTest, SecondProcessSeesTheLockHeldUntilReleased) {
     EXPECT_EQ(AcquireInChild(), static_cast<int>(Result::Acquired));
 }
 
+TEST(SingleInstanceTest, ReleaseRemovesTheLockFileAndTheNextHolderMakesANewOne) {
+    const std::string path = SingleInstanceGuard::LockFilePath();
+    {
+        SingleInstanceGuard guard;
+        ASSERT_EQ(guard.Acquire(), Result::Acquired);
+        EXPECT_TRUE(std::filesystem::exists(path));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path)) << "a clean exit leaves no lock file behind";
+    // Someone who opened the old file before it went cannot shut out the next holder.
+    SingleInstanceGuard first;
+    ASSERT_EQ(first.Acquire(), Result::Acquired);
+    const int stale = open(path.c_str(), O_RDWR | O_CLOEXEC);
+    ASSERT_GE(stale, 0);
+    first.Release();
+    EXPECT_EQ(AcquireInChild(), static_cast<int>(Result::Acquired));
+    close(stale);
+}
+
 TEST(SingleInstanceTest, LockIsReleasedWhenTheHolderDies) {
     int ready[2];
     ASSERT_EQ(pipe(ready), 0);
