@@ -42,7 +42,7 @@ struct LinkRecord {
 Point Mid(Point a, Point b) { return {(a.x + b.x) * 0.5f, (a.z + b.z) * 0.5f}; }
 float Dist(Point a, Point b) { return std::hypot(b.x - a.x, b.z - a.z); }
 
-// Everything derived from the spec, with global indices.
+// Everything derived from the mesh description, with global indices.
 struct Built {
     std::vector<Point> vertices;
     std::vector<int32_t> vertexBase, polygonBase, regionBase, edgeBase;
