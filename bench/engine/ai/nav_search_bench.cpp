@@ -17,6 +17,7 @@
 
 #include <cfloat>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <queue>
 #include <random>
@@ -41,7 +42,11 @@ struct Fixture {
         const std::vector<uint8_t> bytes = tools::BuildNavMeshImage(spec);
         jxgl::CMemoryInputStream stream;
         jxgl::OpenMemoryInputStream(stream, bytes.data(), 0, bytes.size());
-        handle = jxgl::NavCreateWorldFromStream(stream, jxgl::NavCreateParams{kAgents + 8, 0, 0, 0}, &heap);
+        // A budget of 8 MiB for paths and requests on top of the image and the fixed arrays.
+        const int32_t budget = int32_t(bytes.size() + jxgl::NavWorldHeaderBytes() +
+                                       jxgl::NavWorldFixedBytes(bytes.data()) + (8u << 20));
+        handle = jxgl::NavCreateWorldFromStream(stream, jxgl::NavCreateParams{kAgents + 8, 0, budget, 0}, &heap);
+        if (handle == nullptr) std::abort();
         std::mt19937 random(7);
         std::uniform_real_distribution<float> x(1.0f, kColumns * kSize - 1.0f), z(1.0f, kRows * kSize - 1.0f);
         for (int i = 0; i < kAgents; ++i) queries.push_back({{x(random), z(random)}, {x(random), z(random)}});

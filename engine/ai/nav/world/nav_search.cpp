@@ -18,10 +18,12 @@ int16_t SidePolygon(const NavEdge& e, int32_t side) { return side == 0 ? e.polyg
 
 using nav_search::SidePolygon;
 
-void NavSearch::Bind(NavWorld* world, NavSearchEntry* entries, int16_t count) {
+void NavSearch::Bind(NavWorld* world, NavSearchEntry* entries, int16_t count, int16_t* heap, int16_t* positions) {
     m_world = world;
     m_entries = entries;
     m_count = count;
+    m_heap = heap;
+    m_positions = positions;
     m_request = nullptr;
 }
 
@@ -75,13 +77,65 @@ bool NavSearch::Setup3D(NavPathRequest& request, NavPathFollower* follower, cons
 
 void NavSearch::Init(NavPathRequest* request) {
     m_request = request;
-    for (int32_t i = 0; i < m_count; ++i) m_entries[i] = {0.0f, FLT_MAX, -1, 0xFF, 0};
+    for (int32_t i = 0; i < m_count; ++i) {
+        m_entries[i] = {0.0f, FLT_MAX, -1, 0xFF, 0};
+        m_positions[i] = -1;
+    }
+    m_heapSize = 0;
     NavSearchEntry& start = m_entries[m_count - 2];
     start.distance = 0.0f;
     start.cost = 0.0f;
+    CostFell(m_count - 2);
 }
 
-int32_t NavSearch::NextOpen() const {
+void NavSearch::CostFell(int32_t entry) {
+    if (m_entries[entry].closed != 0) return;
+    int32_t at = m_positions[entry];
+    if (at < 0) {
+        at = m_heapSize++;
+        m_heap[at] = static_cast<int16_t>(entry);
+        m_positions[entry] = static_cast<int16_t>(at);
+    }
+    while (at > 0) {
+        const int32_t parent = (at - 1) / 2;
+        if (!Before(entry, m_heap[parent])) break;
+        m_heap[at] = m_heap[parent];
+        m_positions[m_heap[at]] = static_cast<int16_t>(at);
+        at = parent;
+    }
+    m_heap[at] = static_cast<int16_t>(entry);
+    m_positions[entry] = static_cast<int16_t>(at);
+}
+
+void NavSearch::SiftDown(int32_t at) {
+    const int32_t entry = m_heap[at];
+    for (;;) {
+        int32_t child = 2 * at + 1;
+        if (child >= m_heapSize) break;
+        if (child + 1 < m_heapSize && Before(m_heap[child + 1], m_heap[child])) ++child;
+        if (!Before(m_heap[child], entry)) break;
+        m_heap[at] = m_heap[child];
+        m_positions[m_heap[at]] = static_cast<int16_t>(at);
+        at = child;
+    }
+    m_heap[at] = static_cast<int16_t>(entry);
+    m_positions[entry] = static_cast<int16_t>(at);
+}
+
+int32_t NavSearch::NextOpen() {
+    if (m_scanning) return NextOpenByScan();
+    if (m_heapSize == 0) return -1;
+    const int32_t top = m_heap[0];
+    m_positions[top] = -1;
+    if (--m_heapSize > 0) {
+        m_heap[0] = m_heap[m_heapSize];
+        m_positions[m_heap[0]] = 0;
+        SiftDown(0);
+    }
+    return m_entries[top].cost < FLT_MAX ? top : -1;
+}
+
+int32_t NavSearch::NextOpenByScan() const {
     int32_t best = -1;
     float bestCost = FLT_MAX;
     for (int32_t i = 0; i < m_count; ++i) {
@@ -231,6 +285,7 @@ void NavSearch::Relax(int32_t current, int32_t next, int32_t region, int32_t sid
         e.parent = static_cast<int16_t>(current);
         e.side = static_cast<uint8_t>(side);
         e.distance = c.distance + base;
+        CostFell(next);
     }
 }
 
@@ -267,6 +322,7 @@ bool NavSearch::Iterate() {
             goal.parent = static_cast<int16_t>(current);
             goal.side = 0xFF;
             goal.distance = direct + c.distance;
+            CostFell(goalEntry);
         }
     }
     const NavRegion& r = mesh.Region(region);

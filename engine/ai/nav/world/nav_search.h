@@ -114,8 +114,12 @@ public:
     NavSearch(const NavSearch&) = delete;
     NavSearch& operator=(const NavSearch&) = delete;
 
-    /// Binds the search to its world and entry array (E + 2 entries).
-    void Bind(NavWorld* world, NavSearchEntry* entries, int16_t count);
+    /// Binds the search to its world, its entry array (E + 2 entries) and the open heap's two
+    /// index arrays (E + 2 each).
+    void Bind(NavWorld* world, NavSearchEntry* entries, int16_t count, int16_t* heap, int16_t* positions);
+    /// Reference mode for tests: pick the next entry by scanning all entries instead of the
+    /// heap. Both give the same order: lowest cost first, the lower index on ties.
+    void SetScanning(bool scanning) { m_scanning = scanning; }
     /// Fills a request from 2D points and floors; false when either point is on no polygon.
     bool Setup(NavPathRequest& request, NavPathFollower* follower, const NavPoint2& start, int32_t startFloor,
                const NavPoint2& goal, int32_t goalFloor);
@@ -139,8 +143,16 @@ private:
     /// One iteration; false once the search has finished.
     bool Iterate();
     void Relax(int32_t current, int32_t next, int32_t region, int32_t side);
-    /// Index of the open entry to expand next, -1 when none.
-    int32_t NextOpen() const;
+    /// Takes the open entry to expand next, -1 when none.
+    int32_t NextOpen();
+    int32_t NextOpenByScan() const;
+    /// Orders the open heap on (cost, index).
+    bool Before(int32_t a, int32_t b) const {
+        return m_entries[a].cost < m_entries[b].cost || (m_entries[a].cost == m_entries[b].cost && a < b);
+    }
+    /// Puts an entry whose cost fell into its place in the open heap.
+    void CostFell(int32_t entry);
+    void SiftDown(int32_t at);
     bool BuildPath();
     float DirectCost(int32_t region, const NavPoint2& from, int32_t fromPolygon, const NavPoint2& to,
                      int32_t toPolygon, bool lastLeg) const;
@@ -150,6 +162,10 @@ private:
     NavWorld* m_world = nullptr;
     NavSearchEntry* m_entries = nullptr;
     int16_t m_count = 0;
+    int16_t* m_heap = nullptr;        ///< open entries, a binary heap on (cost, index)
+    int16_t* m_positions = nullptr;   ///< each entry's place in the heap, -1 when not in it
+    int32_t m_heapSize = 0;
+    bool m_scanning = false;
 };
 
 } // namespace jxgl

@@ -19,7 +19,6 @@ constexpr SAllocTag kTag{kNavAllocRequester, 0, nullptr};
 constexpr uint64_t kPageSize = 256;
 constexpr uint32_t kBlocksPerPage = 32;
 
-constexpr uint64_t RoundUp16(uint64_t v) { return (v + 15) & ~uint64_t(15); }
 
 NavMeshHeader HeaderOf(const void* image) {
     NavMeshHeader h;
@@ -48,11 +47,13 @@ uint64_t FreeBytes(IMemoryAllocator* allocator) {
 
 using namespace nav_world;
 
-uint64_t NavWorldHeaderBytes() { return RoundUp16(sizeof(NavWorld) > 2096 ? sizeof(NavWorld) : 2096); }
+// At least the 2096 bytes budgets have always counted for the world and its handle.
+uint64_t NavWorldHeaderBytes() { return (sizeof(NavWorld) > 2096 ? sizeof(NavWorld) + 15 : 2096) & ~uint64_t(15); }
 
 uint64_t NavWorldFixedBytes(const void* image) {
     const NavMeshHeader h = HeaderOf(image);
-    return 24 * (Edges(h) + 2) + 4 * Edges(h) + 16 * Polygons(h);
+    // Two searches: entries (12 bytes) and open-heap indices (4 bytes) per entry.
+    return 32 * (Edges(h) + 2) + 4 * Edges(h) + 16 * Polygons(h);
 }
 
 uint64_t NavSearchEntryBytes(const void* image) { return 12 * (Edges(HeaderOf(image)) + 2); }
@@ -148,7 +149,6 @@ NavWorld::~NavWorld() {
 bool NavWorld::Setup(IMemoryAllocator* allocator, void* image, void* block, uint64_t total,
                      const NavCreateParams& params, uint64_t poolBytes) {
     m_allocator = allocator;
-    m_block = block;
     m_mesh.SetAllocator(m_allocator);
     strictClearance = 0;
     if (!m_mesh.Bind(image)) {
@@ -171,8 +171,11 @@ bool NavWorld::Setup(IMemoryAllocator* allocator, void* image, void* block, uint
     auto* edgeStates = carve(4 * edges);
     auto* entriesA = carve(12 * (edges + 2));
     auto* entriesB = carve(12 * (edges + 2));
+    auto* heapA = carve(4 * (edges + 2));
+    auto* heapB = carve(4 * (edges + 2));
     uint8_t* boxes = nullptr;
-    bool ok = obstacleLists != nullptr && edgeStates != nullptr && entriesA != nullptr && entriesB != nullptr;
+    bool ok = obstacleLists != nullptr && edgeStates != nullptr && entriesA != nullptr && entriesB != nullptr &&
+              heapA != nullptr && heapB != nullptr;
     if (ok && params.polygonBoxes != 0) ok = (boxes = carve(16 * polygons)) != nullptr;
     if (ok) ok = m_pool.Init(cursor, remaining, kPageSize, kBlocksPerPage);
     if (!ok) {
@@ -183,8 +186,10 @@ bool NavWorld::Setup(IMemoryAllocator* allocator, void* image, void* block, uint
     }
     m_polygonObstacles = reinterpret_cast<NavPolygonObstacleList*>(obstacleLists);
     m_edgeStates = reinterpret_cast<NavEdgeState*>(edgeStates);
-    m_searchA.Bind(this, reinterpret_cast<NavSearchEntry*>(entriesA), int16_t(edges + 2));
-    m_searchB.Bind(this, reinterpret_cast<NavSearchEntry*>(entriesB), int16_t(edges + 2));
+    m_searchA.Bind(this, reinterpret_cast<NavSearchEntry*>(entriesA), int16_t(edges + 2),
+                   reinterpret_cast<int16_t*>(heapA), reinterpret_cast<int16_t*>(heapA) + (edges + 2));
+    m_searchB.Bind(this, reinterpret_cast<NavSearchEntry*>(entriesB), int16_t(edges + 2),
+                   reinterpret_cast<int16_t*>(heapB), reinterpret_cast<int16_t*>(heapB) + (edges + 2));
     m_queue.Reset();
     if (boxes != nullptr) {
         m_polygonBoxes = reinterpret_cast<NavPolygonBox*>(boxes);
@@ -201,8 +206,9 @@ bool NavWorld::Setup(IMemoryAllocator* allocator, void* image, void* block, uint
 }
 
 void NavWorld::OnFinalRelease() {
+    // The world object sits at the start of its block.
     IMemoryAllocator* allocator = m_allocator;
-    void* block = m_block;
+    void* block = this;
     m_queue.Reset();
     m_pool.ReleaseAll();
     m_searchA.Reset();

@@ -235,7 +235,6 @@ private:
     NavPolygonBox* m_polygonBoxes = nullptr;
     float m_circle[3] = {0.0f, 0.0f, 0.0f};
     uint32_t m_poolBytes = 0;
-    void* m_block = nullptr;
 
 public:
     NavDetourEntry detourScratch[2][kNavDetourEntries];
@@ -246,7 +245,8 @@ private:
 
 /// Bytes reserved for the world object at the start of its block.
 uint64_t NavWorldHeaderBytes();
-/// 24 x (E + 2) + 4 x E + 16 x P of an image.
+/// 32 x (E + 2) + 4 x E + 16 x P of an image: two searches' entries and open heaps, the edge
+/// states and the polygon obstacle lists.
 uint64_t NavWorldFixedBytes(const void* image);
 /// 12 x (E + 2) of an image.
 uint64_t NavSearchEntryBytes(const void* image);

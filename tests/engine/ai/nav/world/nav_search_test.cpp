@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <random>
 #include <vector>
 
 namespace {
@@ -204,6 +205,42 @@ TEST(NavSearch, PathsHoldTheirWorldAndGiveTheirBlocksBack) {
     }
     EXPECT_EQ(w.World().PeekRefCount(), 1);
     EXPECT_EQ(w.World().Pool().UsedBytes(), before);
+}
+
+} // namespace
+
+namespace {
+
+// The open heap expands entries in exactly the order of a scan over all entries: lowest
+// cost first, the lower index on ties (a grid of equal squares has many ties).
+TEST(NavSearch, TheOpenHeapFollowsTheScanningReference) {
+    tools::NavMeshSpec spec = nav_test::Grid(12, 9, 100.0f, 3);
+    for (size_t i = 0; i < spec.floors[0].polygons.size(); i += 7) spec.floors[0].polygons[i].clearance = 0.5f;
+    WorldFixture w(spec);
+    ASSERT_NE(w.handle, nullptr);
+    std::mt19937 random(3);
+    std::uniform_int_distribution<int> cell(0, 8);
+    for (int q = 0; q < 60; ++q) {
+        const jxgl::NavPoint2 start{50.0f + 100.0f * cell(random), 50.0f + 100.0f * (cell(random) % 9)};
+        const jxgl::NavPoint2 goal{50.0f + 100.0f * cell(random) + 200.0f, 50.0f + 100.0f * (cell(random) % 9)};
+        NavPathFollower heap, scan;
+        heap.Init(1.0f, 0, 0);
+        scan.Init(1.0f, 0, 0);
+        const bool foundByHeap = w.World().FindPath(&heap, start, 0, goal, 0);
+        w.World().SearchA().SetScanning(true);
+        const bool foundByScan = w.World().FindPath(&scan, start, 0, goal, 0);
+        w.World().SearchA().SetScanning(false);
+        ASSERT_EQ(foundByHeap, foundByScan) << q;
+        if (!foundByHeap) continue;
+        const std::vector<Pt> a = Points(heap), b = Points(scan);
+        ASSERT_EQ(a.size(), b.size()) << q;
+        for (size_t i = 0; i < a.size(); ++i) {
+            EXPECT_EQ(a[i].x, b[i].x) << q;
+            EXPECT_EQ(a[i].z, b[i].z) << q;
+            EXPECT_EQ(a[i].edge, b[i].edge) << q;
+        }
+        EXPECT_EQ(heap.path->cost, scan.path->cost);
+    }
 }
 
 } // namespace
