@@ -3,7 +3,7 @@
 #include "engine/scl/layout_math.h"
 
 #include "engine/core/object/type_path_hash.h"
-#include "engine/scene/camera.h"
+#include "engine/scene/camera/camera.h"
 
 #include <cmath>
 

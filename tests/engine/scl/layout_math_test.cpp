@@ -1,6 +1,6 @@
 #include "engine/scl/layout_math.h"
 
-#include "engine/scene/camera.h"
+#include "engine/scene/camera/camera.h"
 
 #include <gtest/gtest.h>
 
