@@ -7,6 +7,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_type_install.h"
+#include "engine/scene/placeable/empty_type_info.h"
 #include "platform/base/log.h"
 
 #include <cstdint>
@@ -29,6 +30,7 @@ bool RefuseStartupTypes(quon::CQuonSystem* system, const char* step) {
 bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IApplication* application) {
     if (system == nullptr) return false;
     quon::InstallScriptTypeRegistrationSteps();
+    quon::InstallPlaceableTypeRegistrationSteps();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

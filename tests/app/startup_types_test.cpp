@@ -9,6 +9,7 @@
 #include "engine/script/code/script_parameter.h"
 #include "engine/script/code/script_parameter_map.h"
 #include "engine/script/host/host_function_table.h"
+#include "engine/scene/placeable/empty_type_info.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,9 @@ TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) 
     EXPECT_EQ(system->GetTypeInfo(quon::kMap2DTypeHash), quon::GetMap2DObjectTypeInfo());
     const quon::SHostFunctionRow& row = quon::HostFunctionTable()[0];
     EXPECT_EQ(system->GetTypeInfo(row.typePathHash), row.TypeInfo());
+    // The placeable types replace their rows too.
+    EXPECT_EQ(system->GetTypeInfo(quon::kEmptyPlaceableTypeHash), quon::GetEmptyTypeInfo());
+    EXPECT_EQ(system->GetTypeInfo(quon::kCoordinateTypeHash), quon::GetCoordinateTypeInfo());
 }
 
 bool RefusingStep(quon::CQuonSystem*, const quon::STypeCatalogueStep&, const quon::STypeStepArguments&) { return false; }

@@ -14,6 +14,7 @@
 // (x, y, z, w); a ⊗ b rotates by b first.
 
 #include "engine/core/base/float_vector4.h"
+#include "engine/scene/placeable/vector_srt.h"
 
 #include <cstdint>
 
@@ -36,16 +37,6 @@ inline constexpr std::uint32_t kObject3DTypeHash = 0x0E63FCF8u;
 /// Smallest half extent and scale component the bounds, ray and create paths use.
 inline constexpr float kPlaceableMinExtent = 1.1920929e-5f;
 
-using Vector4 = jxgl::S_FLOAT_VECTOR4;
-using Quaternion = jxgl::S_FLOAT_VECTOR4;
-
-/// Scale, rotation (quaternion) and position: one element of a script "vector srt array" and
-/// the parent transform Attach receives.
-struct VectorSRT {
-    Vector4 scale{1.0f, 1.0f, 1.0f, 0.0f};
-    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
-};
 
 /// Ten floats: scale x, y, z; rotation x, y, z, w; position x, y, z (what GetNodeSRT writes).
 /// The default value is scale (1, 1, 1), identity rotation, zero position.

@@ -1,0 +1,204 @@
+// G1A spline channels: binding checks and sampling.
+
+#include "engine/scene/anim/g1a_spline_data.h"
+
+#include "engine/core/base/float_vector4.h"
+#include "engine/core/math/math_quaternion.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quon {
+
+namespace {
+
+// Channels and segments a block may name; anything larger cannot fit a real file.
+constexpr std::int64_t kMaxTableUnits = 1 << 24;
+
+std::int32_t ReadS32(const std::uint8_t* p) {
+    std::int32_t v = 0;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+std::uint16_t ReadU16(const std::uint8_t* p) {
+    std::uint16_t v = 0;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+
+float ReadF32(const std::uint8_t* p) {
+    float v = 0.0f;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// Whether [offset, offset + bytes) lies inside a block of `size` bytes.
+bool Inside(std::int64_t offset, std::int64_t bytes, std::uint64_t size) {
+    return offset >= 0 && bytes >= 0 && static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(bytes) <= size;
+}
+
+// Four curve values as a unit quaternion; all four near zero give the identity's w.
+void WriteRotation(const float v[4], ChannelSample* out) {
+    const float e = kAnimationTimeEpsilon;
+    if (std::fabs(v[0]) <= e && std::fabs(v[1]) <= e && std::fabs(v[2]) <= e && std::fabs(v[3]) <= e) {
+        out->rotation[0] = v[0];
+        out->rotation[1] = v[1];
+        out->rotation[2] = v[2];
+        out->rotation[3] = 1.0f;
+        return;
+    }
+    const float inverse = 1.0f / std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2] + v[3] * v[3]);
+    for (int i = 0; i < 4; ++i) out->rotation[i] = v[i] * inverse;
+}
+
+} // namespace
+
+std::uint32_t G1ACurveCountOfKind(std::int32_t kind) {
+    switch (kind) {
+    case 2: return 4;
+    case 4: return 7;
+    case 5: return 9;
+    case 6: return 10;
+    case 8: return 7;
+    case 101: return 8;
+    case 102: return 9;
+    case 401: return 1;
+    default: return 0;
+    }
+}
+
+bool G1ASplineData::Bind(const void* data, std::uint64_t size) {
+    m_data = nullptr;
+    m_channelCount = 0;
+    m_jointRange = 0;
+    const auto* bytes = static_cast<const std::uint8_t*>(data);
+    if (bytes == nullptr || size < 48) return false;
+    const std::int32_t k = ReadS32(bytes + 32);
+    if (k < 0 || k > kMaxTableUnits) return false;
+    const std::int64_t table = 32 + 16 * static_cast<std::int64_t>(k);
+    if (!Inside(table, 4, size)) return false;
+    const std::uint32_t channels = ReadU16(bytes + table);
+    if (!Inside(table + 4, 8 * static_cast<std::int64_t>(channels), size)) return false;
+    for (std::uint32_t c = 0; c < channels; ++c) {
+        const std::int32_t recordUnits = ReadS32(bytes + table + 4 + 8 * c + 4);
+        const std::int64_t record = table + 16 * static_cast<std::int64_t>(recordUnits);
+        if (recordUnits < 0 || !Inside(record, 4, size)) return false;
+        const std::uint32_t curves = G1ACurveCountOfKind(ReadS32(bytes + record));
+        if (!Inside(record + 4, 8 * static_cast<std::int64_t>(curves), size)) return false;
+        for (std::uint32_t curve = 0; curve < curves; ++curve) {
+            const std::int32_t n = ReadS32(bytes + record + 4 + 8 * curve);
+            const std::int32_t blockUnits = ReadS32(bytes + record + 8 + 8 * curve);
+            if (n < 1 || n > kMaxTableUnits || blockUnits < 0) return false;
+            if (!Inside(record + 16 * static_cast<std::int64_t>(blockUnits), 20 * static_cast<std::int64_t>(n), size)) {
+                return false;
+            }
+        }
+    }
+    m_data = bytes;
+    m_size = size;
+    m_tableOffset = static_cast<std::uint64_t>(table);
+    m_channelCount = channels;
+    m_jointRange = ReadU16(bytes + table + 2);
+    return true;
+}
+
+const std::uint8_t* G1ASplineData::Record(std::uint32_t channel) const {
+    if (m_data == nullptr || channel >= m_channelCount) return nullptr;
+    const std::int32_t units = ReadS32(m_data + m_tableOffset + 4 + 8 * channel + 4);
+    return m_data + m_tableOffset + 16 * static_cast<std::uint64_t>(units);
+}
+
+std::int32_t G1ASplineData::GetChannelJointId(std::uint32_t channel) const {
+    if (m_data == nullptr || channel >= m_channelCount) return -1;
+    return ReadS32(m_data + m_tableOffset + 4 + 8 * channel);
+}
+
+std::int32_t G1ASplineData::GetChannelKind(std::uint32_t channel) const {
+    const std::uint8_t* record = Record(channel);
+    return record != nullptr ? ReadS32(record) : 0;
+}
+
+float G1ASplineData::EvaluateCurve(std::uint32_t channel, std::uint32_t curve, float time) const {
+    const std::uint8_t* record = Record(channel);
+    if (record == nullptr || curve >= G1ACurveCountOfKind(ReadS32(record))) return 0.0f;
+    const std::int32_t n = ReadS32(record + 4 + 8 * curve);
+    const std::uint8_t* block = record + 16 * static_cast<std::uint64_t>(ReadS32(record + 8 + 8 * curve));
+    const std::uint8_t* ends = block + 16 * static_cast<std::uint64_t>(n);
+    // The segment: how many end times are at most `time`, limited to n - 1.
+    std::int32_t lo = 0, hi = n;
+    while (lo < hi) {
+        const std::int32_t mid = (lo + hi) / 2;
+        if (ReadF32(ends + 4 * mid) <= time) {
+            lo = mid + 1;
+        } else {
+            hi = mid;
+        }
+    }
+    const std::int32_t s = std::min(lo, n - 1);
+    const float start = s > 0 ? ReadF32(ends + 4 * (s - 1)) : 0.0f;
+    const float span = ReadF32(ends + 4 * s) - start;
+    // Equal end times (or a first end time of 0) would divide by zero: the segment starts there.
+    const float u = span > 0.0f ? (time - start) / span : 0.0f;
+    const std::uint8_t* c = block + 16 * static_cast<std::uint64_t>(s);
+    return ((ReadF32(c) * u + ReadF32(c + 4)) * u + ReadF32(c + 8)) * u + ReadF32(c + 12);
+}
+
+std::uint32_t G1ASplineData::SampleChannel(std::uint32_t channel, float time, bool skipTranslation,
+                                           ChannelSample* out) const {
+    const std::int32_t kind = GetChannelKind(channel);
+    auto curve = [&](std::uint32_t k) { return EvaluateCurve(channel, k, time); };
+    auto scale = [&](std::uint32_t first) {
+        for (std::uint32_t i = 0; i < 3; ++i) out->scale[i] = curve(first + i);
+    };
+    auto translation = [&](std::uint32_t first) {
+        for (std::uint32_t i = 0; i < 3; ++i) out->translation[i] = curve(first + i);
+    };
+    auto rotation = [&](std::uint32_t first) {
+        const float v[4] = {curve(first), curve(first + 1), curve(first + 2), curve(first + 3)};
+        WriteRotation(v, out);
+    };
+    switch (kind) {
+    case 2:
+        rotation(0);
+        return kSampleRotation;
+    case 4:
+        rotation(0);
+        if (skipTranslation) return kSampleRotation;
+        translation(4);
+        return kSampleRotation | kSampleTranslation;
+    case 5: {
+        scale(0);
+        const jxgl::S_FLOAT_VECTOR4 angles{curve(3), curve(4), curve(5), 0.0f};
+        jxgl::S_FLOAT_VECTOR4 q;
+        jxgl::QuaternionFromEuler(&q, &angles);
+        out->rotation[0] = q.x;
+        out->rotation[1] = q.y;
+        out->rotation[2] = q.z;
+        out->rotation[3] = q.w;
+        translation(6);
+        return kSampleScale | kSampleRotation | kSampleTranslation;
+    }
+    case 6:
+        scale(0);
+        rotation(3);
+        if (skipTranslation) return kSampleScale | kSampleRotation;
+        translation(7);
+        return kSampleScale | kSampleRotation | kSampleTranslation;
+    case 8:
+        scale(0);
+        rotation(3);
+        return kSampleScale | kSampleRotation;
+    default:
+        return 0;
+    }
+}
+
+bool G1ASplineData::GetRootMode() const { return m_data != nullptr && (m_data[13] & 0x40u) != 0; }
+
+std::uint8_t G1ASplineData::GetShapeSetId() const { return m_data != nullptr ? m_data[15] : 0; }
+
+bool G1ASplineData::GetDataFlag() const { return m_data != nullptr && (m_data[13] & 0x0Fu) == 1; }
+
+} // namespace quon

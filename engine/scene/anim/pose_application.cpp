@@ -1,0 +1,165 @@
+// Time wrapping, the apply drivers and scratch poses.
+
+#include "engine/scene/anim/pose_application.h"
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/scene/anim/dope_sheet_play_params.h"
+#include "engine/scene/anim/model_local_pose.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <new>
+
+namespace quon {
+
+namespace {
+
+const MotionApplyRequest kEmptyRequest{};
+
+// Where the joints of a scratch pose start within its block.
+constexpr std::size_t kScratchJointsOffset = (sizeof(ModelLocalPose) + 15u) & ~std::size_t{15};
+
+// Time, loop count, mirrored flag and loop start handed to Apply for a request.
+struct AppliedTime {
+    float time = 0.0f;
+    std::int32_t loopCount = 0;
+    bool runJointLinks = false;
+    float loopStart = -1.0f;
+};
+
+AppliedTime ResolveTime(IModelAnimationDataObject* object, float time, const MotionApplyRequest& request) {
+    AppliedTime out;
+    if (request.loopStart != nullptr) {
+        out.time = object->WrapTime(time, *request.loopStart, &out.loopCount);
+        out.loopStart = *request.loopStart;
+    } else {
+        out.time = ClampAnimationTime(object->length, time);
+    }
+    out.runJointLinks = request.options != nullptr && (*request.options & 1u) != 0;
+    return out;
+}
+
+} // namespace
+
+float WrapAnimationTime(float length, float time, float loopStart, std::int32_t* loopCount) {
+    if (std::isnan(time)) time = 0.0f;
+    if (length > time) return time;
+    const float start = loopStart > 0.0f ? loopStart : 0.0f;  // NaN counts as 0
+    if (length <= start) return length - kAnimationTimeEpsilon;
+    const float span = length - start;
+    const float d = std::max(time - start, 0.0f);
+    const float loops = std::floor(d / span);
+    if (!(loops < 2147483648.0f)) {
+        // More loops than a 32-bit count holds (or an infinite time): saturate.
+        *loopCount = std::numeric_limits<std::int32_t>::max();
+        const float rest = std::fmod(d, span);
+        return std::isfinite(rest) ? std::max(rest, 0.0f) + start : start;
+    }
+    *loopCount = static_cast<std::int32_t>(loops);
+    return std::max(d - loops * span, 0.0f) + start;
+}
+
+float ClampAnimationTime(float length, float time) {
+    if (!(time > 0.0f)) return 0.0f;
+    return std::min(time, length);
+}
+
+const MotionApplyRequest& GetDefaultMotionApplyRequest() { return kEmptyRequest; }
+
+void ApplyAnimationObject(IModelAnimationDataObject* object, CTaskContext* context, ModelLocalPose* pose, float time,
+                          const MotionApplyRequest& request, float* usedTime) {
+    const AppliedTime t = ResolveTime(object, time, request);
+    object->Apply(context, pose, 1.0f, t.time, t.loopStart, t.loopCount, t.runJointLinks, nullptr, request.extra);
+    if (usedTime != nullptr) *usedTime = t.time;
+}
+
+void ApplyAnimationObjectDefault(ModelLocalPose* pose, CTaskContext* context, IModelAnimationDataObject* object,
+                                 float time) {
+    ApplyAnimationObject(object, context, pose, time, kEmptyRequest, nullptr);
+}
+
+void ApplyAnimationObjectWeighted(IModelAnimationDataObject* object, CTaskContext* context, ModelLocalPose* pose,
+                                  float time, const MotionApplyRequest& request, const BlendRecord* blend,
+                                  float* usedTime, WeightedApplyResult* result) {
+    const CrossFadeRecord* crossFade = blend != nullptr ? blend->crossFade : nullptr;
+    IApplyHook* hook = blend != nullptr ? blend->hook : nullptr;
+    const std::uint32_t fixups = crossFade != nullptr ? std::min<std::uint32_t>(crossFade->fixupCount, 3) : 0;
+    auto fixupIndex = [&](std::uint32_t slot) {
+        return pose->skeleton != nullptr ? pose->skeleton->PoseIndexOf(crossFade->fixupJoints[slot]) : -1;
+    };
+
+    float weight = 1.0f;
+    if (crossFade != nullptr) {
+        weight = std::fmin(std::fmax(crossFade->weight, 0.0f), 1.0f);
+        if (fixups > 0 || weight < 1.0f) {
+            if (crossFade->previous != nullptr) {
+                MotionApplyRequest previous;
+                if ((crossFade->flags & kCrossFadeUsesLoopStart) != 0) previous.loopStart = &crossFade->loopStart;
+                if ((crossFade->flags & kCrossFadeUsesOptions) != 0) previous.options = &crossFade->options;
+                ApplyAnimationObject(crossFade->previous, context, pose, crossFade->previousTime, previous, nullptr);
+            }
+            if (hook != nullptr) hook->OnPoseWritten(context, pose, false);
+            for (std::uint32_t slot = 0; slot < fixups && crossFade->fixup != nullptr; ++slot) {
+                const std::int32_t index = fixupIndex(slot);
+                if (index >= 0) crossFade->fixup->TakePrevious(slot, pose->local[index]);
+            }
+        }
+    }
+
+    const AppliedTime t = ResolveTime(object, time, request);
+    if (weight > 0.0f) {
+        object->Apply(context, pose, weight, t.time, t.loopStart, t.loopCount, t.runJointLinks, hook, request.extra);
+        for (std::uint32_t slot = 0; slot < fixups && crossFade->fixup != nullptr; ++slot) {
+            const std::int32_t index = fixupIndex(slot);
+            if (index >= 0) crossFade->fixup->Rewrite(slot, &pose->local[index]);
+        }
+    }
+    if (hook != nullptr) hook->AfterWrite(context, pose);
+
+    const SDopeSheetPlayParams* params = blend != nullptr ? blend->params : nullptr;
+    if (usedTime != nullptr) *usedTime = t.time;
+    const float afterTime = params != nullptr && (params->flags & kPlayParamsRawTime) != 0 ? time : t.time;
+    std::uint8_t flag = 0;
+    object->AfterApply(context, pose, afterTime, &flag, params);
+    if (result != nullptr) *result = WeightedApplyResult{flag != 0, t.time};
+}
+
+ModelLocalPose* CreateScratchPose(const ModelLocalPose* pose) {
+    if (pose == nullptr || pose->skeleton == nullptr || pose->allocator == nullptr) return nullptr;
+    const std::int32_t joints = pose->skeleton->JointCount();
+    if (joints < 0 || (joints > 0 && pose->skeleton->bindPose == nullptr)) return nullptr;
+    const std::size_t size = kScratchJointsOffset + sizeof(VectorSRT) * static_cast<std::size_t>(joints);
+    void* block = pose->allocator->AllocateAligned(size, 16, jxgl::SAllocTag{kObjectSystemRequester, 0, nullptr});
+    if (block == nullptr) return nullptr;
+    auto* scratch = new (block) ModelLocalPose();
+    auto* local = reinterpret_cast<VectorSRT*>(static_cast<char*>(block) + kScratchJointsOffset);
+    for (std::int32_t i = 0; i < joints; ++i) new (&local[i]) VectorSRT(pose->skeleton->bindPose[i]);
+    scratch->skeleton = pose->skeleton;
+    scratch->modelData = pose->modelData;
+    scratch->local = local;
+    scratch->spare[0] = local;
+    scratch->spare[1] = local;
+    scratch->model = pose->model;
+    scratch->linkTable = pose->linkTable;
+    scratch->flags = pose->flags & kPoseOwnedByModel;
+    scratch->options = pose->options;
+    scratch->allocator = pose->allocator;
+    return scratch;
+}
+
+void ReleaseScratchPose(ModelLocalPose* pose) {
+    if (pose == nullptr) return;
+    jxgl::IMemoryAllocator* allocator = pose->allocator;
+    pose->skeleton = nullptr;
+    pose->local = nullptr;
+    pose->spare[0] = nullptr;
+    pose->spare[1] = nullptr;
+    pose->~ModelLocalPose();
+    allocator->Free(pose);
+}
+
+} // namespace quon
