@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace app_memory_allocator_test {
+
 namespace {
 
 constexpr SAllocTag kGameTag{kGameRequester, 0, nullptr};
@@ -235,3 +237,5 @@ TEST_F(AppHeapTest, ExitWithThePoolHeldDetachesTheHeapsFirst) {
 }
 
 } // namespace
+
+}  // namespace app_memory_allocator_test

@@ -20,6 +20,8 @@
 #include <memory>
 #include <vector>
 
+namespace display_modes_test {
+
 namespace {
 
 using platform::HeadlessWindowSystem;
@@ -601,3 +603,5 @@ TEST_F(DisplayModesTest, RendererAndScreenLayoutsReceiveTheNewSize) {
 }
 
 } // namespace
+
+}  // namespace display_modes_test

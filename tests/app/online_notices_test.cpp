@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace online_notices_test {
+
 namespace {
 
 TEST(OnlineNotices, ClosingAndPauseCodesSetTheirFlagsAndOthersChangeNothing) {
@@ -45,3 +47,5 @@ TEST(OnlineNotices, ClosingAndPauseCodesSetTheirFlagsAndOthersChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace online_notices_test

@@ -21,6 +21,8 @@
 #include <cstring>
 #include <string>
 
+namespace process_entry_test {
+
 namespace {
 
 using platform::HeadlessStore;
@@ -308,3 +310,5 @@ TEST(ProcessEntry, ASecondProgramExitsAtOnceWhileTheFirstHoldsTheGuard) {
 }
 
 } // namespace
+
+}  // namespace process_entry_test

@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+namespace registry_settings_test {
+
 namespace {
 
 constexpr const char16_t* kGraphic = u"Software\\Brightmoor\\IRONVALE SAGA\\Graphic Setting";
@@ -336,3 +338,5 @@ TEST_F(RegistrySettingsTest, PresetsSetTheirTableOrOnlyTheSettingItself) {
 }
 
 } // namespace
+
+}  // namespace registry_settings_test

@@ -14,6 +14,8 @@
 
 #include <gtest/gtest.h>
 
+namespace startup_types_test {
+
 namespace {
 
 TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) {
@@ -59,3 +61,5 @@ TEST(StartupTypes, ARefusedStepLeavesTheRegistryClosed) {
 }
 
 } // namespace
+
+}  // namespace startup_types_test

@@ -21,6 +21,8 @@
 #include <optional>
 #include <string>
 
+namespace window_proc_test {
+
 namespace {
 
 using namespace platform;
@@ -556,3 +558,5 @@ TEST(CursorClip, CursorInClientCountsBothEdges) {
 }
 
 }  // namespace
+
+}  // namespace window_proc_test

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <stdexcept>
 
+namespace binary_writer_test {
+
 namespace {
 
 TEST(BinaryWriter, WritesLittleEndianValuesAtTheirOffsets) {
@@ -53,3 +55,5 @@ TEST(DataSet, WritesFilesWholeAndTheDemoLayout) {
 }
 
 } // namespace
+
+}  // namespace binary_writer_test

@@ -626,7 +626,7 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
 }
 
 QUON_SMA_TEMPLATE
-void QUON_SMA::ReleaseToPage(void* address, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element) {
+void QUON_SMA::ReleaseToPage(void* /*address*/, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element) {
     PageRecord& record = m_pages[page];
     const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / ((classIndex + 1) * kClassStep));
     const Release released =

@@ -452,7 +452,8 @@ void ReleaseObjectHandle(CObjectHandle* handle, CTaskContext* context, CQuonSyst
 
 // --- object name table ---------------------------------------------------------------------
 
-namespace {
+// The name table's nodes and blocks (named, since CNameTable is declared in the header).
+namespace name_table {
 
 constexpr std::uint32_t kNodeEntries = 18;
 
@@ -478,7 +479,9 @@ struct SBlockCell {
     SBlockCell* next;
 };
 
-} // namespace
+} // namespace name_table
+
+using namespace name_table;
 
 class CNameTable {
 public:

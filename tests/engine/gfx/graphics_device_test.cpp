@@ -9,6 +9,8 @@
 #include <bit>
 #include <vector>
 
+namespace graphics_device_test {
+
 namespace {
 
 using jxgl::CGraphicsDevice;
@@ -150,3 +152,5 @@ TEST(GraphicsDeviceViewport, CoverageCheckDropsTheFullTargetStateOnlyWhenUncover
 }
 
 } // namespace
+
+}  // namespace graphics_device_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace input_devices_test {
+
 namespace {
 
 using platform::input::DeviceKind;
@@ -367,3 +369,5 @@ TEST(KeyCodes, JapaneseKeyboardsHaveTheirOwnCodesAndCharacters) {
 }
 
 } // namespace
+
+}  // namespace input_devices_test

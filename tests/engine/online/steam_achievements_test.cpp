@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace steam_achievements_test {
+
 namespace {
 
 TEST(OverlayNotice, OpeningAndClosingSetAndClearBothBytes) {
@@ -25,3 +27,5 @@ TEST(OverlayNotice, OpeningAndClosingSetAndClearBothBytes) {
 }
 
 }  // namespace
+
+}  // namespace steam_achievements_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace allocator_handle_test {
+
 using namespace jxgl::scl;
 using scl_test::SclTestHeap;
 
@@ -54,3 +56,5 @@ TEST(AllocatorHandle, FallbackHoldsOneReferenceUntilReplaced) {
     EXPECT_EQ(b.handle->PeekRefCount(), 1);
     EXPECT_EQ(LayoutFallbackAllocator(), nullptr);
 }
+
+}  // namespace allocator_handle_test

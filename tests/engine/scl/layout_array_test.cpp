@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <limits>
 
+namespace layout_array_test {
+
 using namespace jxgl::scl;
 using scl_test::ScopedFallback;
 using scl_test::SclTestHeap;
@@ -154,3 +156,5 @@ TEST(LayoutArray, CompoundElementsCopyNestedArraysByValueAndFreeThem) {
     }
     EXPECT_EQ(heap.heap.GetUsedBlockCount(), blocks);
 }
+
+}  // namespace layout_array_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace layout_list_test {
+
 using namespace jxgl::scl;
 using scl_test::ScopedFallback;
 using scl_test::SclTestHeap;
@@ -88,3 +90,5 @@ TEST(LayoutList, GrowthFallsBackAndReleaseFreesEveryNodeWhereItCameFrom) {
     EXPECT_EQ(small.heap.GetUsedBlockCount(), smallBlocks);
     EXPECT_EQ(big.heap.GetUsedBlockCount(), bigBlocks);
 }
+
+}  // namespace layout_list_test

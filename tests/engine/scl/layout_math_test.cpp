@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace layout_math_test {
+
 using namespace jxgl::scl;
 
 TEST(LayoutMath, RoundHalfAwayRoundsHalvesAwayFromZero) {
@@ -49,3 +51,5 @@ TEST(LayoutMath, LayoutDepthToBufferDepthSpansNearToFar) {
     camera.m_orthoDepthScale = 0.5f;
     EXPECT_FLOAT_EQ(LayoutDepthToBufferDepth(10.0f, camera), 1005.0f);
 }
+
+}  // namespace layout_math_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace layout_stack_test {
+
 using namespace jxgl::scl;
 using scl_test::ScopedFallback;
 using scl_test::SclTestHeap;
@@ -60,3 +62,5 @@ TEST(LayoutStack, GrowsIntoTheFallbackAndDropsOnlyWhenNothingServes) {
     EXPECT_LT(pushed, 300);
     EXPECT_EQ(stack.Count(), static_cast<uint32_t>(pushed));
 }
+
+}  // namespace layout_stack_test

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace packet_4byte_test {
+
 namespace {
 
 TEST(SendPacket4Byte, SendsThroughTheSessionOnlyWhenOneExistsAndTheKindIsKnown) {
@@ -24,3 +26,5 @@ TEST(SendPacket4Byte, SendsThroughTheSessionOnlyWhenOneExistsAndTheKindIsKnown) 
 }
 
 }  // namespace
+
+}  // namespace packet_4byte_test

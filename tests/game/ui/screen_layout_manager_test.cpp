@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace screen_layout_manager_test {
+
 namespace {
 
 TEST(ScreenLayoutManager, RefreshAdaptsOnlyLoadedLayoutsWithAnInstance) {
@@ -48,3 +50,5 @@ TEST(ScreenLayoutManager, ProcessWidePointerStartsEmpty) {
 }
 
 } // namespace
+
+}  // namespace screen_layout_manager_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace log_test {
+
 namespace {
 
 TEST(PlatformLogTest, InstalledSinkReceivesMessagesAndCanBeRestored) {
@@ -35,3 +37,5 @@ TEST(ResultTest, KeepsWindowsValuesAndClassifiesThem) {
 }
 
 } // namespace
+
+}  // namespace log_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace unicode_test {
+
 namespace {
 
 using platform::ToUtf16;
@@ -64,3 +66,5 @@ TEST(UnicodeTest, MalformedUtf8BecomesOneReplacementPerMaximalSubpart) {
 }
 
 } // namespace
+
+}  // namespace unicode_test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace virtual_clock_test {
+
 namespace {
 
 TEST(VirtualClockTest, MovesOnlyWhenAdvancedAndNeverBackwards) {
@@ -47,3 +49,5 @@ TEST(MonotonicClockTest, NeverGoesBackwards) {
 }
 
 } // namespace
+
+}  // namespace virtual_clock_test

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace aes_cbc_test {
+
 namespace {
 
 std::vector<uint8_t> Hex(const std::string& text) {
@@ -46,3 +48,5 @@ TEST(AesCbc, RefusesPartialBlocksAndMissingBuffers) {
 }
 
 } // namespace
+
+}  // namespace aes_cbc_test

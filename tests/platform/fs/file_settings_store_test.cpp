@@ -11,6 +11,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace file_settings_store_test {
+
 namespace {
 
 constexpr std::u16string_view kGraphic = u"Software\\Brightmoor\\IRONVALE SAGA\\Graphic Setting";
@@ -168,3 +170,5 @@ TEST(FileSettingsStore, DefaultPathIsUnderTheConfigFolderAndAnEmptyPathStoresNot
 }
 
 } // namespace
+
+}  // namespace file_settings_store_test

@@ -16,6 +16,8 @@
 #include <numeric>
 #include <vector>
 
+namespace file_test {
+
 namespace fs = platform::fs;
 
 namespace {
@@ -165,3 +167,5 @@ TEST(FileErrors, SystemErrorsMapToEngineResultCodes) {
 }
 
 } // namespace
+
+}  // namespace file_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace memory_settings_store_test {
+
 namespace {
 
 constexpr std::u16string_view kKey = u"Software\\Brightmoor\\IRONVALE SAGA\\Graphic Setting";
@@ -36,3 +38,5 @@ TEST(MemorySettingsStore, FailingWritesChangeNothingButExistingKeysStillOpen) {
 }
 
 } // namespace
+
+}  // namespace memory_settings_store_test

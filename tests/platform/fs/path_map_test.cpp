@@ -10,6 +10,8 @@
 
 #include <fstream>
 
+namespace path_map_test {
+
 namespace fs = platform::fs;
 
 namespace {
@@ -105,3 +107,5 @@ TEST_F(PathMap, CurrentDirectoryMustNameAnExistingFolder) {
 }
 
 } // namespace
+
+}  // namespace path_map_test

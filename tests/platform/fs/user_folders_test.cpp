@@ -12,6 +12,8 @@
 #include <optional>
 #include <string>
 
+namespace user_folders_test {
+
 namespace {
 
 // Sets or clears an environment variable for one test and puts the old value back.
@@ -102,3 +104,5 @@ TEST(SmallFile, ReadRefusesFilesOverTheLimit) {
 }
 
 } // namespace
+
+}  // namespace user_folders_test

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace null_gpu_device_test {
+
 namespace {
 
 using namespace platform::gpu;
@@ -192,3 +194,5 @@ TEST_F(NullGpuDeviceTest, SwapChainResizeNeedsEveryBufferReferenceBack) {
 }
 
 } // namespace
+
+}  // namespace null_gpu_device_test

@@ -7,6 +7,8 @@
 
 #include <cstring>
 
+namespace shader_blob_test {
+
 namespace {
 
 using namespace platform::gpu;
@@ -76,3 +78,5 @@ TEST(ShaderBlob, DamageIsRefusedAtEveryLength) {
 }
 
 } // namespace
+
+}  // namespace shader_blob_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace critical_section_test {
+
 namespace {
 
 using platform::os::CriticalSection;
@@ -50,3 +52,5 @@ TEST(CriticalSectionLockTest, KeepsCountersExactUnderContention) {
 }
 
 } // namespace
+
+}  // namespace critical_section_test

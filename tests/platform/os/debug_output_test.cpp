@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace debug_output_test {
+
 namespace {
 
 using namespace platform::os;
@@ -23,3 +25,5 @@ TEST(DebugOutputTest, InstalledSinkCapturesTextAsWritten) {
 }
 
 } // namespace
+
+}  // namespace debug_output_test

@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace event_test {
+
 namespace {
 
 using namespace platform::os;
@@ -94,3 +96,5 @@ TEST(EventThreadTest, ManualResetSignalReleasesEveryWaiter) {
 }
 
 } // namespace
+
+}  // namespace event_test

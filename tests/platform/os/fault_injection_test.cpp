@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace fault_injection_test {
+
 namespace {
 
 using namespace platform::os;
@@ -49,3 +51,5 @@ TEST(FaultInjectionTest, NextCreationsOfOneKindFailThenRecover) {
 }
 
 } // namespace
+
+}  // namespace fault_injection_test

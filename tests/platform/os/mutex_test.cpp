@@ -10,6 +10,8 @@
 #include <atomic>
 #include <thread>
 
+namespace mutex_test {
+
 namespace {
 
 using namespace platform::os;
@@ -60,3 +62,5 @@ TEST(MutexLockTest, WaitingThreadGetsTheMutexOnRelease) {
 }
 
 } // namespace
+
+}  // namespace mutex_test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace rw_lock_test {
+
 namespace {
 
 using platform::os::RwLock;
@@ -73,3 +75,5 @@ TEST(RwLockTest, ReadersNeverSeeAHalfDoneWrite) {
 }
 
 } // namespace
+
+}  // namespace rw_lock_test

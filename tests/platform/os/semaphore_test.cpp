@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace semaphore_test {
+
 namespace {
 
 using namespace platform::os;
@@ -65,3 +67,5 @@ TEST(SemaphoreConcurrencyTest, ReleaseWakesOneWaiterPerUnit) {
 }
 
 } // namespace
+
+}  // namespace semaphore_test

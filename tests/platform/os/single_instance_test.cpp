@@ -18,6 +18,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+namespace single_instance_test {
+
 namespace {
 
 using platform::os::SingleInstanceGuard;
@@ -171,3 +173,5 @@ TEST(SingleInstanceTest, RefusesAFallbackFolderOthersCanWriteOrALink) {
 }
 
 } // namespace
+
+}  // namespace single_instance_test

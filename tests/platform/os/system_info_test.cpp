@@ -9,6 +9,8 @@
 
 #include <filesystem>
 
+namespace system_info_test {
+
 namespace {
 
 using namespace platform::os;
@@ -45,3 +47,5 @@ TEST(SystemInfoTest, SetCurrentDirectoryRefusesBadPaths) {
 }
 
 } // namespace
+
+}  // namespace system_info_test

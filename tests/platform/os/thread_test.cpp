@@ -14,6 +14,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+namespace thread_test {
+
 namespace {
 
 using namespace platform::os;
@@ -208,3 +210,5 @@ TEST(ThreadTest, CreateRefusesAThreadWithoutEntry) {
 }
 
 } // namespace
+
+}  // namespace thread_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace time_test {
+
 namespace {
 
 using namespace platform::os;
@@ -94,3 +96,5 @@ TEST(TimeTest, PerformanceCounterIsMonotonicAndSleepWaitsAtLeastItsTime) {
 }
 
 } // namespace
+
+}  // namespace time_test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace waitable_test {
+
 namespace {
 
 using namespace platform::os;
@@ -143,3 +145,5 @@ TEST(WaitThreadTest, ContendedAutoResetHandsOffEverySignalOnce) {
 }
 
 } // namespace
+
+}  // namespace waitable_test

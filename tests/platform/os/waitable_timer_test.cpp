@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace waitable_timer_test {
+
 namespace {
 
 using namespace platform::os;
@@ -50,3 +52,5 @@ TEST(WaitableTimerTest, ManualResetStaysSignalledUntilSetAgain) {
 }
 
 } // namespace
+
+}  // namespace waitable_timer_test

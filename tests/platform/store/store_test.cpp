@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace store_test {
+
 namespace {
 
 void WriteProfile(const std::filesystem::path& file, const std::string& text) {
@@ -139,3 +141,5 @@ TEST(HeadlessStore, QueuedOverlayNoticesArriveInOrderAtTheNextRunCallbacksWhileS
 }
 
 } // namespace
+
+}  // namespace store_test

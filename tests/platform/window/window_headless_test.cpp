@@ -9,7 +9,10 @@
 #include <thread>
 #include <vector>
 
-namespace platform {
+namespace window_headless_test {
+
+using namespace platform;
+
 namespace {
 
 struct Seen {
@@ -311,4 +314,5 @@ TEST_F(HeadlessWindowSystemTest, SetScreenSizeRebuildsTheDisplayAndRefusesNonsen
 }
 
 }  // namespace
-}  // namespace platform
+
+}  // namespace window_headless_test

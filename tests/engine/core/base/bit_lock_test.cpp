@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace bit_lock_test {
+
 namespace {
 
 // Everything the counting sleeper saw; the hook runs on the thread that waits.
@@ -309,3 +311,5 @@ TEST(ReaderWriterLockConcurrency, WritersAreAloneAndReadersSeeWholeUpdates) {
 }
 
 } // namespace
+
+}  // namespace bit_lock_test

@@ -7,6 +7,8 @@
 
 #include <array>
 
+namespace bit_set_test {
+
 namespace {
 
 // Words for a set, with one guard word on each side that no operation may touch.
@@ -166,3 +168,5 @@ TEST(BitSet, StorageSizeIsWholeWords) {
 }
 
 } // namespace
+
+}  // namespace bit_set_test

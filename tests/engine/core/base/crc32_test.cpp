@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace crc32_test {
+
 namespace {
 
 std::uint32_t ZlibCrc(const unsigned char* data, std::size_t length, std::uint32_t crc) {
@@ -77,3 +79,5 @@ TEST(Crc32, NullDataLeavesTheRunningValue) {
 }
 
 } // namespace
+
+}  // namespace crc32_test

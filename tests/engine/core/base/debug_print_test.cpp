@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace debug_print_test {
+
 namespace {
 
 class RecordingWriter : public jxgl::IDebugLogWriter {
@@ -73,3 +75,5 @@ TEST_F(DebugPrintTest, NullFormatWritesNothing) {
 }
 
 } // namespace
+
+}  // namespace debug_print_test

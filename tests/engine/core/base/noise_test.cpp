@@ -12,6 +12,8 @@
 #include <limits>
 #include <numeric>
 
+namespace noise_test {
+
 namespace {
 
 using Table = std::array<std::uint8_t, 256>;
@@ -131,3 +133,5 @@ TEST(FractalNoise, SumsOctavesWithDoubledCoordinates) {
 }
 
 } // namespace
+
+}  // namespace noise_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace ordered_map_test {
+
 namespace {
 
 using Map = jxgl::COrderedMap<>;
@@ -61,3 +63,5 @@ TEST(OrderedMap, AnExhaustedPoolRefusesWithoutChangingTheMap) {
 }
 
 } // namespace
+
+}  // namespace ordered_map_test

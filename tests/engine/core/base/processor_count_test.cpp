@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace processor_count_test {
+
 namespace {
 
 TEST(ProcessorCount, IsThePlatformsCountAndAtLeastOne) {
@@ -14,3 +16,5 @@ TEST(ProcessorCount, IsThePlatformsCountAndAtLeastOne) {
 }
 
 } // namespace
+
+}  // namespace processor_count_test

@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+namespace shared_routines_test {
+
 namespace {
 
 TEST(DecrementMaskedField, SubtractsOneUnitOfTheField) {
@@ -86,3 +88,5 @@ TEST(SharedRoutinesConcurrency, EveryDrawIsOneStepOfTheSequence) {
 }
 
 } // namespace
+
+}  // namespace shared_routines_test

@@ -16,6 +16,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace register_all_type_infos_test {
+
 namespace {
 
 using quon::STypeCatalogueStep;
@@ -250,3 +252,5 @@ TEST_F(RegisterAllTypeInfosTest, PlaceholdersMakeEmptyInstancesThatAreReadyAtOnc
 }
 
 } // namespace
+
+}  // namespace register_all_type_infos_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <string_view>
 
+namespace type_catalogue_test {
+
 namespace {
 
 using quon::STypeCatalogueStep;
@@ -194,3 +196,5 @@ TEST(TypeCatalogue, NamesWithColonsAreSingleNames) {
 }
 
 } // namespace
+
+}  // namespace type_catalogue_test

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace type_path_tree_test {
+
 namespace {
 
 std::uint32_t H(const char* path) { return quon::TypePathHash(path); }
@@ -140,3 +142,5 @@ TEST_F(TypePathTreeRegistryTest, MissingFirstParentBreaksThePath) {
 }
 
 } // namespace
+
+}  // namespace type_path_tree_test

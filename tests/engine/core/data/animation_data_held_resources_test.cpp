@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace animation_data_held_resources_test {
+
 namespace {
 
 TEST(RecordResourceList, HoldsEntriesUntilFlushedAndIsReadyOnlyWhenAllAreLoaded) {
@@ -98,3 +100,5 @@ TEST(RecordResourceListThread, PushesRacingFlushesGiveEveryReferenceBackOnce) {
 }
 
 } // namespace
+
+}  // namespace animation_data_held_resources_test

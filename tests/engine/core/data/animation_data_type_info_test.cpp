@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace animation_data_type_info_test {
+
 namespace {
 
 using namespace quon::impl_jxgl;
@@ -268,3 +270,5 @@ TEST(AnimationDataObject, OptionFlagKeepsTheTopBitAndBindSetsBothFlags) {
 }
 
 } // namespace
+
+}  // namespace animation_data_type_info_test

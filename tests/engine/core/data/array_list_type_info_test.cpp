@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace array_list_type_info_test {
+
 namespace {
 
 using quon::CArrayListContainerObject;
@@ -185,3 +187,5 @@ TEST_F(ArrayListTypeInfo, AMemoryKindWithoutAllocatorFailsCleanly) {
 }
 
 } // namespace
+
+}  // namespace array_list_type_info_test

@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace curve_object_test {
+
 namespace {
 
 using quon::CFCurveObject;
@@ -280,3 +282,5 @@ TEST_F(CurveTypeTest, CreationFailsWithoutUsableByteCode) {
 }
 
 } // namespace
+
+}  // namespace curve_object_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace curve_value_object_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -134,3 +136,5 @@ TEST_F(CurveValueObjectTest, CreationFailsGivingBackEveryReferenceTaken) {
 }
 
 } // namespace
+
+}  // namespace curve_value_object_test

@@ -17,6 +17,8 @@
 
 #include <vector>
 
+namespace graph_file_type_info_test {
+
 namespace {
 
 using quon::CRenderGraphFile;
@@ -172,3 +174,5 @@ TEST_F(GraphFileTypeInfoForeign, BitTwentySevenLetsForeignHeadersPassButNotBroke
 }
 
 } // namespace
+
+}  // namespace graph_file_type_info_test

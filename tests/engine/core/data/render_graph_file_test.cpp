@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace render_graph_file_test {
+
 namespace {
 
 using quon::CRenderGraphFile;
@@ -181,3 +183,5 @@ TEST_F(RenderGraphFileTest, ResourceTypeLoadsWithTheAttachedSystemsMemory) {
 }
 
 } // namespace
+
+}  // namespace render_graph_file_test

@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace render_graph_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -483,3 +485,5 @@ TEST_F(RenderGraphTest, LongChainsAndWideEntriesBuildAndSortWithoutRecursion) {
 }
 
 } // namespace
+
+}  // namespace render_graph_test

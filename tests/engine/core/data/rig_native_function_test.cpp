@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace rig_native_function_test {
+
 namespace {
 
 int g_calls = 0;
@@ -68,3 +70,5 @@ TEST(RigNativeFunctionTest, BindsOnlyMatchingNativeFunctionTypes) {
 }
 
 } // namespace
+
+}  // namespace rig_native_function_test

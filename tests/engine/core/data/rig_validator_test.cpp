@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace rig_validator_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -96,3 +98,5 @@ TEST_F(RigValidatorTest, UnknownScriptCodeFailsCreation) {
 }
 
 } // namespace
+
+}  // namespace rig_validator_test

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace task_graph_types_test {
+
 namespace {
 
 using quon::CTaskGraphObject;
@@ -306,3 +308,5 @@ TEST_F(TaskGraphObjectThread, FileWithAnUnknownNodeTypeFailsTheSetUpAndStopsTheS
 }
 
 } // namespace
+
+}  // namespace task_graph_types_test

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace data_file_types_test {
+
 namespace {
 
 quon::SCsvFileData Shape(const char* text) {
@@ -159,3 +161,5 @@ TEST(ResourceNameTest, NamesComeFromTheLoadedNameDatabaseInDevelopmentModeOnly) 
 }
 
 } // namespace
+
+}  // namespace data_file_types_test

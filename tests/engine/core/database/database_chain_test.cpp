@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace database_chain_test {
+
 namespace {
 
 using test::ThingEntry;
@@ -147,3 +149,5 @@ TEST_F(DatabaseChainTest, ListAndAddWorkOnTheDatabaseOfAFile) {
 }
 
 } // namespace
+
+}  // namespace database_chain_test

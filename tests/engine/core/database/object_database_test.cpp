@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace object_database_test {
+
 namespace {
 
 using quon::CObjectDatabase;
@@ -260,3 +262,5 @@ TEST_F(EntryChainTest, OuterValuesOverrideInnerOnesKeepingTheInnerElementType) {
 }
 
 } // namespace
+
+}  // namespace object_database_test

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace object_handle_test {
+
 namespace {
 
 using test::ThingEntry;
@@ -336,3 +338,5 @@ TEST_F(SceneDatabaseTest, ConcurrencyLazyLookupsShareOneObjectAtATime) {
 }
 
 } // namespace
+
+}  // namespace object_handle_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace data_file_test {
+
 namespace {
 
 // Records of the given sizes (word at byte 8), each padded to 4 bytes; byte 0 holds the
@@ -59,3 +61,5 @@ TEST(DataFileRecords, AllSoundOrNoneAnswersNullAndLeavesTheIndex) {
 }
 
 } // namespace
+
+}  // namespace data_file_test

@@ -16,6 +16,8 @@
 #include <string>
 #include <vector>
 
+namespace name_database_test {
+
 namespace {
 
 using quon::CNameDatabase;
@@ -151,3 +153,5 @@ TEST_F(NameDatabaseTest, HeaderClaimingGigabytesCostsOnlyTheBytesThatArrive) {
 }
 
 } // namespace
+
+}  // namespace name_database_test

@@ -8,6 +8,8 @@
 #include <numeric>
 #include <vector>
 
+namespace object_input_stream_test {
+
 namespace {
 
 using namespace quon;
@@ -154,3 +156,5 @@ TEST(ObjectInputStream, LoadStreamOpensSubRangesOfItsResource) {
 }
 
 } // namespace
+
+}  // namespace object_input_stream_test

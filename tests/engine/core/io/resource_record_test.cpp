@@ -8,6 +8,8 @@
 #include <cstring>
 #include <vector>
 
+namespace resource_record_test {
+
 namespace {
 
 using namespace quon;
@@ -333,3 +335,5 @@ TEST(ResourceRecord, ChunkedHeader32SkipsItsExtraBytes) {
 }
 
 } // namespace
+
+}  // namespace resource_record_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace section_data_analyzer_test {
+
 namespace {
 
 using namespace quon;
@@ -290,3 +292,5 @@ TEST(SplitDataFileCache, SplitFileNamesFollowTheSplitAndSubNumbers) {
 }
 
 } // namespace
+
+}  // namespace section_data_analyzer_test

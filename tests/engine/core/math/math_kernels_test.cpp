@@ -15,6 +15,8 @@
 #include <cstring>
 #include <limits>
 
+namespace math_kernels_test {
+
 namespace {
 
 using jxgl::S_FLOAT_MATRIX44;
@@ -199,3 +201,5 @@ TEST(MathKernels, SplinesHitTheirEndPoints) {
 }
 
 }  // namespace
+
+}  // namespace math_kernels_test

@@ -4,10 +4,16 @@
 #include "engine/core/math/math_quaternion.h"
 
 #include "engine/core/base/float_vector4.h"
+#include "engine/core/math/float_matrix44.h"
+#include "engine/core/math/matrix_math.h"
+#include "engine/core/math/trigonometry.h"
+#include "tests/engine/core/math/math_test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+namespace math_quaternion_test {
 
 namespace {
 
@@ -70,11 +76,6 @@ TEST(RotateAxisNormalized, TurnsTheAxisAndRescalesToUnitLength) {
 
 // ---------------------------------------------------------------------------------------------
 // Products, slerp branches, two-vector rotations and the conversions.
-
-#include "engine/core/math/float_matrix44.h"
-#include "engine/core/math/matrix_math.h"
-#include "engine/core/math/trigonometry.h"
-#include "tests/engine/core/math/math_test_support.h"
 
 namespace {
 
@@ -177,3 +178,5 @@ TEST(QuaternionConversions, MatrixPowerAndAxisAngle) {
 }
 
 }  // namespace
+
+}  // namespace math_quaternion_test

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <limits>
 
+namespace matrix_math_test {
+
 namespace {
 
 using jxgl::S_FLOAT_MATRIX44;
@@ -202,3 +204,5 @@ TEST(MatrixMath, PaletteCopyChecksItsCountAgainstTheDestination) {
 }
 
 }  // namespace
+
+}  // namespace matrix_math_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <limits>
 
+namespace trigonometry_test {
+
 namespace {
 
 TEST(SinCosApprox, ExactPointsOfTheReduction) {
@@ -85,3 +87,5 @@ TEST(SinCosApprox, EveryAngleEndsAndNonFiniteOnesGiveNaN) {
 }
 
 }  // namespace
+
+}  // namespace trigonometry_test

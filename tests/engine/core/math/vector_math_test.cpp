@@ -14,6 +14,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vector_math_test {
+
 namespace {
 
 using jxgl::S_FLOAT_MATRIX44;
@@ -77,3 +79,5 @@ TEST(VectorMath, DirectionFromAnglesLooksDownMinusZAtRest) {
 }
 
 }  // namespace
+
+}  // namespace vector_math_test

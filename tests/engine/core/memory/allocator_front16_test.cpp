@@ -11,6 +11,8 @@
 
 #include <memory>
 
+namespace allocator_front16_test {
+
 namespace {
 
 constexpr SAllocTag kTag{12393, 0, nullptr};
@@ -62,3 +64,5 @@ TEST(AllocatorFront16, EveryBlockIs16ByteAlignedFromTheCurrentBackingIndex) {
 }
 
 } // namespace
+
+}  // namespace allocator_front16_test

@@ -10,6 +10,8 @@
 #include <random>
 #include <vector>
 
+namespace large_class_memory_allocator_test {
+
 namespace {
 
 constexpr SAllocTag kTag{12393, 0, nullptr};
@@ -231,3 +233,5 @@ TEST(LargeClassHeap, RandomizedRunKeepsContentsAndEndsWithOneFreeBlock) {
 }
 
 } // namespace
+
+}  // namespace large_class_memory_allocator_test

@@ -17,6 +17,8 @@
 #include <set>
 #include <vector>
 
+namespace memory_allocator_test {
+
 namespace {
 
 using jxgl::CMemoryAllocator;
@@ -671,3 +673,5 @@ TEST_F(EngineHeapTest, RandomizedRunKeepsEveryInvariant) {
 }
 
 } // namespace
+
+}  // namespace memory_allocator_test

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <memory>
 
+namespace shared_allocator_category_adapter_test {
+
 namespace {
 
 using Small = quon::CSharedMemoryAllocator<16, 16, 8, 8, 16>;
@@ -129,3 +131,5 @@ TEST(SharedAllocatorCategoryAdapter, WithoutATargetEverythingFailsQuietly) {
 }
 
 } // namespace
+
+}  // namespace shared_allocator_category_adapter_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace shared_memory_allocator_test {
+
 namespace {
 
 using Small = quon::CSharedMemoryAllocator<16, 16, 8, 8, 16>;
@@ -592,3 +594,5 @@ TEST(SharedMemoryAllocatorConcurrency, PagesRetiredUnderContentionNeverHandOutTh
 }
 
 } // namespace
+
+}  // namespace shared_memory_allocator_test

@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace hash_index_test {
+
 namespace {
 
 // An index over `keys` with 8-byte items in heap memory.
@@ -207,3 +209,5 @@ TEST(PackedWordTable, RoundTripsEveryWordAcrossGroups) {
 }
 
 } // namespace
+
+}  // namespace hash_index_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace null_type_info_test {
+
 namespace {
 
 constexpr std::uint32_t kPhysics = 0x4AAA9100u;    // TypeInfo::Object::Physics
@@ -82,3 +84,5 @@ TEST(NullTypeInfo, UserDataTypeKeepsTheWriterInstalledWhenItWasBuilt) {
 }
 
 } // namespace
+
+}  // namespace null_type_info_test

@@ -10,6 +10,8 @@
 #include <map>
 #include <vector>
 
+namespace object_container_types_test {
+
 namespace {
 
 constexpr std::uint32_t kObject = 0x6EDDB107u;
@@ -112,3 +114,5 @@ TEST(ContainerTypes, NullTypesAndMissingRegistriesAnswerFalse) {
 }
 
 } // namespace
+
+}  // namespace object_container_types_test

@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace object_record_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -444,3 +446,5 @@ TEST(ObjectRecordConcurrency, OneThreadSetsUpWhileOthersPoll) {
 }
 
 } // namespace
+
+}  // namespace object_record_test

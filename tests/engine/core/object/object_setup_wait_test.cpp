@@ -11,6 +11,8 @@
 #include <chrono>
 #include <thread>
 
+namespace object_setup_wait_test {
+
 namespace {
 
 TEST(ObjectSetupWait, AReadyObjectReturnsAtOnceUntouched) {
@@ -38,3 +40,5 @@ TEST(ObjectSetupWaitThread, WaitsWhileAnotherThreadRunsTheSetUp) {
 }
 
 } // namespace
+
+}  // namespace object_setup_wait_test

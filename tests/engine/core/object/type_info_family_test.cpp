@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace type_info_family_test {
+
 namespace {
 
 std::uint32_t Steps(std::initializer_list<int> done) {
@@ -62,3 +64,5 @@ TEST(TypeInfoFamily, MakeAndCopyPropertyDescriptors) {
 }
 
 } // namespace
+
+}  // namespace type_info_family_test

@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace type_info_test {
+
 namespace {
 
 using quon::MakeTypeCode;
@@ -225,3 +227,5 @@ TEST(DescriptorIndex, TypeWithoutDescriptorsBuildsAnEmptyIndex) {
 }
 
 } // namespace
+
+}  // namespace type_info_test

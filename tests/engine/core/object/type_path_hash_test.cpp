@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace type_path_hash_test {
+
 namespace {
 
 struct SHashCase {
@@ -80,3 +82,5 @@ TEST(OptionNameHash, MultipliesBy27OverSignedBytes) {
 }
 
 } // namespace
+
+}  // namespace type_path_hash_test

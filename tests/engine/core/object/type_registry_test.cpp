@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace type_registry_test {
+
 namespace {
 
 using quon::RegisterTypeInfo;
@@ -243,3 +245,5 @@ TEST(DatabaseRecordIndex, RefusesRepeatedAndReservedKeys) {
 }
 
 } // namespace
+
+}  // namespace type_registry_test

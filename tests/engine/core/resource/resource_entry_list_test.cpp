@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace resource_entry_list_test {
+
 namespace {
 
 using namespace quon;
@@ -147,3 +149,5 @@ TEST(ResourceEntryListConcurrency, BuildsFromManyThreadsAreAllKept) {
 }
 
 } // namespace
+
+}  // namespace resource_entry_list_test

@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace resource_entry_test {
+
 namespace {
 
 using quon::CResourceHeader;
@@ -192,3 +194,5 @@ TEST(ResourceEntryConcurrency, RacingFirstReferencesMakeExactlyOneRequest) {
 }
 
 } // namespace
+
+}  // namespace resource_entry_test

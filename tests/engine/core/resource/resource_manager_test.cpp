@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace resource_manager_test {
+
 namespace {
 
 using quon::CResourceHeader;
@@ -116,3 +118,5 @@ TEST_F(ResourceManagerTest, FullRingLeavesTheBitmapsInChargeAndKeepsFlowing) {
 }
 
 } // namespace
+
+}  // namespace resource_manager_test

@@ -16,6 +16,8 @@
 #include <random>
 #include <vector>
 
+namespace resource_record_chunk_stream_test {
+
 namespace {
 
 using namespace quon;
@@ -232,3 +234,5 @@ TEST(ResourceRecordChunkStreamConcurrency, LargeReadsInflateOneChunkPerTask) {
 }
 
 } // namespace
+
+}  // namespace resource_record_chunk_stream_test

@@ -25,6 +25,8 @@
 #include <thread>
 #include <vector>
 
+namespace resource_scheduler_service_test {
+
 namespace {
 
 using namespace quon;
@@ -281,3 +283,5 @@ TEST(ResourceServiceConcurrency, ReferencesFromManyThreadsAreServedByKickedWorke
 }
 
 } // namespace
+
+}  // namespace resource_scheduler_service_test

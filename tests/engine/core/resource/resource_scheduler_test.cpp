@@ -31,6 +31,8 @@
 #include <thread>
 #include <vector>
 
+namespace resource_scheduler_test {
+
 namespace {
 
 using namespace quon;
@@ -655,3 +657,5 @@ TEST(ResourceSchedulerConcurrency, ThreadsReferencingAndReleasingSeeOnlyComplete
 }
 
 } // namespace
+
+}  // namespace resource_scheduler_test

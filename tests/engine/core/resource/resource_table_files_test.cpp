@@ -15,6 +15,8 @@
 
 #include <vector>
 
+namespace resource_table_files_test {
+
 namespace {
 
 using namespace quon;
@@ -69,3 +71,5 @@ TEST(ResourceTableFiles, PackagesLooseAndSplitFilesRoundTripThroughTheEngineFile
 }
 
 } // namespace
+
+}  // namespace resource_table_files_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace resource_table_test {
+
 namespace {
 
 using namespace quon;
@@ -385,3 +387,5 @@ TEST_F(ResourceTableTest, PackageStoredRecordsComeAsMemoryAndMustFitTheirRange) 
 }
 
 } // namespace
+
+}  // namespace resource_table_test

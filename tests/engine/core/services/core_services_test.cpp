@@ -14,6 +14,8 @@
 #include <cstdint>
 #include <thread>
 
+namespace core_services_test {
+
 namespace {
 
 using jxgl::CCoreServices;
@@ -253,3 +255,5 @@ TEST(CoreServicesConcurrency, TheTimeCounterIsReadWhileServicesAreMadeAndUnmade)
 }
 
 } // namespace
+
+}  // namespace core_services_test

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace debug_log_writer_test {
+
 namespace {
 
 using quon::impl_jxgl::internal::CQUONDebugLogWriter;
@@ -127,3 +129,5 @@ TEST_F(DebugLogWriter, LongLinesAreCutToTheBuffer) {
 }
 
 } // namespace
+
+}  // namespace debug_log_writer_test

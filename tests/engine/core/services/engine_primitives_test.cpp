@@ -14,6 +14,8 @@
 #include <thread>
 #include <vector>
 
+namespace engine_primitives_test {
+
 namespace {
 
 TEST(SpinLock, WordAnswers) {
@@ -192,3 +194,5 @@ TEST(ColourConversion, RoundTripInPlace) {
 }
 
 } // namespace
+
+}  // namespace engine_primitives_test

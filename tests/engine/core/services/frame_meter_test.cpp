@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+namespace frame_meter_test {
+
 namespace {
 
 TEST(FrameMeter, StartsEmptyAndInitResetsExtremes) {
@@ -93,3 +95,5 @@ TEST(FrameMeterConcurrency, SamplesFromSeveralThreadsAreAllCounted) {
 }
 
 } // namespace
+
+}  // namespace frame_meter_test

@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+namespace lock_object_memory_allocator_test {
+
 namespace {
 
 constexpr SAllocTag kTag{12393, 0, nullptr};
@@ -160,3 +162,5 @@ TEST(LockObjectHeapConcurrency, HeapsSharingALockKeepEveryBlockIntact) {
 }
 
 } // namespace
+
+}  // namespace lock_object_memory_allocator_test

@@ -9,6 +9,8 @@
 #include <thread>
 #include <vector>
 
+namespace lock_object_test {
+
 namespace {
 
 TEST(LockObject, StartsWithOneReferenceAndTheLastReleaseFreesIt) {
@@ -71,3 +73,5 @@ TEST(LockObjectConcurrency, TryEnterFailsWhileAnotherThreadHoldsIt) {
 }
 
 } // namespace
+
+}  // namespace lock_object_test

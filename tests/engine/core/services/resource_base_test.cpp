@@ -11,6 +11,8 @@
 #include <thread>
 #include <vector>
 
+namespace resource_base_test {
+
 namespace {
 
 class CountedResource final : public jxgl::CResource {
@@ -80,3 +82,5 @@ TEST(OsObjectConcurrency, ExactlyOneReleaseSeesZero) {
 }
 
 } // namespace
+
+}  // namespace resource_base_test

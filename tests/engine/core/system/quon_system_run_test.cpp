@@ -21,6 +21,8 @@
 #include <functional>
 #include <thread>
 
+namespace quon_system_run_test {
+
 namespace {
 
 using quon::CMainLoop;
@@ -421,3 +423,5 @@ TEST_F(QuonSystemRun, GraphFailuresEndRunBeforeTheLoopAndReleaseTheRecords) {
 }
 
 } // namespace
+
+}  // namespace quon_system_run_test

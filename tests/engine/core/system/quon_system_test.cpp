@@ -18,6 +18,8 @@
 
 #include <vector>
 
+namespace quon_system_test {
+
 namespace {
 
 class QuonSystemTest : public ::testing::Test {
@@ -204,3 +206,5 @@ TEST(QuonSystemResources, CreatesObjectsFromDatabasesTheSchedulerLoads) {
 }
 
 } // namespace
+
+}  // namespace quon_system_test

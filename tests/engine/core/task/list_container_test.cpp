@@ -13,6 +13,8 @@
 #include <thread>
 #include <vector>
 
+namespace list_container_test {
+
 namespace {
 
 using quon::CArrayListContainerObject;
@@ -196,3 +198,5 @@ TEST_F(ListContainerConcurrency, AddsAndRemovesFromSeveralThreadsKeepCountsRight
 }
 
 } // namespace
+
+}  // namespace list_container_test

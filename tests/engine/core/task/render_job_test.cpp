@@ -12,6 +12,8 @@
 #include <chrono>
 #include <thread>
 
+namespace render_job_test {
+
 namespace {
 
 using quon::CRenderJobHandOver;
@@ -281,3 +283,5 @@ TEST_F(RenderJobHandOverThread, BoundaryWaitsForAJobStillInUseUntilKickedOrRebui
 }
 
 } // namespace
+
+}  // namespace render_job_test

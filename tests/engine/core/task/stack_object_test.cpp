@@ -12,6 +12,8 @@
 #include <thread>
 #include <vector>
 
+namespace stack_object_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -173,3 +175,5 @@ TEST_F(StackObject, PushesAtTheCountLimitNeverReleaseAHoldTheyDidNotTake) {
 }
 
 } // namespace
+
+}  // namespace stack_object_test

@@ -26,6 +26,8 @@
 #include <thread>
 #include <vector>
 
+namespace task_graph_test {
+
 namespace {
 
 using quon::CTaskGraphNode;
@@ -637,3 +639,5 @@ TEST(TaskGraphRecordThread, SetNextTaskGraphSwitchesToTheNamedObjectFromATask) {
 }
 
 } // namespace
+
+}  // namespace task_graph_test

@@ -12,6 +12,8 @@
 #include <set>
 #include <vector>
 
+namespace task_pool_test {
+
 namespace {
 
 using quon::CTaskPool;
@@ -113,3 +115,5 @@ TEST(TaskPool, OffItsThreadAPoolServesFromTheBackingHeapAndForeignFreesAreRefuse
 }
 
 } // namespace
+
+}  // namespace task_pool_test

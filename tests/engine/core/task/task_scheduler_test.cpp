@@ -23,6 +23,8 @@
 #include <thread>
 #include <vector>
 
+namespace task_scheduler_test {
+
 namespace {
 
 using quon::CTask;
@@ -361,7 +363,9 @@ TEST(TaskSchedulerConcurrency, NestedForkJoinRunsEveryLeafOnce) {
         });
         for (int i = 0; i < kLeaves; ++i) ASSERT_EQ(slots[i].load(), 1) << "leaf " << i << " with " << workers;
         // Pools keep freed task memory for the next fork; Stop hands it all back.
-        if (!pooled) EXPECT_LE(arena.Used(), baseline) << "every one-shot task was freed";
+        if (!pooled) {
+            EXPECT_LE(arena.Used(), baseline) << "every one-shot task was freed";
+        }
         scheduler.Stop();
         EXPECT_EQ(arena.Used(), 0u) << "with " << workers << (pooled ? " pooled" : "");
     }
@@ -490,3 +494,5 @@ TEST(TaskSchedulerThread, QuitWritingZeroStillLetsStopReturn) {
 }
 
 } // namespace
+
+}  // namespace task_scheduler_test

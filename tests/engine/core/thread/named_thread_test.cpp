@@ -14,6 +14,8 @@
 #include <atomic>
 #include <cstring>
 
+namespace named_thread_test {
+
 namespace {
 
 using jxgl::CThread;
@@ -192,3 +194,5 @@ TEST(NamedThreadConcurrency, WakeEventWakesTheRunningThreadLater) {
 }
 
 } // namespace
+
+}  // namespace named_thread_test

@@ -14,6 +14,8 @@
 #include <memory>
 #include <vector>
 
+namespace thread_pool_test {
+
 namespace {
 
 using jxgl::CThreadPool;
@@ -170,3 +172,5 @@ TEST(ThreadPool, TheInterfaceBaseDoesNothing) {
 }
 
 } // namespace
+
+}  // namespace thread_pool_test

@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace dlc_data_test {
+
 namespace {
 
 uint32_t ItemOf(int32_t contentIndex) {
@@ -62,3 +64,5 @@ TEST(DlcData, RejectedFixDataClearsTheContentBit) {
 }
 
 } // namespace
+
+}  // namespace dlc_data_test

@@ -14,6 +14,8 @@
 
 #include <vector>
 
+namespace file_thread_context_test {
+
 namespace {
 
 class FileThreadTest : public ::testing::Test {
@@ -151,3 +153,5 @@ TEST_F(FileThreadTest, TheWriterThreadWritesAndDeletesTheFileOnFailure) {
 }
 
 } // namespace
+
+}  // namespace file_thread_context_test

@@ -14,6 +14,8 @@
 #include <cstring>
 #include <vector>
 
+namespace link_data_archive_test {
+
 namespace {
 
 std::vector<uint8_t> Bytes(size_t size, uint32_t seed) { return test::PatternBytes(size, seed); }
@@ -180,3 +182,5 @@ TEST_F(ArchiveTest, LoadsGiveUpOnAbortAndQuit) {
 }
 
 } // namespace
+
+}  // namespace link_data_archive_test

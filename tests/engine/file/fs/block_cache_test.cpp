@@ -9,6 +9,8 @@
 #include <numeric>
 #include <vector>
 
+namespace block_cache_test {
+
 namespace {
 
 constexpr uint32_t kBlock = 32768;
@@ -218,3 +220,5 @@ TEST(FileBlockCache, SetUpLimitsAndDisabledCache) {
 }
 
 }  // namespace
+
+}  // namespace block_cache_test

@@ -21,6 +21,8 @@
 #include <utility>
 #include <vector>
 
+namespace file_device_test {
+
 using namespace jxgl;
 
 namespace {
@@ -396,3 +398,5 @@ TEST(FileDeviceChunks, EachDeviceHasItsChunkSizesAndThreadName) {
 }
 
 } // namespace
+
+}  // namespace file_device_test

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace file_path_test {
+
 namespace {
 
 TEST(NormalizePath, JoinsComponentsAndRefusesWhatCannotResolve) {
@@ -56,3 +58,5 @@ TEST(NormalizePath, ResultsThatDoNotFitTheBufferAreRefused) {
 }
 
 } // namespace
+
+}  // namespace file_path_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace file_system_test {
+
 using namespace jxgl;
 
 namespace {
@@ -519,3 +521,5 @@ TEST(FileSystemCache, SettingsGiveTheCacheItsMemory) {
 }
 
 } // namespace
+
+}  // namespace file_system_test

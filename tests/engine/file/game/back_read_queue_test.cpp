@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace back_read_queue_test {
+
 namespace {
 
 // A loader that records its run and, when gated, waits until the test opens the gate or the
@@ -193,3 +195,5 @@ TEST_F(BackReadQueueTest, WaitIdleWithoutWaitAnswersFalseWhileALoaderRuns) {
 }
 
 } // namespace
+
+}  // namespace back_read_queue_test

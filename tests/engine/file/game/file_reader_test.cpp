@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace file_reader_test {
+
 namespace {
 
 class FileReaderTest : public ::testing::Test {
@@ -115,3 +117,5 @@ TEST_F(FileReaderTest, TheBattleGateWaitsForPendingLayoutRequests) {
 }
 
 } // namespace
+
+}  // namespace file_reader_test

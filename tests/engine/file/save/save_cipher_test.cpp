@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <string>
 
+namespace save_cipher_test {
+
 namespace {
 
 std::string HexOf(const uint8_t* bytes, size_t size) {
@@ -79,3 +81,5 @@ TEST(SaveCipher, IvSeedsAreSixteenBitsAndVary) {
 }
 
 } // namespace
+
+}  // namespace save_cipher_test

@@ -18,6 +18,8 @@
 #include <fstream>
 #include <vector>
 
+namespace storage_process_test {
+
 namespace {
 
 using namespace ConnectedStorageManager;
@@ -238,3 +240,5 @@ TEST(InputMapping, DefaultsFollowTheTable) {
 }
 
 } // namespace
+
+}  // namespace storage_process_test

@@ -21,6 +21,8 @@
 #include <numeric>
 #include <vector>
 
+namespace input_stream_file_test {
+
 namespace {
 
 std::vector<uint8_t> Counting(size_t size) {
@@ -220,3 +222,5 @@ TEST(G1LPLoader, RefusesBadHeadersAndUnbackedSizes) {
 }
 
 }  // namespace
+
+}  // namespace input_stream_file_test

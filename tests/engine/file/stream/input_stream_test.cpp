@@ -11,6 +11,8 @@
 #include <numeric>
 #include <vector>
 
+namespace input_stream_test {
+
 namespace {
 
 // A stream that implements only ReadByte, so Skip and ReadBytes are the interface's defaults.
@@ -93,3 +95,5 @@ TEST(MemoryInputStream, OpeningANullBlockLeavesTheStreamAsItWas) {
 }
 
 }  // namespace
+
+}  // namespace input_stream_test

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace zlib_decompressor_test {
+
 namespace {
 
 // Text-like bytes that compress, with some noise so blocks differ.
@@ -174,3 +176,5 @@ TEST(ZlibDecompressor, SkipBlocksCountsWholeBlocksOnly) {
 }
 
 }  // namespace
+
+}  // namespace zlib_decompressor_test

@@ -17,6 +17,8 @@
 #include <random>
 #include <vector>
 
+namespace zlib_worker_input_stream_test {
+
 namespace {
 
 constexpr uint32_t kChunk = 16384;
@@ -240,3 +242,5 @@ TEST_F(ZlibWorkerStreamThread, DestructionStopsAStartedStream) {
 }
 
 }  // namespace
+
+}  // namespace zlib_worker_input_stream_test

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <thread>
 
+namespace command_stream_test {
+
 namespace {
 
 using test::DeviceTest;
@@ -173,3 +175,5 @@ TEST(CommandReplay, MalformedSegmentsStopWithoutReadingPastTheirEnd) {
 }
 
 } // namespace
+
+}  // namespace command_stream_test

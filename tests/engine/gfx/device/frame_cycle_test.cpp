@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <bit>
 
+namespace frame_cycle_test {
+
 namespace {
 
 using test::DeviceTest;
@@ -153,3 +155,5 @@ TEST_F(DeviceTest, EveryThirtySecondScreenQuadHandsASegmentOverWithoutClosingThe
 }
 
 } // namespace
+
+}  // namespace frame_cycle_test

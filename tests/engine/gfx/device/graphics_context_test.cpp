@@ -11,6 +11,8 @@
 #include <cmath>
 #include <functional>
 
+namespace graphics_context_test {
+
 namespace {
 
 using jxgl::CGraphicsContext;
@@ -145,3 +147,5 @@ TEST(GraphicsContext, VertexProgramWithTheSameSignatureKeepsTheInputLayout) {
 }
 
 } // namespace
+
+}  // namespace graphics_context_test

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace graphics_device_lifetime_test {
+
 namespace {
 
 using test::DeviceTest;
@@ -106,3 +108,5 @@ TEST_F(DeviceTest, ConstantSlotGrownBeforeSetupReachesTheReplayContext) {
 }
 
 } // namespace
+
+}  // namespace graphics_device_lifetime_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace render_target_stack_test {
+
 namespace {
 
 using test::DeviceTest;
@@ -149,3 +151,5 @@ TEST_F(TargetStackTest, PartialClearsMakeTheRecorderForgetItsPrograms) {
 }
 
 } // namespace
+
+}  // namespace render_target_stack_test

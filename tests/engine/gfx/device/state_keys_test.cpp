@@ -10,6 +10,8 @@
 
 #include <cfloat>
 
+namespace state_keys_test {
+
 namespace {
 
 TEST(StateKeys, DefaultsMatchTheDefaultState) {
@@ -136,3 +138,5 @@ TEST_F(CacheFixture, BlendWordsCountOnlyForIndependentKeys) {
 }
 
 } // namespace
+
+}  // namespace state_keys_test

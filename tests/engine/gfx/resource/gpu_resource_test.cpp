@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace gpu_resource_test {
+
 namespace {
 
 using jxgl::CGpuResource;
@@ -205,3 +207,5 @@ TEST_F(CounterTest, EmbeddedTargetsLiveUntilTheirTextureAndStandaloneTargetsCoun
 }
 
 } // namespace
+
+}  // namespace gpu_resource_test

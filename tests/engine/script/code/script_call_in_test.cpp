@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace script_call_in_test {
+
 namespace {
 
 using quon::CCodeObject;
@@ -207,3 +209,5 @@ TEST_F(ScriptCallInTest, BehaviorUpdateWithTwoArraysCallsTheTwoArrayEntryPoint) 
 }
 
 }  // namespace
+
+}  // namespace script_call_in_test

@@ -18,6 +18,8 @@
 #include <thread>
 #include <vector>
 
+namespace script_code_test {
+
 namespace {
 
 using quon::CCodeObject;
@@ -474,3 +476,5 @@ TEST(CodeObjectConcurrency, RunsOfOneCodeObjectProceedSideBySide) {
 }
 
 }  // namespace
+
+}  // namespace script_code_test

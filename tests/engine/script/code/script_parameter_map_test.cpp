@@ -16,6 +16,8 @@
 #include <limits>
 #include <vector>
 
+namespace script_parameter_map_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -213,3 +215,5 @@ TEST_F(Map2DTest, CellsComeFromTheMapResourceOnceItIsLoaded) {
 }
 
 }  // namespace
+
+}  // namespace script_parameter_map_test

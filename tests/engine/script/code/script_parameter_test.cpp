@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+namespace script_parameter_test {
+
 namespace {
 
 using quon::CObjectRecord;
@@ -242,3 +244,5 @@ TEST_F(TimelineScriptTest, UpdateTimelineListAnswersTheScriptsResultsOrTheFrame)
 }
 
 }  // namespace
+
+}  // namespace script_parameter_test

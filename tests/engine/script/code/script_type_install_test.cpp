@@ -18,6 +18,8 @@
 #include <iostream>
 #include <map>
 
+namespace script_type_install_test {
+
 namespace {
 
 // Whether `type` is one of the catalogue's stand-ins for a type no subsystem supplied.
@@ -105,3 +107,5 @@ TEST(ScriptTypeInstall, RemovingTheStepsGivesTheRowsTheirDefaultsBack) {
 }
 
 } // namespace
+
+}  // namespace script_type_install_test

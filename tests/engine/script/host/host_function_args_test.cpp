@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace host_function_args_test {
+
 namespace {
 
 using zor::Value;
@@ -271,3 +273,5 @@ TEST(HostFunctionArgs, ScopedArgumentBuffersGoBackToTheArena) {
 }
 
 }  // namespace
+
+}  // namespace host_function_args_test

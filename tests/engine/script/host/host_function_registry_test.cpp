@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace host_function_registry_test {
+
 namespace {
 
 using quon::HostFunctionDeclaration;
@@ -256,3 +258,5 @@ TEST_F(HostFunctionRegistration, BindingByTypePathHashReachesTheScript) {
 }
 
 }  // namespace
+
+}  // namespace host_function_registry_test

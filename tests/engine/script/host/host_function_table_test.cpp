@@ -13,6 +13,8 @@
 #include <set>
 #include <string>
 
+namespace host_function_table_test {
+
 namespace {
 
 uint16_t NativeBody(zor::CHostCallContext*) { return 0; }
@@ -177,3 +179,5 @@ TEST_F(HostFunctionTableRegistration, ASecondRegistrationStopsAtItsFirstRow) {
 }
 
 } // namespace
+
+}  // namespace host_function_table_test

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+namespace script_enum_test {
+
 namespace {
 
 const quon::ScriptEnumDeclaration& Enum(const char* fullName) {
@@ -167,3 +169,5 @@ TEST(ScriptEnum, DescriptionsListMembersWithTheirValueTextAsWritten) {
 }
 
 }  // namespace
+
+}  // namespace script_enum_test

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+namespace script_intrinsics_test {
+
 namespace {
 
 TEST(ScriptIntrinsics, DescriptionsWrapOnlyTheSidesThatHaveParameters) {
@@ -210,3 +212,5 @@ TEST(ScriptIntrinsics, AFailedAssertStopsTheEvaluationAsACheckFailure) {
 }
 
 }  // namespace
+
+}  // namespace script_intrinsics_test

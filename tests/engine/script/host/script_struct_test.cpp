@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace script_struct_test {
+
 namespace {
 
 const quon::ScriptStructDeclaration& Struct(const char* shortName) {
@@ -148,3 +150,5 @@ TEST(ScriptStruct, FieldHandlesRefuseVariablesOfAnotherShape) {
 }
 
 }  // namespace
+
+}  // namespace script_struct_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace fcurve_functions_test {
+
 namespace {
 
 using test::D;
@@ -66,7 +68,9 @@ TEST(FCurveFunctions, SegmentsExtrapolationAndClamps) {
         const test::MathResult r = h.Call("quon::math::FloatFCurve", {Ref("fc"), D(c.time)}, c.curve);
         ASSERT_TRUE(r.ok);
         ASSERT_EQ(r.values.size(), c.hasValue ? 1u : 0u);
-        if (c.hasValue) EXPECT_NEAR(r.Dec(0), c.value, 1e-5f);
+        if (c.hasValue) {
+            EXPECT_NEAR(r.Dec(0), c.value, 1e-5f);
+        }
     }
 }
 
@@ -85,3 +89,5 @@ TEST(FCurveFunctions, ArrayFormStopsAtTheFirstTimeWithoutAValue) {
 }
 
 }  // namespace
+
+}  // namespace fcurve_functions_test

@@ -11,6 +11,8 @@
 #include <bit>
 #include <cmath>
 
+namespace float_array_functions_test {
+
 namespace {
 
 using test::D;
@@ -133,3 +135,5 @@ TEST(FloatArrayFunctions, ElementAccessAndFills) {
 }
 
 }  // namespace
+
+}  // namespace float_array_functions_test

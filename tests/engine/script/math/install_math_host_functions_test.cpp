@@ -6,11 +6,14 @@
 #include "engine/script/code/script_type_install.h"
 #include "engine/script/host/host_function_registry.h"
 #include "engine/script/host/host_function_table.h"
+#include "tests/engine/script/math/math_call_harness.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
+
+namespace install_math_host_functions_test {
 
 namespace {
 
@@ -42,7 +45,9 @@ TEST(InstallMathHostFunctions, TheStartupInstallPutsTheBodiesIntoTheRowsTypeInfo
     quon::InstallScriptTypeRegistrationSteps();
     for (const auto& f : quon::script_math::MathHostFunctions()) {
         for (const quon::SHostFunctionRow& row : quon::HostFunctionTable()) {
-            if (std::string(row.fullName) == f.name) EXPECT_EQ(row.TypeInfo()->GetCallback(), f.body) << f.name;
+            if (std::string(row.fullName) == f.name) {
+                EXPECT_EQ(row.TypeInfo()->GetCallback(), f.body) << f.name;
+            }
         }
     }
 }
@@ -52,8 +57,6 @@ TEST(InstallMathHostFunctions, TheStartupInstallPutsTheBodiesIntoTheRowsTypeInfo
 // ---------------------------------------------------------------------------------------------
 // Each body called with its row's letters: a count of 1 and handles naming no array. Every
 // call must end without a fault and push exactly the row's fixed results (its defaults).
-
-#include "tests/engine/script/math/math_call_harness.h"
 
 namespace {
 
@@ -79,8 +82,12 @@ TEST(InstallMathHostFunctions, EveryBodyAnswersItsRowsLettersWithDefaults) {
         SCOPED_TRACE(f.name);
         const test::MathResult r = h.Call(f.name, args);
         EXPECT_TRUE(r.ok);
-        if (outputs.find('*') == std::string::npos) EXPECT_EQ(r.values.size(), outputs.size());
+        if (outputs.find('*') == std::string::npos) {
+            EXPECT_EQ(r.values.size(), outputs.size());
+        }
     }
 }
 
 }  // namespace
+
+}  // namespace install_math_host_functions_test

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace matrix_functions_test {
+
 namespace {
 
 using test::D;
@@ -104,3 +106,5 @@ TEST(MatrixFunctions, LocalRotationInDegreesMatchesRadians) {
 }
 
 }  // namespace
+
+}  // namespace matrix_functions_test

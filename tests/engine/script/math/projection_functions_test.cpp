@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace projection_functions_test {
+
 namespace {
 
 using test::D;
@@ -65,3 +67,5 @@ TEST(ProjectionFunctions, ViewShadowAndPlanes) {
 }
 
 }  // namespace
+
+}  // namespace projection_functions_test

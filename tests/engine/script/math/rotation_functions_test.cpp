@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace rotation_functions_test {
+
 namespace {
 
 using test::B;
@@ -95,3 +97,5 @@ TEST(RotationFunctions, SlerpClampsUnlessAskedNotTo) {
 }
 
 }  // namespace
+
+}  // namespace rotation_functions_test

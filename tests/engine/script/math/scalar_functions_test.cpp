@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace scalar_functions_test {
+
 namespace {
 
 using test::B;
@@ -187,3 +189,5 @@ TEST(ScalarFunctions, SpansOutsideTheirArraysChangeNothing) {
 }
 
 }  // namespace
+
+}  // namespace scalar_functions_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace trace_function_test {
+
 namespace {
 
 using zor::Value;
@@ -51,3 +53,5 @@ TEST(TraceFunction, TheBodyPushesNothingWhateverItIsGiven) {
 }
 
 }  // namespace
+
+}  // namespace trace_function_test

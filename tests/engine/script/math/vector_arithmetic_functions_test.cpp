@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace vector_arithmetic_functions_test {
+
 namespace {
 
 using test::D;
@@ -129,3 +131,5 @@ TEST(VectorArithmeticFunctions, FillsAndFusedForms) {
 }
 
 }  // namespace
+
+}  // namespace vector_arithmetic_functions_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace vector_geometry_functions_test {
+
 namespace {
 
 using test::D;
@@ -90,3 +92,5 @@ TEST(VectorGeometryFunctions, TransformsReadMatricesFourRowsApart) {
 }
 
 }  // namespace
+
+}  // namespace vector_geometry_functions_test

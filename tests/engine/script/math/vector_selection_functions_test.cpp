@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace vector_selection_functions_test {
+
 namespace {
 
 using test::D;
@@ -130,3 +132,5 @@ TEST(VectorSelectionFunctions, IndexArraysAndSelectionAreCheckedEntryByEntry) {
 }
 
 }  // namespace
+
+}  // namespace vector_selection_functions_test

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace call_arena_test {
+
 namespace {
 
 using zor::ScriptHandleRecord;
@@ -289,3 +291,5 @@ TEST(CallArena, EndingTheArenaDestroysTheInstanceClone) {
 }
 
 }  // namespace
+
+}  // namespace call_arena_test

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+namespace debug_info_test {
+
 namespace {
 
 zor::CDebugInfo* Load(jxgl::IMemoryAllocator* heap, const std::vector<uint8_t>& image) {
@@ -90,3 +92,5 @@ TEST(DebugInfo, IndexesOrderBucketsAndFindEntries) {
 }
 
 }  // namespace
+
+}  // namespace debug_info_test

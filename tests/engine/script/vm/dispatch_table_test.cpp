@@ -15,6 +15,8 @@
 #include <string_view>
 #include <vector>
 
+namespace dispatch_table_test {
+
 namespace {
 
 using namespace zor;
@@ -472,3 +474,5 @@ TEST(DispatchTable, EntriesOfPlainCode) {
 }
 
 }  // namespace
+
+}  // namespace dispatch_table_test

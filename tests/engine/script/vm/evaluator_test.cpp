@@ -15,6 +15,8 @@
 #include <limits>
 #include <string>
 
+namespace evaluator_test {
+
 namespace {
 
 using test::FloatBits;
@@ -367,7 +369,9 @@ TEST(Evaluator, SampleProgramsComputeWhatTheyDescribe) {
         SCOPED_TRACE(std::string(sample.entry) + " " + std::to_string(sample.argument));
         ScriptRig rig;
         ASSERT_TRUE(rig.Load(sample.listing));
-        if (rig.program->FindSymbol("h") != nullptr) ASSERT_TRUE(rig.Bind("h", &SampleHostStep));
+        if (rig.program->FindSymbol("h") != nullptr) {
+            ASSERT_TRUE(rig.Bind("h", &SampleHostStep));
+        }
         ASSERT_TRUE(rig.Run());
         ASSERT_TRUE(rig.Call(sample.entry, {sample.argument}));
         EXPECT_EQ(rig.TopInt(), sample.expected);
@@ -776,3 +780,5 @@ TEST(Evaluator, BindNeedsALoadedProgramAndAnInstance) {
 }
 
 }  // namespace
+
+}  // namespace evaluator_test

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace instance_test {
+
 namespace {
 
 using test::ScriptRig;
@@ -202,3 +204,5 @@ TEST(Instance, ProgramSharingAModuleRunsTheOwnersCode) {
 }
 
 }  // namespace
+
+}  // namespace instance_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace program_link_test {
+
 namespace {
 
 using test::ScriptHeap;
@@ -192,3 +194,5 @@ TEST_F(LinkTest, LinkNeedsABoundEvaluator) {
 }
 
 }  // namespace
+
+}  // namespace program_link_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace program_test {
+
 namespace {
 
 using test::LoadProgram;
@@ -335,3 +337,5 @@ TEST_F(ProgramTest, CreateNeedsAnEnvironment) {
 }
 
 }  // namespace
+
+}  // namespace program_test

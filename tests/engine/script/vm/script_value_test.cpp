@@ -8,6 +8,8 @@
 
 #include <vector>
 
+namespace script_value_test {
+
 namespace {
 
 using test::ScriptRig;
@@ -204,3 +206,5 @@ TEST(ScriptValue, RegisterHostFunctionBindsOnlyNativeVariables) {
 }
 
 }  // namespace
+
+}  // namespace script_value_test

@@ -11,6 +11,8 @@
 
 #include <vector>
 
+namespace nav_entry_points_test {
+
 namespace {
 
 using nav_test::WorldFixture;
@@ -159,3 +161,5 @@ TEST(NavEntryPoints, OpeningAndClosingAWorldCountsTheServices) {
 }
 
 } // namespace
+
+}  // namespace nav_entry_points_test

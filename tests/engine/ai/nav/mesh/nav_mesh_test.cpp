@@ -10,6 +10,8 @@
 #include <cfloat>
 #include <functional>
 
+namespace nav_mesh_test {
+
 namespace {
 
 using nav_test::BoundMesh;
@@ -188,3 +190,5 @@ TEST(NavMesh, BuildGridBlockLaysOutAnEmptyStoredBlock) {
 }
 
 } // namespace
+
+}  // namespace nav_mesh_test

@@ -10,6 +10,8 @@
 #include <cmath>
 #include <limits>
 
+namespace nav_point_queries_test {
+
 namespace {
 
 using nav_test::BoundMesh;
@@ -115,3 +117,5 @@ TEST(NavPointQueries, FloorsOverTheInlineSetBorrowWordsAndGiveThemBack) {
 }
 
 } // namespace
+
+}  // namespace nav_point_queries_test

@@ -11,6 +11,8 @@
 #include <cfloat>
 #include <cmath>
 
+namespace nav_segment_queries_test {
+
 namespace {
 
 using jxgl::NavPoint2;
@@ -236,3 +238,5 @@ TEST(NavSegmentQueries, RegionOutlinesVisitWallsAndLeavingEdges) {
 }
 
 } // namespace
+
+}  // namespace nav_segment_queries_test

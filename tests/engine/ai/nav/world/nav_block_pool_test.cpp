@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace nav_block_pool_test {
+
 namespace {
 
 // A pool of `pages` page slots of 256 + 32 bytes.
@@ -108,3 +110,5 @@ TEST(NavBlockPool, RawPagesComeFromTheDirectory) {
 }
 
 } // namespace
+
+}  // namespace nav_block_pool_test

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_follow_step_test {
+
 namespace {
 
 using jxgl::NavFollowStep;
@@ -105,3 +107,5 @@ TEST(NavFollowStep, NearestCircleAheadAndPushingClear) {
 }
 
 } // namespace
+
+}  // namespace nav_follow_step_test

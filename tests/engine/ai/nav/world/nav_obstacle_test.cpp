@@ -10,6 +10,8 @@
 
 #include <vector>
 
+namespace nav_obstacle_test {
+
 namespace {
 
 using jxgl::NavObstacle;
@@ -126,3 +128,5 @@ TEST(NavObstacle, CirclesTouchedWithinTheToleranceAreNotHit) {
 }
 
 } // namespace
+
+}  // namespace nav_obstacle_test

@@ -9,6 +9,8 @@
 
 #include <cfloat>
 
+namespace nav_path_follower_test {
+
 namespace {
 
 using jxgl::NavPath;
@@ -205,3 +207,5 @@ TEST(NavPathFollower, PortEndsLandOnOneLineTheRadiusFromThePortsEnds) {
 }
 
 } // namespace
+
+}  // namespace nav_path_follower_test

@@ -11,6 +11,8 @@
 #include <cmath>
 #include <limits>
 
+namespace nav_requests_test {
+
 namespace {
 
 using jxgl::NavPathFollower;
@@ -154,3 +156,5 @@ TEST(NavRequests, ProcessingReportsTheSecondsItUsed) {
 }
 
 } // namespace
+
+}  // namespace nav_requests_test

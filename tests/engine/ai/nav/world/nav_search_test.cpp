@@ -11,6 +11,8 @@
 #include <random>
 #include <vector>
 
+namespace nav_search_test {
+
 namespace {
 
 using jxgl::NavPathFollower;
@@ -244,3 +246,5 @@ TEST(NavSearch, TheOpenHeapFollowsTheScanningReference) {
 }
 
 } // namespace
+
+}  // namespace nav_search_test

@@ -9,6 +9,8 @@
 
 #include <vector>
 
+namespace nav_smoothing_test {
+
 namespace {
 
 using jxgl::NavPath;
@@ -118,3 +120,5 @@ TEST(NavSmoothing, ExhaustedMemoryGivesNoPathAndKeepsNothing) {
 }
 
 } // namespace
+
+}  // namespace nav_smoothing_test

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_spline_test {
+
 namespace {
 
 TEST(NavSpline, TwoPointsGiveTheStraightSegmentWhateverTheDegree) {
@@ -58,3 +60,5 @@ TEST(NavSpline, CurvesStartAndEndOnThePathAndGiveTheirMemoryBack) {
 }
 
 } // namespace
+
+}  // namespace nav_spline_test

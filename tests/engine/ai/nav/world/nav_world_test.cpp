@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nav_world_test {
+
 namespace {
 
 using jxgl::NavCreateParams;
@@ -128,3 +130,5 @@ TEST(NavWorld, AnImageTheMeshRefusesCreatesNoWorld) {
 }
 
 } // namespace
+
+}  // namespace nav_world_test
