@@ -1,7 +1,7 @@
 #include "app/process_entry.h"
 
 #include "app/app_globals.h"
-#include "app/app_memory_allocator.h"
+#include "game/memory/app_memory_allocator.h"
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "app/window_proc.h"

@@ -4,7 +4,7 @@
 #include "app/process_entry.h"
 
 #include "app/app_globals.h"
-#include "app/app_memory_allocator.h"
+#include "game/memory/app_memory_allocator.h"
 #include "app/app_settings.h"
 #include "app/application.h"
 #include "platform/fs/memory_settings_store.h"

@@ -1,7 +1,7 @@
 // The ten application heaps, their mutexes and claimed indices, and the process pool record.
 // See app_memory_allocator.h for how the process entry and the game use them.
 
-#include "app/app_memory_allocator.h"
+#include "game/memory/app_memory_allocator.h"
 
 #include "platform/base/log.h"
 #include "platform/os/memory_pool.h"

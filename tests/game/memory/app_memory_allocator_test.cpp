@@ -1,7 +1,7 @@
 // Tests of the application heaps: claiming indices, the per-heap class counts, accounting
 // by requester, teardown, the CMemoryBase mix-in, concurrent use and the pool's exit handler.
 
-#include "app/app_memory_allocator.h"
+#include "game/memory/app_memory_allocator.h"
 
 #include "platform/os/memory_pool.h"
 
