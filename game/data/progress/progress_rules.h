@@ -1,0 +1,71 @@
+#pragma once
+// The progress rules the new-game set-up calls. The officer-growth, weapon-storage, costume
+// and corps-unlock services build these out; in their present form the rules whose effect
+// the records fully describe are carried out (learning a weapon art, showing a costume slot,
+// an officer's weapon-art slot, a corps slot, the default buttons), and the others only
+// record that they were called (RuleCalls), changing nothing.
+//
+//   AddWeaponFromRewardEntry(12, 0, 2);            // recorded
+//   LearnWeaponArt(*officer, 40);                  // sets the art's flag word bits
+
+#include "game/data/record/common_record.h"
+#include "game/data/record/officer_records.h"
+#include "game/data/record/system_records.h"
+
+#include <cstdint>
+#include <vector>
+
+/// One recorded rule call.
+struct SProgressRuleCall {
+    const char* rule;
+    int32_t a;
+    int32_t b;
+    int32_t c;
+};
+/// The calls recorded since the last ClearProgressRuleCalls.
+const std::vector<SProgressRuleCall>& ProgressRuleCalls();
+void ClearProgressRuleCalls();
+/// How often `rule` was called.
+int32_t CountProgressRuleCalls(const char* rule);
+
+// Weapon storage (recorded).
+/// Adds a weapon of `weaponId` with `slotCount` skill slots to storage; true when stored.
+bool AddWeaponFromRewardEntry(int32_t weaponId, int32_t slotCount, int32_t mode);
+/// Whether weapon `weaponId` can be had (its content, if any, is owned).
+bool IsWeaponAvailable(int32_t weaponId);
+
+// Officers (growth, equipment and costumes recorded; the rest carried out).
+/// The costume-set row of (officer, variant, slot), or -1.
+int32_t FindCostumeSetRow(int32_t officer, int32_t variant, int32_t slot);
+/// Shows costume slot 0..15 (other values are ignored).
+void SetShownCostume(SHazanBushouSaveData& officer, int32_t slot);
+/// Shows costume slot 0.
+void ClearShownCostume(SHazanBushouSaveData& officer);
+/// Applies the officer's starting parameter growth.
+void ApplyStartingParameterGrowth(int32_t officer);
+/// Whether the officer may equip the weapon in storage slot `slot`.
+bool CanOfficerEquipWeapon(int32_t officer, int32_t slot);
+/// Equips the officer's default weapon.
+void EquipDefaultWeapon(int32_t officer);
+/// Learns weapon art `art` (0..254): bits 6 and 5 unless 6 is set, 4 and 3 unless 4 is set, then bit 0.
+void LearnWeaponArt(SHazanBushouSaveData& officer, int32_t art);
+/// Opens the weapon arts of weapon type `type` up to the officer's rank.
+void OpenWeaponArtsForRank(int32_t officer, int32_t type);
+/// Puts art `art` (0..254, else -1) into art slot `slot` (0..3) of weapon type `type` (0..29).
+void SetOfficerWeaponArt(SHazanBushouSaveData& officer, int32_t type, int32_t slot, int32_t art);
+/// Rolls the officer's weapon skill slots.
+void RollWeaponSkillSlots(int32_t officer);
+
+// Corps (the sweep recorded, the slot carried out).
+/// Runs the corps unlock sweep.
+void RefreshCorpsUnlocks();
+/// Puts corps `corps` (0..69, else 255) into corps slot `slot` (0..2) of the common record.
+void SetCorpsSlot(SCommonSaveData& common, int32_t slot, int32_t corps);
+
+// Scenarios and players.
+/// Whether scenario `scenario` can be chosen (its control row's kind is 0..4).
+bool IsScenarioSelectable(int32_t scenario);
+/// The 16 button assignments of a player from the button table (0..38, else -1).
+void ResetPlayerButtons(SPlayerOptionSaveData& player);
+/// Recomputes the achievement progress (recorded).
+void CheckAchievementProgress();
