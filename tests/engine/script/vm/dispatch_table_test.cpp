@@ -352,6 +352,12 @@ const std::vector<Case>& Cases() {
          "Mark\nPushIntConstant 7\nPushIntConstant 8\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n"
          "Mark\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n",
          "", {}, {}},
+        {"element index past the array onto the next local faults",
+         "EnterScope int:3 array:3 int:10 int:20 int:30 int:99\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "",
+         {}, {}},
+        {"negative element index on a read faults",
+         "EnterScope int:-1 array:3 int:10 int:20 int:30\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {},
+         {}},
         {"element index past the array faults",
          "EnterScope int:3 array:3 int:10 int:20 int:30\nPushScopedRef 1 1\nPushScoped 1 0\nPushElement\n", "", {},
          {}},
