@@ -109,6 +109,14 @@ void NavPathFollower::ClearPointers() {
     followedCursor = nullptr;
 }
 
+void NavFollowerReleaseCurves(NavPathFollower& follower) {
+    // Curves hold their own allocator, so they are freed without their world.
+    NavWorld::DestroySpline(follower.spline);
+    NavWorld::DestroyClothoid(follower.clothoid);
+    follower.spline = nullptr;
+    follower.clothoid = nullptr;
+}
+
 void NavPathFollower::Reset() {
     NavFollowerReleaseCurves(*this);
     if (path != nullptr && path->owner != nullptr) path->owner->FreePath(path);

@@ -3,7 +3,6 @@
 #include "engine/ai/nav/world/nav_spline.h"
 
 #include "engine/ai/nav/world/nav_path.h"
-#include "engine/ai/nav/world/nav_path_follower.h"
 #include "engine/ai/nav/world/nav_world.h"
 #include "engine/core/memory/memory_allocator.h"
 
@@ -95,13 +94,6 @@ void NavWorld::DestroySpline(NavSplineCurve* curve) {
     IMemoryAllocator* allocator = curve->allocator;
     curve->ReleaseKnots();
     if (allocator != nullptr) allocator->Free(curve);
-}
-
-void NavFollowerReleaseCurves(NavPathFollower& follower) {
-    // Curves hold their own allocator, so they are freed without their world.
-    if (follower.spline != nullptr) NavWorld::DestroySpline(follower.spline);
-    follower.spline = nullptr;
-    follower.clothoid = nullptr;
 }
 
 } // namespace jxgl

@@ -30,6 +30,7 @@ class IMemoryAllocator;
 class NavObstacle;
 class NavPathFollower;
 class NavSplineCurve;
+class NavClothoidCurve;
 struct NavFollowStep;
 
 /// What a world is created for.
@@ -146,6 +147,12 @@ public:
     NavSplineCurve* CreateSpline(const NavPath* path, int32_t steps, int32_t degree);
     /// Frees a spline (null is ignored).
     static void DestroySpline(NavSplineCurve* curve);
+    /// A clothoid curve over the path's segments, checked against this world's mesh, with
+    /// boundary curvatures limited to 1 / minimumRadius (0: no limit); null when memory runs
+    /// out or the path has fewer than two points.
+    NavClothoidCurve* CreateClothoid(const NavPath* path, float minimumRadius);
+    /// Frees a clothoid curve (null is ignored).
+    static void DestroyClothoid(NavClothoidCurve* curve);
 
     // ----- immediate searches and path builders -----
     bool FindPath(NavPathFollower* follower, const NavPoint2& start, int32_t startFloor, const NavPoint2& goal,
