@@ -9,14 +9,10 @@
 // at most 1.2) and "vs_lua_sum" = the ratio of the summed times. Both sides must agree on
 // the result.
 
-#include "engine/core/memory/memory_allocator.h"
-#include "engine/script/vm/byte_reader.h"
-#include "engine/script/vm/environment.h"
 #include "engine/script/vm/evaluator.h"
-#include "engine/script/vm/instance.h"
-#include "engine/script/vm/program.h"
-#include "tools/script_assembler.h"
 #include "tools/script_samples.h"
+
+#include "bench/engine/script/host_call_rig.h"
 
 #include <benchmark/benchmark.h>
 
@@ -86,79 +82,26 @@ uint16_t HostStep(zor::CHostCallContext* ctx) {
     return 1;
 }
 
-/// One loaded program with a bound evaluator in fixed storage.
+/// One loaded program with a bound evaluator in fixed storage ("h" bound when present).
 class VmProgram {
 public:
-    explicit VmProgram(const char* listing) : m_block(static_cast<uint8_t*>(::operator new(kHeapSize, std::align_val_t{128}))) {
-        m_heap.Initialize(m_block, kHeapSize, 4, 4, 16);
-        tools::ScriptAssembler assembler;
-        if (!assembler.Assemble(listing)) {
-            std::fprintf(stderr, "assembly failed: %s\n", assembler.Error().c_str());
-            std::abort();
-        }
-        m_image = assembler.Image();
-        m_env = zor::CEnvironment::Create(&m_heap);
-        zor::ProgramCreateInfo pi;
-        pi.allocator = &m_heap;
-        pi.environment = m_env;
-        m_program = zor::CProgram::Create(pi);
-        zor::CMemoryByteReader* reader = zor::CMemoryByteReader::Create({&m_heap, m_image.data(), m_image.size()});
-        if (m_program == nullptr || reader == nullptr || !m_program->Load(reader)) std::abort();
-        reader->Destroy();
-        zor::InstanceCreateInfo ii;
-        ii.allocator = &m_heap;
-        ii.program = m_program;
-        ii.extraSlotCount = 4096;
-        ii.callbackCapacity = 4;
-        m_instance = zor::CInstance::Create(ii);
-        zor::EvaluatorCreateInfo ei;
-        ei.allocator = &m_heap;
-        ei.environment = m_env;
-        ei.valueCapacity = 1024;
-        ei.scopeCapacity = 256;
-        ei.markCapacity = 1024;
-        ei.callDepth = 256;
-        ei.blockCapacity = 64;
-        ei.localsCapacity = 140;
-        m_evaluator = zor::CEvaluator::Create(ei);
-        if (m_instance == nullptr || m_evaluator == nullptr || !m_evaluator->Bind(m_program, m_instance)) std::abort();
-        if (m_program->FindSymbol("h") != nullptr) {
-            zor::HostFunctionBinding binding;
-            binding.callback = &HostStep;
-            binding.mode = zor::BIND_ByName;
-            binding.name = "h";
-            if (!m_evaluator->RegisterHostFunction(binding)) std::abort();
-        }
-    }
-    ~VmProgram() {
-        m_evaluator->Destroy();
-        m_instance->Destroy();
-        m_program->Destroy();
-        m_env->Destroy();
-        m_heap.Detach();
-        ::operator delete(m_block, std::align_val_t{128});
-    }
-
-    int32_t Call(const char* name, int32_t argument) {
-        zor::EntryPoint entry;
-        m_evaluator->PushInteger(argument);
-        if (!m_program->FindEntryPoint(name, &entry) || !m_evaluator->Start(entry, 1) || !m_evaluator->Run()) {
-            std::abort();
-        }
-        zor::Value result;
-        if (m_evaluator->GetResultCount() != 1 || !m_evaluator->GetResults(&result)) std::abort();
-        return result.payload.i;
-    }
+    explicit VmProgram(const char* listing) : m_rig(listing, {{"h", &HostStep}}, nullptr, Sizes()) {}
+    int32_t Call(const char* name, int32_t argument) { return m_rig.Call(name, {argument}); }
 
 private:
-    static constexpr std::size_t kHeapSize = std::size_t{4} << 20;
-    uint8_t* m_block;
-    jxgl::CMemoryAllocator m_heap;
-    std::vector<uint8_t> m_image;
-    zor::CEnvironment* m_env = nullptr;
-    zor::CProgram* m_program = nullptr;
-    zor::CInstance* m_instance = nullptr;
-    zor::CEvaluator* m_evaluator = nullptr;
+    static bench::HostCallRigSizes Sizes() {
+        bench::HostCallRigSizes sizes;
+        sizes.heapBytes = std::size_t{4} << 20;
+        sizes.extraSlots = 4096;
+        sizes.values = 1024;
+        sizes.scopes = 256;
+        sizes.marks = 1024;
+        sizes.calls = 256;
+        sizes.blocks = 64;
+        sizes.locals = 140;
+        return sizes;
+    }
+    bench::HostCallRig m_rig;
 };
 
 #if defined(IRONVALE_HAVE_LUA)
@@ -193,10 +136,6 @@ private:
 };
 #endif
 
-/// Processor time of this process in seconds: other work on a shared machine slows both
-/// interpreters' wall-clock times unevenly, their processor times much less.
-double CpuSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
 void RunVm(benchmark::State& state, const char* listing, const char* name, int32_t argument) {
     VmProgram vm(listing);
 #if defined(IRONVALE_HAVE_LUA)
@@ -207,25 +146,9 @@ void RunVm(benchmark::State& state, const char* listing, const char* name, int32
         state.SkipWithError("the two interpreters disagree");
         return;
     }
-    double vmSeconds = 0, luaSeconds = 0;
-    double vmBest = 1e9, luaBest = 1e9;
-    for (auto _ : state) {
-        const double t0 = CpuSeconds();
-        benchmark::DoNotOptimize(vm.Call(name, argument));
-        const double t1 = CpuSeconds();
-        state.PauseTiming();
-        const double t2 = CpuSeconds();
-        benchmark::DoNotOptimize(lua.Call(name, argument));
-        const double t3 = CpuSeconds();
-        vmSeconds += t1 - t0;
-        luaSeconds += t3 - t2;
-        vmBest = std::min(vmBest, t1 - t0);
-        luaBest = std::min(luaBest, t3 - t2);
-        state.ResumeTiming();
-    }
-    // The fastest call of each is the one least disturbed by other work on the machine.
-    state.counters["vs_lua"] = vmBest / luaBest;
-    state.counters["vs_lua_sum"] = vmSeconds / luaSeconds;
+    bench::RunInTurns(
+        state, [&] { benchmark::DoNotOptimize(vm.Call(name, argument)); },
+        [&] { benchmark::DoNotOptimize(lua.Call(name, argument)); }, bench::CpuSeconds, "vs_lua");
 #else
     for (auto _ : state) benchmark::DoNotOptimize(vm.Call(name, argument));
 #endif
