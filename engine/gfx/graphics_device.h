@@ -22,10 +22,19 @@
 #include "engine/gfx/graphics_command_stream.h"
 #include "engine/gfx/graphics_device_setup.h"
 
+#include "platform/gpu/gpu_types.h"
+
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
+
+namespace platform::gpu {
+class GpuBuffer;
+class GpuShader;
+class GpuStateObject;
+struct ShaderReflection;
+}
 
 namespace jxgl {
 
@@ -99,12 +108,26 @@ struct SResetRecord {
     bool accepted = false;
 };
 
-/// Receives every failing result of a GPU call the device makes.
 class CRenderTarget;
+class CVertexProgram;
+class CHullProgram;
+class CDomainProgram;
+class CGeometryProgram;
+class CPixelProgram;
+class CComputeProgram;
+class CInputSignature;
+class CVertexDeclaration;
+class CIndexBuffer;
+class CGpuBuffer;
+class CConstantBuffer;
+struct SStreamOutElement;
+struct SVertexElement;
+
 class CDebugTextConsole;
 struct SOverlayHook;
 struct STextureSlot;
 
+/// Receives every failing result of a GPU call the device makes.
 class IDeviceErrorListener {
 public:
     virtual ~IDeviceErrorListener() = default;
@@ -141,6 +164,63 @@ public:
     uint32_t ConstantSlotSize(uint32_t stage, uint32_t slot) const {
         return stage < kShaderStageCount && slot < kConstantSlotCount ? m_constantSlotSizes[stage][slot] : 0;
     }
+    // --- programs (each: the new program with one reference, or null) -----------------------
+    CVertexProgram* CreateVertexShader(const void* byteCode, uint32_t length);
+    CHullProgram* CreateHullShader(const void* byteCode, uint32_t length);
+    CDomainProgram* CreateDomainShader(const void* byteCode, uint32_t length);
+    CGeometryProgram* CreateGeometryShader(const void* byteCode, uint32_t length);
+    /// A geometry program writing to stream-output buffers (at most 512 elements).
+    CGeometryProgram* CreateGeometryShaderWithStreamOutput(const void* byteCode, uint32_t length,
+                                                           const SStreamOutElement* elements, uint32_t elementCount,
+                                                           const uint32_t* bufferStrides, uint32_t strideCount);
+    CPixelProgram* CreatePixelShader(const void* byteCode, uint32_t length);
+    CComputeProgram* CreateComputeShader(const void* byteCode, uint32_t length);
+    /// The shared second half of the creators: takes over `gpuShader`, reads the reflection,
+    /// makes the constant buffers and grows the contexts' shadows; extraBytes more bytes
+    /// follow the object (their address in *extraOut).
+    CShaderProgram* BuildShaderProgram(const void* byteCode, uint32_t length, platform::gpu::GpuShader* gpuShader,
+                                       EShaderStage stage, uint32_t extraBytes, void** extraOut);
+    /// A new input signature at the head of the device list (list lock held by the caller).
+    CInputSignature* CreateInputSignature(const platform::gpu::ShaderReflection& reflection);
+    /// Stores the clip-plane handle and count (at most 8) of a program.
+    void SetupClipPlaneConstant(CShaderProgram* program);
+
+    // --- buffers and vertex declarations ----------------------------------------------------
+    /// indexType 1 (16-bit) or 2 (32-bit); dynamic 0 or 1.
+    CIndexBuffer* CreateIndexBuffer(const void* initialData, uint32_t byteSize, uint32_t indexType, uint32_t dynamic);
+    CVertexBuffer* CreateVertexBuffer(const void* initialData, uint32_t byteSize, uint32_t dynamic);
+    CVertexBuffer* CreateStreamOutVertexBuffer(const void* initialData, uint32_t byteSize, uint32_t dynamic);
+    CVertexBuffer* CreateVertexBufferEx(const void* initialData, uint32_t byteSize, uint32_t dynamic, bool streamOut);
+    /// A vertex buffer over an existing GPU buffer (one more reference on it).
+    CVertexBuffer* WrapVertexBuffer(platform::gpu::GpuBuffer* buffer, uint64_t byteSize, uint32_t dynamic,
+                                    bool uncounted);
+    CGpuBuffer* CreateTypedBuffer(const void* initialData, uint32_t byteSize, uint32_t bufferFormat, uint32_t usage,
+                                  uint32_t bindFlags, bool indirectArgs);
+    CGpuBuffer* CreateByteAddressBuffer(const void* initialData, uint32_t byteSize, uint32_t usage, uint32_t bindFlags,
+                                        bool indirectArgs);
+    /// Refuses an element stride of 0.
+    CGpuBuffer* CreateStructuredBuffer(const void* initialData, uint32_t byteSize, uint32_t elementStride,
+                                       uint32_t usage, uint32_t bindFlags);
+    CGpuBuffer* CreateGpuBuffer(const platform::gpu::BufferDesc& desc, const platform::gpu::ViewDesc* srv,
+                                const platform::gpu::ViewDesc* uav, const void* initialData, uint32_t usage);
+    CGpuBuffer* WrapGpuBuffer(platform::gpu::GpuBuffer* buffer, uint64_t byteSize, uint32_t usage,
+                              const platform::gpu::ViewDesc* srv, const platform::gpu::ViewDesc* uav, bool uncounted);
+    /// A constant buffer whose CPU shadow starts from the initial data (when given).
+    CConstantBuffer* CreateConstantBuffer(const void* initialData, uint32_t byteSize);
+    CConstantBuffer* CreateConstantBuffer(uint32_t byteSize) { return CreateConstantBuffer(nullptr, byteSize); }
+    /// The shared declaration of an element list (at most 32 elements, streams 0..31) with
+    /// one more reference; null otherwise.
+    CVertexDeclaration* FindOrCreateVertexDeclaration(const SVertexElement* elements, uint32_t count);
+
+    // --- built-in screen resources ---------------------------------------------------------
+    CShaderProgram* BuiltinVertexShader() const { return m_builtinVertexShader; }
+    /// Built-in pixel program 0..9 (5 is always empty).
+    CShaderProgram* BuiltinPixelShader(uint32_t index) const { return index < 10 ? m_builtinPixelShaders[index] : nullptr; }
+    CVertexDeclaration* BuiltinDeclaration() const { return m_builtinDeclaration; }
+    platform::gpu::GpuStateObject* DefaultSampler() const { return m_defaultSampler; }
+    uint32_t BuiltinViewportHandle() const { return m_builtinViewportHandle; }
+    uint32_t BuiltinColorScaleHandle() const { return m_builtinColorScaleHandle; }
+
     // --- state recorders: record a command only when the mirror changes -------------------
     void SetDepthEnableState(bool on);
     void SetDepthWriteEnableState(bool on);
@@ -375,6 +455,19 @@ protected:
     void OnExecuteFrameEnd() override;
 
 private:
+    platform::gpu::GpuBuffer* CreateRawBuffer(const platform::gpu::BufferDesc& desc, const void* initialData,
+                                              const char* what);
+    CShaderProgram* CreateProgramOfStage(EShaderStage stage, const void* byteCode, uint32_t length);
+    CShaderProgram* CreateStageProgram(EShaderStage stage, const void* byteCode, uint32_t length,
+                                       platform::gpu::GpuShader* gpuShader);
+    bool CreateBuiltins();
+    void ReleaseBuiltins();
+    CShaderProgram* m_builtinVertexShader = nullptr;
+    CShaderProgram* m_builtinPixelShaders[10] = {};
+    CVertexDeclaration* m_builtinDeclaration = nullptr;
+    platform::gpu::GpuStateObject* m_defaultSampler = nullptr;
+    uint32_t m_builtinViewportHandle = 0;
+    uint32_t m_builtinColorScaleHandle = 0;
     void ReadFrameTimings();
     void EndRecordedFrame(uint32_t popFlags);
     bool CreateDisplayTargets(uint32_t bufferWidth, uint32_t bufferHeight);

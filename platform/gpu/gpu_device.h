@@ -248,6 +248,12 @@ public:
     virtual HResult CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) = 0;
     /// A program from its compiled container (see shader_blob.h).
     virtual HResult CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) = 0;
+    /// A geometry program whose output goes to stream-output buffers: at most
+    /// kMaxStreamOutEntries entries on streams 0..3, at most four buffer strides;
+    /// rasterizedStream 0..3 or kNoRasterizedStream.
+    virtual HResult CreateShaderWithStreamOutput(const void* code, size_t size, const StreamOutEntry* entries,
+                                                 uint32_t count, const uint32_t* strides, uint32_t strideCount,
+                                                 uint32_t rasterizedStream, GpuShader** out) = 0;
     /// A layout checked against the input signature of a vertex program's container.
     virtual HResult CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code,
                                       size_t size, GpuInputLayout** out) = 0;

@@ -41,6 +41,7 @@ enum Format : uint32_t {
     kFormatR32G32Typeless = 15,
     kFormatR32G32Float = 16,
     kFormatR32G32Uint = 17,
+    kFormatR32G32Sint = 18,
     kFormatR32G8X24Typeless = 19,
     kFormatD32FloatS8X24Uint = 20,
     kFormatR32FloatX8X24Typeless = 21,
@@ -325,6 +326,20 @@ struct InputElementDesc {
     uint32_t perInstance = 0;  ///< 0 per vertex, 1 per instance
     uint32_t instanceDataStepRate = 0;
 };
+
+/// One entry of a stream-output declaration.
+struct StreamOutEntry {
+    uint32_t stream = 0;
+    const char* semanticName = nullptr;
+    uint32_t semanticIndex = 0;
+    uint8_t startComponent = 0;
+    uint8_t componentCount = 0;
+    uint8_t outputSlot = 0;
+};
+/// Entries of one stream-output declaration at most (four streams of 128 components).
+inline constexpr uint32_t kMaxStreamOutEntries = 512;
+/// No stream is rasterized.
+inline constexpr uint32_t kNoRasterizedStream = 0xFFFFFFFFu;
 
 /// One viewport.
 struct Viewport {

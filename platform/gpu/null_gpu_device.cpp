@@ -295,6 +295,9 @@ public:
         return MakeState(ObjectKind::SamplerState, out, [&](StateObject& s) { s.sampler = desc; }, valid);
     }
     HResult CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) override;
+    HResult CreateShaderWithStreamOutput(const void* code, size_t size, const StreamOutEntry* entries, uint32_t count,
+                                         const uint32_t* strides, uint32_t strideCount, uint32_t rasterizedStream,
+                                         GpuShader** out) override;
     HResult CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code, size_t size,
                               GpuInputLayout** out) override;
     HResult CreateQuery(QueryType type, GpuQuery** out) override;
@@ -1080,6 +1083,29 @@ HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, G
     return S_OK;
 }
 
+HResult Device::CreateShaderWithStreamOutput(const void* code, size_t size, const StreamOutEntry* entries,
+                                             uint32_t count, const uint32_t* strides, uint32_t strideCount,
+                                             uint32_t rasterizedStream, GpuShader** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    const bool entriesValid =
+        count <= kMaxStreamOutEntries && (count == 0 || entries != nullptr) && strideCount <= 4 &&
+        (strideCount == 0 || strides != nullptr) && (rasterizedStream < 4 || rasterizedStream == kNoRasterizedStream) &&
+        std::all_of(entries, entries + count, [](const StreamOutEntry& e) {
+            return e.stream < 4 && e.semanticName != nullptr && e.outputSlot < 4 && e.startComponent + e.componentCount <= 4;
+        });
+    if (!entriesValid) {
+        AppendError("stream-output declaration past its limits");
+        return E_INVALIDARG;
+    }
+    const HResult hr = CreateShader(ShaderStage::Geometry, code, size, out);
+    if (SUCCEEDED(hr)) {
+        AppendLog("CreateShaderWithStreamOutput " + std::to_string(count) + " " +
+            (rasterizedStream == kNoRasterizedStream ? std::string("none") : std::to_string(rasterizedStream)));
+    }
+    return hr;
+}
+
 HResult Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code, size_t size,
                                   GpuInputLayout** out) {
     if (out == nullptr) return E_INVALIDARG;
@@ -1193,6 +1219,10 @@ std::vector<uint8_t>* NullGpuDevice::Bytes(GpuObject* resource, uint32_t subreso
         return subresource < texture->subresources.size() ? &texture->subresources[subresource] : nullptr;
     }
     return nullptr;
+}
+
+const std::vector<InputElementDesc>* NullGpuDevice::LayoutElements(GpuInputLayout* layout) {
+    return layout != nullptr ? &static_cast<null_gpu_detail::InputLayout*>(layout)->elements : nullptr;
 }
 
 const ShaderReflection* NullGpuDevice::Reflection(GpuShader* shader) {

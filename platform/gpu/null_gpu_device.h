@@ -67,6 +67,8 @@ public:
     /// The bytes of a subresource of a buffer or texture made by a null device (null when
     /// out of range). For tests that check what reached a resource.
     static std::vector<uint8_t>* Bytes(GpuObject* resource, uint32_t subresource);
+    /// The elements a null input layout was made from (null for another object).
+    static const std::vector<InputElementDesc>* LayoutElements(GpuInputLayout* layout);
     /// The reflection a null program was made from (null for another object).
     static const struct ShaderReflection* Reflection(GpuShader* shader);
 };

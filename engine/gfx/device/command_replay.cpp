@@ -4,7 +4,9 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/device/recording_context.h"
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/vertex_declaration.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <array>
@@ -41,6 +43,18 @@ template <uint32_t kOffset>
 void WriteConstantArrayOf(CGraphicsContext& c, uint32_t* w) {
     c.WriteConstantArray(kCommandStageOrder[kOffset], w[1], w[0] >> 16, w[2] & 0xFFFF, w[2] >> 16, w + 3);
 }
+
+/// `n` floats from their words.
+template <size_t N>
+std::array<float, N> Floats(const uint32_t* w) {
+    std::array<float, N> out{};
+    for (size_t i = 0; i < N; ++i) out[i] = F(w[i]);
+    return out;
+}
+
+uint32_t StageOf(uint32_t w0) { return (w0 >> 16) & 0xFF; }
+uint32_t SlotOf(uint32_t w0) { return w0 >> 24; }
+int32_t PrimitiveOf(uint32_t w0) { return static_cast<int32_t>(w0 >> 16); }
 
 void QueryEnd(CGraphicsContext& c, uint32_t* w) {
     if (c.GpuContext() != nullptr) c.GpuContext()->End(Pointer<platform::gpu::GpuQuery>(w + 1));
@@ -164,6 +178,85 @@ constexpr Handler MakeHandler(uint32_t op) {
         return [](CGraphicsContext& c, uint32_t* w) {
             c.DrawInstanced(static_cast<int32_t>(w[0] >> 16), w[1], w[2], w[3], w[4]);
         };
+    case SetTexture:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetTexture(StageOf(w[0]), SlotOf(w[0]), Pointer<platform::gpu::GpuView>(w + 3),
+                         w[1] | static_cast<uint64_t>(w[2]) << 32);
+        };
+    case SetTextureResource:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SetTextureResource(StageOf(w[0]), SlotOf(w[0]), Pointer<STextureSlot>(w + 1));
+        };
+    case SetBufferResource:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetBufferResource(StageOf(w[0]), SlotOf(w[0]), Pointer<CGpuBuffer>(w + 1)); };
+    case SetOutputUav:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetOutputUav(w[0] >> 16, Pointer<platform::gpu::GpuView>(w + 1)); };
+    case SetComputeUav:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetComputeUav(w[0] >> 16, Pointer<platform::gpu::GpuView>(w + 1)); };
+    case SetVertexBuffer:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const uint32_t stepClass = ((w[0] >> 21) & 1) != 0 ? 0 : 1;
+            c.SetVertexBuffer((w[0] >> 16) & 0x1F, Pointer<CVertexBuffer>(w + 2), w[0] >> 24, w[1], stepClass);
+        };
+    case SetIndexBuffer: return [](CGraphicsContext& c, uint32_t* w) { c.SetIndexBuffer(Pointer<CIndexBuffer>(w + 1)); };
+    case SetVertexDeclaration:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetVertexDeclaration(Pointer<CVertexDeclaration>(w + 1)); };
+    case SetStreamOutTarget:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const CVertexBuffer* buffer = Pointer<CVertexBuffer>(w + 2);
+            c.SetStreamOutTarget(w[0] >> 16, buffer != nullptr ? buffer->buffer : nullptr, w[1]);
+        };
+    case SetConstantBuffer:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            CConstantBuffer* buffer = Pointer<CConstantBuffer>(w + 1);
+            if ((w[0] & (1u << 28)) != 0) c.UploadConstantBufferContents(buffer, w + 4, w[3] * 4);
+            c.SetConstantBuffer((w[0] >> 24) & 0xF, (w[0] >> 16) & 0xFF, buffer);
+        };
+    case DrawIndexBufferInstanced:
+        return [](CGraphicsContext& c, uint32_t* w) { c.DrawIndexBufferInstanced(PrimitiveOf(w[0]), w[1]); };
+    case DrawInstancedIndirect:
+        return [](CGraphicsContext& c, uint32_t* w) { c.DrawInstancedIndirect(PrimitiveOf(w[0]), Pointer<CGpuBuffer>(w + 2), w[1]); };
+    case DrawIndexedInstancedIndirect:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.DrawIndexedInstancedIndirect(PrimitiveOf(w[0]), Pointer<CGpuBuffer>(w + 2), w[1]);
+        };
+    case DrawAuto: return [](CGraphicsContext& c, uint32_t* w) { c.DrawAuto(PrimitiveOf(w[0])); };
+    case DrawInlineVertices:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.DrawInlineVertices(static_cast<int32_t>((w[0] >> 16) & 0xFF), w[1], w[0] >> 24, w + 2);
+        };
+    case DrawVertexBuffer:
+        return [](CGraphicsContext& c, uint32_t* w) { c.DrawVertexBuffer(Pointer<SPrimitiveList>(w + 3), w[1], w[2]); };
+    case AddRect:
+        return [](CGraphicsContext& c, uint32_t* w) { c.AddRect(Floats<4>(w + 1).data(), Floats<4>(w + 5).data(), w[9], F(w[10])); };
+    case AddQuad:
+        return [](CGraphicsContext& c, uint32_t* w) { c.AddQuad(Floats<8>(w + 1).data(), Floats<8>(w + 9).data(), w[17], F(w[18])); };
+    case AddQuadColors:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.AddQuadColors(Floats<8>(w + 1).data(), Floats<8>(w + 9).data(), w + 17, F(w[21]));
+        };
+    case AddTriangle:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.AddTriangle(Floats<6>(w + 1).data(), Floats<6>(w + 7).data(), w[13], F(w[14]));
+        };
+    case AddTriangleColors:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.AddTriangleColors(Floats<6>(w + 1).data(), Floats<6>(w + 7).data(), w + 13, F(w[16]));
+        };
+    case AddLine:
+        return [](CGraphicsContext& c, uint32_t* w) { c.AddLine(F(w[1]), F(w[2]), F(w[3]), F(w[4]), w[5], F(w[6])); };
+    case FlushBatch: return [](CGraphicsContext& c, uint32_t*) { c.FlushBatch(); };
+    case BeginCommandList: return [](CGraphicsContext& c, uint32_t*) { c.ReapplyAllState(); };
+    case BeginSamplerOverride: return [](CGraphicsContext& c, uint32_t* w) { c.BeginSamplerOverride(w[0] >> 16); };
+    case EndSamplerOverride: return [](CGraphicsContext& c, uint32_t* w) { c.EndSamplerOverride(w[0] >> 16); };
+    case OverrideSamplerAddress:
+        return [](CGraphicsContext& c, uint32_t* w) { c.OverrideSamplerAddress(w[0] >> 16, w[1] & 0xF, (w[1] >> 4) & 0xF, (w[1] >> 8) & 0xF); };
+    case OverrideSamplerFilter:
+        return [](CGraphicsContext& c, uint32_t* w) { c.OverrideSamplerFilter(w[0] >> 16, w[1] & 0xF, (w[1] >> 4) & 0xF, (w[1] >> 8) & 0xF); };
+    case OverrideSamplerLodBias: return [](CGraphicsContext& c, uint32_t* w) { c.OverrideSamplerLodBias(w[0] >> 16, F(w[1])); };
+    case OverrideSamplerMinLod: return [](CGraphicsContext& c, uint32_t* w) { c.OverrideSamplerMinLod(w[0] >> 16, w[1]); };
+    case OverrideSamplerAnisotropy:
+        return [](CGraphicsContext& c, uint32_t* w) { c.OverrideSamplerAnisotropy(w[0] >> 16, w[1]); };
     case BeginCommandGroup: return [](CGraphicsContext& c, uint32_t*) { c.SetCommandGroupActive(true); };
     case EndCommandGroup: return [](CGraphicsContext& c, uint32_t*) { c.SetCommandGroupActive(false); };
     case Dispatch: return [](CGraphicsContext& c, uint32_t* w) { c.Dispatch(w[1], w[2], w[3]); };

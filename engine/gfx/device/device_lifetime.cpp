@@ -5,6 +5,9 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/builtin_programs.h"
+#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/vertex_declaration.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/null_gpu_device.h"
@@ -108,6 +111,8 @@ void CGraphicsDevice::OnFinalRelease() {
     {
         std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
         ReleaseDisplayResources();
+        m_resources.gpuDevice = nullptr;
+        m_resources.reportError = nullptr;
         if (m_listLock != nullptr) m_listLock->Release();
         m_listLock = nullptr;
         if (GetGraphicsDevice() == this) {
@@ -118,6 +123,41 @@ void CGraphicsDevice::OnFinalRelease() {
         if (allocator != nullptr) allocator->Free(this);
     }
     if (ownsServices && EngineServices() != nullptr) EngineServices()->Release();
+}
+
+bool CGraphicsDevice::CreateBuiltins() {
+    const std::vector<uint8_t> vertexBlob = BuiltinVertexProgramBlob();
+    m_builtinVertexShader = CreateVertexShader(vertexBlob.data(), static_cast<uint32_t>(vertexBlob.size()));
+    if (m_builtinVertexShader == nullptr) return false;
+    m_builtinViewportHandle = m_builtinVertexShader->FindConstant("jxglViewport");
+    m_builtinColorScaleHandle = m_builtinVertexShader->FindConstant("jxglColorScale");
+    for (uint32_t i = 0; i < kBuiltinPixelProgramCount; ++i) {
+        if (i == kCallerPixelProgramSlot) continue;
+        const std::vector<uint8_t> blob = BuiltinPixelProgramBlob(i);
+        m_builtinPixelShaders[i] = CreatePixelShader(blob.data(), static_cast<uint32_t>(blob.size()));
+        if (m_builtinPixelShaders[i] == nullptr) return false;
+    }
+    m_builtinDeclaration = FindOrCreateVertexDeclaration(kBuiltinVertexElements, 3);
+    if (m_builtinDeclaration == nullptr) return false;
+    const platform::gpu::SamplerDesc sampler;  // linear, clamped, the whole LOD range
+    if (const platform::HResult hr = m_gpuDevice->CreateSamplerState(sampler, &m_defaultSampler); platform::FAILED(hr)) {
+        ReportError(hr, "creating the default sampler");
+        return false;
+    }
+    return true;
+}
+
+void CGraphicsDevice::ReleaseBuiltins() {
+    if (m_builtinVertexShader != nullptr) m_builtinVertexShader->Release();
+    m_builtinVertexShader = nullptr;
+    for (CShaderProgram*& p : m_builtinPixelShaders) {
+        if (p != nullptr) p->Release();
+        p = nullptr;
+    }
+    if (m_builtinDeclaration != nullptr) m_builtinDeclaration->Release();
+    m_builtinDeclaration = nullptr;
+    platform::gpu::SafeRelease(m_defaultSampler);
+    m_builtinViewportHandle = m_builtinColorScaleHandle = 0;
 }
 
 bool CGraphicsDevice::SetPresentInterval(int32_t interval) {
@@ -194,6 +234,7 @@ void CGraphicsDevice::ReleaseDisplayResources() {
     // Every context in the chain lets go of its resources; the device's own layer last.
     for (CGraphicsContext* c = NextContext(); c != nullptr; c = c->NextContext()) c->ReleaseResources();
     CRecordingContext::ReleaseResources();
+    ReleaseBuiltins();
     if (m_frameQueries != nullptr) {
         for (uint32_t i = 0; i < m_frameQueryFrames * 3; ++i) platform::gpu::SafeRelease(m_frameQueries[i]);
         m_allocator->Free(m_frameQueries);
@@ -255,6 +296,11 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
         IGpuContext* immediate = nullptr;
         gpu->GetImmediateContext(&immediate);
         AttachGpuContext(nullptr, gpu);  // the device records; it never sends state itself
+        m_resources.gpuDevice = gpu;
+        m_resources.reportUser = this;
+        m_resources.reportError = [](void* user, platform::HResult hr, const char* what) {
+            static_cast<const CGraphicsDevice*>(user)->ReportError(hr, what);
+        };
         gpu->Release();
         immediate->Release();
     }
@@ -305,6 +351,7 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
         }
     }
 
+    if (!CreateBuiltins()) return false;
     if (!CreateResources(m_currentRuntime.resources, this, frames)) return false;
 
     // Slots grown before this set-up get their shadows in every context made by it.

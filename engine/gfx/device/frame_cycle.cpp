@@ -371,7 +371,7 @@ void CGraphicsDevice::SetDefaultRenderState() {
 }
 
 void CGraphicsDevice::DrawScreenQuad(const float rect[4], const float uv[4], uint32_t colour, float z) {
-    uint32_t words[11] = {MakeCommandWord(AddRect, 0)};
+    uint32_t words[11] = {MakeCommandWord(E_GraphicsCommand::AddRect, 0)};
     for (int k = 0; k < 4; ++k) {
         words[1 + k] = std::bit_cast<uint32_t>(rect[k]);
         words[5 + k] = std::bit_cast<uint32_t>(uv[k]);
@@ -389,7 +389,7 @@ void CGraphicsDevice::DrawScreenQuadInt(const int32_t rect[4], const float uv[4]
 }
 
 void CGraphicsDevice::DrawQuadCorners(const float corners[8], const float uv[8], const uint32_t colours[4], float z) {
-    uint32_t words[22] = {MakeCommandWord(AddQuadColors, 0)};
+    uint32_t words[22] = {MakeCommandWord(E_GraphicsCommand::AddQuadColors, 0)};
     for (int k = 0; k < 8; ++k) {
         words[1 + k] = std::bit_cast<uint32_t>(corners[k]);
         words[9 + k] = std::bit_cast<uint32_t>(uv[k]);

@@ -75,6 +75,9 @@ void CGraphicsContext::ResetToDefaults() {
     }
     std::memset(m_constantBuffers, 0, sizeof m_constantBuffers);
     std::memset(m_constantSizes, 0, sizeof m_constantSizes);
+    ResetBindings();
+    ResetBatchPositions();
+    m_batchPrimitive = 4;
 }
 
 bool CGraphicsContext::Init(const ContextConfig& config, IMemoryAllocator* allocator, CLockObject* lock) {
@@ -115,6 +118,7 @@ bool CGraphicsContext::CreateResources(const ContextResourceConfig& config, CGra
     m_isImmediate = m_gpu != nullptr && m_gpu->IsImmediate();
     m_frameCount = frameCount;
     m_resourceConfig = config;  // kept first, so a failure part-way releases what was made
+    if (!CreateBatchBuffers(config.batchVertexCapacity)) return false;
     const uint32_t n = config.timestampQueriesPerFrame;
     if (n > 0 && frameCount > 0 && m_gpuDevice != nullptr && m_allocator != nullptr) {
         const uint64_t bytes = sizeof(platform::gpu::GpuQuery*) * static_cast<uint64_t>(n) * frameCount;
@@ -160,6 +164,8 @@ void CGraphicsContext::FreeConstantShadows() {
 }
 
 void CGraphicsContext::ReleaseResources() {
+    ReleaseBatchBuffers();
+    ResetBindings();
     ReleaseQueries();
     m_samplerCache.ReleaseAll();
     m_rasterizerCache.ReleaseAll();

@@ -38,6 +38,11 @@ class CLockObject;
 class CRenderTarget;
 class CShaderProgram;
 class CVertexBuffer;
+class CIndexBuffer;
+class CGpuBuffer;
+class CConstantBuffer;
+class CVertexDeclaration;
+struct STextureSlot;
 
 /// Constant-buffer slots per stage.
 inline constexpr uint32_t kConstantSlotCount = 14;
@@ -45,6 +50,12 @@ inline constexpr uint32_t kConstantSlotCount = 14;
 inline constexpr uint32_t kMaxColorTargets = 8;
 /// Vertex streams.
 inline constexpr uint32_t kStreamCount = 32;
+/// Shader-resource slots per stage, and the first 16 of them that also have samplers.
+inline constexpr uint32_t kShaderResourceSlots = 128;
+inline constexpr uint32_t kSamplerSlots = 16;
+/// Unordered-access slots (compute and output merger) and stream-output targets.
+inline constexpr uint32_t kUavSlots = 8;
+inline constexpr uint32_t kStreamOutSlots = 4;
 /// No primitive sent yet (topology cache).
 inline constexpr int32_t kNoTopology = 9;
 
@@ -96,6 +107,21 @@ struct RenderTargetSet {
     int32_t (*viewports)[4] = nullptr;
     int32_t inlineScissors[kMaxViewports][4] = {};
     int32_t inlineViewports[kMaxViewports][4] = {};
+};
+
+/// One vertex of the immediate-mode batch (24 bytes): position in pixels, colour, texture
+/// coordinate.
+struct SBatchVertex {
+    float x = 0, y = 0, z = 0;
+    uint32_t colour = 0;
+    float u = 0, v = 0;
+};
+static_assert(sizeof(SBatchVertex) == 24, "a batch vertex is 24 bytes");
+
+/// What opcode 72 draws: a vertex buffer of batch vertices and an engine primitive code.
+struct SPrimitiveList {
+    CVertexBuffer* vertexBuffer = nullptr;
+    int32_t primitive = 3;
 };
 
 /// One context.
@@ -190,6 +216,101 @@ public:
                        uint32_t startInstance);
     void DrawIndexedInstanced(int32_t primitive, uint32_t startIndex, uint32_t indexCount, uint32_t instanceCount);
     void Dispatch(uint32_t x, uint32_t y, uint32_t z);
+    /// Opcode 47: every index of the bound index buffer, `instances` times.
+    void DrawIndexBufferInstanced(int32_t primitive, uint32_t instances);
+    /// Opcodes 50 and 102: arguments from a GPU buffer.
+    void DrawInstancedIndirect(int32_t primitive, const CGpuBuffer* arguments, uint32_t offset);
+    void DrawIndexedInstancedIndirect(int32_t primitive, const CGpuBuffer* arguments, uint32_t offset);
+    /// Opcode 51: the stream-output data.
+    void DrawAuto(int32_t primitive);
+    /// Opcode 52: copies the vertices into the batch vertex buffer behind what is still to
+    /// be drawn and draws them.
+    void DrawInlineVertices(int32_t primitive, uint32_t count, uint32_t stride, const void* data);
+    /// Opcode 72: a primitive list's vertices (quad lists and fans through generated indices).
+    void DrawVertexBuffer(const SPrimitiveList* list, uint32_t start, uint32_t count);
+
+    // --- immediate-mode batch ---------------------------------------------------------------
+    /// Opcode 73: a rectangle {left, top, right, bottom} with a texture rectangle.
+    void AddRect(const float rect[4], const float uv[4], uint32_t colour, float z);
+    /// Opcodes 74 and 75: corners top-left, top-right, bottom-left, bottom-right.
+    void AddQuad(const float corners[8], const float uv[8], uint32_t colour, float z);
+    void AddQuadColors(const float corners[8], const float uv[8], const uint32_t colours[4], float z);
+    /// Opcodes 76 and 77.
+    void AddTriangle(const float points[6], const float uv[6], uint32_t colour, float z);
+    void AddTriangleColors(const float points[6], const float uv[6], const uint32_t colours[3], float z);
+    /// Opcode 78.
+    void AddLine(float x0, float y0, float x1, float y1, uint32_t colour, float z);
+    /// Opcode 99: draws what was collected when the batch is open.
+    void FlushBatch();
+    bool IsBatchOpen() const { return m_mappedVertices != nullptr; }
+    uint32_t BatchStartVertex() const { return m_batchStartVertex; }
+    uint32_t BatchVertexCount() const { return m_batchVertexCount; }
+    uint32_t BatchStartIndex() const { return m_batchStartIndex; }
+    uint32_t BatchIndexCount() const { return m_batchIndexCount; }
+    int32_t BatchPrimitive() const { return m_batchPrimitive; }
+    CVertexBuffer* BatchVertexBuffer() const { return m_batchVertexBuffer; }
+    int32_t BatchFlushCount() const { return m_flushCount; }
+    /// Whether the screen-pass mode is on (its programs stay while it is).
+    bool ScreenPassActive() const { return m_screenPassMode; }
+
+    // --- resource bindings (compare-and-skip; slots and stages past their arrays refused) --
+    /// Opcode 30: a view and sampler key; view null with key all ones unbinds (default
+    /// sampler), view null with a key does nothing.
+    void SetTexture(uint32_t stage, uint32_t slot, platform::gpu::GpuView* view, uint64_t samplerKey);
+    /// Opcode 101: the texture's selected view only (none: null); samplers untouched.
+    void SetTextureResource(uint32_t stage, uint32_t slot, const STextureSlot* texture);
+    /// Opcode 33: a GPU buffer's shader view (none: null).
+    void SetBufferResource(uint32_t stage, uint32_t slot, const CGpuBuffer* buffer);
+    /// Opcode 32.
+    void SetComputeUav(uint32_t slot, platform::gpu::GpuView* view);
+    /// Opcode 31.
+    void SetOutputUav(uint32_t slot, platform::gpu::GpuView* view);
+    /// Opcode 40: compared on buffer, stride and offset only; a new step class marks the
+    /// input layout dirty.
+    void SetVertexBuffer(uint32_t stream, CVertexBuffer* buffer, uint32_t stride, uint32_t offset, uint32_t stepClass);
+    /// Opcode 41.
+    void SetIndexBuffer(CIndexBuffer* buffer);
+    /// Opcode 42.
+    void SetVertexDeclaration(CVertexDeclaration* declaration);
+    /// Opcode 43: index 0..3.
+    void SetStreamOutTarget(uint32_t index, platform::gpu::GpuBuffer* buffer, uint32_t offset);
+    /// Opcode 44 (after any inline contents were copied in).
+    void SetConstantBuffer(uint32_t stage, uint32_t slot, CConstantBuffer* buffer);
+    /// Opcode 44's inline contents: copies `bytes` into the buffer with a discard map.
+    void UploadConstantBufferContents(CConstantBuffer* buffer, const void* data, uint32_t bytes);
+    /// Opcodes 89 and 90; an end without a begin is refused.
+    void BeginSamplerOverride(uint32_t stage);
+    void EndSamplerOverride(uint32_t stage);
+    /// Opcodes 91..95: change one field of every bound sampler key of a stage.
+    void OverrideSamplerAddress(uint32_t stage, uint32_t u, uint32_t v, uint32_t w);
+    void OverrideSamplerFilter(uint32_t stage, uint32_t mag, uint32_t min, uint32_t mip);
+    void OverrideSamplerLodBias(uint32_t stage, float bias);
+    void OverrideSamplerMinLod(uint32_t stage, uint32_t level);
+    void OverrideSamplerAnisotropy(uint32_t stage, uint32_t code);
+    /// Opcode 85: sends every cached binding and program again.
+    void ReapplyAllState();
+    /// Unbinds a texture resource from slots 0..15 of every stage.
+    void UnbindTargetTexture(const void* resource);
+    /// Forgets every binding without sending anything (end of a deferred frame).
+    void InvalidateState();
+
+    platform::gpu::GpuView* ShaderResource(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < kShaderResourceSlots ? m_shaderResources[stage][slot] : nullptr;
+    }
+    uint64_t SamplerKey(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < kSamplerSlots ? m_samplerKeys[stage][slot] : kNoSampler;
+    }
+    int32_t SamplerOverrideDepth(uint32_t stage) const {
+        return stage < kShaderStageCount ? m_samplerOverrideDepth[stage] : 0;
+    }
+    CVertexBuffer* StreamBuffer(uint32_t stream) const { return stream < kStreamCount ? m_streamBuffers[stream] : nullptr; }
+    uint32_t StreamStepClass(uint32_t stream) const { return stream < kStreamCount ? m_streamStepClasses[stream] : 0; }
+    CIndexBuffer* IndexBuffer() const { return m_indexBuffer; }
+    CVertexDeclaration* VertexDeclaration() const { return m_vertexDeclaration; }
+    uint32_t OutputUavCount() const { return m_outputUavCount; }
+    platform::gpu::GpuBuffer* BoundConstantBuffer(uint32_t stage, uint32_t slot) const {
+        return stage < kShaderStageCount && slot < kConstantSlotCount ? m_constantBuffers[stage][slot] : nullptr;
+    }
 
     // --- render-target sets, viewports and scissors ---------------------------------------
     /// Pushes a set; null when the stack is full or the targets differ in size, slices or
@@ -263,7 +384,20 @@ public:
 
 protected:
     /// Flushes the immediate-mode batch when it is open.
-    void FlushBatchIfOpen() {}
+    void FlushBatchIfOpen() {
+        if (m_mappedVertices != nullptr) FlushBatch();
+    }
+    bool CreateBatchBuffers(uint32_t capacity);
+    void ReleaseBatchBuffers();
+    bool OpenBatch();
+    /// Makes room for n vertices and m indices of a primitive; the vertex and index
+    /// pointers to write, or false when the primitive is dropped.
+    bool ReserveBatch(int32_t primitive, uint32_t n, uint32_t m, SBatchVertex** vertices, uint16_t** indices,
+                      uint16_t* base);
+    void ResetBatchPositions() {
+        m_batchStartVertex = m_batchStartIndex = m_batchVertexCount = m_batchIndexCount = 0;
+    }
+    CIndexBuffer* GeneratedIndices(bool fan, uint32_t count);
     void WriteAlphaThreshold();
     void WriteClipPlanes(EShaderStage stage, uint32_t firstChanged);
     void UploadConstantBuffers(EShaderStage stage, CShaderProgram* program);
@@ -273,8 +407,17 @@ protected:
     /// Creates a state object from its description (failures go to the device's listener).
     template <class Desc>
     platform::gpu::GpuStateObject* CreateStateObject(const Desc& desc);
-    /// Binds the input layout of the vertex program's signature for the current streams.
-    virtual bool BindInputLayout() { return true; }
+    /// Binds the input layout of the vertex program's signature for the current
+    /// declaration and step classes; false skips the draw.
+    bool BindInputLayout();
+    /// Sets every slot of a stage whose override bit is set to the sampler of its key.
+    void ApplyOverriddenSamplers(uint32_t stage);
+    /// Marks every bound sampler slot of a stage whose key changes under `change`.
+    template <class Change>
+    void OverrideSamplers(uint32_t stage, Change change);
+    /// Sets one sampler slot from its key (the default sampler for all ones).
+    void SendSampler(uint32_t stage, uint32_t slot);
+    void ResetBindings();
 
     platform::gpu::IGpuContext* m_gpu = nullptr;
     platform::gpu::IGpuDevice* m_gpuDevice = nullptr;
@@ -308,6 +451,35 @@ protected:
     uint32_t m_constantShadowSizes[kShaderStageCount][kConstantSlotCount] = {};
     uint32_t m_constantDirty[kShaderStageCount] = {};
     uint32_t m_constantSizes[kShaderStageCount][kConstantSlotCount] = {};
+
+    platform::gpu::GpuView* m_shaderResources[kShaderStageCount][kShaderResourceSlots] = {};
+    uint64_t m_samplerKeys[kShaderStageCount][kSamplerSlots];
+    int32_t m_samplerOverrideDepth[kShaderStageCount] = {};
+    uint32_t m_samplerDirty[kShaderStageCount] = {};
+    platform::gpu::GpuView* m_computeUavs[kUavSlots] = {};
+    platform::gpu::GpuView* m_outputUavs[kUavSlots] = {};
+    uint32_t m_outputUavCount = 0;
+    platform::gpu::GpuBuffer* m_streamOutBuffers[kStreamOutSlots] = {};
+    uint32_t m_streamOutOffsets[kStreamOutSlots] = {};
+    CVertexBuffer* m_streamBuffers[kStreamCount] = {};
+    uint32_t m_streamStrides[kStreamCount] = {};
+    uint32_t m_streamOffsets[kStreamCount] = {};
+    uint32_t m_streamStepClasses[kStreamCount];
+    CIndexBuffer* m_indexBuffer = nullptr;
+    CVertexDeclaration* m_vertexDeclaration = nullptr;
+
+    CVertexBuffer* m_batchVertexBuffer = nullptr;
+    CIndexBuffer* m_batchIndexBuffer = nullptr;
+    uint32_t m_vertexCapacity = 0, m_indexCapacity = 0;
+    SBatchVertex* m_mappedVertices = nullptr;
+    uint16_t* m_mappedIndices = nullptr;
+    uint32_t m_batchStartVertex = 0, m_batchStartIndex = 0, m_batchVertexCount = 0, m_batchIndexCount = 0;
+    int32_t m_batchPrimitive = 4;
+    CIndexBuffer* m_quadIndexBuffer = nullptr;
+    uint32_t m_quadCount = 0;
+    CIndexBuffer* m_fanIndexBuffer = nullptr;
+    uint32_t m_fanVertexCount = 0;
+    bool m_screenPassMode = false;
 
     bool m_commandGroupActive = false;
     bool m_perfMarkersEnabled = false;

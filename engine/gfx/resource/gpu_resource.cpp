@@ -5,10 +5,14 @@
 #include "engine/gfx/resource/gpu_resource.h"
 
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/services/lock_object.h"
 #include "platform/gpu/gpu_device.h"
+
+#include "platform/os/critical_section.h"
 
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 
 namespace jxgl {
 
@@ -54,6 +58,33 @@ void CGpuResource::DestroyThroughDevice() {
     } else {
         std::free(this);
     }
+}
+
+void CListedGpuResource::AddRef() {
+    std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
+    ++m_refCount;
+}
+
+int32_t CListedGpuResource::Release() {
+    int32_t left = 0;
+    {
+        std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
+        left = --m_refCount;
+    }
+    if (left == 0) OnFinalRelease();
+    return left;
+}
+
+bool CListedGpuResource::EnterListForDestroy(const CResource* object) {
+    CLockObject* lock = GetResourceServices()->listLock;
+    if (lock != nullptr) lock->Enter();
+    if (object->PeekRefCount() == 0) return true;
+    if (lock != nullptr) lock->Leave();
+    return false;
+}
+
+void CListedGpuResource::LeaveList() {
+    if (CLockObject* lock = GetResourceServices()->listLock; lock != nullptr) lock->Leave();
 }
 
 void CGpuResource::OnFinalRelease() {

@@ -57,6 +57,35 @@ private:
     uint32_t m_objectBytes = 0;
 };
 
+/// Base of the objects found through the device lists (vertex declarations, input
+/// signatures): their count changes under the engine's global lock, and the destroyer
+/// rechecks it under the device list lock before it unlinks the object.
+class CListedGpuResource : public CGpuResource {
+public:
+    /// Takes a reference under the engine's global lock.
+    void AddRef();
+    /// Drops a reference under the engine's global lock; at 0 the destroyer runs after the
+    /// lock is left.
+    int32_t Release() override;
+
+protected:
+    /// The destroyer's start: enters the device list lock and answers true when the count
+    /// is still 0; false (lock left) when another thread found the object meanwhile.
+    static bool EnterListForDestroy(const CResource* object);
+    /// Leaves the device list lock.
+    static void LeaveList();
+    /// Takes `object` out of a singly linked list through its `next` field.
+    template <class T>
+    static void Unlink(T** head, T* object) {
+        for (T** link = head; *link != nullptr; link = &(*link)->next) {
+            if (*link == object) {
+                *link = object->next;
+                return;
+            }
+        }
+    }
+};
+
 /// The packed default sampling of a texture (the sampler state key).
 struct SPackedSamplerDesc {
     uint16_t word0 = 0x1415;

@@ -7,6 +7,8 @@
 //   jxgl::SResourceServices* services = jxgl::GetResourceServices();
 //   services->Add(jxgl::E_MemoryCounter::S_Buffer, bytes);
 
+#include "platform/base/result.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -16,6 +18,11 @@ class CLockObject;
 class CVertexDeclaration;
 class CInputSignature;
 class IMemoryAllocator;
+}
+namespace platform::gpu {
+class IGpuDevice;
+}
+namespace jxgl {
 
 /// The five memory counters, in the overlay's order.
 enum class E_MemoryCounter : uint32_t { S_Texture = 0, D_Texture = 1, S_Buffer = 2, D_Buffer = 3, Shader = 4 };
@@ -32,6 +39,15 @@ struct SResourceServices {
     CLockObject* listLock = nullptr;
     CVertexDeclaration* declarations = nullptr;
     CInputSignature* signatures = nullptr;
+    /// The GPU device input layouts are made on (null before set-up).
+    platform::gpu::IGpuDevice* gpuDevice = nullptr;
+    /// Where a failing GPU call of a resource operation is reported (null: nowhere).
+    void (*reportError)(void* user, platform::HResult hr, const char* what) = nullptr;
+    void* reportUser = nullptr;
+
+    void Report(platform::HResult hr, const char* what) const {
+        if (reportError != nullptr) reportError(reportUser, hr, what);
+    }
 
     void Add(E_MemoryCounter counter, int64_t bytes) {
         counters[static_cast<uint32_t>(counter)].fetch_add(bytes, std::memory_order_relaxed);

@@ -74,7 +74,7 @@ TEST_F(DeviceTest, LowWaterWrapsToTheBufferStartAfterEverythingIsReplayed) {
     const uint32_t data[64] = {};
     for (int round = 0; round < 2000; ++round) {
         RecordManyStates(*device, round);
-        ASSERT_TRUE(device->RecordWriteConstants(jxgl::EShaderStage::Vertex, jxgl::MakeConstantHandle(0, 1, 0), data, 64));
+        ASSERT_TRUE(device->RecordWriteConstants(jxgl::EShaderStage::Vertex, jxgl::MakeConstantHandle(0, 0, 1), data, 64));
         if (round % 16 == 0) device->FlushCommands(false);
     }
     device->FlushCommands(true);

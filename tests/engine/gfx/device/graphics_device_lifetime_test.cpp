@@ -99,7 +99,7 @@ TEST_F(DeviceTest, ConstantSlotGrownBeforeSetupReachesTheReplayContext) {
 
     // Growing keeps the bytes already written in the replay context's shadow.
     const uint32_t value = 0x12345678u;
-    device->ReplayContext()->WriteConstants(jxgl::EShaderStage::Pixel, jxgl::MakeConstantHandle(2, 1, 60), &value, 4);
+    device->ReplayContext()->WriteConstants(jxgl::EShaderStage::Pixel, jxgl::MakeConstantHandle(2, 60, 1), &value, 4);
     ASSERT_TRUE(device->GrowConstantSlot(4, 2, 256));
     uint32_t kept = 0;
     std::memcpy(&kept, device->ReplayContext()->ConstantShadow(jxgl::EShaderStage::Pixel, 2) + 60, 4);
