@@ -153,6 +153,12 @@ public:
     /// Creates the GPU device (first time), swap chain, frame queries, the stream and the
     /// dispatcher for the display; a second call releases what the first made first.
     bool Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime);
+    /// The display's refresh rate in hertz taken when the swap chain was made (0 before).
+    float RefreshRate() const { return m_refreshRate; }
+    /// Recreates the swap chain's buffers (and the off-screen colour target when needed) in
+    /// the linear (0) or sRGB (1) variant of the colour format, after the recorded work and
+    /// the GPU are done with the old ones.
+    bool ResizeBackBuffers(int32_t srgb);
     /// Releases what Setup made (the dispatcher stops first).
     void ReleaseDisplayResources();
     /// Stores max(interval, 0) as the sync interval of later presents.
@@ -320,6 +326,12 @@ public:
     bool WriteTimestamp(uint32_t index);
     /// Result of timestamp query `index` of the frame read back last (0 when none).
     uint64_t GetTimestamp(uint32_t index) const;
+    /// Begins or ends pipeline-statistics query `index` of this frame; false for an index
+    /// past the pool, a begin twice or an end without its begin.
+    bool BeginPipelineStatistics(uint32_t index);
+    bool EndPipelineStatistics(uint32_t index);
+    /// Copies statistics result `index` of the frame read back last; false past the pool.
+    bool GetPipelineStatistics(uint32_t index, platform::gpu::PipelineStatistics* out) const;
     /// Ticks per second of the timestamps read back last.
     uint64_t TimestampFrequency() const { return m_timestampFrequency; }
     float GpuFrameMs() const { return m_gpuFrameMs; }
@@ -461,6 +473,9 @@ private:
     CShaderProgram* CreateStageProgram(EShaderStage stage, const void* byteCode, uint32_t length,
                                        platform::gpu::GpuShader* gpuShader);
     bool CreateBuiltins();
+    void QueryRefreshRate(uint32_t width, uint32_t height, uint32_t format, uint32_t* numerator,
+                          uint32_t* denominator) const;
+    float m_refreshRate = 0.0f;
     void ReleaseBuiltins();
     CShaderProgram* m_builtinVertexShader = nullptr;
     CShaderProgram* m_builtinPixelShaders[10] = {};
@@ -471,6 +486,7 @@ private:
     void ReadFrameTimings();
     void EndRecordedFrame(uint32_t popFlags);
     bool CreateDisplayTargets(uint32_t bufferWidth, uint32_t bufferHeight);
+    bool CreateColorTargets(uint32_t bufferWidth, uint32_t bufferHeight, int32_t srgb);
     void ReleaseDisplayTargets();
     CRenderTarget* MakeTarget(uint32_t width, uint32_t height, uint32_t pixelFormat, uint32_t msaa, int32_t srgb,
                               bool shaderView);
@@ -508,6 +524,10 @@ private:
     uint32_t m_tripleIndex = 0;
     std::vector<uint8_t> m_timestampWritten;
     std::vector<uint64_t> m_timestampResults;
+    std::vector<uint8_t> m_statisticsState;  // per frame and index: 0 idle, 1 begun, 2 ended
+    std::vector<platform::gpu::PipelineStatistics> m_statisticsResults;
+    bool RecordQueryBracket(platform::gpu::GpuQuery* query, bool end);
+    bool StatisticsBracket(uint32_t index, bool end);
     uint64_t m_timestampFrequency = 1;
     uint32_t m_lastFlushCount = 0, m_lastWrapCount = 0, m_lastRingFullWaits = 0, m_lastCommandLists = 0;
     uint64_t m_waitFinishTicks = 0;

@@ -262,6 +262,12 @@ public:
     /// The immediate context with one more reference.
     virtual void GetImmediateContext(IGpuContext** out) = 0;
     virtual HResult CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) = 0;
+    /// The compositor's refresh rate as a fraction; an error when it has none.
+    virtual HResult GetCompositionRefreshRate(uint32_t* numerator, uint32_t* denominator) = 0;
+    /// The refresh rate of the display mode of the first output closest to a size and
+    /// format; an error when no mode matches.
+    virtual HResult FindClosestRefreshRate(uint32_t width, uint32_t height, uint32_t format, uint32_t* numerator,
+                                           uint32_t* denominator) = 0;
     virtual HResult CheckFormatSupport(uint32_t format, uint32_t* support) = 0;
     virtual HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) = 0;
     /// Serialises the immediate context between threads; answers whether it is now on.

@@ -307,6 +307,19 @@ public:
         *out = m_immediate;
     }
     HResult CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) override;
+    HResult GetCompositionRefreshRate(uint32_t* numerator, uint32_t* denominator) override {
+        return Timing(m_timing[0], m_timing[1], numerator, denominator);
+    }
+    HResult FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) override {
+        return Timing(m_timing[2], m_timing[3], numerator, denominator);
+    }
+    void SetDisplayTiming(uint32_t compositionNumerator, uint32_t compositionDenominator, uint32_t modeNumerator,
+                          uint32_t modeDenominator) override {
+        m_timing[0] = compositionNumerator;
+        m_timing[1] = compositionDenominator;
+        m_timing[2] = modeNumerator;
+        m_timing[3] = modeDenominator;
+    }
     HResult CheckFormatSupport(uint32_t format, uint32_t* support) override;
     HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) override;
     bool SetMultithreadProtected(bool on) override {
@@ -359,6 +372,14 @@ public:
         }
         return S_OK;
     }
+    static HResult Timing(uint32_t num, uint32_t den, uint32_t* numerator, uint32_t* denominator) {
+        if (numerator == nullptr || denominator == nullptr) return E_INVALIDARG;
+        if (den == 0) return E_FAIL;
+        *numerator = num;
+        *denominator = den;
+        return S_OK;
+    }
+    uint32_t m_timing[4] = {};
     void AppendLog(std::string line) {
         if (!m_logEnabled) return;
         std::lock_guard<std::mutex> lock(m_mutex);

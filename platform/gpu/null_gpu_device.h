@@ -42,6 +42,11 @@ public:
     /// Creation calls made so far (failed ones included).
     virtual uint32_t CreationCalls() const = 0;
 
+    /// What the display answers: the compositor's refresh rate and the closest mode's
+    /// (a denominator of 0 makes that query fail). Both fail at creation.
+    virtual void SetDisplayTiming(uint32_t compositionNumerator, uint32_t compositionDenominator,
+                                  uint32_t modeNumerator, uint32_t modeDenominator) = 0;
+
     // --- what the device saw ------------------------------------------------------------
     /// Every call in order, one line each ("Draw 3 0", "Map buffer WriteDiscard", ...).
     virtual std::vector<std::string> CallLog() const = 0;

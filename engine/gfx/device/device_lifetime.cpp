@@ -125,6 +125,18 @@ void CGraphicsDevice::OnFinalRelease() {
     if (ownsServices && EngineServices() != nullptr) EngineServices()->Release();
 }
 
+void CGraphicsDevice::QueryRefreshRate(uint32_t width, uint32_t height, uint32_t format, uint32_t* numerator,
+                                       uint32_t* denominator) const {
+    // The compositor's rate, else the closest display mode's, else 60 Hz.
+    if (platform::SUCCEEDED(m_gpuDevice->GetCompositionRefreshRate(numerator, denominator)) && *denominator != 0) return;
+    if (platform::SUCCEEDED(m_gpuDevice->FindClosestRefreshRate(width, height, format, numerator, denominator)) &&
+        *denominator != 0) {
+        return;
+    }
+    *numerator = 60;
+    *denominator = 1;
+}
+
 bool CGraphicsDevice::CreateBuiltins() {
     const std::vector<uint8_t> vertexBlob = BuiltinVertexProgramBlob();
     m_builtinVertexShader = CreateVertexShader(vertexBlob.data(), static_cast<uint32_t>(vertexBlob.size()));
@@ -316,6 +328,8 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
         chain.sampleCount = d.multisample == 2 ? 4 : d.multisample == 1 ? 2 : 1;
         chain.window = m_currentRuntime.window;
         chain.windowed = m_currentRuntime.windowed != 0;
+        QueryRefreshRate(chain.width, chain.height, chain.format, &chain.refreshNumerator, &chain.refreshDenominator);
+        m_refreshRate = static_cast<float>(chain.refreshNumerator) / static_cast<float>(chain.refreshDenominator);
         if (const platform::HResult hr = m_gpuDevice->CreateSwapChain(chain, &m_swapChain); platform::FAILED(hr)) {
             ReportError(hr, "creating the swap chain");
             return false;
@@ -330,6 +344,8 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
     m_framesPresented = 0;
     m_timestampWritten.assign(static_cast<size_t>(frames) * m_currentRuntime.resources.timestampQueriesPerFrame, 0);
     m_timestampResults.assign(m_currentRuntime.resources.timestampQueriesPerFrame, 0);
+    m_statisticsState.assign(static_cast<size_t>(frames) * m_currentRuntime.resources.pipelineStatisticsQueriesPerFrame, 0);
+    m_statisticsResults.assign(m_currentRuntime.resources.pipelineStatisticsQueriesPerFrame, {});
     if (frames > 0) {
         m_frameQueries = static_cast<GpuQuery**>(
             m_allocator->AllocateZeroed(sizeof(GpuQuery*) * 3ull * frames, device_lifetime_detail::kDeviceTag));

@@ -88,9 +88,8 @@ CRenderTarget* CGraphicsDevice::MakeTarget(uint32_t width, uint32_t height, uint
     return target;
 }
 
-bool CGraphicsDevice::CreateDisplayTargets(uint32_t bufferWidth, uint32_t bufferHeight) {
+bool CGraphicsDevice::CreateColorTargets(uint32_t bufferWidth, uint32_t bufferHeight, int32_t srgb) {
     using namespace platform::gpu;
-    if (m_swapChain == nullptr) return true;
     GpuTexture* buffer = nullptr;
     if (const platform::HResult hr = m_swapChain->GetBuffer(0, &buffer); platform::FAILED(hr)) {
         ReportError(hr, "getting the back buffer");
@@ -98,7 +97,7 @@ bool CGraphicsDevice::CreateDisplayTargets(uint32_t bufferWidth, uint32_t buffer
     }
     GpuView* view = nullptr;
     ViewDesc viewDesc;
-    viewDesc.format = PixelFormatInfo(1).targetFormat;
+    viewDesc.format = srgb != 0 ? PixelFormatInfo(1).srgbTargetFormat : PixelFormatInfo(1).targetFormat;
     if (const platform::HResult hr = m_gpuDevice->CreateView(ViewKind::RenderTarget, buffer, &viewDesc, &view);
         platform::FAILED(hr)) {
         buffer->Release();
@@ -116,23 +115,60 @@ bool CGraphicsDevice::CreateDisplayTargets(uint32_t bufferWidth, uint32_t buffer
     m_backBufferTarget->format = 1;
     m_backBufferTarget->width = bufferWidth;
     m_backBufferTarget->height = bufferHeight;
+    m_backBufferTarget->srgb = static_cast<uint8_t>(srgb != 0);
+    m_backBufferTarget->srgbMode = m_backBufferTarget->srgb;
     m_backBufferTarget->ResetRectangles();
     m_resources.Add(E_MemoryCounter::D_Texture, static_cast<int64_t>(m_backBufferTarget->CountedBytes()));
 
     const uint32_t width = static_cast<uint32_t>(m_display.width);
     const uint32_t height = static_cast<uint32_t>(m_display.height);
     if (width != bufferWidth || height != bufferHeight || m_currentRuntime.alwaysOffscreen != 0) {
-        m_offscreenTarget = MakeTarget(width, height, 1, static_cast<uint32_t>(m_display.multisample), m_display.srgb, true);
+        m_offscreenTarget = MakeTarget(width, height, 1, static_cast<uint32_t>(m_display.multisample), srgb, true);
         if (m_offscreenTarget == nullptr) return false;
         m_colorTarget = m_offscreenTarget;
     } else {
         m_colorTarget = m_backBufferTarget;
     }
+    return true;
+}
+
+bool CGraphicsDevice::CreateDisplayTargets(uint32_t bufferWidth, uint32_t bufferHeight) {
+    if (m_swapChain == nullptr) return true;
+    // The swap chain's buffers are made linear at set-up; ResizeBackBuffers switches them.
+    if (!CreateColorTargets(bufferWidth, bufferHeight, 0)) return false;
     if (m_display.depthFormat != static_cast<int32_t>(kPixelFormatNone)) {
         m_depthTarget = MakeTarget(static_cast<uint32_t>(m_display.depthWidth), static_cast<uint32_t>(m_display.depthHeight),
                                    static_cast<uint32_t>(m_display.depthFormat), 0, 0, m_display.depthAsTexture != 0);
         if (m_depthTarget == nullptr) return false;
     }
+    return true;
+}
+
+bool CGraphicsDevice::ResizeBackBuffers(int32_t srgb) {
+    if (m_swapChain == nullptr) return false;
+    if (m_colorTarget != nullptr && (m_colorTarget->srgb != 0) != (srgb != 0)) {
+        WaitStreamMarker(InsertStreamMarker());  // everything recorded so far is replayed
+    }
+    WaitFence(InsertFence());  // and the GPU is done with it
+    for (CRenderTarget** t : {&m_offscreenTarget, &m_backBufferTarget}) {
+        if (*t != nullptr) (*t)->Release();
+        *t = nullptr;
+    }
+    m_colorTarget = nullptr;
+    const uint32_t bufferWidth =
+        static_cast<uint32_t>(m_currentRuntime.bufferWidth > 0 ? m_currentRuntime.bufferWidth : m_display.width);
+    const uint32_t bufferHeight =
+        static_cast<uint32_t>(m_currentRuntime.bufferHeight > 0 ? m_currentRuntime.bufferHeight : m_display.height);
+    const uint32_t format = srgb != 0 ? platform::gpu::kFormatB8G8R8A8UnormSrgb : platform::gpu::kFormatB8G8R8A8Unorm;
+    if (const platform::HResult hr =
+            m_swapChain->ResizeBuffers(static_cast<uint32_t>(m_display.bufferCount), bufferWidth, bufferHeight, format,
+                                       m_currentRuntime.swapChainFlags);
+        platform::FAILED(hr)) {
+        ReportError(hr, "resizing the back buffers");
+        return false;
+    }
+    if (!CreateColorTargets(bufferWidth, bufferHeight, srgb)) return false;
+    m_display.srgb = srgb;
     return true;
 }
 
@@ -278,6 +314,15 @@ void CGraphicsDevice::ReadFrameTimings() {
         m_timestampResults[i] = value;
     }
     m_timestampFrequency = haveDisjoint ? disjoint.frequency : 1;
+    const uint32_t m = m_resourceConfig.pipelineStatisticsQueriesPerFrame;
+    for (uint32_t i = 0; i < m && m_statisticsState.size() >= (frame + 1) * m; ++i) {
+        platform::gpu::PipelineStatistics value;
+        if (m_statisticsState[frame * m + i] == 2) {
+            frame_cycle_detail::WaitData(immediate, StatisticsQuery(frame, i), &value, sizeof value);
+        }
+        m_statisticsState[frame * m + i] = 0;
+        m_statisticsResults[i] = value;
+    }
     // The fences of the new frame's pool are done with: their count restarts.
     if (m_fenceCounts != nullptr) {
         const uint32_t handed = std::min(m_fenceCounts[frame], m_streamConfig.fencesPerFrame);
@@ -309,6 +354,43 @@ bool CGraphicsDevice::WriteTimestamp(uint32_t index) {
         if (AppendPending(E_PendingKind::TimestampEnd, reinterpret_cast<uint64_t>(query)) == nullptr) return false;
     }
     m_timestampWritten[frame * n + index] = 1;
+    return true;
+}
+
+bool CGraphicsDevice::RecordQueryBracket(platform::gpu::GpuQuery* query, bool end) {
+    if (m_streamConfig.replayOnImmediate != 0) {
+        const uint64_t q = reinterpret_cast<uint64_t>(query);
+        const uint32_t words[3] = {MakeCommandWord(QueryBracket, end ? 0x8000u : 0u), static_cast<uint32_t>(q),
+                                   static_cast<uint32_t>(q >> 32)};
+        Write(words, 3);
+        return true;
+    }
+    FlushCommands(true);
+    return AppendPending(end ? E_PendingKind::StatisticsEnd : E_PendingKind::StatisticsBegin,
+                         reinterpret_cast<uint64_t>(query)) != nullptr;
+}
+
+bool CGraphicsDevice::StatisticsBracket(uint32_t index, bool end) {
+    const uint32_t n = m_resourceConfig.pipelineStatisticsQueriesPerFrame;
+    const uint32_t frame = TimestampFrame();
+    platform::gpu::GpuQuery* query = StatisticsQuery(frame, index);
+    // A begin needs an idle query, an end a begun one.
+    if (query == nullptr || m_statisticsState.size() < (frame + 1) * n ||
+        m_statisticsState[frame * n + index] != (end ? 1 : 0)) {
+        return false;
+    }
+    if (!RecordQueryBracket(query, end)) return false;
+    m_statisticsState[frame * n + index] = end ? 2 : 1;
+    return true;
+}
+
+bool CGraphicsDevice::BeginPipelineStatistics(uint32_t index) { return StatisticsBracket(index, false); }
+
+bool CGraphicsDevice::EndPipelineStatistics(uint32_t index) { return StatisticsBracket(index, true); }
+
+bool CGraphicsDevice::GetPipelineStatistics(uint32_t index, platform::gpu::PipelineStatistics* out) const {
+    if (out == nullptr || index >= m_statisticsResults.size()) return false;
+    *out = m_statisticsResults[index];
     return true;
 }
 

@@ -119,20 +119,28 @@ bool CGraphicsContext::CreateResources(const ContextResourceConfig& config, CGra
     m_frameCount = frameCount;
     m_resourceConfig = config;  // kept first, so a failure part-way releases what was made
     if (!CreateBatchBuffers(config.batchVertexCapacity)) return false;
-    const uint32_t n = config.timestampQueriesPerFrame;
-    if (n > 0 && frameCount > 0 && m_gpuDevice != nullptr && m_allocator != nullptr) {
-        const uint64_t bytes = sizeof(platform::gpu::GpuQuery*) * static_cast<uint64_t>(n) * frameCount;
-        m_timestampQueries =
-            static_cast<platform::gpu::GpuQuery**>(m_allocator->AllocateZeroed(bytes, graphics_context_detail::kDeviceTag));
-        if (m_timestampQueries == nullptr) return false;
-        for (uint32_t f = 0; f < frameCount; ++f) {
-            for (uint32_t i = 0; i < n; ++i) {
-                platform::gpu::GpuQuery*& q = m_timestampQueries[f * n + i];
-                if (platform::FAILED(m_gpuDevice->CreateQuery(platform::gpu::QueryType::Timestamp, &q))) return false;
-                char name[64];
-                std::snprintf(name, sizeof name, "TimeStamp[%u][%u]", f, i);
-                q->SetDebugName(name);
+    return CreateQueryPool(platform::gpu::QueryType::Timestamp, config.timestampQueriesPerFrame, "TimeStamp[%u][%u]",
+                           &m_timestampQueries) &&
+           CreateQueryPool(platform::gpu::QueryType::PipelineStatistics, config.pipelineStatisticsQueriesPerFrame,
+                           "PipelineStatistics[%u][%u]", &m_statisticsQueries);
+}
+
+bool CGraphicsContext::CreateQueryPool(platform::gpu::QueryType type, uint32_t n, const char* format,
+                                       platform::gpu::GpuQuery*** out) {
+    if (n == 0 || m_frameCount == 0 || m_gpuDevice == nullptr || m_allocator == nullptr) return true;
+    const uint64_t bytes = sizeof(platform::gpu::GpuQuery*) * static_cast<uint64_t>(n) * m_frameCount;
+    *out = static_cast<platform::gpu::GpuQuery**>(m_allocator->AllocateZeroed(bytes, graphics_context_detail::kDeviceTag));
+    if (*out == nullptr) return false;
+    for (uint32_t f = 0; f < m_frameCount; ++f) {
+        for (uint32_t i = 0; i < n; ++i) {
+            platform::gpu::GpuQuery*& q = (*out)[f * n + i];
+            if (const platform::HResult hr = m_gpuDevice->CreateQuery(type, &q); platform::FAILED(hr)) {
+                if (m_device != nullptr) m_device->ReportError(hr, "creating a query");
+                return false;
             }
+            char name[64];
+            std::snprintf(name, sizeof name, format, f, i);
+            q->SetDebugName(name);
         }
     }
     return true;
@@ -144,12 +152,22 @@ platform::gpu::GpuQuery* CGraphicsContext::TimestampQuery(uint32_t frame, uint32
     return m_timestampQueries[frame * n + index];
 }
 
+platform::gpu::GpuQuery* CGraphicsContext::StatisticsQuery(uint32_t frame, uint32_t index) const {
+    const uint32_t n = m_resourceConfig.pipelineStatisticsQueriesPerFrame;
+    if (m_statisticsQueries == nullptr || frame >= m_frameCount || index >= n) return nullptr;
+    return m_statisticsQueries[frame * n + index];
+}
+
 void CGraphicsContext::ReleaseQueries() {
-    if (m_timestampQueries == nullptr) return;
-    const uint64_t total = static_cast<uint64_t>(m_resourceConfig.timestampQueriesPerFrame) * m_frameCount;
-    for (uint64_t i = 0; i < total; ++i) platform::gpu::SafeRelease(m_timestampQueries[i]);
-    m_allocator->Free(m_timestampQueries);
-    m_timestampQueries = nullptr;
+    const auto release = [this](platform::gpu::GpuQuery**& pool, uint32_t perFrame) {
+        if (pool == nullptr) return;
+        const uint64_t total = static_cast<uint64_t>(perFrame) * m_frameCount;
+        for (uint64_t i = 0; i < total; ++i) platform::gpu::SafeRelease(pool[i]);
+        m_allocator->Free(pool);
+        pool = nullptr;
+    };
+    release(m_timestampQueries, m_resourceConfig.timestampQueriesPerFrame);
+    release(m_statisticsQueries, m_resourceConfig.pipelineStatisticsQueriesPerFrame);
 }
 
 void CGraphicsContext::FreeConstantShadows() {

@@ -376,6 +376,8 @@ public:
     const ContextResourceConfig& ResourceConfig() const { return m_resourceConfig; }
     /// Timestamp queries per frame in flight (frame-major).
     platform::gpu::GpuQuery* TimestampQuery(uint32_t frame, uint32_t index) const;
+    /// Pipeline-statistics queries per frame in flight (frame-major).
+    platform::gpu::GpuQuery* StatisticsQuery(uint32_t frame, uint32_t index) const;
     /// The next context in the device's chain (none after the last).
     CGraphicsContext* NextContext() const { return m_nextContext; }
     void SetNextContext(CGraphicsContext* next) { m_nextContext = next; }
@@ -404,6 +406,9 @@ protected:
     void RecheckConstantBuffers(EShaderStage stage, CShaderProgram* program);
     void FreeConstantShadows();
     void ReleaseQueries();
+    /// Makes frames x count queries named by `format` (frame, index); false on a failure.
+    bool CreateQueryPool(platform::gpu::QueryType type, uint32_t count, const char* format,
+                         platform::gpu::GpuQuery*** out);
     /// Creates a state object from its description (failures go to the device's listener).
     template <class Desc>
     platform::gpu::GpuStateObject* CreateStateObject(const Desc& desc);
@@ -487,6 +492,7 @@ protected:
     int32_t m_lastDrawCount = 0, m_lastFlushCount = 0, m_lastDispatchCount = 0;
     uint32_t m_queryFrameIndex = 0;
     platform::gpu::GpuQuery** m_timestampQueries = nullptr;  // frames x N
+    platform::gpu::GpuQuery** m_statisticsQueries = nullptr;  // frames x M
     StateObjectCache m_samplerCache;
     StateObjectCache m_rasterizerCache;
     StateObjectCache m_blendCache;

@@ -317,7 +317,9 @@ void CGraphicsContext::ReapplyAllState() {
     }
     m_dirtyStates |= kDirtyInputLayout;
     m_topologyCache = kNoTopology;
-    m_patchControlPoints = 0;
+    // The hull program stays bound, so patch draws keep its control points.
+    const CShaderProgram* hull = m_shaders[static_cast<uint32_t>(EShaderStage::Hull)];
+    m_patchControlPoints = hull != nullptr ? static_cast<int32_t>(hull->controlPoints) : 0;
     ResetBatchPositions();
     if (CurrentSet() != nullptr) {
         ApplyRenderTargets();
