@@ -2,6 +2,7 @@
 
 #include "engine/scl/allocator_handle.h"
 
+#include <initializer_list>
 #include <new>
 
 namespace jxgl::scl {
@@ -53,5 +54,12 @@ void SetLayoutFallbackAllocator(CAllocatorHandle* handle) {
 }
 
 CAllocatorHandle* LayoutFallbackAllocator() { return g_layoutFallback; }
+
+CAllocatorHandle* PickAllocatorWithRoom(CAllocatorHandle* first, CAllocatorHandle* second, uint64_t size) {
+    for (CAllocatorHandle* handle : {first, second}) {
+        if (handle && handle->Serving() && handle->Serving()->GetLargestFreeSize() > size) return handle;
+    }
+    return nullptr;
+}
 
 } // namespace jxgl::scl

@@ -69,4 +69,8 @@ void SetLayoutFallbackAllocator(CAllocatorHandle* handle);
 /// The process-wide fallback handle, or null.
 CAllocatorHandle* LayoutFallbackAllocator();
 
+/// `first` when its serving allocator's largest free block is larger than `size`, else
+/// `second` under the same test, else null (a largest block of exactly `size` does not count).
+CAllocatorHandle* PickAllocatorWithRoom(CAllocatorHandle* first, CAllocatorHandle* second, uint64_t size);
+
 } // namespace jxgl::scl

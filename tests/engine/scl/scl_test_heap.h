@@ -2,6 +2,7 @@
 // A small engine heap over a vector for the screen-layout tests, with a handle to it.
 
 #include "engine/scl/allocator_handle.h"
+#include "engine/scl/layout_memory.h"
 
 #include <cstdint>
 #include <vector>
@@ -24,6 +25,22 @@ struct SclTestHeap {
     std::vector<unsigned char> block;
     jxgl::CMemoryAllocator heap;
     jxgl::scl::CAllocatorHandle* handle = nullptr;
+};
+
+/// A layout memory source over a block of `bytes` from `heap`; the source holds the only
+/// reference on the block and lets go of it at the end.
+struct SclTestMemory {
+    SclTestMemory(SclTestHeap& heap, uint64_t bytes) {
+        block = jxgl::scl::CLayoutMemoryBlock::Create(&heap.heap, bytes, 16);
+        memory.Init(block, &heap.heap);
+        if (block) block->Release();
+    }
+    ~SclTestMemory() { memory.Release(); }
+    SclTestMemory(const SclTestMemory&) = delete;
+    SclTestMemory& operator=(const SclTestMemory&) = delete;
+
+    jxgl::scl::CLayoutMemoryBlock* block = nullptr;
+    jxgl::scl::SLayoutMemory memory;
 };
 
 /// Installs a fallback handle for one test and clears it afterwards.
