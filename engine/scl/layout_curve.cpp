@@ -140,12 +140,7 @@ CLayoutCurve::~CLayoutCurve() {
     m_keys.BindAllocator(nullptr);
 }
 
-void CLayoutCurve::OnFinalRelease() {
-    SLayoutMemory* memory = m_memory;
-    const int32_t mode = m_memoryMode;
-    this->~CLayoutCurve();
-    if (memory) memory->Free(this, mode);
-}
+void CLayoutCurve::OnFinalRelease() { DestroyCarved(this, m_memory, m_memoryMode); }
 
 double CLayoutCurve::Evaluate(double time) const {
     float t = static_cast<float>(time);
@@ -175,12 +170,9 @@ double CLayoutCurve::Evaluate(double time) const {
 }
 
 void CLayoutCurve::FreeKeyBlock() {
-    if (!m_keyBlockSource) return;
-    void* block = m_keys.Mode() == 1 ? static_cast<void*>(m_keys.Data()) : nullptr;
+    if (!m_keyBlock.block) return;
     m_keys.ReleaseStorage();
-    m_keyBlockSource->Free(block);
-    ReleaseAllocatorHandle(m_keyBlockSource);
-    m_keyBlockSource = nullptr;
+    m_keyBlock.Free();
 }
 
 void CLayoutCurve::ReserveKeys(CAllocatorHandle* handle, uint32_t count) {
@@ -192,15 +184,14 @@ void CLayoutCurve::ReserveKeys(CAllocatorHandle* handle, uint32_t count) {
     if (count == 0) return;
     // A growing key array already in use keeps its storage.
     if (m_keys.Mode() == 0) return;
-    const uint64_t size = uint64_t{count} * sizeof(SLayoutCurveKey);
-    CAllocatorHandle* picked = PickAllocatorWithRoom(handle, LayoutFallbackAllocator(), size);
-    if (!picked) return;
-    void* block = picked->Allocate(size);
+    // A new fixed block replaces the old one.
+    SLayoutFixedBlock fresh;
+    void* block = fresh.Take(handle, uint64_t{count} * sizeof(SLayoutCurveKey));
     if (!block) return;
-    if (!m_keys.Allocator()) m_keys.BindAllocator(picked);
+    if (!m_keys.Allocator()) m_keys.BindAllocator(fresh.source);
     FreeKeyBlock();
     m_keys.Wrap(block, count);
-    m_keyBlockSource = RetainAllocatorHandle(picked);
+    m_keyBlock = fresh;
 }
 
 void CLayoutCurve::ReleaseKeys() {

@@ -17,6 +17,7 @@
 
 #include "engine/core/services/resource_base.h"
 #include "engine/scl/layout_array.h"
+#include "engine/scl/layout_fixed_storage.h"
 #include "engine/scl/layout_memory.h"
 
 #include <cstdint>
@@ -92,7 +93,7 @@ private:
     SLayoutMemory* m_memory = nullptr;
     int32_t m_memoryMode = 0;
     uint8_t m_growableKeys = 1;
-    CAllocatorHandle* m_keyBlockSource = nullptr;  ///< counted; where a fixed key block came from
+    SLayoutFixedBlock m_keyBlock;  ///< a fixed key block and where it came from
 };
 
 /// A curve with one reference, carved from `memory`; null when it has no room.

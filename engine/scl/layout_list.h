@@ -214,8 +214,69 @@ public:
 
     /// List flag bits (see the enum).
     uint32_t Flags() const { return m_flags; }
+    /// The first node, or the sentinel when the list is empty.
+    SNode* First() { return m_sentinel.next; }
+    /// The last node, or the sentinel when the list is empty.
+    SNode* Last() { return m_sentinel.prev; }
+    /// Stable top-down merge sort of the nodes: `before(a, b)` answers whether payload a must
+    /// come before payload b; equal payloads keep their order.
+    template <class Before>
+    void StableSort(Before before) {
+        if (m_count < 2) return;
+        m_sentinel.prev->next = nullptr;
+        SNode* head = MergeSort(m_sentinel.next, before);
+        SNode* prev = &m_sentinel;
+        for (SNode* node = head; node; node = node->next) {
+            node->prev = prev;
+            prev->next = node;
+            prev = node;
+        }
+        prev->next = &m_sentinel;
+        m_sentinel.prev = prev;
+    }
+    /// The node that ends every walk.
+    const SNode* Sentinel() const { return &m_sentinel; }
+    /// Replaces the allocator nodes come from (counted; null allowed). Refused (false) while
+    /// the list holds nodes, which go back to the allocator they came from.
+    bool BindAllocator(CAllocatorHandle* allocator) {
+        if (m_capacity != 0 || m_flags != 0) return false;
+        RetainAllocatorHandle(allocator);
+        ReleaseAllocatorHandle(m_allocator);
+        m_allocator = allocator;
+        return true;
+    }
 
 private:
+    // Sorts a null-terminated chain linked by `next`; answers its new head.
+    template <class Before>
+    static SNode* MergeSort(SNode* head, Before& before) {
+        if (!head || !head->next) return head;
+        SNode* slow = head;
+        SNode* fast = head->next;
+        while (fast && fast->next) {
+            slow = slow->next;
+            fast = fast->next->next;
+        }
+        SNode* right = slow->next;
+        slow->next = nullptr;
+        SNode* left = MergeSort(head, before);
+        right = MergeSort(right, before);
+        SNode merged;
+        SNode* tail = &merged;
+        while (left && right) {
+            // The left run wins unless the right payload must come strictly first.
+            if (before(right->payload, left->payload)) {
+                tail->next = right;
+                right = right->next;
+            } else {
+                tail->next = left;
+                left = left->next;
+            }
+            tail = tail->next;
+        }
+        tail->next = left ? left : right;
+        return merged.next;
+    }
     SNode* NodeAt(uint64_t index) {
         SNode* node = m_sentinel.next;
         while (index-- > 0) node = node->next;

@@ -95,12 +95,12 @@ void* SLayoutMemory::Allocate(uint64_t size, const SAllocTag& tag) {
     return fallback ? fallback->Allocate(size, tag) : nullptr;
 }
 
-void SLayoutMemory::Free(void* address, int32_t allocationMode) {
+void SLayoutMemoryReturn::Free(void* address) const {
     if (!address) return;
-    if (allocationMode == 0) {
+    if (mode == 0) {
         if (block && block->Contains(address)) block->Release();
-    } else if (allocationMode == 1) {
-        if (fallback) fallback->Free(address);
+    } else if (mode == 1) {
+        if (heap) heap->Free(address);
     }
 }
 

@@ -45,6 +45,7 @@ public:
 
 private:
     friend struct SLayoutMemory;
+    friend struct SLayoutMemoryReturn;
     CLayoutMemoryBlock() = default;
 
     unsigned char* m_base = nullptr;
@@ -53,6 +54,17 @@ private:
     IMemoryAllocator* m_heap = nullptr;
     unsigned char* m_payloadStart = nullptr;
     uint32_t m_payloadSize = 0;
+};
+
+/// How one allocation of a memory source goes back, captured before its object is destroyed
+/// (the memory source itself may be gone by the time the memory is returned).
+struct SLayoutMemoryReturn {
+    CLayoutMemoryBlock* block = nullptr;
+    IMemoryAllocator* heap = nullptr;
+    int32_t mode = -1;
+    /// Mode 0: drops a block reference when `address` lies in the payload; mode 1: frees it
+    /// to the heap; anything else: nothing.
+    void Free(void* address) const;
 };
 
 /// A layout's memory source: a block to carve from (counted) and a fallback heap.
@@ -72,7 +84,9 @@ struct SLayoutMemory {
     void* Allocate(uint64_t size, const SAllocTag& tag);
     /// Returns `address` allocated in `mode`: mode 0 drops a block reference when the address
     /// lies in the payload (else nothing), mode 1 frees it to the fallback heap.
-    void Free(void* address, int32_t mode);
+    void Free(void* address, int32_t mode) const { ReturnPath(mode).Free(address); }
+    /// The way back of an allocation made in `mode`.
+    SLayoutMemoryReturn ReturnPath(int32_t mode) const { return {block, fallback, mode}; }
 
     /// 0 carving from the block, 1 serving from the fallback heap.
     int32_t Mode() const { return mode; }
@@ -83,6 +97,15 @@ struct SLayoutMemory {
     CLayoutMemoryBlock* block = nullptr;
     int32_t mode = 0;
 };
+
+/// Destroys an object carved from `memory` in `mode` and returns its memory (the way back is
+/// taken before the destructor runs).
+template <class T>
+void DestroyCarved(T* object, const SLayoutMemory* memory, int32_t mode) {
+    const SLayoutMemoryReturn back = memory ? memory->ReturnPath(mode) : SLayoutMemoryReturn{};
+    object->~T();
+    back.Free(object);
+}
 
 /// The requester record of every screen-layout allocation.
 inline constexpr SAllocTag kLayoutTag{40, 0, nullptr};
