@@ -12,7 +12,13 @@ bool CKindPane::AcceptsChannelGroup(int32_t /*target*/, int32_t group) const {
 
 CPane* CreatePaneOfKind(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
                         int16_t width, int16_t height, bool external) {
-    if (!memory || kind == 2 || kind > 14) return nullptr;
+    if (kind == 2) return nullptr;
+    return CreateKindPane(memory, kind, name, userString, width, height, external);
+}
+
+CPane* CreateKindPane(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
+                      int16_t width, int16_t height, bool external) {
+    if (!memory || kind > 14) return nullptr;
     void* place = memory->AllocateAligned(sizeof(CKindPane), 16, kLayoutTag);
     if (!place) return nullptr;
     auto* pane = new (place) CKindPane(memory, memory->Mode(), name, userString, kind, external);

@@ -26,7 +26,7 @@ public:
     uint8_t* ColourRecord() override { return m_colour; }
 
 private:
-    friend CPane* CreatePaneOfKind(SLayoutMemory*, uint8_t, const char*, const char*, int16_t, int16_t, bool);
+    friend CPane* CreateKindPane(SLayoutMemory*, uint8_t, const char*, const char*, int16_t, int16_t, bool);
     CKindPane(SLayoutMemory* memory, int32_t mode, const char* name, const char* userString, uint8_t kind,
               bool external)
         : CPane(memory, mode, name, userString, kind, &m_matrices[0], &m_matrices[1], external, 1, nullptr) {}
@@ -41,5 +41,8 @@ private:
 /// kind or when the memory source has no room. `external` makes its arrays grow on their own.
 CPane* CreatePaneOfKind(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
                         int16_t width, int16_t height, bool external);
+/// CreatePaneOfKind for every kind 0..14, the text pane (2) included.
+CPane* CreateKindPane(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
+                      int16_t width, int16_t height, bool external);
 
 } // namespace jxgl::scl

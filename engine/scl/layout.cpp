@@ -11,6 +11,7 @@
 #include "engine/scl/layout_animation.h"
 #include "engine/scl/layout_animation_data.h"
 #include "engine/scl/pane.h"
+#include "engine/scl/pane_factory.h"
 #include "engine/scl/pane_group.h"
 
 #include <cstring>
@@ -224,6 +225,19 @@ bool CLayout::AddPane(CPane* pane) {
         pane->m_flags &= ~CPane::kDisabled;
     }
     return true;
+}
+
+CPane* CLayout::AddDynamicPane(const char* name, int32_t kind, const SPaneCreateParams& params,
+                               uint32_t childCapacity) {
+    if (!(m_flags & kGrowingArrays) && m_panes.Count() >= m_panes.Capacity()) return nullptr;
+    SPaneFactory factory;
+    factory.Init(m_device, &m_memory, nullptr, m_builderOption);
+    CPane* pane = factory.CreatePane(kind, name, nullptr, params, (m_flags & kGrowingArrays) != 0);
+    if (!pane) return nullptr;
+    pane->ReserveCapacity(childCapacity, 0, m_allocator);
+    const bool added = AddPane(pane);
+    pane->Release();  // the layout's reference remains when it was added
+    return added ? pane : nullptr;
 }
 
 bool CLayout::AddPaneGroup(CPaneGroup* group) {

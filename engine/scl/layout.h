@@ -27,6 +27,8 @@
 
 namespace jxgl {
 class CGraphicsDevice;
+class CTexture;
+struct STextureSlot;
 }
 
 namespace jxgl::scl {
@@ -35,6 +37,8 @@ class CLayoutAnimation;
 class CLayoutAnimationData;
 class CPane;
 class CPaneGroup;
+class CTextureRegion;
+struct SPaneCreateParams;
 
 /// The view settings a layout file carries for the drawing side.
 struct SLayoutViewSettings {
@@ -79,6 +83,10 @@ public:
     /// Adds a built pane: counted, owned, indexed, appended. False (nothing changed) when the
     /// pane list is full.
     bool AddPane(CPane* pane);
+    /// Builds a pane of `kind` in the layout's memory at run time, gives it room for
+    /// `childCapacity` children and adds it; the layout holds it (the pointer is borrowed).
+    /// Null, with nothing changed, when the pane list is full or the kind cannot be built.
+    CPane* AddDynamicPane(const char* name, int32_t kind, const SPaneCreateParams& params, uint32_t childCapacity);
     /// Adds a pane group (its reference is taken over) and gives it its index.
     bool AddPaneGroup(CPaneGroup* group);
     /// Adds an animation definition (its reference is taken over).
@@ -96,6 +104,26 @@ public:
     CPane* FindPaneByIndex(int32_t index);
     /// Stores the value; every pane gets the disabled flag when it is 0, loses it otherwise.
     void SetPanesEnabled(uint32_t value);
+
+    // --- textures ----------------------------------------------------------------------------
+    /// Binds `source` to the texture named `name` (see layout_textures.cpp); the entry's
+    /// handle, or null when nothing was bound or created.
+    STextureHandle* BindTexture(const char* name, const STextureSource& source, const STextureRegionRecord* region,
+                                bool replace);
+    /// BindTexture with a texture resource (not counted).
+    STextureHandle* BindTextureResource(const char* name, const STextureSlot* resource, bool replace);
+    /// BindTexture with a texture object (counted while the call runs).
+    STextureHandle* BindTextureObject(const char* name, CTexture* texture, bool replace);
+    /// BindTexture with a texture region (counted while the call runs).
+    STextureHandle* BindTextureRegion(const char* name, CTextureRegion* region, bool replace);
+    /// The handle of the entry named `name`, or null.
+    STextureHandle* FindTextureHandle(const char* name);
+    /// Entry `id`, or null at or beyond the entry count.
+    const SLayoutTextureEntry* GetTextureEntry(uint32_t id) const;
+    /// The entry of `handle` when the handle belongs to this layout, else null.
+    const SLayoutTextureEntry* GetTextureEntryOf(const STextureHandle* handle) const;
+    /// Texel size behind `handle`; (0, 0) for a handle of another layout or an unbound one.
+    void GetTextureSize(const STextureHandle* handle, uint32_t* width, uint32_t* height) const;
 
     // --- animations and the per-frame update ----------------------------------------------
     /// The first definition whose name equals `name`, or null.

@@ -15,6 +15,7 @@
 #include "engine/scl/layout_array.h"
 #include "engine/scl/layout_list.h"
 #include "engine/scl/layout_memory.h"
+#include "engine/scl/texture_handle.h"
 
 #include <cstdint>
 
@@ -102,6 +103,12 @@ public:
     virtual int32_t VertexCount() const { return 4; }
     /// Material layers in `layerSet`.
     virtual int32_t GetLayerCount(int32_t /*layerSet*/) const { return 0; }
+    /// Every unbound texture of the layout got one; kinds map their region layers' corners
+    /// into the source texture's space. The base has no layers.
+    virtual void OnAllTexturesBound() {}
+    /// `old` is about to be replaced by `source`; kinds remap the corners of layers that show
+    /// a region. The base has no layers.
+    virtual void OnTextureRebound(const STextureHandle* /*old*/, const STextureSource& /*source*/) {}
     /// Called by CLayout::AddPane.
     virtual void OnAddedToLayout() {}
     /// Per-frame derived state: effective alpha from the parent, depth from `eye` (or minus

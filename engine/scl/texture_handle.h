@@ -30,7 +30,7 @@ enum E_TextureHandleKind : int32_t {
 /// One texture slot of a layout (32 bytes).
 struct STextureHandle {
     int32_t kind = kTextureHandleNone;
-    void* object = nullptr;     ///< a jxgl::CResource for the counted kinds
+    void* object = nullptr;     ///< kind 0 a jxgl::STextureSlot, 1 a jxgl::CTexture, 2 a CTextureRegion
     CLayout* layout = nullptr;  ///< owning layout
     int16_t slot = -1;          ///< index in the texture table; -1 when free
 
@@ -50,10 +50,10 @@ struct STextureHandle {
 };
 static_assert(sizeof(STextureHandle) == 32, "texture handles are 32 bytes");
 
-/// A texture coordinate rectangle remembered with a table entry (copied from the binder).
+/// The region record remembered with a table entry: 40 bytes copied from the binder (the
+/// layout file stores its texture flag bit 0 in the first byte).
 struct STextureRegionRecord {
-    float u0 = 0.0f, v0 = 0.0f, u1 = 1.0f, v1 = 1.0f;
-    uint8_t present = 0;  ///< 1 when the record was given
+    uint8_t bytes[40] = {};
 };
 
 /// One named slot of a layout's texture table; its index is the texture id.

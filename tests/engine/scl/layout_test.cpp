@@ -5,10 +5,16 @@
 #include "engine/scl/layout_animation.h"
 #include "engine/scl/layout_animation_data.h"
 #include "engine/scl/pane_group.h"
+#include "engine/scl/texture_region.h"
+
+#include "engine/gfx/resource/gpu_resource.h"
 
 #include "scl_test_heap.h"
 
 #include <gtest/gtest.h>
+
+#include <new>
+#include <string>
 
 namespace layout_test {
 
@@ -242,6 +248,91 @@ TEST(TextureHandle, OnlyObjectsAndRegionsAreCounted) {
     STextureHandle untouched = STextureHandle::ForSlot(4);
     none.FillHandle(&untouched, nullptr);
     EXPECT_EQ(untouched.kind, kTextureHandleNone);
+}
+
+struct TexturePane : CPane {
+    // A pane kind that counts the texture notifications it hears.
+    static TexturePane* Make(SLayoutMemory* memory) {
+        void* place = memory->AllocateAligned(sizeof(TexturePane), 16, kLayoutTag);
+        auto* pane = new (place) TexturePane(memory);
+        pane->SetFlags(pane->Flags() | CPane::kConstructed);
+        pane->IncrementRefCount();
+        return pane;
+    }
+    void OnAllTexturesBound() override { ++allBound; }
+    void OnTextureRebound(const STextureHandle* old, const STextureSource& source) override {
+        ++rebound;
+        lastOldKind = old->kind;
+        lastSourceWasRegion = source.isRegion != 0;
+    }
+    int allBound = 0;
+    int rebound = 0;
+    int32_t lastOldKind = -2;
+    bool lastSourceWasRegion = false;
+
+private:
+    explicit TexturePane(SLayoutMemory* memory)
+        : CPane(memory, memory->Mode(), "textured", nullptr, 0, &m_matrices[0], &m_matrices[1], false, 1, nullptr) {}
+    jxgl::S_FLOAT_MATRIX44 m_matrices[2];
+};
+
+TEST_F(LayoutFixture, BindingFillsTheTableAndTellsThePanesOnce) {
+    TexturePane* pane = TexturePane::Make(&layout->Memory());
+    layout->AddPane(pane);
+    pane->Release();
+    jxgl::STextureSlot plain;
+    plain.width = 64;
+    plain.height = 32;
+    // Declared without a texture, as a layout file does.
+    STextureHandle* declared = layout->BindTexture("bg", STextureSource{}, nullptr, false);
+    ASSERT_NE(declared, nullptr);
+    EXPECT_EQ(declared->kind, kTextureHandleNone);
+    EXPECT_EQ(layout->unboundTextures, 1);
+    EXPECT_EQ(layout->BindTexture("bg", STextureSource{}, nullptr, true), nullptr) << "an empty source binds nothing";
+
+    EXPECT_EQ(layout->BindTextureResource("bg", &plain, false), declared);
+    EXPECT_EQ(layout->unboundTextures, 0);
+    EXPECT_EQ(layout->boundTextures, 1u);
+    EXPECT_EQ(pane->allBound, 1);
+    EXPECT_EQ(layout->BindTextureResource("bg", &plain, false), nullptr) << "bound and no replace";
+    uint32_t w = 0, h = 0;
+    layout->GetTextureSize(declared, &w, &h);
+    EXPECT_EQ(w, 64u);
+    EXPECT_EQ(h, 32u);
+
+    CTextureRegion* region = CreateTextureRegion(&heap.heap, "part", {&plain, true}, nullptr);
+    EXPECT_EQ(layout->BindTextureRegion("bg", region, true), declared);
+    EXPECT_EQ(pane->rebound, 1);
+    EXPECT_EQ(pane->lastOldKind, kTextureHandleResource);
+    EXPECT_TRUE(pane->lastSourceWasRegion);
+    EXPECT_EQ(declared->kind, kTextureHandleRegion);
+    EXPECT_EQ(declared->slot, 0);
+    EXPECT_EQ(region->PeekRefCount(), 2) << "the handle holds the region";
+    EXPECT_EQ(pane->allBound, 1) << "told once";
+    EXPECT_EQ(layout->GetTextureEntryOf(declared), layout->GetTextureEntry(0));
+    region->Release();
+}
+
+TEST_F(LayoutFixture, TheTableRefusesLongNamesAndOtherLayoutsHandles) {
+    jxgl::STextureSlot plain;
+    plain.width = 8;
+    const std::string longest(63, 'n');
+    EXPECT_NE(layout->BindTextureResource(longest.c_str(), &plain, false), nullptr);
+    EXPECT_EQ(layout->BindTextureResource(std::string(64, 'm').c_str(), &plain, false), nullptr);
+    EXPECT_EQ(layout->FindTextureHandle(longest.c_str())->slot, 0);
+    EXPECT_NE(layout->BindTextureResource("second", &plain, false), nullptr);
+    EXPECT_EQ(layout->BindTextureResource("third", &plain, false), nullptr) << "the table holds two";
+
+    scl_test::SclTestHeap otherHeap{1u << 20};
+    CLayout* other = CLayout::Allocate(&otherHeap.heap, nullptr, nullptr, 0, 4096, false);
+    other->SetCapacities(otherHeap.handle, 1, 0, 0, 0);
+    STextureHandle* foreign = other->BindTextureResource("x", &plain, false);
+    uint32_t w = 1, h = 1;
+    layout->GetTextureSize(foreign, &w, &h);
+    EXPECT_EQ(w, 0u);
+    EXPECT_EQ(h, 0u);
+    EXPECT_EQ(layout->GetTextureEntryOf(foreign), nullptr);
+    other->Release();
 }
 
 } // namespace layout_test
