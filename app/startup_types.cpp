@@ -5,6 +5,7 @@
 #include "engine/core/catalogue/register_all_type_infos.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/setting/setting_type_install.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_type_install.h"
@@ -33,6 +34,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallScriptTypeRegistrationSteps();
     quon::InstallPlaceableTypeRegistrationSteps();
     quon::InstallSettingTypeRegistrationSteps();
+    quon::InstallFrameTypeRegistrationSteps();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

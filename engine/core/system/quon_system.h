@@ -74,6 +74,11 @@ public:
     /// Called once with the system when a run of the main loop ends (after the renderer
     /// has released its frame objects), on the main loop's thread.
     virtual void OnMainLoopEnded(class CQuonSystem* system) = 0;
+    /// Advances the sound scene by one frame of `step` seconds (the frame graph's audio
+    /// node); the base has nothing to advance.
+    virtual void Update(CTaskContext* context, class CQuonSystem* system, float step) {
+        (void)context, (void)system, (void)step;
+    }
 
 protected:
     ~CSoundSceneManagerBase() = default;

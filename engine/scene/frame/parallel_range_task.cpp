@@ -37,7 +37,7 @@ bool PushRange(CTask* parent, const SParallelJob& job, std::uint32_t begin, std:
 CTask* CParallelRangeTask::Execute() {
     const std::uint32_t size = m_end - m_begin;
     if (size <= m_job.threshold) {
-        m_job.step(m_job.context, m_begin, m_end);
+        m_job.step(m_job.context, m_begin, m_end, this);
         return nullptr;
     }
     const std::uint32_t middle = m_begin + size / 2;
@@ -45,11 +45,11 @@ CTask* CParallelRangeTask::Execute() {
     counter.store(3, std::memory_order_release);
     if (!PushRange(this, m_job, m_begin, middle)) {
         counter.fetch_sub(1, std::memory_order_acq_rel);
-        m_job.step(m_job.context, m_begin, middle);
+        m_job.step(m_job.context, m_begin, middle, this);
     }
     if (!PushRange(this, m_job, middle, m_end)) {
         counter.fetch_sub(1, std::memory_order_acq_rel);
-        m_job.step(m_job.context, middle, m_end);
+        m_job.step(m_job.context, middle, m_end, this);
     }
     CTaskScheduler::WaitCounter(worker, this, false);
     return nullptr;
@@ -60,13 +60,13 @@ CTask* CParallelRangeTask::Execute() {
 void RunParallelRange(CTask* task, const SParallelJob& job, std::uint32_t count) {
     if (count == 0 || job.step == nullptr) return;
     if (job.threshold == 0 || job.threshold >= count || task == nullptr || task->worker == nullptr) {
-        job.step(job.context, 0, count);
+        job.step(job.context, 0, count, task);
         return;
     }
     task->counter.store(2, std::memory_order_release);
     if (!parallel_range_task::PushRange(task, job, 0, count)) {
         task->counter.store(0, std::memory_order_release);
-        job.step(job.context, 0, count);
+        job.step(job.context, 0, count, task);
         return;
     }
     CTaskScheduler::WaitCounter(task->worker, task, false);

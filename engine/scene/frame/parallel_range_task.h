@@ -8,7 +8,7 @@
 // CTaskScheduler::WaitCounter, which keeps the worker busy with other ready tasks.
 //
 //   struct SWork { CObjectRecord* const* items; float step; };
-//   quon::SParallelJob job{[](const void* p, std::uint32_t b, std::uint32_t e) { ... }, &work, threshold};
+//   quon::SParallelJob job{[](const void* p, std::uint32_t b, std::uint32_t e, quon::CTask* t) { ... }, &work, threshold};
 //   quon::RunParallelRange(task, job, count);        // from a node's Execute
 //
 // Children carry a copy of the job record; the record's context stays on the job's stack
@@ -22,8 +22,9 @@ class CTask;
 
 /// What a split job runs over its ranges.
 struct SParallelJob {
-    /// Processes entries [begin, end) with `context`.
-    void (*step)(const void* context, std::uint32_t begin, std::uint32_t end) = nullptr;
+    /// Processes entries [begin, end) with `context`; `task` is the task running the range
+    /// (for waits that run other work), or none when the range runs outside the scheduler.
+    void (*step)(const void* context, std::uint32_t begin, std::uint32_t end, CTask* task) = nullptr;
     const void* context = nullptr;
     std::uint32_t threshold = 0;  ///< 0: never split
 };

@@ -104,6 +104,8 @@ public:
     /// The instance of single reference `index`, or none.
     void* Instance(std::uint32_t index) const;
     std::uint32_t ArrayCount() const { return m_arrayCount; }
+    /// The object array (none when empty); empty slots are none.
+    CObjectRecord* const* Array() const { return m_array; }
     /// Array entry `index` (none for an empty slot or past the count).
     CObjectRecord* ArrayEntry(std::uint32_t index) const { return index < m_arrayCount ? m_array[index] : nullptr; }
 

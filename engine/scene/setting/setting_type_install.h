@@ -1,9 +1,10 @@
 #pragma once
-// Puts the real type infos of the scene settings and frame-adjacent object types into the
-// type catalogue in place of their placeholders. Call once before the start-up
+// Puts the real type infos of the scene's setting, input and frame task-node types into the
+// type catalogue in place of their placeholders. Call the installs once before the start-up
 // registration runs (on its thread).
 //
 //   quon::InstallSettingTypeRegistrationSteps();
+//   quon::InstallFrameTypeRegistrationSteps();          // engine/scene/frame
 //   quon::RegisterAllTypeInfos(system, application, &options);
 
 #include <cstdint>
@@ -11,17 +12,25 @@
 
 namespace quon {
 
+class ITypeInfo;
+
 /// A catalogue row's hash and the type info registered for it.
-struct SSettingTypeRow {
+struct STypeInfoRow {
     std::uint32_t hash = 0;
-    class ITypeInfo* (*get)() = nullptr;
+    ITypeInfo* (*get)() = nullptr;
 };
 
-/// The rows this layer supplies, in catalogue order.
-std::span<const SSettingTypeRow> SettingTypeRows();
-/// Installs a registration step for every row; answers how many rows took it.
+/// Installs a registration step for every row (the row's type info under its hash);
+/// answers how many rows took it.
+std::uint32_t InstallTypeInfoRows(std::span<const STypeInfoRow> rows);
+/// Puts the catalogue's defaults back for the rows.
+void RemoveTypeInfoRows(std::span<const STypeInfoRow> rows);
+
+/// The setting and input manager rows, in catalogue order.
+std::span<const STypeInfoRow> SettingTypeRows();
+/// InstallTypeInfoRows(SettingTypeRows()).
 std::uint32_t InstallSettingTypeRegistrationSteps();
-/// Puts the catalogue's defaults back for every row.
+/// RemoveTypeInfoRows(SettingTypeRows()).
 void RemoveSettingTypeRegistrationSteps();
 
 } // namespace quon

@@ -22,7 +22,7 @@ enum EProperty : std::uint32_t {
     E_PropertyCount,
 };
 
-constexpr SSettingProperty kProperties[] = {
+constexpr SSettingProperty kCommonSettingProperties[] = {
     {"StageKeyHashArray", kSettingU32Array},
     {"StageSettingObjectDatabaseNameHashArray", kSettingU32Array},
     {"StageSettingObjectNameHashArray", kSettingU32Array},
@@ -47,7 +47,7 @@ constexpr SSettingProperty kProperties[] = {
     {"StageSettingObjectDatabaseNameArray", kSettingU32Array},
     {"EventSettingObjectDatabaseNameArray", kSettingU32Array},
 };
-static_assert(sizeof(kProperties) / sizeof(kProperties[0]) == E_PropertyCount, "one row per property");
+static_assert(sizeof(kCommonSettingProperties) / sizeof(kCommonSettingProperties[0]) == E_PropertyCount, "one row per property");
 
 using Table = const std::uint32_t* CVantorCommonSetting::*;
 constexpr std::uint32_t kNone = E_PropertyCount;
@@ -114,7 +114,7 @@ struct SCategoryParts {
 using namespace vantor_common_setting;
 
 CVantorCommonSettingTypeInfo::CVantorCommonSettingTypeInfo()
-    : CSettingTypeInfo("VantorCommonSetting", kVantorCommonSettingTypeHash, kObjectTypeHash, kProperties) {}
+    : CSettingTypeInfo("VantorCommonSetting", kVantorCommonSettingTypeHash, kObjectTypeHash, kCommonSettingProperties) {}
 
 bool CVantorCommonSettingTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
                                           const PropertyValueList* values) {
@@ -133,13 +133,13 @@ bool CVantorCommonSettingTypeInfo::Create(CTaskContext*, CQuonSystem* system, CO
                                    E_EnvironmentDatabases, E_EnvironmentNames, E_EventKeys, E_EventSettings,
                                    E_EventNames, E_CharacterKeys, E_CharacterSettings, E_CharacterNames,
                                    E_LayoutKeys, E_LayoutObjects}) {
-        if (!a[required].present) return FailCreate(record, "VantorCommonSetting", kProperties[required].name);
+        if (!a[required].present) return FailCreate(record, "VantorCommonSetting", kCommonSettingProperties[required].name);
     }
     if (layouts != 0 && !a[E_LayoutSettings].present) {
-        return FailCreate(record, "VantorCommonSetting", kProperties[E_LayoutSettings].name);
+        return FailCreate(record, "VantorCommonSetting", kCommonSettingProperties[E_LayoutSettings].name);
     }
     if (sequences != 0 && !a[E_SequenceNames].present) {
-        return FailCreate(record, "VantorCommonSetting", kProperties[E_SequenceNames].name);
+        return FailCreate(record, "VantorCommonSetting", kCommonSettingProperties[E_SequenceNames].name);
     }
     if (a[E_StageKeys].count != stages || a[E_EnvironmentKeys].count != environments ||
         a[E_EventKeys].count != events || a[E_CharacterKeys].count != characters ||

@@ -207,7 +207,7 @@ public:
         const quon::SParallelJob job{&Step, this, m_threshold};
         quon::RunParallelRange(task, job, m_count);
     }
-    static void Step(const void* context, std::uint32_t begin, std::uint32_t end) {
+    static void Step(const void* context, std::uint32_t begin, std::uint32_t end, quon::CTask*) {
         auto* self = static_cast<CSplitNode*>(const_cast<void*>(context));
         std::lock_guard<std::mutex> guard(self->lock);
         self->ranges.emplace_back(begin, end);

@@ -1,0 +1,32 @@
+// The frame task-node rows of the type catalogue (see frame_type_install.h).
+
+#include "engine/scene/frame/frame_type_install.h"
+
+#include "engine/scene/frame/list_update_task_nodes.h"
+
+namespace quon {
+
+namespace frame_type_install {
+
+template <CTaskNodeTypeInfo* (*Get)()>
+ITypeInfo* AsTypeInfo() {
+    return Get();
+}
+
+const STypeInfoRow kFrameRows[] = {
+    {kPrintTypeHash, &AsTypeInfo<&GetPrintTypeInfo>},
+    {kAnimationPlayerUpdateTypeHash, &AsTypeInfo<&GetAnimationPlayerUpdateTypeInfo>},
+    {kBehaviorUpdateTypeHash, &AsTypeInfo<&GetBehaviorUpdateTypeInfo>},
+    {kAudioUpdateTypeHash, &AsTypeInfo<&GetAudioUpdateTypeInfo>},
+    {kAudioTestTypeHash, &AsTypeInfo<&GetAudioTestTypeInfo>},
+};
+
+} // namespace frame_type_install
+
+std::span<const STypeInfoRow> FrameTypeRows() { return frame_type_install::kFrameRows; }
+
+std::uint32_t InstallFrameTypeRegistrationSteps() { return InstallTypeInfoRows(FrameTypeRows()); }
+
+void RemoveFrameTypeRegistrationSteps() { RemoveTypeInfoRows(FrameTypeRows()); }
+
+} // namespace quon

@@ -1,0 +1,126 @@
+// Creates setting objects from arbitrary value lists. The input is a type choice followed by
+// value records {property index, element type, count, bytes}; every value's data is a buffer
+// of exactly its size. A refused creation leaves the heap as it was; an accepted one answers
+// every name and lookup from inside its block and gives the block back on release.
+
+#include "engine/core/object/object_record.h"
+#include "engine/core/object/type_path_hash.h"
+#include "engine/scene/setting/setting_type_info.h"
+#include "engine/scene/setting/vantor_common_setting.h"
+#include "fuzz/engine/core/fuzz_heap.h"
+
+#include <cstdint>
+#include <cstring>
+#include <deque>
+#include <memory>
+#include <vector>
+
+namespace setting_value_fuzz {
+
+using fuzz_heap::Check;
+
+quon::CQuonSystem& System() {
+    static std::unique_ptr<quon::CQuonSystem> system = fuzz_heap::MakeSystem();
+    return *system;
+}
+
+// The setting types the input chooses from.
+quon::CSettingTypeInfo* TypeOf(std::uint8_t choice) {
+    quon::CSettingTypeInfo* types[] = {quon::GetVantorCommonSettingTypeInfo()};
+    return types[choice % (sizeof(types) / sizeof(types[0]))];
+}
+
+// Reads every answer of a common setting (names to their ends, every table entry).
+void Walk(const quon::CVantorCommonSetting& s) {
+    volatile std::uint32_t sum = 0;
+    const struct {
+        std::uint32_t count;
+        const char* const* names;
+        const std::uint32_t* tables[3];
+    } categories[] = {
+        {s.stageCount, s.stageNames, {s.stageKeys, s.stageDatabaseHashes, s.stageSettingObjectHashes}},
+        {s.environmentCount, s.environmentNames, {s.environmentKeys, s.environmentDatabaseHashes, nullptr}},
+        {s.eventCount, s.eventNames, {s.eventKeys, s.eventDatabaseHashes, s.eventSettingObjectHashes}},
+        {s.characterCount, s.characterNames, {s.characterKeys, s.characterSettingObjectHashes, nullptr}},
+        {s.screenLayoutCount, s.screenLayoutNames,
+         {s.screenLayoutKeys, s.screenLayoutObjectHashes, s.screenLayoutSettingObjectHashes}},
+        {s.sequenceCount, s.sequenceNames, {s.sequenceKeys, s.sequenceSettingObjectHashes, nullptr}},
+    };
+    for (const auto& category : categories) {
+        for (std::uint32_t i = 0; i < category.count; ++i) {
+            sum += static_cast<std::uint32_t>(std::strlen(category.names[i]));
+            for (const std::uint32_t* table : category.tables) {
+                if (table != nullptr) sum += table[i];
+            }
+        }
+    }
+    for (std::uint32_t key : {0u, 1u, 7u}) {
+        sum += s.FindStageDatabaseHash(key) + s.FindStageSettingObjectHash(key) + s.FindEnvironmentDatabaseHash(key) +
+               s.FindScreenLayoutObjectHash(key) + s.FindScreenLayoutSettingObjectHash(key) +
+               s.FindSequenceSettingObjectHash(key);
+    }
+}
+
+} // namespace setting_value_fuzz
+
+// A directory with every category, and one with short name arrays.
+extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds) {
+    auto words = [](std::vector<std::uint8_t>& out, std::uint8_t property, std::vector<std::uint32_t> values) {
+        out.insert(out.end(), {property, 5, static_cast<std::uint8_t>(values.size())});
+        for (std::uint32_t v : values) {
+            for (int b = 0; b < 4; ++b) out.push_back(static_cast<std::uint8_t>(v >> (8 * b)));
+        }
+    };
+    auto names = [](std::vector<std::uint8_t>& out, std::uint8_t property, const char* texts, std::uint8_t bytes) {
+        out.insert(out.end(), {property, 1, bytes});
+        out.insert(out.end(), texts, texts + bytes);
+    };
+    std::vector<std::uint8_t> seed = {0};
+    words(seed, 0, {7, 8});
+    words(seed, 2, {0x10, 0x20});
+    names(seed, 3, "a\0b\0", 4);
+    for (std::uint8_t p : {4, 5, 7, 9, 11, 12, 14, 15, 16, 17, 18}) words(seed, p, {static_cast<std::uint32_t>(p)});
+    for (std::uint8_t p : {6, 10, 13, 19, 20}) names(seed, p, "x\0", 2);
+    seeds->push_back(seed);
+    seed[seed.size() - 1] = 'y';  // the last name array without its NUL
+    seeds->push_back(seed);
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    using namespace setting_value_fuzz;
+    if (size == 0) return 0;
+    jxgl::CMemoryAllocator& heap = fuzz_heap::Heap();
+    quon::CQuonSystem& system = System();
+    quon::CSettingTypeInfo* type = TypeOf(data[0]);
+    const auto properties = type->Properties();
+
+    std::deque<std::vector<std::uint8_t>> buffers;
+    std::vector<quon::PropertyValue> values;
+    std::size_t at = 1;
+    while (at + 3 <= size && values.size() < 64) {
+        const quon::SSettingProperty& property = properties[data[at] % properties.size()];
+        const std::uint32_t elementType = data[at + 1] % 14;
+        std::uint32_t count = data[at + 2];
+        at += 3;
+        const std::uint32_t elementSize = quon::GetPropertyElementSize(quon::MakeTypeCode(elementType, 1));
+        const std::size_t available = (size - at) / (elementSize == 0 ? 1 : elementSize);
+        if (count > available) count = static_cast<std::uint32_t>(available);
+        buffers.emplace_back(data + at, data + at + std::size_t{count} * elementSize);
+        at += std::size_t{count} * elementSize;
+        values.push_back({quon::MakeTypeCode(elementType, count), quon::TypePathHash(property.name), property.name, 1,
+                          buffers.back().data()});
+    }
+    const quon::PropertyValueList list{static_cast<std::uint32_t>(values.size()), values.data()};
+
+    const std::uint64_t before = heap.GetUsedSize();
+    quon::CObjectRecord* record = system.CreateObject(nullptr, type, &list, 0);
+    if (record == nullptr) {
+        Check(heap.GetUsedSize() == before);
+        return 0;
+    }
+    Check(record->instance != nullptr);
+    if (type == quon::GetVantorCommonSettingTypeInfo()) Walk(*static_cast<const quon::CVantorCommonSetting*>(record->instance));
+    record->Release(nullptr, &system);
+    Check(heap.GetUsedSize() == before);
+    return 0;
+}
