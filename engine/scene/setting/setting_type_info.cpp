@@ -119,6 +119,10 @@ bool CSettingTypeInfo::FinishCreate(CObjectRecord* record, void* instance, std::
     return true;
 }
 
+void* CSettingTypeInfo::RecordInstance(const CObjectRecord* record) { return record->instance; }
+
+void CSettingTypeInfo::ClearInstance(CObjectRecord* record) { record->instance = nullptr; }
+
 bool CSettingTypeInfo::FailCreate(CObjectRecord* record, const char* typeName, const char* reason) {
     jxgl::DebugPrintf("%s: not created: %s\n", typeName, reason);
     record->instance = nullptr;

@@ -50,6 +50,10 @@ struct SSettingArray {
 
     /// Element `index` as a u32 (read with the element size; 0 past the count).
     std::uint32_t Word(std::uint32_t index) const;
+    /// Elements 0 .. count-1 as u32 into `out` (0 past the array's own count).
+    void CopyWords(std::uint32_t* out, std::uint32_t count) const {
+        for (std::uint32_t i = 0; i < count; ++i) out[i] = Word(i);
+    }
 };
 
 /// Lays a setting block out: reserve every part first, then allocate Size() bytes and
@@ -104,6 +108,18 @@ protected:
     void FreeBlock(CQuonSystem* system, const CObjectRecord* record, void* block);
     /// Stores the instance and marks every set-up step done but the first `stepsLeft`.
     static bool FinishCreate(CObjectRecord* record, void* instance, std::uint32_t stepsLeft);
+    /// Destroys a setting instance of type Instance that holds no references and frees its block.
+    template <typename Instance>
+    void DestroyPlain(CQuonSystem* system, CObjectRecord* record) {
+        auto* setting = static_cast<Instance*>(RecordInstance(record));
+        if (setting == nullptr) return;
+        setting->~Instance();
+        FreeBlock(system, record, setting);
+        ClearInstance(record);
+    }
+    /// The record's instance, and clearing it (for the template above).
+    static void* RecordInstance(const CObjectRecord* record);
+    static void ClearInstance(CObjectRecord* record);
     /// Clears the instance of a failed create; answers false.
     static bool FailCreate(CObjectRecord* record, const char* typeName, const char* reason);
 

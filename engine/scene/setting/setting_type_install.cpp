@@ -6,6 +6,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/setting/standard_manager.h"
 #include "engine/scene/setting/vantor_common_setting.h"
+#include "engine/scene/setting/vantor_event_settings.h"
 
 #include <algorithm>
 #include <vector>
@@ -21,6 +22,12 @@ ITypeInfo* AsTypeInfo() {
 
 const STypeInfoRow kSettingRows[] = {
     {kVantorCommonSettingTypeHash, &AsTypeInfo<CVantorCommonSettingTypeInfo, &GetVantorCommonSettingTypeInfo>},
+    {kVantorEventSettingTypeHash, &AsTypeInfo<CVantorEventSettingTypeInfo, &GetVantorEventSettingTypeInfo>},
+    {kVantorScreenLayoutSettingTypeHash,
+     &AsTypeInfo<CVantorScreenLayoutSettingTypeInfo, &GetVantorScreenLayoutSettingTypeInfo>},
+    {kVantorScreenLayoutCommonSettingTypeHash,
+     &AsTypeInfo<CVantorScreenLayoutCommonSettingTypeInfo, &GetVantorScreenLayoutCommonSettingTypeInfo>},
+    {kVantorSequenceSettingTypeHash, &AsTypeInfo<CVantorSequenceSettingTypeInfo, &GetVantorSequenceSettingTypeInfo>},
     {kStandardManagerTypeHash, &AsTypeInfo<CStandardManagerTypeInfo, &GetStandardManagerTypeInfo>},
 };
 

@@ -187,11 +187,7 @@ bool CVantorCommonSettingTypeInfo::Create(CTaskContext*, CQuonSystem* system, CO
 }
 
 void CVantorCommonSettingTypeInfo::Destroy(CTaskContext*, CQuonSystem* system, CObjectRecord* record) {
-    auto* setting = static_cast<CVantorCommonSetting*>(record->instance);
-    if (setting == nullptr) return;
-    setting->~CVantorCommonSetting();
-    FreeBlock(system, record, setting);
-    record->instance = nullptr;
+    DestroyPlain<CVantorCommonSetting>(system, record);
 }
 
 CVantorCommonSettingTypeInfo* GetVantorCommonSettingTypeInfo() {

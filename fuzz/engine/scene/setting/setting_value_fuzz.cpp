@@ -7,6 +7,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/setting/setting_type_info.h"
 #include "engine/scene/setting/vantor_common_setting.h"
+#include "engine/scene/setting/vantor_event_settings.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 
 #include <cstdint>
@@ -26,7 +27,10 @@ quon::CQuonSystem& System() {
 
 // The setting types the input chooses from.
 quon::CSettingTypeInfo* TypeOf(std::uint8_t choice) {
-    quon::CSettingTypeInfo* types[] = {quon::GetVantorCommonSettingTypeInfo()};
+    quon::CSettingTypeInfo* types[] = {quon::GetVantorCommonSettingTypeInfo(), quon::GetVantorEventSettingTypeInfo(),
+                                       quon::GetVantorScreenLayoutSettingTypeInfo(),
+                                       quon::GetVantorScreenLayoutCommonSettingTypeInfo(),
+                                       quon::GetVantorSequenceSettingTypeInfo()};
     return types[choice % (sizeof(types) / sizeof(types[0]))];
 }
 
@@ -58,6 +62,27 @@ void Walk(const quon::CVantorCommonSetting& s) {
         sum += s.FindStageDatabaseHash(key) + s.FindStageSettingObjectHash(key) + s.FindEnvironmentDatabaseHash(key) +
                s.FindScreenLayoutObjectHash(key) + s.FindScreenLayoutSettingObjectHash(key) +
                s.FindSequenceSettingObjectHash(key);
+    }
+}
+
+// Reads every entry of a sequence setting through its getters (one past each count too).
+void Walk(const quon::CVantorSequenceSetting& s) {
+    volatile std::uint32_t sum = s.GetSequenceManagerHash() + s.GetPlayCommandHash();
+    for (std::uint32_t i = 0; i <= s.defaultStageCount; ++i) sum += s.GetDefaultStageKey(i);
+    for (std::uint32_t i = 0; i <= s.defaultEnvironmentCount; ++i) sum += s.GetDefaultEnvironmentKey(i);
+    for (std::uint32_t i = 0; i <= s.characterCount; ++i) sum += s.GetCharacterKey(i) + s.GetCharacterObjectHash(i);
+    for (std::uint32_t i = 0; i < s.layoutCount; ++i) sum += s.layoutKeys[i] + s.layoutObjectHashes[i];
+    for (std::uint32_t i = 0; i <= s.objectDatabaseCount; ++i) sum += s.GetObjectDatabaseHash(i);
+    for (std::uint32_t i = 0; i <= s.sceneDatabaseCount; ++i) sum += s.GetSceneDatabaseHash(i);
+    for (std::uint32_t i = 0; i <= s.replaceDatabaseCount; ++i) sum += s.GetReplaceSceneDatabaseHash(i);
+}
+
+// Reads every key and object hash of the four groups.
+void Walk(const quon::CVantorScreenLayoutCommonSetting& s) {
+    volatile std::uint32_t sum = s.FindOffscreenRenderingParamsHash(0);
+    for (const quon::SScreenLayoutKeyGroup* group : {&s.offscreenRenderingParams, &s.fontParameters, &s.texturePacks,
+                                                     &s.textureCompositionDatabases}) {
+        for (std::uint32_t i = 0; i < group->count; ++i) sum += group->keys[i] + group->objectHashes[i];
     }
 }
 
@@ -120,6 +145,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     Check(record->instance != nullptr);
     if (type == quon::GetVantorCommonSettingTypeInfo()) Walk(*static_cast<const quon::CVantorCommonSetting*>(record->instance));
+    if (type == quon::GetVantorSequenceSettingTypeInfo()) Walk(*static_cast<const quon::CVantorSequenceSetting*>(record->instance));
+    if (type == quon::GetVantorScreenLayoutCommonSettingTypeInfo()) {
+        Walk(*static_cast<const quon::CVantorScreenLayoutCommonSetting*>(record->instance));
+    }
     record->Release(nullptr, &system);
     Check(heap.GetUsedSize() == before);
     return 0;
