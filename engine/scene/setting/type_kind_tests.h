@@ -18,7 +18,7 @@ class ITypeInfo;
 
 /// Target hashes of the kind tests (type path hashes).
 inline constexpr std::uint32_t kShapeAnimationDataTypeHash = 0x2F1255DAu;   ///< ...::Animation::Data::Shape
-inline constexpr std::uint32_t kPlaceableTypeHash = 0x3390F7D7u;            ///< TypeInfo::Object::3D::Placeable
+inline constexpr std::uint32_t kPlaceableKindTypeHash = 0x3390F7D7u;        ///< TypeInfo::Object::3D::Placeable (kPlaceableTypeHash)
 inline constexpr std::uint32_t kChainTypeHash = 0x6FF0B438u;                ///< ...::Placeable::Chain
 inline constexpr std::uint32_t kEntityUnitTypeHash = 0xC48ECC39u;           ///< ...::Physics::EntityUnit
 inline constexpr std::uint32_t kModelAnimationDataTypeHash = 0xD7806262u;   ///< ...::Animation::Data::Model
@@ -61,7 +61,7 @@ bool IsOrDerivesFromTypeHash(ITypeInfo* type, CQuonSystem* system, std::uint32_t
     }
 
 QUON_KIND_TESTS(ShapeAnimationData, kShapeAnimationDataTypeHash)
-QUON_KIND_TESTS(Placeable, kPlaceableTypeHash)
+QUON_KIND_TESTS(Placeable, kPlaceableKindTypeHash)
 QUON_KIND_TEST(Chain, kChainTypeHash)
 QUON_KIND_TESTS(EntityUnit, kEntityUnitTypeHash)
 QUON_KIND_TEST(ModelAnimationData, kModelAnimationDataTypeHash)

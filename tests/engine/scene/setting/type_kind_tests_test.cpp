@@ -14,12 +14,12 @@ TEST(TypeKindTests, WalkEveryBaseButNotTheTypeItself) {
     const std::uint32_t d3 = quon::TypePathHash("TypeInfo::Object::3D");
     const std::uint32_t model = quon::TypePathHash("TypeInfo::Object::3D::Placeable::Model");
     test::TestType folder3d{"3D", d3, {quon::kObjectTypeHash}};
-    test::TestType placeable{"Placeable", quon::kPlaceableTypeHash, {d3}};
-    test::TestType chain{"Chain", quon::kChainTypeHash, {quon::kPlaceableTypeHash}};
-    test::TestType modelType{"Model", model, {quon::kPlaceableTypeHash}};
+    test::TestType placeable{"Placeable", quon::kPlaceableKindTypeHash, {d3}};
+    test::TestType chain{"Chain", quon::kChainTypeHash, {quon::kPlaceableKindTypeHash}};
+    test::TestType modelType{"Model", model, {quon::kPlaceableKindTypeHash}};
     test::TestType worldPQ{"WorldPQ", quon::kModelWorldPQTypeHash, {model, quon::kChainTypeHash}};
     // A base that is not registered still counts by its hash.
-    test::TestType light{"Point", quon::kPointLightTypeHash, {0x12345678u, quon::kPlaceableTypeHash}};
+    test::TestType light{"Point", quon::kPointLightTypeHash, {0x12345678u, quon::kPlaceableKindTypeHash}};
     test::QuonSystemFixture fixture;  // after the types: its shutdown still talks to them
     fixture.Register({&fixture.root, &fixture.object, &folder3d, &placeable, &chain, &modelType, &worldPQ, &light});
     quon::CQuonSystem* system = fixture.system.get();
