@@ -70,7 +70,9 @@ protected:
         if (instance != nullptr) record->instance = instance;
         record->state.fetch_or(quon::CObjectRecord::kStepMask);
         handles.emplace_back(new quon::CObjectHandle{record});
-        if (hash != 0) EXPECT_TRUE(quon::RegisterObjectName(fixture.system.get(), nullptr, hash, handles.back().get()));
+        if (hash != 0) {
+            EXPECT_TRUE(quon::RegisterObjectName(fixture.system.get(), nullptr, hash, handles.back().get()));
+        }
         records.push_back(record);
         return record;
     }
@@ -105,7 +107,7 @@ TEST_F(ListUpdateNodes, BehaviourUpdateRunsEveryChildOncePerFrameSplitOrNot) {
     test::TaskArena listArena;
     auto** storage = static_cast<quon::CObjectRecord**>(listArena.Get()->Allocate(sizeof(void*) * 8, {1, 0, nullptr}));
     for (std::uint32_t i = 0; i < kElements; ++i) {
-        elements[i]->AddRef();
+        ASSERT_TRUE(quon::AddPackedObjectRef(elements[i]));  // the list's own reference, dropped by Clear
         storage[i] = elements[i];
     }
     quon::CArrayListContainerObject list(storage, 8, kElements, 8, listArena.Get());
