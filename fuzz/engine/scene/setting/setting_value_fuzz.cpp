@@ -34,9 +34,14 @@ quon::CSettingTypeInfo* TypeOf(std::uint8_t choice) {
     return types[choice % (sizeof(types) / sizeof(types[0]))];
 }
 
+// What the walks summed, stored so that their reads are not optimised away.
+volatile std::uint32_t g_walkSum = 0;
+
+void Keep(std::uint32_t sum) { g_walkSum = sum; }
+
 // Reads every answer of a common setting (names to their ends, every table entry).
 void Walk(const quon::CVantorCommonSetting& s) {
-    volatile std::uint32_t sum = 0;
+    std::uint32_t sum = 0;
     const struct {
         std::uint32_t count;
         const char* const* names;
@@ -63,11 +68,12 @@ void Walk(const quon::CVantorCommonSetting& s) {
                s.FindScreenLayoutObjectHash(key) + s.FindScreenLayoutSettingObjectHash(key) +
                s.FindSequenceSettingObjectHash(key);
     }
+    Keep(sum);
 }
 
 // Reads every entry of a sequence setting through its getters (one past each count too).
 void Walk(const quon::CVantorSequenceSetting& s) {
-    volatile std::uint32_t sum = s.GetSequenceManagerHash() + s.GetPlayCommandHash();
+    std::uint32_t sum = s.GetSequenceManagerHash() + s.GetPlayCommandHash();
     for (std::uint32_t i = 0; i <= s.defaultStageCount; ++i) sum += s.GetDefaultStageKey(i);
     for (std::uint32_t i = 0; i <= s.defaultEnvironmentCount; ++i) sum += s.GetDefaultEnvironmentKey(i);
     for (std::uint32_t i = 0; i <= s.characterCount; ++i) sum += s.GetCharacterKey(i) + s.GetCharacterObjectHash(i);
@@ -75,15 +81,17 @@ void Walk(const quon::CVantorSequenceSetting& s) {
     for (std::uint32_t i = 0; i <= s.objectDatabaseCount; ++i) sum += s.GetObjectDatabaseHash(i);
     for (std::uint32_t i = 0; i <= s.sceneDatabaseCount; ++i) sum += s.GetSceneDatabaseHash(i);
     for (std::uint32_t i = 0; i <= s.replaceDatabaseCount; ++i) sum += s.GetReplaceSceneDatabaseHash(i);
+    Keep(sum);
 }
 
 // Reads every key and object hash of the four groups.
 void Walk(const quon::CVantorScreenLayoutCommonSetting& s) {
-    volatile std::uint32_t sum = s.FindOffscreenRenderingParamsHash(0);
+    std::uint32_t sum = s.FindOffscreenRenderingParamsHash(0);
     for (const quon::SScreenLayoutKeyGroup* group : {&s.offscreenRenderingParams, &s.fontParameters, &s.texturePacks,
                                                      &s.textureCompositionDatabases}) {
         for (std::uint32_t i = 0; i < group->count; ++i) sum += group->keys[i] + group->objectHashes[i];
     }
+    Keep(sum);
 }
 
 } // namespace setting_value_fuzz
