@@ -46,9 +46,10 @@ struct RenderContext {
     void (*shapeHook)(RenderContext* context, CQuonSystem* system, CObjectRecord* own, const SRenderShapeCode& code,
                       const SRenderHookBox& box, std::uint32_t a, std::uint32_t b, std::uint32_t c,
                       bool translucent, bool final) = nullptr;
-    /// Axis gizmo submission (position, rotation, unit scale), or null.
+    /// Axis gizmo submission (position, rotation, scale), or null.
     void (*axisGizmoHook)(RenderContext* context, CQuonSystem* system, CObjectRecord* own,
-                          const jxgl::S_FLOAT_VECTOR4& position, const jxgl::S_FLOAT_VECTOR4& rotation) = nullptr;
+                          const jxgl::S_FLOAT_VECTOR4& position, const jxgl::S_FLOAT_VECTOR4& rotation,
+                          const jxgl::S_FLOAT_VECTOR4& scale) = nullptr;
     /// Whatever the hooks need of their owner.
     void* hookUser = nullptr;
 };

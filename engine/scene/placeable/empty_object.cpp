@@ -226,7 +226,7 @@ void CEmptyObject::DrawDebug(CQuonSystem* system, RenderContext* context, CObjec
     Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
     GetWorldRotation(&rotation);
     if ((context->settingsFlags0 & kRenderSettingAxisDisplay) == 0 || context->axisGizmoHook == nullptr) return;
-    context->axisGizmoHook(context, system, own, position, rotation);
+    context->axisGizmoHook(context, system, own, position, rotation, Vector4{1.0f, 1.0f, 1.0f, 0.0f});
 }
 
 void CEmptyObject::DrawShape(CQuonSystem* system, RenderContext* context, CObjectRecord* own, std::uint32_t a,
@@ -241,6 +241,18 @@ void CEmptyObject::DrawShape(CQuonSystem* system, RenderContext* context, CObjec
     if (tiny(box.halfExtents.x) && tiny(box.halfExtents.y) && tiny(box.halfExtents.z)) return;
     if (context->shapeHook == nullptr) return;
     context->shapeHook(context, system, own, SRenderShapeCode{0x7FFFFFFF, 2}, box, a, b, c, true, false);
+}
+
+void CCoordinateObject::Draw(IRenderJob*, CQuonSystem* system, RenderContext* context, CObjectRecord* own,
+                             std::uint32_t, std::uint32_t, std::uint32_t) {
+    if ((context->settingsFlags0 & kRenderSettingAxisDisplay) == 0 || context->axisGizmoHook == nullptr) return;
+    Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
+    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 scale{1.0f, 1.0f, 1.0f, 0.0f};
+    GetWorldPosition(&position);
+    GetWorldRotation(&rotation);
+    GetWorldScale(&scale);
+    context->axisGizmoHook(context, system, own, position, rotation, scale);
 }
 
 namespace {

@@ -84,6 +84,15 @@ private:
     bool IsAttached() const;
 };
 
+/// "Coordinate": an empty that draws its axes (world position, rotation and scale) in the
+/// normal draw while the axis display is on.
+class CCoordinateObject final : public CEmptyObject {
+public:
+    using CEmptyObject::CEmptyObject;
+    void Draw(IRenderJob* job, CQuonSystem* system, RenderContext* context, CObjectRecord* own, std::uint32_t a,
+              std::uint32_t b, std::uint32_t c) override;
+};
+
 /// Byte offsets of the three base fields, what the member property descriptors hold.
 std::uint32_t EmptyObjectPositionOffset();
 std::uint32_t EmptyObjectRotationOffset();

@@ -47,8 +47,8 @@ bool WriteFloats(PropertyValueList* values, std::uint32_t nameHash, const float*
 
 } // namespace
 
-template <std::uint32_t H, bool W>
-std::uint32_t TEmptyObjectTypeInfo<H, W>::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
+template <std::uint32_t H, class O, bool W>
+std::uint32_t TEmptyObjectTypeInfo<H, O, W>::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
                                                          std::uint32_t first) {
     std::uint32_t written = 0;
     for (std::uint32_t i = first; i < 3 && written < maxCount; ++i, ++written) {
@@ -59,14 +59,14 @@ std::uint32_t TEmptyObjectTypeInfo<H, W>::GetDescriptors(PropertyDescriptor* out
     return written;
 }
 
-template <std::uint32_t H, bool W>
-const char** TEmptyObjectTypeInfo<H, W>::GetName(const char** out) {
+template <std::uint32_t H, class O, bool W>
+const char** TEmptyObjectTypeInfo<H, O, W>::GetName(const char** out) {
     *out = H == kEmptyPlaceableTypeHash ? "Empty" : "Coordinate";
     return out;
 }
 
-template <std::uint32_t H, bool W>
-bool TEmptyObjectTypeInfo<H, W>::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
+template <std::uint32_t H, class O, bool W>
+bool TEmptyObjectTypeInfo<H, O, W>::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record,
                                         const PropertyValueList* values) {
     float position[3] = {0.0f, 0.0f, 0.0f};
     float rotation[4] = {0.0f, 0.0f, -1.0f, 0.0f};
@@ -81,24 +81,24 @@ bool TEmptyObjectTypeInfo<H, W>::Create(CTaskContext*, CQuonSystem* system, CObj
     }
 
     jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
-    void* memory = allocator != nullptr ? allocator->AllocateAligned(sizeof(CEmptyObject), 16, kPlaceableTag) : nullptr;
+    void* memory = allocator != nullptr ? allocator->AllocateAligned(sizeof(O), 16, kPlaceableTag) : nullptr;
     if (memory == nullptr) {
         jxgl::DebugPrintf("placeable not created: no memory for the object\n");
         record->instance = nullptr;
         FlushRecordResourceList(record, system);
         return false;
     }
-    record->instance = static_cast<IPlaceable*>(new (memory) CEmptyObject(position, normalised, scale));
+    record->instance = static_cast<IPlaceable*>(new (memory) O(position, normalised, scale));
     SetPendingSetupSteps(record->state, 0, 0);
     return true;
 }
 
-template <std::uint32_t H, bool W>
-void TEmptyObjectTypeInfo<H, W>::Destroy(CTaskContext*, CQuonSystem* system, CObjectRecord* record) {
+template <std::uint32_t H, class O, bool W>
+void TEmptyObjectTypeInfo<H, O, W>::Destroy(CTaskContext*, CQuonSystem* system, CObjectRecord* record) {
     if (auto* placeable = static_cast<IPlaceable*>(record->instance)) {
-        auto* object = static_cast<CEmptyObject*>(placeable);
+        auto* object = static_cast<O*>(placeable);
         object->ReleaseAttachment(system);
-        object->~CEmptyObject();
+        object->~O();
         if (jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind)) {
             allocator->Free(object);
         }
@@ -107,8 +107,8 @@ void TEmptyObjectTypeInfo<H, W>::Destroy(CTaskContext*, CQuonSystem* system, COb
     FlushRecordResourceList(record, system);
 }
 
-template <std::uint32_t H, bool W>
-std::uint32_t TEmptyObjectTypeInfo<H, W>::GetLayoutDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
+template <std::uint32_t H, class O, bool W>
+std::uint32_t TEmptyObjectTypeInfo<H, O, W>::GetLayoutDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
                                                                std::uint32_t first) {
     const std::uint32_t offsets[3] = {EmptyObjectPositionOffset(), EmptyObjectRotationOffset(),
                                       EmptyObjectScaleOffset()};
@@ -121,8 +121,8 @@ std::uint32_t TEmptyObjectTypeInfo<H, W>::GetLayoutDescriptors(PropertyDescripto
     return written;
 }
 
-template <std::uint32_t H, bool W>
-bool TEmptyObjectTypeInfo<H, W>::ReadPropertyValue(CObjectRecord* record, std::uint32_t baseTypeHash,
+template <std::uint32_t H, class O, bool W>
+bool TEmptyObjectTypeInfo<H, O, W>::ReadPropertyValue(CObjectRecord* record, std::uint32_t baseTypeHash,
                                                    PropertyValueList* values) {
     if (baseTypeHash != kPlaceableTypeHash || record == nullptr || record->instance == nullptr) return false;
     for (std::uint32_t hash : {kWorldPositionHash, kWorldQuaternionHash, kWorldScaleHash}) {
@@ -147,8 +147,8 @@ bool TEmptyObjectTypeInfo<H, W>::ReadPropertyValue(CObjectRecord* record, std::u
     return true;
 }
 
-template class TEmptyObjectTypeInfo<kEmptyPlaceableTypeHash, false>;
-template class TEmptyObjectTypeInfo<kCoordinateTypeHash, true>;
+template class TEmptyObjectTypeInfo<kEmptyPlaceableTypeHash, CEmptyObject, false>;
+template class TEmptyObjectTypeInfo<kCoordinateTypeHash, CCoordinateObject, true>;
 
 CEmptyTypeInfo* GetEmptyTypeInfo() {
     static CEmptyTypeInfo s_type;

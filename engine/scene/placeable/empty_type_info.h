@@ -25,8 +25,12 @@ inline constexpr std::uint32_t kWorldPositionHash = 0x27D889E5u;
 inline constexpr std::uint32_t kWorldQuaternionHash = 0xF52EA910u;
 inline constexpr std::uint32_t kWorldScaleHash = 0xFEA9E4F8u;
 
-/// The type info of a CEmptyObject type. `WorldWriteBack` selects the write-back variant.
-template <std::uint32_t Hash, bool WorldWriteBack>
+class CEmptyObject;
+class CCoordinateObject;
+
+/// The type info of a CEmptyObject type whose instances are `Object`. `WorldWriteBack`
+/// selects the write-back variant.
+template <std::uint32_t Hash, class Object, bool WorldWriteBack>
 class TEmptyObjectTypeInfo final : public TObjectTypeInfoBase<Hash, kPlaceableTypeHash, true> {
 public:
     /// "WorldPosition", "WorldQuaternion", "WorldScale".
@@ -47,8 +51,8 @@ public:
     bool ReadPropertyValue(CObjectRecord* record, std::uint32_t baseTypeHash, PropertyValueList* values) override;
 };
 
-using CEmptyTypeInfo = TEmptyObjectTypeInfo<kEmptyPlaceableTypeHash, false>;
-using CCoordinateTypeInfo = TEmptyObjectTypeInfo<kCoordinateTypeHash, true>;
+using CEmptyTypeInfo = TEmptyObjectTypeInfo<kEmptyPlaceableTypeHash, CEmptyObject, false>;
+using CCoordinateTypeInfo = TEmptyObjectTypeInfo<kCoordinateTypeHash, CCoordinateObject, true>;
 
 /// The singletons.
 CEmptyTypeInfo* GetEmptyTypeInfo();

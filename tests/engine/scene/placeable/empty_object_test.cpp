@@ -162,6 +162,7 @@ TEST_F(EmptyObject, AZeroQuaternionBecomesTheDefaultRotation) {
 struct Submissions {
     std::vector<quon::SRenderHookBox> boxes;
     std::vector<Vector4> gizmos;
+    std::vector<Vector4> gizmoScales;
     quon::SRenderShapeCode code;
 };
 
@@ -175,7 +176,10 @@ quon::RenderContext RecordingContext(Submissions* out) {
         static_cast<Submissions*>(c->hookUser)->code = code;
     };
     context.axisGizmoHook = [](quon::RenderContext* c, quon::CQuonSystem*, quon::CObjectRecord*, const Vector4& p,
-                               const Vector4&) { static_cast<Submissions*>(c->hookUser)->gizmos.push_back(p); };
+                               const Vector4&, const Vector4& s) {
+        static_cast<Submissions*>(c->hookUser)->gizmos.push_back(p);
+        static_cast<Submissions*>(c->hookUser)->gizmoScales.push_back(s);
+    };
     return context;
 }
 
@@ -206,6 +210,17 @@ TEST_F(EmptyObject, DrawDebugDrawsTheAxesOnlyWhenAsked) {
     empty.DrawDebug(system(), &context, nullptr, 0, 0, 0);
     ASSERT_EQ(seen.gizmos.size(), 1u);
     EXPECT_EQ(seen.gizmos[0].y, 5.0f);
+    EXPECT_EQ(seen.gizmoScales[0].x, 1.0f);  // unit scale
+
+    // A Coordinate draws its axes with its world scale in the normal draw, only when asked.
+    const float scale[3] = {2, 3, 4};
+    quon::CCoordinateObject coordinate(position, kIdentity, scale);
+    coordinate.Draw(nullptr, system(), &context, nullptr, 0, 0, 0);
+    ASSERT_EQ(seen.gizmos.size(), 2u);
+    EXPECT_EQ(seen.gizmoScales[1].y, 3.0f);
+    context.settingsFlags0 = 0;
+    coordinate.Draw(nullptr, system(), &context, nullptr, 0, 0, 0);
+    EXPECT_EQ(seen.gizmos.size(), 2u);
 }
 
 } // namespace empty_object_test
