@@ -19,7 +19,7 @@ struct G1ACurveKeys {
     std::vector<float> values;
     /// When not empty: the segment coefficients (a, b, c, d each) written as they are, with
     /// `times` as the segment end times (no fitting; `values` unused).
-    std::vector<float> rawSegments;
+    std::vector<float> rawSegments = {};
 };
 
 /// One channel: its joint id, its kind (2, 4, 5, 6, 8, 101, 102 or 401) and one curve per

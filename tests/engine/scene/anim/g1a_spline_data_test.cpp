@@ -84,7 +84,9 @@ TEST(G1ASplineData, KindsWriteTheirPartsAndMasks) {
         quon::ChannelSample sample;
         sample.translation[0] = 42.0f;
         EXPECT_EQ(data.SampleChannel(row.channel, 0.5f, row.skip, &sample), row.mask) << row.channel << row.skip;
-        if ((row.mask & quon::kSampleTranslation) == 0) EXPECT_EQ(sample.translation[0], 42.0f) << row.channel;
+        if ((row.mask & quon::kSampleTranslation) == 0) {
+            EXPECT_EQ(sample.translation[0], 42.0f) << row.channel;
+        }
     }
     quon::ChannelSample sample;
     data.SampleChannel(0, 0.5f, false, &sample);  // four equal curves: normalised
