@@ -142,7 +142,9 @@ uint32_t BufferFormatBytes(uint32_t code) {
 }
 
 uint32_t IndexTypeGpuFormat(uint32_t type) {
-    return type == IndexType16 ? platform::gpu::kFormatR16Uint : type == IndexType32 ? platform::gpu::kFormatR32Uint : 0;
+    if (type == IndexType16) return platform::gpu::kFormatR16Uint;
+    if (type == IndexType32) return platform::gpu::kFormatR32Uint;
+    return 0;
 }
 
 uint32_t IndexTypeBytes(uint32_t type) { return type == IndexType16 ? 2 : type == IndexType32 ? 4 : 0; }

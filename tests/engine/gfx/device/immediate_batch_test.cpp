@@ -126,7 +126,9 @@ TEST_F(BatchTest, PrimitiveListsDrawQuadsAndFansThroughGeneratedIndices) {
         const auto log = Sent();
         std::vector<std::string> draws = Lines(log, "Draw");
         EXPECT_EQ(draws.size(), c.draw != nullptr ? 1u : 0u);
-        if (c.draw != nullptr && !draws.empty()) EXPECT_EQ(draws[0], c.draw);
+        if (c.draw != nullptr && !draws.empty()) {
+            EXPECT_EQ(draws[0], c.draw);
+        }
     }
     EXPECT_EQ(context->DrawCount(), 0);  // counted as flushes
     context->SetIndexBuffer(nullptr);
