@@ -8,6 +8,7 @@
 #include "engine/gfx/resource/format_tables.h"
 #include "engine/gfx/resource/input_signature.h"
 #include "engine/gfx/resource/shader_program.h"
+#include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/shader_blob.h"
 

@@ -5,6 +5,7 @@
 #include "engine/physics/geometry/geometry_vector.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace jxgl {
 

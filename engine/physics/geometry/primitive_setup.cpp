@@ -10,6 +10,7 @@
 #include "engine/physics/geometry/primitive_queries.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace jxgl {
 

@@ -9,6 +9,7 @@
 #include "engine/physics/geometry/ray_closest_points.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace jxgl {
 
