@@ -31,7 +31,9 @@ protected:
         OpenMemoryInputStream(stream, file.data(), 0, file.size());
         const uint32_t before = m_heap.GetUsedBlockCount();
         const bool ok = ReadSectionContainer(stream, m_format, &m_heap, limit, SAllocTag{47, 0, nullptr}, result);
-        if (!ok) EXPECT_EQ(m_heap.GetUsedBlockCount(), before) << "a failed read keeps nothing";
+        if (!ok) {
+            EXPECT_EQ(m_heap.GetUsedBlockCount(), before) << "a failed read keeps nothing";
+        }
         return ok;
     }
     static tools::SectionContainerWriter File(uint32_t records, uint32_t bytes) {

@@ -51,7 +51,7 @@ TEST_F(ScenarioProgressQueriesTest, EnumInstancesAndClearFlags) {
     }
     PlayerProgress()->scenarios.Get(12)->cleared[3] = 1;
     PlayerProgress()->scenarios.Get(13)->cleared[4] = 1;  // only difficulties 0..3 count
-    for (const auto [index, cleared] : {std::pair{12, true}, std::pair{13, false}, std::pair{300, false},
+    for (const auto& [index, cleared] : {std::pair{12, true}, std::pair{13, false}, std::pair{300, false},
                                         std::pair{-1, false}, std::pair{100000, false}}) {
         EXPECT_EQ(IsScenarioClearedOnAnyDifficulty(&index), cleared) << index;
     }
