@@ -235,6 +235,9 @@ bool StartSaveDataSystems() {
     BindPlayerProgress();
     BuildProgressLookups();
     InitNewGameProgress();
+    // Every commit of category 4 marks the common record as converted first: the stored state
+    // is already in the current units.
+    if (auto* common = LiveSaveRecord<SCommonSaveData>(4)) common->conversionMarker = 1;
     SaveDataContainer()->CommitCategory(4);
     SaveDataContainer()->CommitCategory(5);
     return constructed;

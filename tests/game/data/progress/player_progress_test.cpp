@@ -197,6 +197,7 @@ TEST_F(PlayerProgressTest, StartUpCommitsTheNewGameIntoCategoriesFourAndFive) {
     for (int32_t category : {4, 5}) {
         const auto* copy = static_cast<const SCommonSaveData*>(saves->GetBlock(4)->GetRecord(category, 0));
         EXPECT_EQ(copy->newGameSetUp, 1) << category;
+        EXPECT_EQ(copy->conversionMarker, 1) << category;
         EXPECT_EQ(std::memcmp(copy, live, sizeof *live), 0) << category;
     }
     const auto* stash = static_cast<const SCommonSaveData*>(saves->GetBlock(4)->GetRecord(3, 0));
