@@ -13,6 +13,7 @@ void HeadlessStore::Shutdown() { m_started = false; }
 
 void HeadlessStore::RunCallbacks() {
     if (!m_started) return;
+    m_remoteCalls.Deliver();
     std::vector<bool> notices;
     {
         std::lock_guard<std::mutex> lock(m_queueMutex);

@@ -9,6 +9,8 @@
 //   store.SetOverlayCallback([&](bool shown) { ... });
 //   store.QueueOverlay(true);
 //   store.RunCallbacks();   // the callback sees true
+//
+// Remote files live in memory (RemoteFiles()); their calls complete at the next RunCallbacks.
 
 #include "platform/store/store.h"
 
@@ -41,6 +43,13 @@ public:
     void QueueOverlay(bool shown);
     /// Whether Init succeeded and Shutdown has not run since.
     bool IsStarted() const { return m_started; }
+    /// The remote files (kept in memory) and their failure switch.
+    MemoryRemoteFiles& RemoteFiles() { return m_remoteFiles; }
+    /// Remote file calls not yet delivered or cancelled.
+    std::size_t PendingRemoteCalls() const { return m_remoteCalls.PendingCount(); }
+
+protected:
+    RemoteFileCalls& RemoteCalls() override { return m_remoteCalls; }
 
 private:
     bool m_initResult = true;
@@ -51,6 +60,8 @@ private:
     OverlayCallback m_overlayCallback;
     std::mutex m_queueMutex;
     std::vector<bool> m_queuedOverlay;  // guarded by m_queueMutex
+    MemoryRemoteFiles m_remoteFiles;
+    RemoteFileCalls m_remoteCalls{m_remoteFiles};
 };
 
 } // namespace platform

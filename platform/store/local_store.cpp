@@ -26,9 +26,32 @@ std::string_view Trim(std::string_view s) {
     return s;
 }
 
+// Remote files in a folder: each written whole through a temporary file and a rename.
+class FolderRemoteFiles final : public RemoteFileBacking {
+public:
+    explicit FolderRemoteFiles(std::filesystem::path folder) : m_folder(std::move(folder)) {}
+    bool Write(const std::string& name, std::span<const std::uint8_t> bytes) override {
+        if (m_folder.empty()) return false;
+        return WriteFileAtomically(m_folder / name,
+                                   std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size()));
+    }
+    std::optional<std::vector<std::uint8_t>> Read(const std::string& name) override {
+        std::string text;
+        if (m_folder.empty() || ReadSmallFile(m_folder / name, text, kMaxRemoteFileBytes) != FileReadStatus::Ok) {
+            return std::nullopt;
+        }
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    }
+
+private:
+    std::filesystem::path m_folder;
+};
+
 class LocalStore final : public IStore {
 public:
-    explicit LocalStore(std::filesystem::path profile) : m_profile(std::move(profile)) {}
+    explicit LocalStore(std::filesystem::path profile)
+        : m_profile(std::move(profile)),
+          m_remoteFiles(m_profile.empty() ? std::filesystem::path{} : m_profile.parent_path() / "remote") {}
 
     bool Init() override {
         m_language = kDefaultLanguage;
@@ -38,13 +61,16 @@ public:
         return true;
     }
     void Shutdown() override {}
-    void RunCallbacks() override {}
+    void RunCallbacks() override { m_remoteCalls.Deliver(); }
     int GetLaunchCommandLine(char* buffer, int size) override {
         return CopyLaunchCommandLine(m_launchCommandLine, buffer, size);
     }
     const char* GetCurrentGameLanguage() override { return m_language.c_str(); }
     void SetOverlayCallback(OverlayCallback) override {}
     std::uint64_t GetUserId() override { return m_userId; }
+
+protected:
+    RemoteFileCalls& RemoteCalls() override { return m_remoteCalls; }
 
 private:
     void ReadProfile() {
@@ -77,6 +103,8 @@ private:
     std::string m_language = kDefaultLanguage;
     std::string m_launchCommandLine;
     std::uint64_t m_userId = 0;
+    FolderRemoteFiles m_remoteFiles;
+    RemoteFileCalls m_remoteCalls{m_remoteFiles};
 };
 
 std::uint64_t RandomNonZeroUserId() {

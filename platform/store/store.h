@@ -11,12 +11,19 @@
 //   ... every frame: store->RunCallbacks();
 //   store->Shutdown();
 //
+// Remote files (WriteRemoteFile, ReadRemoteFile) are asynchronous store calls whose results
+// RunCallbacks delivers; see remote_files.h.
+//
 // Backends: the local store (CreateLocalStore, local_store.h) and HeadlessStore
 // (headless_store.h) for tests. The backend is chosen at start-up and handed down.
 
+#include "platform/store/remote_files.h"
+
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string_view>
+#include <utility>
 
 namespace platform {
 
@@ -49,7 +56,24 @@ public:
     /// The signed-in user's 64-bit identity; never 0 once Init has succeeded.
     virtual std::uint64_t GetUserId() = 0;
 
+    /// Starts writing `bytes` as remote file `name` (remote_files.h); the result comes under
+    /// kRemoteFileWriteCallback. 0 when refused (a name that is not plain, a file too large).
+    CallId WriteRemoteFile(std::string_view name, std::span<const std::uint8_t> bytes) {
+        return RemoteCalls().Write(name, bytes);
+    }
+    /// Starts reading remote file `name`; the result comes under kRemoteFileReadCallback.
+    /// 0 when refused.
+    CallId ReadRemoteFile(std::string_view name) { return RemoteCalls().Read(name); }
+    /// Sets the receiver of `call`'s result, delivered by a later RunCallbacks.
+    void SetCallResult(CallId call, int callbackId, CallResultHandler handler) {
+        RemoteCalls().SetCallResult(call, callbackId, std::move(handler));
+    }
+    /// Forgets `call`; its result is never delivered.
+    void CancelCallResult(CallId call) { RemoteCalls().Cancel(call); }
+
 protected:
+    /// The backend's remote file calls (its RunCallbacks delivers them).
+    virtual RemoteFileCalls& RemoteCalls() = 0;
     /// The shared copy rule of GetLaunchCommandLine; an empty text is no command line.
     static int CopyLaunchCommandLine(std::string_view text, char* buffer, int size);
 };
