@@ -5,6 +5,14 @@
 
 namespace quon::impl_jxgl {
 
+CVantorRenderer::CVantorRenderer(jxgl::IMemoryAllocator* allocator)
+    : m_releaseList(allocator), m_resourceCache(allocator, &m_releaseList) {}
+
 CVantorRenderer::~CVantorRenderer() = default;
+
+void CVantorRenderer::QueueDeferredRelease(CTaskContext* context, jxgl::CResource* object) {
+    (void)context;
+    m_releaseList.Queue(object);
+}
 
 } // namespace quon::impl_jxgl

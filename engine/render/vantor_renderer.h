@@ -8,9 +8,23 @@
 //   r.SetRenderSize(1920, 1080);
 //   if (auto* screen = r.GetAttachedObject()) screen->SetScreenSize(1920, 1080);
 //
-// Main thread only for now.
+// It owns the render resource cache (shared render values, render_resource_cache.h) and the
+// deferred release list that GPU objects go to when recorded work may still use them:
+//
+//   r.QueueDeferredRelease(context, texture);           // any thread
+//   quon::RenderValue* v = r.GetRenderResourceCache().Acquire(context, request);
+//
+// The size and the attachment are main-thread state; the cache and the release list may be
+// used from any thread.
+
+#include "engine/render/deferred_release_list.h"
+#include "engine/render/render_resource_cache.h"
 
 #include <cstdint>
+
+namespace quon {
+class CTaskContext;
+}
 
 namespace quon::impl_jxgl {
 
@@ -32,7 +46,9 @@ private:
 
 class CVantorRenderer {
 public:
-    CVantorRenderer() = default;
+    /// The cache and the release list take their memory from `allocator` (the C++ heap when
+    /// null).
+    explicit CVantorRenderer(jxgl::IMemoryAllocator* allocator = nullptr);
     virtual ~CVantorRenderer();
     CVantorRenderer(const CVantorRenderer&) = delete;
     CVantorRenderer& operator=(const CVantorRenderer&) = delete;
@@ -50,7 +66,17 @@ public:
     /// Attaches an object the caller keeps alive while attached (null detaches).
     void SetAttachedObject(CRenderAttachment* object) { m_attached = object; }
 
+    /// The shared render values.
+    CRenderResourceCache& GetRenderResourceCache() { return m_resourceCache; }
+    /// The GPU objects waiting for the GPU to be done with them.
+    CDeferredReleaseList& GetDeferredReleaseList() { return m_releaseList; }
+    /// Hands one reference of `object` to the deferred release list. When no list item can be
+    /// had the object is not queued (and not released: the GPU may still use it).
+    void QueueDeferredRelease(CTaskContext* context, jxgl::CResource* object);
+
 private:
+    CDeferredReleaseList m_releaseList;
+    CRenderResourceCache m_resourceCache;
     uint32_t m_renderWidth = 0;
     uint32_t m_renderHeight = 0;
     CRenderAttachment* m_attached = nullptr;
