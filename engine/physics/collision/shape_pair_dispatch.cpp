@@ -1,0 +1,381 @@
+// Shape-pair dispatch tables; see shape_pair_dispatch.h.
+//
+// The routines: the geometry library's dedicated pair queries where it has them (box–box
+// overlap, box, capsule and triangle pairs), the portal solver over the two support mappings
+// for the other convex pairs, one contact from the penetration witness points, and the height
+// grid rows as the lower kind's triangle routine over the grid triangles under the shape's box.
+
+#include "engine/physics/collision/shape_pair_dispatch.h"
+
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/geometry/box_overlap.h"
+#include "engine/physics/geometry/box_triangle.h"
+#include "engine/physics/geometry/geometry_vector.h"
+#include "engine/physics/geometry/portal_solver.h"
+#include "engine/physics/geometry/primitive_queries.h"
+#include "engine/physics/geometry/primitive_setup.h"
+#include "engine/physics/geometry/segment_capsule_pairs.h"
+#include "engine/physics/geometry/support_shape.h"
+#include "engine/physics/geometry/triangle_triangle.h"
+#include "engine/physics/grid/height_grid_data.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+namespace jxgl {
+
+namespace shape_pair_dispatch {
+
+using V4 = S_FLOAT_VECTOR4;
+using OverlapFn = bool (*)(const void*, const void*);
+using PenetrationFn = bool (*)(V4*, V4*, const void*, const void*, V4*);
+using ClosestFn = bool (*)(V4*, V4*, const void*, const void*);
+using ContactFn = int (*)(ContactManifold&, const void*, const void*);
+
+struct PairRoutines {
+    OverlapFn overlap;
+    PenetrationFn penetration;
+    ClosestFn closest;
+    ContactFn contacts;
+};
+
+V4 W1(const V4& v) { return {v.x, v.y, v.z, 1.0f}; }
+
+// --- the portal solver over two support mappings -----------------------------------------
+template <class SupportA, class RecordA, class SupportB, class RecordB>
+bool PortalOverlap(const void* a, const void* b) {
+    SupportA sa(static_cast<const RecordA*>(a));
+    SupportB sb(static_cast<const RecordB*>(b));
+    CPortalSolver solver;
+    solver.Begin(&sa, &sb);
+    return solver.Overlaps();
+}
+
+template <class SupportA, class RecordA, class SupportB, class RecordB>
+bool PortalPenetration(V4* onA, V4* onB, const void* a, const void* b, V4* normal) {
+    SupportA sa(static_cast<const RecordA*>(a));
+    SupportB sb(static_cast<const RecordB*>(b));
+    CPortalSolver solver;
+    solver.Begin(&sa, &sb);
+    V4 n{};
+    if (!solver.Penetrate(&n)) return false;
+    *onA = W1(solver.pointA);
+    *onB = W1(solver.pointB);
+    if (normal != nullptr) *normal = GeoWithW(n, 0.0f);
+    return true;
+}
+
+template <class SupportA, class RecordA, class SupportB, class RecordB>
+bool PortalClosest(V4* onA, V4* onB, const void* a, const void* b) {
+    SupportA sa(static_cast<const RecordA*>(a));
+    SupportB sb(static_cast<const RecordB*>(b));
+    CPortalSolver solver;
+    solver.Begin(&sa, &sb);
+    if (!solver.FindClosestPoints()) return false;
+    *onA = W1(solver.pointA);
+    *onB = W1(solver.pointB);
+    return true;
+}
+
+template <class SupportA, class RecordA, class SupportB, class RecordB>
+constexpr PairRoutines kPortal{PortalOverlap<SupportA, RecordA, SupportB, RecordB>,
+                               PortalPenetration<SupportA, RecordA, SupportB, RecordB>,
+                               PortalClosest<SupportA, RecordA, SupportB, RecordB>, nullptr};
+
+// --- the geometry library's dedicated routines -------------------------------------------
+template <class A, class B, bool (*F)(const A&, const B&)>
+bool Overlap(const void* a, const void* b) {
+    return F(*static_cast<const A*>(a), *static_cast<const B*>(b));
+}
+template <class A, class B, bool (*F)(V4*, V4*, const A&, const B&, V4*)>
+bool Penetration(V4* onA, V4* onB, const void* a, const void* b, V4* normal) {
+    return F(onA, onB, *static_cast<const A*>(a), *static_cast<const B*>(b), normal);
+}
+template <class A, class B, bool (*F)(V4*, V4*, const A&, const B&)>
+bool Closest(V4* onA, V4* onB, const void* a, const void* b) {
+    return F(onA, onB, *static_cast<const A*>(a), *static_cast<const B*>(b));
+}
+
+PairRoutines BoxBox() {
+    PairRoutines r = kPortal<CObbSupport, Obb, CObbSupport, Obb>;
+    r.overlap = Overlap<Obb, Obb, ObbOverlapsObb>;
+    return r;
+}
+constexpr PairRoutines kBoxCapsule{Overlap<Obb, Capsule, ObbCapsuleOverlap>,
+                                   Penetration<Obb, Capsule, ObbCapsulePenetration>,
+                                   Closest<Obb, Capsule, ObbCapsuleClosestPoints>, nullptr};
+constexpr PairRoutines kBoxTriangle{Overlap<Obb, Triangle, ObbOverlapsTriangle>,
+                                    Penetration<Obb, Triangle, ObbTrianglePenetration>,
+                                    Closest<Obb, Triangle, ObbTriangleClosestPoints>, nullptr};
+constexpr PairRoutines kCapsuleCapsule{Overlap<Capsule, Capsule, CapsuleCapsuleOverlap>,
+                                       Penetration<Capsule, Capsule, CapsuleCapsulePenetration>,
+                                       Closest<Capsule, Capsule, CapsuleCapsuleClosestPoints>, nullptr};
+constexpr PairRoutines kCapsuleTriangle{Overlap<Capsule, Triangle, CapsuleTriangleOverlap>,
+                                        Penetration<Capsule, Triangle, CapsuleTrianglePenetration>,
+                                        Closest<Capsule, Triangle, CapsuleTriangleClosestPoints>, nullptr};
+constexpr PairRoutines kTriangleTriangle{Overlap<Triangle, Triangle, TriangleOverlapsTriangle>,
+                                         Penetration<Triangle, Triangle, TriangleTrianglePenetration>,
+                                         Closest<Triangle, Triangle, TriangleTriangleClosestPoints>, nullptr};
+
+using Box = CObbSupport;
+using Ball = CSphereSupport;
+using Cyl = CCylinderSupport;
+using Cap = CCapsuleSupport;
+using Tri = CTriangleSupport;
+
+// The routines of the rows between kinds 0..4 (convex pairs), indexed [lower][higher].
+PairRoutines ConvexRow(int lower, int higher) {
+    switch (lower * 8 + higher) {
+    case 0 * 8 + 0: return BoxBox();
+    case 0 * 8 + 1: return kPortal<Box, Obb, Ball, Sphere>;
+    case 0 * 8 + 2: return kPortal<Box, Obb, Cyl, AxisShape>;
+    case 0 * 8 + 3: return kBoxCapsule;
+    case 0 * 8 + 4: return kBoxTriangle;
+    case 1 * 8 + 1: return kPortal<Ball, Sphere, Ball, Sphere>;
+    case 1 * 8 + 2: return kPortal<Ball, Sphere, Cyl, AxisShape>;
+    case 1 * 8 + 3: return kPortal<Ball, Sphere, Cap, AxisShape>;
+    case 1 * 8 + 4: return kPortal<Ball, Sphere, Tri, Triangle>;
+    case 2 * 8 + 2: return kPortal<Cyl, AxisShape, Cyl, AxisShape>;
+    case 2 * 8 + 3: return kPortal<Cyl, AxisShape, Cap, AxisShape>;
+    case 2 * 8 + 4: return kPortal<Cyl, AxisShape, Tri, Triangle>;
+    case 3 * 8 + 3: return kCapsuleCapsule;
+    case 3 * 8 + 4: return kCapsuleTriangle;
+    case 4 * 8 + 4: return kTriangleTriangle;
+    default: return PairRoutines{};
+    }
+}
+
+// --- height grid rows: the lower kind's triangle routine over the grid triangles ----------
+// Calls visit(triangle) for the world triangles of every grid cell under the box; stops early
+// when visit answers false. Answers how many triangles were visited.
+template <class Visit>
+int ForEachGridTriangle(const HeightGrid& grid, const Aabb& box, Visit visit) {
+    const HeightGridData* data = grid.data;
+    if (data == nullptr) return 0;
+    const HeightGridImageHeader& h = data->Header();
+    const float gx0 = box.min.x + data->offsetX, gx1 = box.max.x + data->offsetX;
+    const float gz0 = box.min.z + data->offsetZ, gz1 = box.max.z + data->offsetZ;
+    if (!(gx1 >= 0.0f && gz1 >= 0.0f && gx0 <= data->extentX && gz0 <= data->extentZ)) return 0;  // NaN too
+    const auto cell = [&](float g, int count) {
+        return int(std::clamp(std::floor(g / h.cellSize), 0.0f, float(count - 1)));
+    };
+    const int c0 = cell(gx0, h.columns), c1 = cell(gx1, h.columns);
+    const int r0 = cell(gz0, h.rows), r1 = cell(gz1, h.rows);
+    int visited = 0;
+    for (int r = r0; r <= r1; ++r) {
+        for (int c = c0; c <= c1; ++c) {
+            Triangle cellTriangles[2];
+            HeightGridCellTriangles(*data, c, r, cellTriangles);
+            for (Triangle& t : cellTriangles) {
+                const V4 offset{-data->offsetX, -data->offsetY, -data->offsetZ, 0.0f};
+                t.a = GeoAdd(t.a, offset);
+                t.b = GeoAdd(t.b, offset);
+                t.c = GeoAdd(t.c, offset);
+                t.a.w = t.b.w = t.c.w = 0.0f;
+                TriangleUpdatePlane(t);
+                ++visited;
+                if (!visit(t)) return visited;
+            }
+        }
+    }
+    return visited;
+}
+
+// The world box of a record of kind K (kinds 0..4).
+template <int K>
+Aabb RecordBox(const void* record) {
+    if constexpr (K == kShapeBox) return ObbComputeAabb(*static_cast<const Obb*>(record));
+    if constexpr (K == kShapeSphere) return SphereComputeAabb(*static_cast<const Sphere*>(record));
+    if constexpr (K == kShapeCylinder) return CylinderComputeAabb(*static_cast<const Cylinder*>(record));
+    if constexpr (K == kShapeCapsule) return CapsuleComputeAabb(*static_cast<const Capsule*>(record));
+    return TriangleComputeAabb(*static_cast<const Triangle*>(record));
+}
+
+template <int K>
+bool GridOverlap(const void* shape, const void* grid) {
+    const PairRoutines row = ConvexRow(K, kShapeTriangle);
+    bool hit = false;
+    ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), RecordBox<K>(shape), [&](const Triangle& t) {
+        hit = row.overlap(shape, &t);
+        return !hit;
+    });
+    return hit;
+}
+
+template <int K>
+bool GridPenetration(V4* onShape, V4* onGrid, const void* shape, const void* grid, V4* normal) {
+    const PairRoutines row = ConvexRow(K, kShapeTriangle);
+    float deepest = -1.0f;
+    ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), RecordBox<K>(shape), [&](const Triangle& t) {
+        V4 a, b, n;
+        if (row.penetration(&a, &b, shape, &t, &n)) {
+            const float depth = GeoLengthSquared(GeoSub(a, b));
+            if (depth > deepest) {
+                deepest = depth;
+                *onShape = a;
+                *onGrid = b;
+                if (normal != nullptr) *normal = n;
+            }
+        }
+        return true;
+    });
+    return deepest >= 0.0f;
+}
+
+template <int K>
+bool GridClosest(V4* onShape, V4* onGrid, const void* shape, const void* grid) {
+    const PairRoutines row = ConvexRow(K, kShapeTriangle);
+    float best = FLT_MAX;
+    bool overlapping = false;
+    V4 bestA{}, bestB{};
+    // The shape's box widened by its own size finds the nearby cells; with none under it there
+    // is no answer (false, outputs untouched).
+    Aabb box = RecordBox<K>(shape);
+    const V4 extent = GeoSub(box.max, box.min);
+    box.max = GeoAdd(box.max, extent);
+    box.min = GeoSub(box.min, extent);
+    const int visited = ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), box, [&](const Triangle& t) {
+        V4 a, b;
+        if (!row.closest(&a, &b, shape, &t)) {
+            overlapping = true;
+            return false;
+        }
+        const float d = GeoLengthSquared(GeoSub(a, b));
+        if (d < best) {
+            best = d;
+            bestA = a;
+            bestB = b;
+        }
+        return true;
+    });
+    if (visited == 0 || overlapping || best == FLT_MAX) return false;
+    *onShape = bestA;
+    *onGrid = bestB;
+    return true;
+}
+
+template <int K>
+constexpr PairRoutines kGridRow{GridOverlap<K>, GridPenetration<K>, GridClosest<K>, nullptr};
+
+PairRoutines GridRow(int lower) {
+    switch (lower) {
+    case kShapeBox: return kGridRow<kShapeBox>;
+    case kShapeSphere: return kGridRow<kShapeSphere>;
+    case kShapeCylinder: return kGridRow<kShapeCylinder>;
+    case kShapeCapsule: return kGridRow<kShapeCapsule>;
+    case kShapeTriangle: return kGridRow<kShapeTriangle>;
+    default: return PairRoutines{};
+    }
+}
+
+struct Tables {
+    uint32_t keys[kShapePairCount];
+    PairRoutines rows[kShapePairCount];
+    int8_t index[8][8];
+
+    Tables() {
+        int row = 0;
+        for (auto& line : index)
+            for (int8_t& cell : line) cell = -1;
+        for (int lower = 0; lower < 8; ++lower) {
+            for (int higher = lower; higher < 8; ++higher) {
+                if ((lower == kShapeMesh && higher == kShapeMesh) || (lower == kShapeHeightGrid && higher == kShapeHeightGrid))
+                    continue;
+                keys[row] = uint32_t(higher) * 65536u + uint32_t(lower);
+                rows[row] = higher == kShapeHeightGrid ? GridRow(lower)
+                                                       : (higher <= kShapeTriangle ? ConvexRow(lower, higher) : PairRoutines{});
+                index[lower][higher] = index[higher][lower] = int8_t(row);
+                ++row;
+            }
+        }
+    }
+};
+
+const Tables& GetTables() {
+    static const Tables tables;
+    return tables;
+}
+
+// One contact from the row's penetration witness points.
+int OneContact(const PairRoutines& row, ContactManifold& manifold, const void* lower, const void* higher) {
+    V4 a, b, n;
+    if (row.penetration == nullptr || !row.penetration(&a, &b, lower, higher, &n)) return 0;
+    CollisionContact& contact = manifold.contacts[0];
+    contact.pointA = W1(a);
+    contact.pointB = W1(b);
+    contact.normal = GeoWithW(n, 0.0f);
+    contact.featureA = 0;
+    contact.featureB = 0;
+    return 1;
+}
+
+const void* RecordOf(const CCollisionShape& shape) { return &shape.Data<unsigned char>(); }
+
+} // namespace shape_pair_dispatch
+
+namespace spd = shape_pair_dispatch;
+
+const uint32_t ShapePairKindTable[kShapePairCount] = {
+    0x00000, 0x10000, 0x20000, 0x30000, 0x40000, 0x50000, 0x60000, 0x70000, 0x10001, 0x20001, 0x30001, 0x40001,
+    0x50001, 0x60001, 0x70001, 0x20002, 0x30002, 0x40002, 0x50002, 0x60002, 0x70002, 0x30003, 0x40003, 0x50003,
+    0x60003, 0x70003, 0x40004, 0x50004, 0x60004, 0x70004, 0x50005, 0x60005, 0x70005, 0x70006};
+
+int FindShapePairIndex(uint8_t kindA, uint8_t kindB) {
+    if (kindA >= 8 || kindB >= 8) return -1;
+    return spd::GetTables().index[kindA][kindB];
+}
+
+bool ShapePairHasRoutines(int index) {
+    return index >= 0 && index < kShapePairCount && spd::GetTables().rows[index].overlap != nullptr;
+}
+
+bool TestShapeOverlap(const CCollisionShape& a, const CCollisionShape& b) {
+    const int row = FindShapePairIndex(a.kind, b.kind);
+    if (row < 0) return false;
+    const spd::PairRoutines& r = spd::GetTables().rows[row];
+    if (r.overlap == nullptr) return false;
+    return a.kind > b.kind ? r.overlap(spd::RecordOf(b), spd::RecordOf(a)) : r.overlap(spd::RecordOf(a), spd::RecordOf(b));
+}
+
+bool ComputeShapePenetration(S_FLOAT_VECTOR4* onA, S_FLOAT_VECTOR4* onB, const CCollisionShape& a,
+                             const CCollisionShape& b, S_FLOAT_VECTOR4* normal) {
+    const int row = FindShapePairIndex(a.kind, b.kind);
+    if (row < 0) return false;
+    const spd::PairRoutines& r = spd::GetTables().rows[row];
+    if (r.penetration == nullptr) return false;
+    const bool swapped = a.kind > b.kind;
+    const bool hit = swapped ? r.penetration(onB, onA, spd::RecordOf(b), spd::RecordOf(a), normal)
+                             : r.penetration(onA, onB, spd::RecordOf(a), spd::RecordOf(b), normal);
+    if (swapped && normal != nullptr) *normal = {-normal->x, -normal->y, -normal->z, normal->w};
+    return hit;
+}
+
+bool ComputeShapeClosestPoints(S_FLOAT_VECTOR4* onA, S_FLOAT_VECTOR4* onB, const CCollisionShape& a,
+                               const CCollisionShape& b) {
+    const int row = FindShapePairIndex(a.kind, b.kind);
+    if (row < 0) return false;
+    const spd::PairRoutines& r = spd::GetTables().rows[row];
+    if (r.closest == nullptr) return false;
+    return a.kind > b.kind ? r.closest(onB, onA, spd::RecordOf(b), spd::RecordOf(a))
+                           : r.closest(onA, onB, spd::RecordOf(a), spd::RecordOf(b));
+}
+
+uint64_t GenerateShapeContacts(ContactManifold& manifold, const CCollisionShape& a, const CCollisionShape& b) {
+    const int row = FindShapePairIndex(a.kind, b.kind);
+    if (row < 0) return 0;
+    const spd::PairRoutines& r = spd::GetTables().rows[row];
+    const bool swapped = a.kind > b.kind;
+    const CCollisionShape& lower = swapped ? b : a;
+    const CCollisionShape& higher = swapped ? a : b;
+    manifold.againstMeshOrGrid = (higher.kind == kShapeMesh || higher.kind == kShapeHeightGrid) ? 1 : 0;
+    // Mesh–height grid has no contact routine: count 0.
+    const int n = spd::OneContact(r, manifold, spd::RecordOf(lower), spd::RecordOf(higher));
+    manifold.count = n;
+    manifold.hasContacts = n != 0 ? 1 : 0;
+    if (swapped)
+        for (int i = 0; i < n; ++i) FlipContact(manifold.contacts[i]);
+    return uint64_t(n);
+}
+
+} // namespace jxgl
