@@ -24,7 +24,9 @@
 namespace jxgl {
 
 class IMemoryAllocator;
+class IInputStream;
 class CCollisionWorld;
+class CollisionSet;
 struct WorldParameters;
 
 /// One block of pool items: its header, then the items (16-byte aligned).
@@ -76,6 +78,12 @@ public:
     CCollisionShape* CreateHeightGridShapeFromData(HeightGridData* data);
     /// A new shape of the same kind and data, masks and rotation; not in any world, dirty.
     CCollisionShape* CloneShape(const CCollisionShape& source);
+
+    /// Reads a collision file into a set of shapes; null for a refused file or when memory
+    /// runs out (collision_file.cpp).
+    CollisionSet* LoadCollisionSet(IInputStream& stream);
+    /// Parses a whole file image of `size` bytes (the header's size word must fit in it).
+    CollisionSet* ParseCollisionFile(const uint8_t* file, uint64_t size);
 
     /// Runs nothing but the pool return of an already destructed shape record.
     void ReturnShape(CCollisionShape* shape);

@@ -1,0 +1,47 @@
+// Feeds arbitrary bytes to the collision file reader. A refused file must leave the heap as it
+// was; an accepted one gives shapes whose boxes and centres can be read, and its memory back
+// when released.
+
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/physics/collision/collision_file.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/collision_system.h"
+#include "fuzz/engine/core/fuzz_heap.h"
+#include "tools/collision_file_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds) {
+    tools::CollisionFileSpec spec;
+    spec.primitives = {tools::CollisionSphere({1, 2, 3}, 0.75f), tools::CollisionBox({4, 5, 6}, {1, 2, 3}),
+                       tools::CollisionAxisShape(3, {7, 8, 9}, 1.5f, 0.25f), tools::CollisionAxisShape(2, {0, 0, 0}, 1, 1)};
+    seeds->push_back(tools::BuildCollisionFile(spec));
+    spec.skip = 5;
+    spec.primitives.resize(1);
+    seeds->push_back(tools::BuildCollisionFile(spec));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    jxgl::CMemoryAllocator& heap = fuzz_heap::Heap();
+    static jxgl::CCollisionSystem* system = jxgl::CreateCollisionSystem(&heap, 1, nullptr, 64, false, nullptr);
+    fuzz_heap::Check(system != nullptr);
+    const std::uint64_t before = heap.GetUsedSize();
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, data, 0, size);
+    if (jxgl::CollisionSet* set = system->LoadCollisionSet(stream)) {
+        for (std::uint32_t i = 0; i < set->ShapeCount(); ++i) {
+            if (jxgl::CCollisionShape* shape = set->Shape(i)) {
+                (void)shape->GetWorldAabb();
+                (void)shape->GetCenter();
+                (void)shape->ContainsPoint({0, 0, 0, 0});
+            }
+        }
+        set->Release();
+    }
+    // Pool blocks stay once made; everything else must have gone back.
+    const std::uint64_t after = heap.GetUsedSize();
+    fuzz_heap::Check(after == before || system->PoolBlockCount() > 1);
+    return 0;
+}
