@@ -25,9 +25,9 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     jxgl::CMemoryAllocator& heap = fuzz_heap::Heap();
-    static jxgl::CCollisionSystem* system = jxgl::CreateCollisionSystem(&heap, 1, nullptr, 64, false, nullptr);
-    fuzz_heap::Check(system != nullptr);
     const std::uint64_t before = heap.GetUsedSize();
+    jxgl::CCollisionSystem* system = jxgl::CreateCollisionSystem(&heap, 1, nullptr, 64, false, nullptr);
+    fuzz_heap::Check(system != nullptr);
     jxgl::CMemoryInputStream stream;
     jxgl::OpenMemoryInputStream(stream, data, 0, size);
     if (jxgl::CollisionSet* set = system->LoadCollisionSet(stream)) {
@@ -40,8 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         set->Release();
     }
-    // Pool blocks stay once made; everything else must have gone back.
-    const std::uint64_t after = heap.GetUsedSize();
-    fuzz_heap::Check(after == before || system->PoolBlockCount() > 1);
+    system->Release();
+    fuzz_heap::Check(heap.GetUsedSize() == before);
     return 0;
 }
