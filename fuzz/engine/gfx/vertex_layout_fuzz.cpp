@@ -6,7 +6,7 @@
 // Input: u8 element count, that many 8-byte elements, 32 step-class bytes, then the
 // program container.
 
-#include "engine/core/services/core_services.h"
+#include "fuzz/engine/gfx/fuzz_device.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/builtin_programs.h"
 #include "engine/gfx/resource/input_signature.h"
@@ -21,37 +21,8 @@
 
 namespace vertex_layout_fuzz {
 
-struct World {
-    World() : block(std::size_t{8} << 20) {
-        jxgl::SFileSystemSettings settings;
-        settings.flags = 0;
-        services = jxgl::CCoreServices::CreateInBlock(block.data(), block.size(), &settings);
-        jxgl::DeviceCreateParams params;
-        jxgl::InitDeviceCreateParams(params);
-        params.runtime.frameCount = 1;
-        params.runtime.resources.commandBufferBytes = 65536;
-        params.runtime.resources.lowWaterBytes = 8192;
-        params.runtime.resources.ringSize = 4;
-        device = jxgl::CreateGraphicsDevice(&params, nullptr);
-        jxgl::DisplayParams display;
-        if (device != nullptr && !device->Setup(display, nullptr)) {
-            device->Release();
-            device = nullptr;
-        }
-    }
-    ~World() {
-        if (device != nullptr) device->Release();
-        if (services != nullptr) services->Release();
-    }
-    std::vector<std::byte> block;
-    jxgl::CCoreServices* services = nullptr;
-    jxgl::CGraphicsDevice* device = nullptr;
-};
-
-World& TheWorld() {
-    static World world;
-    return world;
-}
+using fuzz_device::TheWorld;
+using fuzz_device::World;
 
 std::vector<uint8_t> Input(const std::vector<jxgl::SVertexElement>& elements, const uint8_t (&steps)[32],
                            const std::vector<uint8_t>& program) {

@@ -1,0 +1,87 @@
+// Feeds arbitrary bytes to the G1M reader on a null graphics device. A load either fails with
+// every byte and GPU object given back, or gives a model whose tables lie inside its block;
+// releasing it gives everything back.
+
+#include "engine/core/math/float_matrix44.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/gfx/graphics_device.h"
+#include "engine/scene/model/g1m_reader.h"
+#include "engine/scene/model/g1m_skeleton.h"
+#include "engine/scene/model/model_data.h"
+#include "fuzz/engine/core/fuzz_heap.h"
+#include "fuzz/engine/gfx/fuzz_device.h"
+#include "tools/g1m_writer.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds) {
+    tools::G1MModel model;
+    tools::G1MSkeleton skeleton;
+    skeleton.indexA = {0, 1};
+    skeleton.joints.resize(2);
+    skeleton.joints[1].parent = 0;
+    model.skeletons.push_back(skeleton);
+    model.matrices = std::vector<std::array<float, 16>>(1);
+    tools::G1MGeometry g;
+    g.materials.push_back({1, 2, {{}}});
+    g.paramSets.push_back({{"fBW", 0, 1, 1, {0, 0, 0, 0}}, {"", 0, 4, 1, {1, 2, 3, 4}}});
+    g.vertexBuffers.push_back(tools::G1MVertexBuffer::Floats(12, {0, 0, 0, 1, 0, 0, 0, 1, 0}));
+    g.vertexLayouts.push_back({{0}, {{0, 0, 2, 0, 0, 0}}});
+    g.palettes = {{{0, 1, 0}}};
+    g.indexBuffers.push_back({16, 0, {0, 1, 2}});
+    g.submeshes = {{0, {}, {{}}}};
+    tools::G1MMeshGroup group;
+    group.meshes = {{"mesh", 0, 0, 0, 0, {0}}};
+    group.meshCountA = 1;
+    g.meshGroups = {group};
+    model.geometry = g;
+    tools::G1MCollisionShape shape;
+    model.chunks.push_back({"COLL", 0x30303133, {tools::G1MCollisionGroups({{0, {shape}}}, 0x30303133)}});
+    model.chunks.push_back({"EXTR", 1, {tools::G1MExtraNodes({{1, -1}}), tools::G1MExtraTable2(1)}});
+    tools::G1MHairGroup hair;
+    hair.strands.push_back({});
+    hair.points = {{0, 0, 0}, {0, 0, 1}};
+    model.chunks.push_back({"HAIR", 0x30303131, {tools::G1MHairGroups({hair}, 0x30303131)}});
+    tools::G1MListEntry entry;
+    entry.header.assign(116, 0);
+    entry.header[4] = 1;
+    entry.arrays = {std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24), {}, {}};
+    model.chunks.push_back({"NUNV", 1, {tools::G1MList(1, {entry})}});
+    seeds->push_back(tools::WriteG1M(model));
+    model.geometry->version = 0x30303430;  // "0040": short headers
+    seeds->push_back(tools::WriteG1M(model));
+    seeds->push_back(tools::WriteG1M(tools::G1MModel{}));
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzz_device::World& world = fuzz_device::TheWorld();
+    jxgl::CMemoryAllocator& heap = fuzz_heap::Heap();
+    const std::uint64_t used = heap.GetUsedSize();
+    jxgl::CMemoryInputStream stream;
+    if (!jxgl::OpenMemoryInputStream(stream, data, 0, size)) return 0;
+    jxgl::CModelData* model = jxgl::LoadModelData(&stream, world.device, &heap, nullptr);
+    if (model != nullptr) {
+        // Walk what the draw and skinning code reads.
+        if (const jxgl::MeshGroupTable* groups = model->meshGroups) {
+            for (std::uint32_t g = 0; g < groups->groupCount; ++g) {
+                const jxgl::MeshGroup& group = *groups->Groups()[g];
+                for (std::uint32_t m = 0; m < group.MeshCount(); ++m) {
+                    const jxgl::Mesh& mesh = *group.Meshes()[m];
+                    for (std::uint32_t k = 0; k < mesh.submeshIndexCount; ++k) {
+                        fuzz_heap::Check(mesh.submeshIndices[k] < model->submeshes->count);
+                    }
+                }
+            }
+            jxgl::S_FLOAT_MATRIX44 matrix;
+            for (std::int32_t joint = -1; joint < 4; ++joint) {
+                jxgl::ComputeJointModelMatrix(jxgl::ModelSkeletonRef{0, model, nullptr}, joint, &matrix);
+            }
+        }
+        fuzz_heap::Check(model->Release() == 0);
+    }
+    fuzz_heap::Check(heap.GetUsedSize() == used);
+    return 0;
+}

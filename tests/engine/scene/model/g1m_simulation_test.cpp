@@ -1,0 +1,142 @@
+// The simulation chunks: collision shapes of both record sizes, extra records, hair groups of
+// every version with their conversions, and the cloth lists (header sizes, conversions,
+// arrays, default pairs, empty lists).
+
+#include "tests/engine/scene/model/model_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace g1m_simulation_test {
+
+using model_test::ModelTest;
+using tools::G1MVersion;
+using SimulationTest = ModelTest;
+
+tools::G1MModel WithChunk(const tools::G1MSimChunk& chunk) {
+    tools::G1MModel model;
+    model.chunks.push_back(chunk);
+    return model;
+}
+
+std::uint32_t U32At(const void* base, std::size_t offset) {
+    std::uint32_t v = 0;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(base) + offset, 4);
+    return v;
+}
+
+float F32At(const void* base, std::size_t offset) {
+    float v = 0;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(base) + offset, 4);
+    return v;
+}
+
+template <class T>
+T* PointerAt(const void* base, std::size_t offset) {
+    T* v = nullptr;
+    std::memcpy(&v, static_cast<const std::uint8_t*>(base) + offset, sizeof v);
+    return v;
+}
+
+TEST_F(SimulationTest, OldCollisionShapesKeepTheirPresetWords) {
+    tools::G1MCollisionShape shape;
+    shape.halfExtents = {1, 2, 3};
+    shape.axes[2] = {0, 0, 4, 0};
+    const std::uint32_t v = G1MVersion("0012");
+    jxgl::CModelData* model = Load(tools::WriteG1M(WithChunk({"COLL", v, {tools::G1MCollisionGroups({{0, {shape}}}, v)}})));
+    ASSERT_NE(model, nullptr);
+    const jxgl::CollisionShape& s = model->collisionGroups->Groups()[0].shapes[0];
+    EXPECT_EQ(U32At(&s, 96), 0xFFFFFFFFu);  // the two u16 words at 96 and 98
+    EXPECT_FLOAT_EQ(s.axes[2][2], 3.0f);
+    model->Release();
+}
+
+TEST_F(SimulationTest, ExtraNodesFlagANegativeWord) {
+    jxgl::CModelData* model =
+        Load(tools::WriteG1M(WithChunk({"EXTR", 1, {tools::G1MExtraNodes({{1, 2}, {3, -4}})}})));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->extraNodes->hasNegative, 1u);
+    model->Release();
+}
+
+TEST_F(SimulationTest, HairVersionsAndTheirConversions) {
+    for (const char* version : {"0010", "0011", "0012"}) {
+        tools::G1MHairGroup hair;
+        hair.headerFloats = {9.8f, 0.5f, 0.25f};
+        hair.strands.push_back({});
+        hair.strands[0][40] = 0x7F;  // inside bytes 32..43
+        hair.points = {{0, 0, 0}, {1, 0, 0}};
+        const std::uint32_t v = G1MVersion(version);
+        jxgl::CModelData* model = Load(tools::WriteG1M(WithChunk({"HAIR", v, {tools::G1MHairGroups({hair}, v)}})));
+        ASSERT_NE(model, nullptr) << version;
+        const jxgl::HairGroup& g = model->hairGroups->Groups()[0];
+        EXPECT_EQ(g.StrandCount(), 1u);
+        EXPECT_EQ(g.values, nullptr) << version;
+        EXPECT_EQ(g.positions[3], 1.0f) << version;
+        const bool old = version[3] != '2';
+        if (old) {
+            EXPECT_EQ(F32At(g.strands, 28), -1.0f) << version;
+            EXPECT_FLOAT_EQ(F32At(g.strands, 36), 1.0f) << version;  // the frame vector (0, 1, 0)
+            EXPECT_FLOAT_EQ(F32At(g.strands, 32), 0.0f) << version;
+            EXPECT_FLOAT_EQ(g.HeaderFloat(15), 9.8f) << version;
+            EXPECT_FLOAT_EQ(g.HeaderFloat(17), 0.25f) << version;
+            EXPECT_EQ(g.HeaderFloat(14), -1.0f) << version;
+            EXPECT_EQ(g.HeaderFloat(18), -1.0f) << version;
+            EXPECT_EQ(U32At(g.header, 52), 2u) << version;
+            EXPECT_EQ(U32At(g.header, 48), version[3] == '0' ? 20u : 0u) << version;
+        } else {
+            EXPECT_EQ(g.strands[40], 0x7F);
+        }
+        model->Release();
+    }
+    const std::uint32_t v13 = G1MVersion("0013");
+    EXPECT_EQ(Load(tools::WriteG1M(WithChunk({"HAIR", v13, {tools::G1MHairGroups({}, G1MVersion("0012"))}}))), nullptr);
+}
+
+// A cloth list entry of `headerBytes` with the given header words and arrays.
+tools::G1MListEntry Entry(std::size_t headerBytes, std::vector<std::pair<int, std::uint32_t>> words,
+                          std::vector<std::vector<std::uint8_t>> arrays) {
+    tools::G1MListEntry e;
+    e.header.assign(headerBytes, 0xAB);
+    for (auto [index, value] : words) std::memcpy(e.header.data() + 4 * index, &value, 4);
+    e.arrays = std::move(arrays);
+    return e;
+}
+
+TEST_F(SimulationTest, ClothListsReadTheirVersionsAndArrays) {
+    // NUNS: field 7 = 0 takes the pair {0, field 2 - 1}.
+    auto nuns = Entry(192, {{1, 1}, {2, 6}, {3, 0}, {4, 0}, {5, 0}, {6, 3}, {7, 0}},
+                      {std::vector<std::uint8_t>(16, 1), std::vector<std::uint8_t>(32, 2), std::vector<std::uint8_t>(4, 3),
+                       {}, {}, {}, {9, 9, 9}, {}});
+    jxgl::CModelData* model = Load(tools::WriteG1M(WithChunk({"NUNS", 1, {tools::G1MList(1, {nuns})}})));
+    ASSERT_NE(model, nullptr);
+    const std::uint8_t* entry = model->clothNuns1->Entry(0);
+    const auto* pair = PointerAt<const std::uint32_t>(entry, 192 + 7 * 8);
+    ASSERT_NE(pair, nullptr);
+    EXPECT_EQ(pair[0], 0u);
+    EXPECT_EQ(pair[1], 5u);
+    EXPECT_EQ(PointerAt<const std::uint8_t>(entry, 192 + 6 * 8)[2], 9);
+    EXPECT_EQ(PointerAt<const std::uint8_t>(entry, 192 + 3 * 8), nullptr);
+    model->Release();
+
+    // NUNO 1 up to 0023: a 100-byte header whose bytes 84..99 are cleared.
+    auto nuno1 = Entry(100, {{1, 0}, {2, 0}, {3, 1}, {4, 1}, {5, 0}}, {{}, {}, {}, {1, 1, 1, 1, 2, 2, 2, 2}, {}});
+    // NUNO 2 up to 0027: an 80-byte header whose words 7..9 are copied to 20..22.
+    auto nuno2 = Entry(80, {{2, 0}, {3, 0}, {7, 70}, {8, 80}, {9, 90}}, {{}, {}});
+    model = Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion("0023"), {tools::G1MList(1, {nuno1}), tools::G1MList(2, {nuno2})}})));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->clothNuno1->Entry(0)[83], 0xAB);
+    EXPECT_EQ(model->clothNuno1->Entry(0)[84], 0);
+    EXPECT_EQ(PointerAt<const std::uint8_t>(model->clothNuno1->Entry(0), 120 + 3 * 8)[4], 2);
+    EXPECT_EQ(U32At(model->clothNuno2->Entry(0), 4 * 21), 80u);
+    model->Release();
+
+    // An empty list leaves its table null and the rest untouched.
+    model = Load(tools::WriteG1M(WithChunk({"NUNV", 1, {tools::G1MList(1, {}), tools::G1MExtraTable2(1)}})));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->clothNunv1, nullptr);
+    model->Release();
+}
+
+} // namespace g1m_simulation_test
