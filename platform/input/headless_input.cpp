@@ -114,6 +114,22 @@ std::int32_t HeadlessInput::ReadKeyEvents(std::uint64_t device, KeyEvent* out, s
     return count;
 }
 
+bool HeadlessInput::GetJoystickCapabilities(std::uint64_t device, JoystickCapabilities& out) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Device* d = Find(device);
+    if (d == nullptr || !d->attached) return false;
+    out = d->caps;
+    return true;
+}
+
+bool HeadlessInput::SetJoystickForce(std::uint64_t device, const ConstantForce& force) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    Device* d = Usable(device);
+    if (d == nullptr || d->caps.forceFeedbackAxes == 0) return false;
+    d->forces.push_back(force);
+    return true;
+}
+
 std::uint32_t HeadlessInput::GetGamepadState(std::int32_t user, GamepadState& out) {
     std::lock_guard<std::mutex> lock(m_mutex);
     if (user < 0 || user > 3 || !m_padConnected[user]) return kErrorDeviceNotConnected;
@@ -171,6 +187,17 @@ void HeadlessInput::SetGamepad(std::int32_t user, const GamepadState* state) {
 std::pair<std::uint16_t, std::uint16_t> HeadlessInput::GetVibration(std::int32_t user) const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return user >= 0 && user <= 3 ? m_vibration[user] : std::pair<std::uint16_t, std::uint16_t>{};
+}
+
+void HeadlessInput::SetJoystickCapabilities(std::uint64_t device, const JoystickCapabilities& caps) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    if (Device* d = Find(device)) d->caps = caps;
+}
+
+std::vector<ConstantForce> HeadlessInput::GetJoystickForces(std::uint64_t device) const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    const Device* d = Find(device);
+    return d != nullptr ? d->forces : std::vector<ConstantForce>{};
 }
 
 int HeadlessInput::AcquireCount(std::uint64_t device) const {

@@ -31,6 +31,8 @@ public:
     bool ReadJoystick(std::uint64_t device, JoystickState& out) override;
     bool ReadMouse(std::uint64_t device, MouseState& out) override;
     std::int32_t ReadKeyEvents(std::uint64_t device, KeyEvent* out, std::int32_t capacity) override;
+    bool GetJoystickCapabilities(std::uint64_t device, JoystickCapabilities& out) override;
+    bool SetJoystickForce(std::uint64_t device, const ConstantForce& force) override;
     std::uint32_t GetGamepadState(std::int32_t user, GamepadState& out) override;
     void SetGamepadVibration(std::int32_t user, std::uint16_t left, std::uint16_t right) override;
 
@@ -53,6 +55,10 @@ public:
     void SetGamepad(std::int32_t user, const GamepadState* state);
     /// The last vibration sent to game pad `user` (left, right).
     std::pair<std::uint16_t, std::uint16_t> GetVibration(std::int32_t user) const;
+    /// The counts GetJoystickCapabilities answers for the device.
+    void SetJoystickCapabilities(std::uint64_t device, const JoystickCapabilities& caps);
+    /// The forces sent to the device, oldest first.
+    std::vector<ConstantForce> GetJoystickForces(std::uint64_t device) const;
     /// How many times the device was acquired.
     int AcquireCount(std::uint64_t device) const;
 
@@ -68,6 +74,8 @@ private:
         JoystickState joystick;
         MouseState mouse;
         std::deque<KeyEvent> keys;
+        JoystickCapabilities caps;
+        std::vector<ConstantForce> forces;
     };
     Device* Find(std::uint64_t device);
     const Device* Find(std::uint64_t device) const;

@@ -50,6 +50,21 @@ struct JoystickState {
     std::uint8_t buttons[128] = {};  ///< 0x80 pressed
 };
 
+/// What a joystick reports of itself: its button and hat counts and the axes a constant force
+/// acts on (0: no force feedback).
+struct JoystickCapabilities {
+    std::int32_t buttons = 32;
+    std::int32_t hats = 1;
+    std::int32_t forceFeedbackAxes = 0;
+};
+
+/// A constant force: magnitude 0..10000 along a direction of up to two axes, for a duration.
+struct ConstantForce {
+    std::int32_t magnitude = 0;
+    std::int32_t direction[2] = {0, 0};
+    std::uint32_t durationMicroseconds = 0;
+};
+
 /// A mouse's movement since the last read.
 struct MouseState {
     std::int32_t dx = 0, dy = 0, dz = 0;
@@ -108,6 +123,21 @@ public:
     virtual bool ReadMouse(std::uint64_t device, MouseState& out) = 0;
     /// Takes up to `capacity` buffered keyboard events; their count, or -1 on failure.
     virtual std::int32_t ReadKeyEvents(std::uint64_t device, KeyEvent* out, std::int32_t capacity) = 0;
+
+    /// A joystick's counts; false when the device is unknown (defaults: 32 buttons, one hat,
+    /// no force feedback).
+    virtual bool GetJoystickCapabilities(std::uint64_t device, JoystickCapabilities& out) {
+        (void)device;
+        out = JoystickCapabilities{};
+        return true;
+    }
+    /// Starts (or with magnitude 0 and duration 0 stops) a constant force on a joystick with
+    /// force feedback; false when it has none.
+    virtual bool SetJoystickForce(std::uint64_t device, const ConstantForce& force) {
+        (void)device;
+        (void)force;
+        return false;
+    }
 
     /// The state of game pad `user` (0..3): 0, or kErrorDeviceNotConnected.
     virtual std::uint32_t GetGamepadState(std::int32_t user, GamepadState& out) = 0;

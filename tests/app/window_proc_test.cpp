@@ -14,6 +14,7 @@
 #include "engine/movie/movie_manager.h"
 #include "game/battle/battle_mode_flags.h"
 #include "game/online/online_session.h"
+#include "platform/input/headless_input.h"
 #include "platform/window/window_headless.h"
 
 #include <gtest/gtest.h>
@@ -329,7 +330,8 @@ TEST(WindowProcActivate, FullScreenReturnRequestsAResetOnlyWithAnEngineSystem) {
 
 TEST(WindowProcActivate, ActivationAfterACancelledFullScreenMakesTheKeyboardAgain) {
     WindowProcHarness h(0);
-    int directInput = 0;
+    platform::input::HeadlessInput directInput;
+    directInput.Plug(platform::input::MakeDeviceIdentity(platform::input::DeviceKind::Keyboard, 1, 0, 0));
     h.settings.directInput = &directInput;
     CKeyboardDevice keyboard;
     CInputDeviceLayer layer;
