@@ -2,16 +2,11 @@
 
 #include "app/app_globals.h"
 #include "app/app_settings.h"
+#include "app/game_systems.h"
 #include "platform/window/window_system.h"
 
 CVantorApplication g_application;
 SFrameRateValues g_frameRate;
-
-namespace {
-/// Frames the game flow lets pass after a close was accepted before it asks for the
-/// window to be destroyed.
-constexpr uint32_t kCloseDelayFrames = 10;
-} // namespace
 
 void SFrameRateValues::Set(uint32_t frameDivisor) {
     const uint32_t d = (frameDivisor >= 1 && frameDivisor <= 3) ? frameDivisor : 1;
@@ -44,17 +39,8 @@ void CVantorApplication::Run() {
     platform::IWindowSystem* windows = windowSystem;
     if (windows == nullptr) return;
     for (;;) {
-        // Frame begin: the game flow's close counter. Once a close was accepted it waits
-        // some frames for the game to wind down, then asks for the window to go.
-        if (g_appClosing.load(std::memory_order_acquire) != 0) {
-            if (++closingFrames > kCloseDelayFrames) {
-                if (g_appSettings != nullptr && g_appSettings->hWnd != nullptr) {
-                    windows->PostMessage(g_appSettings->hWnd, platform::WM_CLOSE,
-                                         static_cast<uint64_t>(CloseRequestCode::Destroy), 0);
-                }
-                closingFrames = 0;
-            }
-        }
+        // Frame begin: the game flow step (the close counter among others).
+        StepGameFlow(g_gameSystems);
 
         // Frame end: one message per turn.
         platform::Message message;

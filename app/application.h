@@ -6,6 +6,8 @@
 // values and a frame loop that pumps one window message per turn until the window is
 // gone. The engine start-up, the engine main loop and the per-frame hooks grow here.
 
+#include "engine/render/render_application.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -40,7 +42,7 @@ enum class ERunEnd : uint8_t {
     FrameLimit,     ///< the frame limit given at start-up was reached
 };
 
-class CVantorApplication {
+class CVantorApplication final : public quon::impl_jxgl::IApplication {
 public:
     /// Sets up the application; false skips Run and Shutdown.
     bool Initialize();
@@ -58,7 +60,20 @@ public:
     /// Whether the engine system exists (set up by the engine start-up).
     bool HasEngineSystem() const { return system != nullptr; }
 
+    /// Renderer requests are always allowed.
+    bool AllowRendererRequest(uint32_t request, uint32_t valueA, uint64_t valueB) override {
+        (void)request, (void)valueA, (void)valueB;
+        return true;
+    }
+    /// The renderer's graphics frame has begun / is about to end.
+    void OnRenderFrameBegin() override { ++renderFramesBegun; }
+    void OnRenderFrameEnd() override { ++renderFramesEnded; }
+
     quon::CQuonSystem* system = nullptr;
+    /// 1 while a stage is active (the renderer tints the scene otherwise).
+    std::atomic<uint8_t> stageActive{0};
+    uint32_t renderFramesBegun = 0;
+    uint32_t renderFramesEnded = 0;
     /// Request and state bits; other threads read them, so every change is atomic.
     std::atomic<uint32_t> requestFlags{0};
 

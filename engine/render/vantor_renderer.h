@@ -1,12 +1,15 @@
 #pragma once
-// quon::impl_jxgl::CVantorRenderer: the engine's renderer base, from which the
-// application's renderer derives. It keeps the size the frame is rendered at and may
-// have an attached object that draws to the screen and keeps its own copy of the screen
+// quon::impl_jxgl::CVantorRenderer: the engine's renderer base, from which the application's
+// renderer derives. It is the main loop's renderer (quon::CFrameRendererBase): it keeps the
+// kicked render job, the render lock and the flush fence, and it runs the frame begin and end
+// hooks of the application it was made for. It keeps the size the frame is rendered at and
+// may have an attached object that draws to the screen and keeps its own copy of the screen
 // size; the display code sets both after every display mode change.
 //
 //   quon::impl_jxgl::CVantorRenderer& r = ...;
 //   r.SetRenderSize(1920, 1080);
 //   if (auto* screen = r.GetAttachedObject()) screen->SetScreenSize(1920, 1080);
+//   if (r.BeginFrame(frame, value, data)) { ...; r.EndFrame(frame, 0, 0, data); }
 //
 // It owns the render resource cache (shared render values, render_resource_cache.h) and the
 // deferred release list that GPU objects go to when recorded work may still use them:
@@ -15,11 +18,13 @@
 //   quon::RenderValue* v = r.GetRenderResourceCache().Acquire(context, request);
 //
 // The size and the attachment are main-thread state; the cache and the release list may be
-// used from any thread.
+// used from any thread; the frame hooks run on the thread that renders.
 
+#include "engine/core/task/render_job.h"
 #include "engine/render/deferred_release_list.h"
 #include "engine/render/render_resource_cache.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace quon {
@@ -27,6 +32,14 @@ class CTaskContext;
 }
 
 namespace quon::impl_jxgl {
+
+class IApplication;
+namespace setup_util {
+struct SRendererArguments;
+}
+
+/// The render graph file hash the renderer is built for (the main loop's render graph).
+inline constexpr uint32_t kRendererGraphFileHash = 0x4C54A89Cu;
 
 /// The object attached to a renderer, with the screen size it draws for.
 class CRenderAttachment {
@@ -44,11 +57,16 @@ private:
     uint32_t m_screenHeight = 0;
 };
 
-class CVantorRenderer {
+class CVantorRenderer : public quon::CFrameRendererBase {
 public:
     /// The cache and the release list take their memory from `allocator` (the C++ heap when
     /// null).
     explicit CVantorRenderer(jxgl::IMemoryAllocator* allocator = nullptr);
+    /// A renderer reporting its frames to `application` (may be null).
+    CVantorRenderer(IApplication* application, jxgl::IMemoryAllocator* allocator);
+    /// A renderer made by the renderer creator: it reports to the arguments' application and
+    /// takes its memory from their renderer allocator.
+    explicit CVantorRenderer(const setup_util::SRendererArguments& arguments);
     virtual ~CVantorRenderer();
     CVantorRenderer(const CVantorRenderer&) = delete;
     CVantorRenderer& operator=(const CVantorRenderer&) = delete;
@@ -74,12 +92,54 @@ public:
     /// had the object is not queued (and not released: the GPU may still use it).
     void QueueDeferredRelease(CTaskContext* context, jxgl::CResource* object);
 
+    /// The application the frame hooks report to.
+    IApplication* GetApplication() const { return m_application; }
+    void SetApplication(IApplication* application) { m_application = application; }
+    /// The render graph file hash the renderer is built for.
+    static constexpr uint32_t GetRenderGraphFileHash() { return kRendererGraphFileHash; }
+
+    /// A renderer request the application may refuse; the base answers true.
+    virtual bool ForwardRendererRequest(uint32_t request, uint32_t valueA, uint64_t valueB);
+    /// The tint the scene is drawn with; the base answers (1, 1, 1, 1).
+    virtual void GetSceneTint(float out[4]);
+    /// Begins a frame: the graphics frame begins, then the application's frame-begin hook.
+    virtual bool BeginFrame(uint32_t frame, uint32_t frameValue, void* frameData);
+    /// Ends a frame: the application's frame-end hook, then the graphics frame ends.
+    virtual void EndFrame(uint32_t frame, uint32_t valueA, uint32_t valueB, void* frameData);
+    /// A render node of the graph is about to run; the base does nothing.
+    virtual void OnRenderNode(void* node) { (void)node; }
+    /// Set-up with the display values; the base accepts it.
+    virtual bool SetUp(uint32_t valueA, uint32_t valueB, uint32_t valueC, const void* setup, const void* companion);
+
+    // The main loop's side.
+    void Flush(bool full) override;
+    bool TryLockRender() override;
+    void UnlockRender() override;
+    void OnTypesRegistered(CQuonSystem* system) override { (void)system; }
+    /// Not busy: a kicked job is taken at once.
+    bool IsBusy() override { return false; }
+    /// Takes the job: marks it taken and keeps its serial.
+    bool KickRenderJob(CQuonSystem* system, IRenderJobSource* source, std::uint8_t serial, IRenderJob* job,
+                       bool flag) override;
+
+    /// Frames begun and ended, flush steps taken and the serial of the last kicked job.
+    uint32_t FramesBegun() const { return m_framesBegun; }
+    uint32_t FramesEnded() const { return m_framesEnded; }
+    uint64_t FlushSteps() const { return m_flushSteps.load(std::memory_order_acquire); }
+    std::uint8_t KickedSerial() const { return m_kickedSerial; }
+
 private:
     CDeferredReleaseList m_releaseList;
     CRenderResourceCache m_resourceCache;
     uint32_t m_renderWidth = 0;
     uint32_t m_renderHeight = 0;
     CRenderAttachment* m_attached = nullptr;
+    IApplication* m_application = nullptr;
+    std::atomic<bool> m_renderLock{false};
+    std::atomic<uint64_t> m_flushSteps{0};
+    uint32_t m_framesBegun = 0;
+    uint32_t m_framesEnded = 0;
+    std::uint8_t m_kickedSerial = 0;
 };
 
 } // namespace quon::impl_jxgl

@@ -1,0 +1,37 @@
+#pragma once
+// CVantorRenderer (the game's renderer class): the engine renderer with the display-mode reset
+// at the start of a frame, a scene tint that depends on whether a stage is active, and the
+// forward of renderer requests to the application. The engine set-up makes it through
+// g_rendererCreator and destroys it at teardown.
+//
+//   CVantorRenderer* renderer = g_rendererCreator.Create(allocator, arguments);
+//   renderer->BeginFrame(frame, value, data);   // applies a pending display reset first
+
+#include "engine/render/renderer_creator.h"
+
+/// The tint the scene was last drawn with: (v, v, v, 1) with v = 1 on a stage, 0.6 otherwise.
+extern float g_sceneTint[4];
+
+class CVantorRenderer final : public quon::impl_jxgl::CVantorRenderer {
+public:
+    explicit CVantorRenderer(const quon::impl_jxgl::setup_util::SRendererArguments& arguments);
+
+    /// The application's AllowRendererRequest.
+    bool ForwardRendererRequest(uint32_t request, uint32_t valueA, uint64_t valueB) override;
+    /// Writes (v, v, v, 1) into `out` and g_sceneTint.
+    void GetSceneTint(float out[4]) override;
+    /// Applies a pending display reset (the application's request bit 0x100, taken once),
+    /// stores the frame value in the camera tuning record, then begins the frame.
+    bool BeginFrame(uint32_t frame, uint32_t frameValue, void* frameData) override;
+    /// Whether the application has a stage active.
+    bool IsStageActive() const;
+
+    /// Display resets applied at frame begin.
+    uint32_t DisplayResets() const { return m_displayResets; }
+
+private:
+    uint32_t m_displayResets = 0;
+};
+
+/// The creator the engine set-up makes the renderer with.
+extern quon::impl_jxgl::setup_util::CRendererCreator<CVantorRenderer> g_rendererCreator;

@@ -1,0 +1,91 @@
+#pragma once
+// The game's process-wide systems and the four stages that start and stop them, the per-frame
+// game flow step, the time stamp and the game's random state. Every start step skips a
+// system that already exists, so a second start duplicates nothing; every stop step checks
+// its pointer, releases the system and clears the pointer, in the exact reverse of the start.
+//
+//   StartGameSystems(g_gameSystems);     // after the engine system exists
+//   StartGameSystemsLate(g_gameSystems); // after the start-up databases are loaded
+//   ... every frame: StepGameFlow(g_gameSystems);
+//   StopGameSystemsEarly(g_gameSystems);
+//   StopGameSystems(g_gameSystems);
+//
+// Worker threads of the shell (each a worker slot, see job_queue.h): "jxBackRead" (the
+// background-read queue), "ResourceAsyncProcessor", "KickJobQueue" and the six
+// "jxWORKTHREADMGR::%d". All start and stop run on the main thread; StepGameFlow on the thread
+// of the application's frame begin.
+
+#include "engine/core/thread/worker_slot.h"
+
+#include <cstdint>
+
+namespace jxgl {
+class CLockObject;
+}
+class CBackReadQueue;
+struct SJobQueueKicker;
+struct SCameraTuning;
+
+/// The resource processing worker: a request list of 32 entries and its slot.
+struct SAsyncProcessor {
+    void* requests[32] = {};
+    uint32_t count = 0;
+    uint32_t capacity = 32;
+    SWorkerSlot slot;
+};
+
+/// The text pool: 8 buffers of 1024 characters handed out in turn.
+struct STextPool {
+    char buffers[8][1024] = {};
+    uint32_t index = 0;
+    jxgl::CLockObject* lock = nullptr;
+};
+
+/// The shell's own systems.
+struct SGameSystems {
+    SAsyncProcessor* asyncProcessor = nullptr;
+    CBackReadQueue* backRead = nullptr;
+    void* stageManager = nullptr;
+    SJobQueueKicker* jobKicker = nullptr;
+    void* bundleChecker = nullptr;
+    jxgl::CLockObject* lock = nullptr;
+    uint64_t startSeconds = 0;
+    uint64_t lastSeconds = 0;
+    uint8_t battleSystemsUp = 0;
+    uint64_t deviceValueA = 0;
+    uint64_t deviceValueB = 0;
+    uint32_t flags = 0;
+    STextPool* textPool = nullptr;
+    bool archiveUp = false;
+    bool tablesUp = false;
+    bool saveDataUp = false;
+    bool padInputUp = false;
+    SCameraTuning* cameraTuning = nullptr;
+};
+
+/// The process's record.
+extern SGameSystems g_gameSystems;
+/// The game's random state: stepped as state x 0x41C64E6D + 0x3039, upper 16 bits used.
+extern uint32_t g_gameRandomState;
+/// Steps the random state and answers its upper 16 bits.
+uint32_t NextGameRandom();
+
+/// Receives each start ("+name") and stop ("-name") step, in order; null: none. For tests.
+using GameSystemsTrace = void (*)(const char* step);
+void SetGameSystemsTrace(GameSystemsTrace trace);
+
+/// Starts the systems (see the file comment); false only when the archive cannot be set up,
+/// in which case nothing after it is started.
+bool StartGameSystems(SGameSystems& systems);
+/// Stops what StartGameSystems started, in reverse order.
+void StopGameSystems(SGameSystems& systems);
+/// The late systems: the camera tuning record. Always true.
+bool StartGameSystemsLate(SGameSystems& systems);
+/// Stops what StartGameSystemsLate started.
+void StopGameSystemsEarly(SGameSystems& systems);
+/// One frame of the game flow: the close counter (a close request with code 2 on the
+/// eleventh frame after a close was accepted, and every eleven frames after), the pads and
+/// their functions, the background-read queue's frame step.
+void StepGameFlow(SGameSystems& systems);
+/// startSeconds and lastSeconds := whole seconds of the time counter.
+void StampTime(SGameSystems& systems);
