@@ -162,6 +162,25 @@ public:
         return true;
     }
 
+    bool GetJoystickCapabilities(std::uint64_t device, JoystickCapabilities& out) override {
+        const auto it = m_joysticks.find(device);
+        if (it == m_joysticks.end()) return false;
+        out.buttons = std::max(SDL_JoystickNumButtons(it->second), 0);
+        out.hats = std::max(SDL_JoystickNumHats(it->second), 0);
+        out.forceFeedbackAxes = SDL_JoystickHasRumble(it->second) == SDL_TRUE ? 2 : 0;
+        return true;
+    }
+    bool SetJoystickForce(std::uint64_t device, const ConstantForce& force) override {
+        const auto it = m_joysticks.find(device);
+        if (it == m_joysticks.end() || SDL_JoystickHasRumble(it->second) != SDL_TRUE) return false;
+        // Rumble stands in for the constant force: each direction drives one motor.
+        auto motor = [&force](int axis) {
+            const int32_t level = force.direction[axis] != 0 || force.direction[0] == force.direction[1] ? force.magnitude : 0;
+            return static_cast<Uint16>(std::clamp(level, 0, 10000) * 65535 / 10000);
+        };
+        SDL_JoystickRumble(it->second, motor(0), motor(1), (force.durationMicroseconds + 999) / 1000);
+        return true;
+    }
     bool ReadMouse(std::uint64_t device, MouseState& out) override {
         if (device != kSdlMouseDevice) return false;
         std::lock_guard<std::mutex> lock(m_mutex);
