@@ -13,6 +13,9 @@
 
 namespace platform {
 class IWindowSystem;
+namespace input {
+class IInputSystem;
+}
 }
 namespace quon {
 class CQuonSystem;
@@ -79,6 +82,8 @@ public:
 
     // Shell-side run state (set by the process entry, read for the run report).
     platform::IWindowSystem* windowSystem = nullptr;
+    /// The input system the global systems start-up hands the input layer (may be null).
+    platform::input::IInputSystem* inputSystem = nullptr;
     uint32_t frameLimit = 0;     ///< 0: no limit
     uint32_t framesRun = 0;
     uint32_t closingFrames = 0;  ///< frames since g_appClosing was seen

@@ -94,7 +94,10 @@ bool StartGameSystems(SGameSystems& systems) {
     g_gameRandomState = static_cast<uint32_t>(fileTime);
     Trace("+random");
 
-    // The registry settings are read only when the input interface exists.
+    // The input interface; the registry settings are read only when it exists.
+    if (g_appSettings != nullptr && g_appSettings->directInput == nullptr && g_application.inputSystem != nullptr) {
+        g_appSettings->directInput = g_application.inputSystem;
+    }
     if (g_appSettings != nullptr && g_appSettings->directInput != nullptr) {
         LoadRegistrySettings();
         Trace("+registry settings");
@@ -191,6 +194,9 @@ void StopGameSystems(SGameSystems& systems) {
         DestroyPadInput();
         systems.padInputUp = false;
         Trace("-pad input");
+    }
+    if (g_appSettings != nullptr && g_appSettings->directInput == g_application.inputSystem) {
+        g_appSettings->directInput = nullptr;
     }
     if (systems.textPool != nullptr) {
         ReleaseLock(systems.textPool->lock);

@@ -206,6 +206,7 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
 
             // 17. The application.
             g_application.windowSystem = &windows;
+            g_application.inputSystem = platform.input.get();
             g_application.frameLimit = config.frameLimit;
             const bool initialized = config.initialize != nullptr
                                          ? config.initialize(config.initializeContext)
