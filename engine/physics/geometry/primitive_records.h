@@ -11,6 +11,7 @@
 // z·row2 + row3); quaternions are (x, y, z, w); the world up vector is (0, 1, 0).
 
 #include "engine/core/base/float_vector4.h"
+#include "engine/core/math/float_matrix44.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -90,6 +91,30 @@ struct Obb {
     S_FLOAT_VECTOR4 centre{0.0f, 0.0f, 0.0f, 0.0f};
     S_FLOAT_VECTOR4 axis[3] = {{1.0f, 0.0f, 0.0f, 0.0f}, {0.0f, 1.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 1.0f, 0.0f}};
     S_FLOAT_VECTOR4 halfExtents{0.0f, 0.0f, 0.0f, 0.0f};
+};
+
+class HullData;
+class BvhMeshData;
+
+/// The leading layout of the primitives that place shared data in the world: the placement
+/// (row vectors, p·M; rows 0..2 the axes times the uniform scale, row 3 the translation),
+/// the bounds of the data in its own frame, and the scale.
+struct PlacedPrimitive {
+    S_FLOAT_MATRIX44 placement;
+    Aabb localBounds;
+    float scale = 1.0f;
+};
+
+/// One shared convex hull placed in the world. Collision shape kind 5.
+struct ConvexPrimitive : PlacedPrimitive {
+    HullData* hull = nullptr;
+};
+
+/// One shared triangle mesh placed in the world; a set flipWinding visits every triangle
+/// (a, b, c) as (a, c, b). Collision shape kind 6.
+struct CollisionMesh : PlacedPrimitive {
+    uint8_t flipWinding = 0;
+    BvhMeshData* mesh = nullptr;
 };
 
 /// The part of a primitive that faces a direction: 1 point, an edge (points 0 and 1) or a

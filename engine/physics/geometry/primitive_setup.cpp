@@ -222,4 +222,34 @@ void TriangleScale(Triangle& tri, const S_FLOAT_VECTOR4& factors) {
     TriangleUpdatePlane(tri);
 }
 
+// --- placed primitives ----------------------------------------------------------------------
+
+bool ShapeDirectionToLocal(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& direction, S_FLOAT_VECTOR4& out) {
+    S_FLOAT_MATRIX44 inverse;
+    if (!InvertAffineMatrix(&inverse, &shape.placement)) return false;
+    const S_FLOAT_VECTOR4 d = GeoWithW(direction, 0.0f);
+    S_FLOAT_VECTOR4 local;
+    TransformVector4(&local, &inverse, &d);
+    out = GeoWithW(local, direction.w);
+    return true;
+}
+
+bool ShapePointToLocal(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& point, S_FLOAT_VECTOR4& out) {
+    S_FLOAT_MATRIX44 inverse;
+    if (!InvertAffineMatrix(&inverse, &shape.placement)) return false;
+    out = primitive_setup::TransformPointKeepW0(inverse, point);
+    return true;
+}
+
+S_FLOAT_VECTOR4 ShapePointToWorld(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& local) {
+    return primitive_setup::TransformPointKeepW0(shape.placement, local);
+}
+
+S_FLOAT_VECTOR4 ShapeDirectionToWorld(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& local) {
+    S_FLOAT_VECTOR4 out;
+    const S_FLOAT_VECTOR4 d = GeoWithW(local, 0.0f);
+    TransformVector4(&out, &shape.placement, &d);
+    return GeoWithW(out, 0.0f);
+}
+
 } // namespace jxgl

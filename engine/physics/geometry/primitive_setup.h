@@ -50,6 +50,16 @@ S_FLOAT_VECTOR4 TriangleGetRotation(const Triangle& tri);
 /// Turns the triangle about its centroid so that its frame takes the given orientation.
 void TriangleSetRotation(Triangle& tri, const S_FLOAT_VECTOR4& rotation);
 
+/// The direction's x, y, z times rows 0..2 of the inverse placement, w copied, not
+/// normalised; false (out untouched) when the placement has no inverse.
+bool ShapeDirectionToLocal(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& direction, S_FLOAT_VECTOR4& out);
+/// (x, y, z, 1) times the inverse placement, w 0; false (out untouched) for a singular placement.
+bool ShapePointToLocal(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& point, S_FLOAT_VECTOR4& out);
+/// (x, y, z, 1) times the placement, w 0.
+S_FLOAT_VECTOR4 ShapePointToWorld(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& local);
+/// x, y, z times rows 0..2 of the placement, w 0.
+S_FLOAT_VECTOR4 ShapeDirectionToWorld(const PlacedPrimitive& shape, const S_FLOAT_VECTOR4& local);
+
 /// Centre as a point (w becomes 1 for an affine M), axes turned and renormalised, extents × s.
 void ObbTransform(Obb& box, const S_FLOAT_MATRIX44& m);
 /// Centre as a point (w 0), axis turned and renormalised, halfLength and radius × s.
