@@ -65,6 +65,18 @@ struct ContactManifold {
 /// The same record under the name the collision world's contact lists use.
 using CollisionContactList = ContactManifold;
 
+/// One feature expansion: the key and shape go in, the feature's points come out. Callers
+/// clear the whole record before setting `feature` and `shape`.
+struct ShapeFeatureQuery {
+    S_FLOAT_VECTOR4 points[4];   ///< out: w = 1 for each written point
+    S_FLOAT_VECTOR4 faceNormal;  ///< out: a face feature's normal (a grid cell's plane)
+    uint16_t vertexIds[4];       ///< out: each point's vertex as the kind numbers them
+    uint64_t count;              ///< out: points written, 0 for a key naming nothing
+    float featureRadius;         ///< out: rounding radius (sphere, capsule, cylinder)
+    ShapeFeatureKey feature;     ///< in
+    const void* shape;           ///< in: the collision shape that owns the feature
+};
+
 /// The caller's preparation before each use: points w = 1, normals w = 0, keys, count and
 /// flags 0.
 void ContactManifoldPrepare(ContactManifold& manifold);

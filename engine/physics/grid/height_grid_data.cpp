@@ -284,4 +284,16 @@ bool HeightGridPointBelowSurface(const HeightGrid& grid, const S_FLOAT_VECTOR4& 
     return HeightGridSampleHeight(*grid.data, p.x, p.z) >= p.y;
 }
 
+uint64_t HeightGridFeatureVertices(ShapeFeatureQuery& query, const HeightGrid& grid) {
+    query.count = 0;
+    if (FeatureKeyType(query.feature) != kFeatureGridCell) return 0;
+    HeightGridCellFeatureQuery cell{};
+    cell.cellIndex = query.feature >> 8 & 0x1FFFFFF;
+    cell.selector = int32_t(query.feature >> 33 & 0xF);
+    if (!HeightGridCellFeature(*grid.data, cell)) return 0;
+    for (int k = 0; k < 4; ++k) query.points[k] = cell.corners[k];
+    query.faceNormal = {cell.plane.nx, cell.plane.ny, cell.plane.nz, cell.plane.d};
+    return query.count = 4;
+}
+
 } // namespace jxgl

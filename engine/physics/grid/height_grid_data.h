@@ -19,6 +19,7 @@
 // size word that disagrees with the counts.
 
 #include "engine/core/services/resource_base.h"
+#include "engine/physics/geometry/contact_records.h"
 #include "engine/physics/geometry/primitive_records.h"
 
 #include <cstdint>
@@ -133,6 +134,10 @@ struct HeightGridCellFeatureQuery {
 };
 /// Fills the corners and plane; false when the cell index or selector is out of range.
 bool HeightGridCellFeature(const HeightGridData& data, HeightGridCellFeatureQuery& feature);
+/// Expands a cell key (type 3: cell index in bits 8..32, triangle selector in bits 33..36)
+/// into the cell's four corners and the selected triangle's plane (normal and distance);
+/// 0 points for another type or a cell or selector out of range.
+uint64_t HeightGridFeatureVertices(ShapeFeatureQuery& query, const HeightGrid& grid);
 
 // --- surface height -----------------------------------------------------------------------
 /// Height of the surface at world x, z, in the world frame.

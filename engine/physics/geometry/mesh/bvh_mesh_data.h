@@ -76,6 +76,9 @@ public:
         return reinterpret_cast<const S_FLOAT_VECTOR4*>(Blob() + BlobU32(36))[i];
     }
 
+    /// Vertices the vertex table has room for (every stored triangle's indices are below it).
+    uint32_t VertexCapacity() const { return (BlobSize() - BlobU32(36)) / 16; }
+
 private:
     friend BvhMeshData* ParseBvhBlob(const void*, uint64_t, IMemoryAllocator*);
     friend BvhMeshData* LoadBvhMeshData(IInputStream&, IMemoryAllocator*);

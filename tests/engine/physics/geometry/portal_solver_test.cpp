@@ -11,6 +11,7 @@
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/support_shape.h"
 #include "tests/engine/physics/geometry/geometry_test_support.h"
+#include "tests/engine/physics/geometry/support_reference.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ using geometry_test::D3;
 using geometry_test::V;
 using jxgl::S_FLOAT_VECTOR4;
 
-double Dot(const D3& a, const D3& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+using support_reference::Dot;
 
 // One primitive of a test pair: its support shape and its support function in double.
 struct Shape {
@@ -37,104 +38,39 @@ struct Shape {
 
 Shape BoxShape(const jxgl::Obb& box) {
     return {[r = std::make_shared<jxgl::Obb>(box)]() -> std::unique_ptr<jxgl::CSupportShape> { return std::make_unique<jxgl::CObbSupport>(r.get()); },
-            [box](const D3& d) {
-                double s = Dot(geometry_test::ToD(box.centre), d);
-                for (int k = 0; k < 3; ++k) s += (&box.halfExtents.x)[k] * std::fabs(Dot(geometry_test::ToD(box.axis[k]), d));
-                return s;
-            },
+            support_reference::BoxSupportFunction(box),
             "box"};
 }
 
 Shape SphereShape(const jxgl::Sphere& s) {
     return {[r = std::make_shared<jxgl::Sphere>(s)]() -> std::unique_ptr<jxgl::CSupportShape> { return std::make_unique<jxgl::CSphereSupport>(r.get()); },
-            [s](const D3& d) { return Dot(geometry_test::ToD(s.centre), d) + s.radius; }, "sphere"};
+            support_reference::SphereSupportFunction(s), "sphere"};
 }
 
 Shape CapsuleShape(const jxgl::Capsule& c) {
     return {[r = std::make_shared<jxgl::Capsule>(c)]() -> std::unique_ptr<jxgl::CSupportShape> { return std::make_unique<jxgl::CCapsuleSupport>(r.get()); },
-            [c](const D3& d) {
-                return Dot(geometry_test::ToD(c.centre), d) + c.halfLength * std::fabs(Dot(geometry_test::ToD(c.axis), d)) + c.radius;
-            },
+            support_reference::CapsuleSupportFunction(c),
             "capsule"};
 }
 
 Shape CylinderShape(const jxgl::Cylinder& c) {
     return {[r = std::make_shared<jxgl::Cylinder>(c)]() -> std::unique_ptr<jxgl::CSupportShape> { return std::make_unique<jxgl::CCylinderSupport>(r.get()); },
-            [c](const D3& d) {
-                const D3 a = geometry_test::ToD(c.axis);
-                const double ad = Dot(a, d);
-                const D3 perp{d.x - ad * a.x, d.y - ad * a.y, d.z - ad * a.z};
-                return Dot(geometry_test::ToD(c.centre), d) + c.halfLength * std::fabs(ad) + c.radius * std::sqrt(Dot(perp, perp));
-            },
+            support_reference::CylinderSupportFunction(c),
             "cylinder"};
 }
 
 Shape TriangleShape(const jxgl::Triangle& t) {
     return {[r = std::make_shared<jxgl::Triangle>(t)]() -> std::unique_ptr<jxgl::CSupportShape> { return std::make_unique<jxgl::CTriangleSupport>(r.get()); },
-            [t](const D3& d) {
-                return std::fmax(Dot(geometry_test::ToD(t.a), d), std::fmax(Dot(geometry_test::ToD(t.b), d), Dot(geometry_test::ToD(t.c), d)));
-            },
+            support_reference::TriangleSupportFunction(t),
             "triangle"};
 }
 
-const std::vector<D3>& Directions() {
-    static const std::vector<D3> dirs = [] {
-        std::vector<D3> out;
-        const int n = 6000;
-        const double golden = 3.14159265358979 * (3.0 - std::sqrt(5.0));
-        for (int i = 0; i < n; ++i) {
-            const double y = 1 - 2 * (i + 0.5) / n, r = std::sqrt(1 - y * y);
-            out.push_back({r * std::cos(golden * i), y, r * std::sin(golden * i)});
-        }
-        return out;
-    }();
-    return dirs;
-}
+using support_reference::Directions;
 
-// Signed gap: the distance when apart, minus the penetration depth when overlapping. The
-// best sampled direction is then refined by a local search with shrinking steps, since the
-// gap has a kink at a polytope's face normal that sampling alone would miss.
-double ReferenceGap(const Shape& a, const Shape& b) {
-    const auto gapAlong = [&](D3 d) {
-        const double l = std::sqrt(Dot(d, d));
-        d = {d.x / l, d.y / l, d.z / l};
-        return -a.h(d) - b.h({-d.x, -d.y, -d.z});
-    };
-    // Several local optima may lie close together: refine each of the best sampled starts.
-    std::vector<std::pair<double, D3>> starts;
-    for (const D3& d : Directions()) starts.push_back({gapAlong(d), d});
-    std::partial_sort(starts.begin(), starts.begin() + 24, starts.end(),
-                      [](const auto& x, const auto& y) { return x.first > y.first; });
-    double overall = -1e300;
-    for (int s = 0; s < 24; ++s) {
-        double best = starts[s].first;
-        D3 bestDir = starts[s].second;
-        for (double step = 0.02; step > 1e-7; step *= 0.5) {
-            for (bool improved = true; improved;) {
-                improved = false;
-                for (int n = 0; n < 27; ++n) {
-                    const D3 d{bestDir.x + step * (n % 3 - 1), bestDir.y + step * (n / 3 % 3 - 1),
-                               bestDir.z + step * (n / 9 - 1)};
-                    const double g = gapAlong(d);
-                    if (g > best) {
-                        const double l = std::sqrt(Dot(d, d));
-                        best = g, bestDir = {d.x / l, d.y / l, d.z / l}, improved = true;
-                    }
-                }
-            }
-        }
-        overall = std::fmax(overall, best);
-    }
-    return overall;
-}
+double ReferenceGap(const Shape& a, const Shape& b) { return support_reference::SignedGap(a.h, b.h); }
 
-// True when p lies in the shape (within tolerance) along every sampled direction.
 bool InShape(const Shape& s, const S_FLOAT_VECTOR4& p, double tolerance) {
-    const D3 q = geometry_test::ToD(p);
-    for (size_t i = 0; i < Directions().size(); i += 37) {
-        if (Dot(Directions()[i], q) > s.h(Directions()[i]) + tolerance) return false;
-    }
-    return true;
+    return support_reference::InSupport(s.h, geometry_test::ToD(p), tolerance);
 }
 
 // A pool of random shapes of every family, near the origin.

@@ -231,6 +231,33 @@ TEST_F(HeightGridFixture, CellFeaturesAddressCellsByIndex) {
     feature.cellIndex = 0;
     feature.selector = 4;
     EXPECT_FALSE(jxgl::HeightGridCellFeature(*data, feature));
+
+    // Cell keys expand to the same corners and plane; other types and bad cells to nothing.
+    jxgl::HeightGrid grid{};
+    jxgl::HeightGridAttach(grid, data);
+    const struct {
+        uint64_t key;
+        uint64_t count;
+    } keys[] = {
+        {jxgl::kFeatureGridCell | uint64_t{4} << 8 | uint64_t{2} << 33, 4},
+        {jxgl::kFeatureGridCell | uint64_t{6} << 8, 0},
+        {jxgl::kFeatureGridCell | uint64_t{4} << 33, 0},
+        {jxgl::kFeatureFace | uint64_t{4} << 8, 0},
+    };
+    for (const auto& k : keys) {
+        jxgl::ShapeFeatureQuery query{};
+        query.feature = k.key;
+        EXPECT_EQ(jxgl::HeightGridFeatureVertices(query, grid), k.count) << std::hex << k.key;
+        EXPECT_EQ(query.count, k.count);
+    }
+    jxgl::ShapeFeatureQuery query{};
+    query.feature = keys[0].key;
+    jxgl::HeightGridFeatureVertices(query, grid);
+    feature.cellIndex = 4;
+    feature.selector = 2;
+    ASSERT_TRUE(jxgl::HeightGridCellFeature(*data, feature));
+    EXPECT_EQ(query.points[2].y, feature.corners[2].y);
+    EXPECT_EQ(query.faceNormal.w, feature.plane.d);
     data->Release();
 }
 
