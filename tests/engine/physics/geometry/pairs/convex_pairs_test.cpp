@@ -107,7 +107,9 @@ TEST_F(HullFixture, EveryFamilyAgreesWithTheSupportFunctionReference) {
             if (std::fabs(gap) < 0.02) continue;
             const std::string what = f.name + " round " + std::to_string(round) + " gap " + std::to_string(gap);
             S_FLOAT_VECTOR4 a = V(9, 9, 9), b = V(9, 9, 9), n{};
-            if (f.overlap) ASSERT_EQ(f.overlap(), gap < 0) << what;
+            if (f.overlap) {
+                ASSERT_EQ(f.overlap(), gap < 0) << what;
+            }
             if (gap > 0) {
                 ++apart;
                 ASSERT_TRUE(f.closest(a, b)) << what;
@@ -115,7 +117,9 @@ TEST_F(HullFixture, EveryFamilyAgreesWithTheSupportFunctionReference) {
                 EXPECT_TRUE(support_reference::InSupport(f.h, geometry_test::ToD(a), 2e-3)) << what;
                 EXPECT_TRUE(support_reference::InSupport(hb, geometry_test::ToD(b), 2e-3)) << what;
                 EXPECT_GE(geometry_test::DistanceD(geometry_test::ToD(a), geometry_test::ToD(b)), gap - 2e-3) << what;
-                if (f.penetration) EXPECT_FALSE(f.penetration(a, b, &n)) << what;
+                if (f.penetration) {
+                    EXPECT_FALSE(f.penetration(a, b, &n)) << what;
+                }
             } else {
                 ++overlapping;
                 EXPECT_FALSE(f.closest(a, b)) << what;
