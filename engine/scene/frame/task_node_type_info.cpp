@@ -41,30 +41,6 @@ void ReleaseAll(CObjectRecord** records, std::uint32_t count, CTaskContext* cont
 
 using namespace task_node_type_info;
 
-CObjectRecord* AcquireNamedObject(CTaskContext* context, CQuonSystem* system, std::uint32_t nameHash,
-                                  bool* withoutInstance) {
-    if (withoutInstance != nullptr) *withoutInstance = false;
-    CObjectHandle* handle = system->FindObject(context, nameHash);
-    if (handle == nullptr) return nullptr;
-    CObjectRecord* record = GetHandleTarget(handle);
-    if (record != nullptr) {
-        record->AddRef();
-        if (withoutInstance != nullptr) *withoutInstance = record->instance == nullptr;
-    }
-    ReleaseObjectHandle(handle, context, system);
-    return record;
-}
-
-void ReleaseNamedObject(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
-    if (record != nullptr) record->ReleaseResolved(context, system);
-}
-
-int PollObjectSetup(CObjectRecord* record, CTaskContext* context, CQuonSystem* system) {
-    if (record == nullptr) return 1;
-    if (!record->IsReady() && !record->ProceedSetup(context, system)) return 0;
-    return record->instance != nullptr ? 1 : -1;
-}
-
 CTaskNodeBase::CTaskNodeBase(const STaskNodeCreation& creation) : m_memoryKind(creation.memoryKind) {}
 
 void* CTaskNodeBase::Instance(std::uint32_t index) const {

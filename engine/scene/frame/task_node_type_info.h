@@ -23,6 +23,7 @@
 // answers none and leaves every reference count as it found it.
 
 #include "engine/core/data/task_graph_types.h"
+#include "engine/core/object/object_setup_wait.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -172,14 +173,5 @@ protected:
     }
 };
 
-/// Takes one reference and one user on the object named `nameHash` (null when none).
-/// `*withoutInstance` (optional) tells whether it was found without an instance.
-CObjectRecord* AcquireNamedObject(CTaskContext* context, CQuonSystem* system, std::uint32_t nameHash,
-                                  bool* withoutInstance = nullptr);
-/// Gives back what AcquireNamedObject took (through the handle chain when the record has one).
-void ReleaseNamedObject(CObjectRecord* record, CTaskContext* context, CQuonSystem* system);
-/// Advances `record`'s set-up once: 0 not finished, 1 ready with an instance, -1 ready
-/// without one. A null record counts as ready.
-int PollObjectSetup(CObjectRecord* record, CTaskContext* context, CQuonSystem* system);
 
 } // namespace quon

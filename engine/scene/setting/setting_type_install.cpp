@@ -7,6 +7,7 @@
 #include "engine/scene/setting/standard_manager.h"
 #include "engine/scene/setting/vantor_common_setting.h"
 #include "engine/scene/setting/vantor_event_settings.h"
+#include "engine/scene/setting/vantor_stage_setting.h"
 
 #include <algorithm>
 #include <vector>
@@ -28,6 +29,9 @@ const STypeInfoRow kSettingRows[] = {
     {kVantorScreenLayoutCommonSettingTypeHash,
      &AsTypeInfo<CVantorScreenLayoutCommonSettingTypeInfo, &GetVantorScreenLayoutCommonSettingTypeInfo>},
     {kVantorSequenceSettingTypeHash, &AsTypeInfo<CVantorSequenceSettingTypeInfo, &GetVantorSequenceSettingTypeInfo>},
+    {kVantorStageSettingTypeHash, &AsTypeInfo<CVantorStageSettingTypeInfo, &GetVantorStageSettingTypeInfo>},
+    {kVantorStageVisibilitySetTypeHash,
+     &AsTypeInfo<CVantorStageVisibilitySetTypeInfo, &GetVantorStageVisibilitySetTypeInfo>},
     {kStandardManagerTypeHash, &AsTypeInfo<CStandardManagerTypeInfo, &GetStandardManagerTypeInfo>},
 };
 

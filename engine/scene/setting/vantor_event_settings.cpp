@@ -50,35 +50,10 @@ constexpr SSettingProperty kSequenceSettingProperties[] = {
     {"ReplaceSceneDatabaseNameArray", kSettingU32Array},
 };
 
-// A block being filled: the header at offset 0 and u32 tables behind it.
-class CTableBlock {
-public:
-    CTableBlock(std::size_t headerSize, std::size_t headerAlignment) { m_layout.Reserve(headerSize, headerAlignment); }
-    /// Reserves a table of `count` words; answers its offset.
-    std::size_t Words(std::uint32_t count) { return m_layout.Reserve(sizeof(std::uint32_t) * count, 4); }
-    std::size_t Pointers(std::uint32_t count) { return m_layout.Reserve(sizeof(void*) * count, 8); }
-    std::size_t Size() const { return m_layout.Size(); }
-    /// The table at `offset` of `block`, or none for an empty one.
-    template <typename T>
-    static T* At(std::uint8_t* block, std::size_t offset, std::uint32_t count) {
-        return count != 0 ? reinterpret_cast<T*>(block + offset) : nullptr;
-    }
-    /// A copy of `from`'s first `count` words at `offset` (none for count 0).
-    static const std::uint32_t* Copy(std::uint8_t* block, std::size_t offset, const SSettingArray& from,
-                                     std::uint32_t count) {
-        std::uint32_t* table = At<std::uint32_t>(block, offset, count);
-        if (table != nullptr) from.CopyWords(table, count);
-        return table;
-    }
-
-private:
-    CSettingBlockLayout m_layout;
-};
-
 } // namespace vantor_event_settings
 
 namespace {
-using vantor_event_settings::CTableBlock;
+using CTableBlock = CSettingTableBlock;
 } // namespace
 
 std::uint32_t CVantorScreenLayoutCommonSetting::FindOffscreenRenderingParamsHash(std::uint32_t key) const {

@@ -7,7 +7,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/frame/parallel_range_task.h"
-#include "engine/scene/frame/setup_poll_task.h"
+#include "engine/core/task/setup_poll_task.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tests/engine/scene/frame/frame_graph_runner.h"

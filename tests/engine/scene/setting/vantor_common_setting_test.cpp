@@ -7,6 +7,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "tests/engine/core/quon_system_fixture.h"
+#include "tests/engine/scene/setting/setting_values.h"
 
 #include <gtest/gtest.h>
 
@@ -16,43 +17,7 @@
 
 namespace vantor_common_setting_test {
 
-// A value list under construction: u32 arrays and name arrays by property name.
-class Values {
-public:
-    Values& Words(const char* name, std::vector<std::uint32_t> words) {
-        m_words.push_back(std::move(words));
-        m_values.push_back({quon::MakeTypeCode(quon::E_PropertyUInt32, static_cast<std::uint32_t>(m_words.back().size())),
-                            quon::TypePathHash(name), name, 1, nullptr});
-        return *this;
-    }
-    Values& Names(const char* name, std::string texts) {  // '|' separates texts
-        for (char& c : texts) c = c == '|' ? '\0' : c;
-        m_texts.push_back(std::move(texts));
-        m_values.push_back({quon::MakeTypeCode(quon::E_PropertyUInt8, static_cast<std::uint32_t>(m_texts.back().size())),
-                            quon::TypePathHash(name), name, 1, nullptr});
-        return *this;
-    }
-    Values& Without(const char* name) {
-        for (std::size_t i = 0; i < m_values.size(); ++i) {
-            if (m_values[i].nameHash == quon::TypePathHash(name)) m_values[i].nameHash = 0xDEADu;
-        }
-        return *this;
-    }
-    quon::PropertyValueList List() {
-        std::size_t w = 0, t = 0;
-        for (quon::PropertyValue& value : m_values) {
-            value.data = quon::TypeCodeElementType(value.typeCode) == quon::E_PropertyUInt32
-                             ? static_cast<const void*>(m_words[w++].data())
-                             : static_cast<const void*>(m_texts[t++].data());
-        }
-        return {static_cast<std::uint32_t>(m_values.size()), m_values.data()};
-    }
-
-private:
-    std::vector<quon::PropertyValue> m_values;
-    std::deque<std::vector<std::uint32_t>> m_words;
-    std::deque<std::string> m_texts;
-};
+using Values = test::SettingValues;
 
 // Two stages sharing key 7, one with key 0; one environment, event, character and layout.
 Values Directory() {

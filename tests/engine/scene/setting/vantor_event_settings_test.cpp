@@ -7,6 +7,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "tests/engine/core/quon_system_fixture.h"
+#include "tests/engine/scene/setting/setting_values.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,8 @@
 
 namespace vantor_event_settings_test {
 
-// Property values by name: u32 scalars and u32 arrays.
-class Values {
-public:
-    Values& Word(const char* name, std::uint32_t value) { return Words(name, {value}); }
-    Values& Words(const char* name, std::vector<std::uint32_t> words) {
-        m_words.push_back(std::move(words));
-        const auto count = static_cast<std::uint32_t>(m_words.back().size());
-        m_values.push_back({quon::MakeTypeCode(5, count), quon::TypePathHash(name), name, 1, m_words.back().data()});
-        return *this;
-    }
-    quon::PropertyValueList List() { return {static_cast<std::uint32_t>(m_values.size()), m_values.data()}; }
+using Values = test::SettingValues;
 
-private:
-    std::deque<std::vector<std::uint32_t>> m_words;
-    std::vector<quon::PropertyValue> m_values;
-};
 
 class EventSettings : public ::testing::Test {
 protected:

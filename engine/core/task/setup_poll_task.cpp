@@ -1,6 +1,6 @@
 // A scheduler task that drives one object's set-up (see setup_poll_task.h).
 
-#include "engine/scene/frame/setup_poll_task.h"
+#include "engine/core/task/setup_poll_task.h"
 
 #include "engine/core/object/object_record.h"
 
