@@ -5,6 +5,7 @@
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/setting/standard_manager.h"
+#include "engine/scene/setting/vantor_character_setting.h"
 #include "engine/scene/setting/vantor_common_setting.h"
 #include "engine/scene/setting/vantor_event_settings.h"
 #include "engine/scene/setting/vantor_stage_setting.h"
@@ -32,6 +33,8 @@ const STypeInfoRow kSettingRows[] = {
     {kVantorStageSettingTypeHash, &AsTypeInfo<CVantorStageSettingTypeInfo, &GetVantorStageSettingTypeInfo>},
     {kVantorStageVisibilitySetTypeHash,
      &AsTypeInfo<CVantorStageVisibilitySetTypeInfo, &GetVantorStageVisibilitySetTypeInfo>},
+    {kVantorCharacterSettingTypeHash,
+     &AsTypeInfo<CVantorCharacterSettingTypeInfo, &GetVantorCharacterSettingTypeInfo>},
     {kStandardManagerTypeHash, &AsTypeInfo<CStandardManagerTypeInfo, &GetStandardManagerTypeInfo>},
 };
 
