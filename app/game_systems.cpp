@@ -22,8 +22,11 @@
 #include "game/view/camera_tuning.h"
 #include "platform/os/time.h"
 
+#include <cstring>
+
 SGameSystems g_gameSystems;
 uint32_t g_gameRandomState = 0;
+uint32_t* g_parameterTables[6] = {};
 
 namespace game_systems {
 
@@ -39,6 +42,32 @@ void ReleaseLock(jxgl::CLockObject*& lock) {
     if (lock != nullptr) {
         lock->Release();
         lock = nullptr;
+    }
+}
+
+// Fills the parameter tables from archive entries 0..5. A missing or short entry leaves the
+// words it does not cover at zero (only the entry's own bytes are copied).
+void LoadParameterTables() {
+    CLinkDataArchive* archive = LinkDataArchive();
+    jxgl::IMemoryAllocator* heap = GameFileDataHeap();
+    for (int32_t i = 0; i < 6; ++i) {
+        const uint64_t bytes = uint64_t{kParameterTableWords[i]} * 4;
+        if (g_parameterTables[i] == nullptr) {
+            g_parameterTables[i] = static_cast<uint32_t*>(GetAppHeap(0).AllocateZeroed(bytes, kSystemsTag));
+        }
+        if (g_parameterTables[i] == nullptr || archive == nullptr || heap == nullptr) continue;
+        const uint64_t size = archive->GetEntrySize(i);
+        void* loaded = size != 0 ? archive->Load(i, nullptr, 0, 0, heap) : nullptr;
+        if (loaded == nullptr) continue;
+        std::memcpy(g_parameterTables[i], loaded, size < bytes ? size : bytes);
+        heap->Free(loaded);
+    }
+}
+
+void FreeParameterTables() {
+    for (uint32_t*& table : g_parameterTables) {
+        if (table != nullptr) GetAppHeap(0).Free(table);
+        table = nullptr;
     }
 }
 
@@ -137,6 +166,8 @@ bool StartGameSystems(SGameSystems& systems) {
         InstallWorkJobPoster(GameServices());
     }
     Trace("+work thread manager");
+    LoadParameterTables();
+    Trace("+parameter tables");
 
     if (!systems.tablesUp) {
         StartExcelDataSystems();  // a table that cannot load reads as default rows
@@ -161,6 +192,10 @@ void StopGameSystems(SGameSystems& systems) {
         StopExcelDataSystems();
         systems.tablesUp = false;
         Trace("-tables");
+    }
+    if (g_parameterTables[0] != nullptr) {
+        FreeParameterTables();
+        Trace("-parameter tables");
     }
     if (g_workThreadManager != nullptr) {
         GameServices().postStorageJob = nullptr;

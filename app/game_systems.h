@@ -63,6 +63,11 @@ struct SGameSystems {
     SCameraTuning* cameraTuning = nullptr;
 };
 
+/// Words of the six parameter tables (archive entries 0..5).
+inline constexpr uint32_t kParameterTableWords[6] = {87, 203, 124, 86, 29, 43};
+/// The parameter tables (heap 0); null before the start-up and after the stop.
+extern uint32_t* g_parameterTables[6];
+
 /// The process's record.
 extern SGameSystems g_gameSystems;
 /// The game's random state: stepped as state x 0x41C64E6D + 0x3039, upper 16 bits used.

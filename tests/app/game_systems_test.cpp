@@ -49,7 +49,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     const std::vector<std::string> started = g_steps;
     EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+pad input", "+back read",
                                                  "+archive", "+resource processor", "+job kicker",
-                                                 "+work thread manager", "+tables", "+save data", "+camera tuning"}));
+                                                 "+work thread manager", "+parameter tables", "+tables", "+save data", "+camera tuning"}));
     ASSERT_NE(systems.jobKicker, nullptr);
     ASSERT_NE(systems.jobKicker->slot.thread, nullptr);
     EXPECT_STREQ(systems.jobKicker->slot.thread->GetName(), "KickJobQueue");
@@ -57,6 +57,11 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_NE(g_workThreadManager, nullptr);
     EXPECT_NE(g_padInputManager, nullptr);
     EXPECT_EQ(g_cameraTuning, systems.cameraTuning);
+    // No archive files here: every parameter table keeps its zeroed contents.
+    for (int i = 0; i < 6; ++i) {
+        ASSERT_NE(g_parameterTables[i], nullptr);
+        for (uint32_t w = 0; w < kParameterTableWords[i]; ++w) ASSERT_EQ(g_parameterTables[i][w], 0u) << i;
+    }
 
     g_steps.clear();
     StopGameSystemsEarly(systems);
@@ -70,6 +75,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_EQ(g_padInputManager, nullptr);
     EXPECT_EQ(systems.lock, nullptr);
     EXPECT_EQ(g_cameraTuning, nullptr);
+    EXPECT_EQ(g_parameterTables[0], nullptr);
 }
 
 TEST_F(GameSystemsTest, SecondStartDuplicatesNothing) {
