@@ -5,6 +5,7 @@
 #include "engine/core/catalogue/register_all_type_infos.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/setting/setting_type_install.h"
 #include "engine/script/code/script_code.h"
@@ -35,6 +36,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallPlaceableTypeRegistrationSteps();
     quon::InstallSettingTypeRegistrationSteps();
     quon::InstallFrameTypeRegistrationSteps();
+    quon::InstallAnimationTypeRegistrationSteps();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

@@ -9,6 +9,7 @@
 #include "engine/script/code/script_parameter.h"
 #include "engine/script/code/script_parameter_map.h"
 #include "engine/script/host/host_function_table.h"
+#include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/placeable/empty_type_info.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
@@ -35,6 +36,12 @@ TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) 
     // The placeable types replace their rows too.
     EXPECT_EQ(system->GetTypeInfo(quon::kEmptyPlaceableTypeHash), quon::GetEmptyTypeInfo());
     EXPECT_EQ(system->GetTypeInfo(quon::kCoordinateTypeHash), quon::GetCoordinateTypeInfo());
+    // So do the seventeen animation types.
+    std::uint32_t animationTypes = 0;
+    quon::ITypeInfo* const* animation = quon::GetAnimationTypeInfos(&animationTypes);
+    for (std::uint32_t i = 0; i < animationTypes; ++i) {
+        EXPECT_EQ(system->GetTypeInfo(animation[i]->GetHash()), animation[i]) << i;
+    }
 }
 
 bool RefusingStep(quon::CQuonSystem*, const quon::STypeCatalogueStep&, const quon::STypeStepArguments&) { return false; }

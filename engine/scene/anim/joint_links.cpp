@@ -17,6 +17,22 @@ namespace {
 // Joint counts up to this mark their joints on the stack.
 constexpr std::int32_t kStackMarkCount = 16384;
 
+// Hands the pass's copies and links to the model's link table.
+class CLinkTableVisitor final : public IJointLinkVisitor {
+public:
+    explicit CLinkTableVisitor(ModelLocalPose* pose) : m_pose(pose) {}
+    ModelLocalPose* GetPose() override { return m_pose; }
+    void CopyJointPair(std::int32_t f, std::int32_t h, std::uint32_t parameter) override {
+        m_pose->linkTable->CopyJointPair(m_pose, f, h, parameter);
+    }
+    void ApplyLink(std::int32_t l, std::uint32_t kind, std::uint32_t parameter) override {
+        m_pose->linkTable->ApplyLink(m_pose, l, kind, parameter);
+    }
+
+private:
+    ModelLocalPose* m_pose;
+};
+
 } // namespace
 
 void RunJointLinks(CTaskContext*, IJointLinkVisitor* visitor) {
@@ -64,6 +80,12 @@ void RunJointLinks(CTaskContext*, IJointLinkVisitor* visitor) {
         visitor->ApplyLink(l, kind, std::min<std::uint32_t>(parameter, 3));
     }
     if (marks != stackMarks) pose->allocator->Free(marks);
+}
+
+void RunPoseJointLinks(CTaskContext* context, ModelLocalPose* pose) {
+    if (pose == nullptr || pose->linkTable == nullptr) return;
+    CLinkTableVisitor visitor(pose);
+    RunJointLinks(context, &visitor);
 }
 
 } // namespace quon

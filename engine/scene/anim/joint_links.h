@@ -28,5 +28,8 @@ public:
 
 /// Runs the pass; nothing when the pose has no model or the model no link table.
 void RunJointLinks(CTaskContext* context, IJointLinkVisitor* visitor);
+/// Runs the pass over `pose` with its model's link table doing the copies and links (what
+/// the players run after writing a pose for mirrored playback).
+void RunPoseJointLinks(CTaskContext* context, ModelLocalPose* pose);
 
 } // namespace quon

@@ -70,6 +70,12 @@ public:
     /// The link of `jointId`: the linked joint id (-1 none), its kind and a parameter.
     virtual void GetLink(std::int32_t jointId, std::int32_t* linkedJoint, std::uint32_t* kind,
                          std::uint32_t* parameter) = 0;
+    /// What copying a linked pair (pose indices f and h) does to `pose`; nothing by default.
+    virtual void CopyJointPair(ModelLocalPose* /*pose*/, std::int32_t /*f*/, std::int32_t /*h*/,
+                               std::uint32_t /*parameter*/) {}
+    /// What one link of kind 0..2 does to pose index l of `pose`; nothing by default.
+    virtual void ApplyLink(ModelLocalPose* /*pose*/, std::int32_t /*l*/, std::uint32_t /*kind*/,
+                           std::uint32_t /*parameter*/) {}
 };
 
 } // namespace quon
