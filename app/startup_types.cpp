@@ -7,6 +7,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
+#include "engine/scene/object/scene_object_types.h"
 #include "engine/scene/setting/setting_type_install.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_type_install.h"
@@ -37,6 +38,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallSettingTypeRegistrationSteps();
     quon::InstallFrameTypeRegistrationSteps();
     quon::InstallAnimationTypeRegistrationSteps();
+    quon::InstallSceneObjectTypeRegistrationSteps();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

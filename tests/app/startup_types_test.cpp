@@ -10,6 +10,7 @@
 #include "engine/script/code/script_parameter_map.h"
 #include "engine/script/host/host_function_table.h"
 #include "engine/scene/anim/player/animation_types.h"
+#include "engine/scene/object/scene_object_types.h"
 #include "engine/scene/placeable/empty_type_info.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
@@ -42,6 +43,10 @@ TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) 
     for (std::uint32_t i = 0; i < animationTypes; ++i) {
         EXPECT_EQ(system->GetTypeInfo(animation[i]->GetHash()), animation[i]) << i;
     }
+    // And the sixteen other scene object types.
+    std::uint32_t sceneTypes = 0;
+    quon::IObjectTypeInfo* const* scene = quon::GetSceneObjectTypeInfos(&sceneTypes);
+    for (std::uint32_t i = 0; i < sceneTypes; ++i) EXPECT_EQ(system->GetTypeInfo(scene[i]->GetHash()), scene[i]) << i;
 }
 
 bool RefusingStep(quon::CQuonSystem*, const quon::STypeCatalogueStep&, const quon::STypeStepArguments&) { return false; }
