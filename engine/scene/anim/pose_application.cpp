@@ -82,6 +82,49 @@ void ApplyAnimationObjectDefault(ModelLocalPose* pose, CTaskContext* context, IM
     ApplyAnimationObject(object, context, pose, time, kEmptyRequest, nullptr);
 }
 
+float PrepareBaseLayer(CTaskContext* context, ModelLocalPose* pose, const CrossFadeRecord* crossFade,
+                       IApplyHook* hook) {
+    if (crossFade == nullptr) return 1.0f;
+    const float weight = std::fmin(std::fmax(crossFade->weight, 0.0f), 1.0f);  // NaN counts as 0
+    const std::uint32_t fixups = std::min<std::uint32_t>(crossFade->fixupCount, 3);
+    if (fixups == 0 && weight >= 1.0f) return weight;
+    if (crossFade->previous != nullptr) {
+        MotionApplyRequest previous;
+        if ((crossFade->flags & kCrossFadeUsesLoopStart) != 0) previous.loopStart = &crossFade->loopStart;
+        if ((crossFade->flags & kCrossFadeUsesOptions) != 0) previous.options = &crossFade->options;
+        ApplyAnimationObject(crossFade->previous, context, pose, crossFade->previousTime, previous, nullptr);
+    }
+    if (hook != nullptr) hook->OnPoseWritten(context, pose, false);
+    for (std::uint32_t slot = 0; slot < fixups && crossFade->fixup != nullptr; ++slot) {
+        const std::int32_t index =
+            pose->skeleton != nullptr ? pose->skeleton->PoseIndexOf(crossFade->fixupJoints[slot]) : -1;
+        if (index >= 0) crossFade->fixup->TakePrevious(slot, pose->local[index]);
+    }
+    return weight;
+}
+
+void OverrideJointComponents(CTaskContext* context, float time, ModelLocalPose* pose, IJointTransformProvider* provider) {
+    if (pose == nullptr || pose->skeleton == nullptr || pose->local == nullptr || provider == nullptr) return;
+    std::int32_t ids[3] = {-1, -1, -1};
+    provider->GetJointIds(ids);
+    std::int32_t index[3];
+    for (int i = 0; i < 3; ++i) index[i] = pose->skeleton->PoseIndexOf(ids[i]);  // -1 outside the map
+    VectorSRT record;
+    record.scale = index[0] >= 0 ? pose->local[index[0]].scale : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    record.rotation = index[1] >= 0 ? pose->local[index[1]].rotation : Quaternion{0.0f, 0.0f, 0.0f, 0.0f};
+    record.position = index[2] >= 0 ? pose->local[index[2]].position : Vector4{0.0f, 0.0f, 0.0f, 0.0f};
+    const VectorSRT out = provider->Transform(context, time, record);
+    if (index[0] >= 0) {
+        Vector4& s = pose->local[index[0]].scale;
+        s = Vector4{out.scale.x, out.scale.y, out.scale.z, s.w};
+    }
+    if (index[1] >= 0) pose->local[index[1]].rotation = out.rotation;
+    if (index[2] >= 0) {
+        Vector4& p = pose->local[index[2]].position;
+        p = Vector4{out.position.x, out.position.y, out.position.z, p.w};
+    }
+}
+
 void ApplyAnimationObjectWeighted(IModelAnimationDataObject* object, CTaskContext* context, ModelLocalPose* pose,
                                   float time, const MotionApplyRequest& request, const BlendRecord* blend,
                                   float* usedTime, WeightedApplyResult* result) {
@@ -92,23 +135,7 @@ void ApplyAnimationObjectWeighted(IModelAnimationDataObject* object, CTaskContex
         return pose->skeleton != nullptr ? pose->skeleton->PoseIndexOf(crossFade->fixupJoints[slot]) : -1;
     };
 
-    float weight = 1.0f;
-    if (crossFade != nullptr) {
-        weight = std::fmin(std::fmax(crossFade->weight, 0.0f), 1.0f);
-        if (fixups > 0 || weight < 1.0f) {
-            if (crossFade->previous != nullptr) {
-                MotionApplyRequest previous;
-                if ((crossFade->flags & kCrossFadeUsesLoopStart) != 0) previous.loopStart = &crossFade->loopStart;
-                if ((crossFade->flags & kCrossFadeUsesOptions) != 0) previous.options = &crossFade->options;
-                ApplyAnimationObject(crossFade->previous, context, pose, crossFade->previousTime, previous, nullptr);
-            }
-            if (hook != nullptr) hook->OnPoseWritten(context, pose, false);
-            for (std::uint32_t slot = 0; slot < fixups && crossFade->fixup != nullptr; ++slot) {
-                const std::int32_t index = fixupIndex(slot);
-                if (index >= 0) crossFade->fixup->TakePrevious(slot, pose->local[index]);
-            }
-        }
-    }
+    const float weight = PrepareBaseLayer(context, pose, crossFade, hook);
 
     const AppliedTime t = ResolveTime(object, time, request);
     if (weight > 0.0f) {

@@ -76,6 +76,25 @@ void ApplyAnimationObject(IModelAnimationDataObject* object, CTaskContext* conte
 /// ApplyAnimationObject with the empty request.
 void ApplyAnimationObjectDefault(ModelLocalPose* pose, CTaskContext* context, IModelAnimationDataObject* object,
                                  float time);
+/// The base layer of a weighted apply: without a record 1; otherwise the record's weight
+/// clamped to [0, 1] (NaN counts as 0), and, when the record has joint fix-ups or that weight
+/// is below 1, its previous animation applied whole at its time, the hook told
+/// (OnPoseWritten, false) and the fix-up joints handed to the provider.
+float PrepareBaseLayer(CTaskContext* context, ModelLocalPose* pose, const CrossFadeRecord* crossFade,
+                       IApplyHook* hook);
+/// Transforms one joint record for OverrideJointComponents.
+class IJointTransformProvider {
+public:
+    virtual ~IJointTransformProvider() = default;
+    /// The joint ids whose scale, rotation and translation make the record (-1: none).
+    virtual void GetJointIds(std::int32_t ids[3]) = 0;
+    /// The transformed record.
+    virtual VectorSRT Transform(CTaskContext* context, float time, const VectorSRT& record) = 0;
+};
+/// Builds a record from the scale of the provider's first joint, the rotation of its second
+/// and the translation of its third (zero for joints the pose lacks), hands it to the
+/// provider and writes the parts back (scale and translation x, y, z; the whole rotation).
+void OverrideJointComponents(CTaskContext* context, float time, ModelLocalPose* pose, IJointTransformProvider* provider);
 /// Applies with the cross-fade of `blend` (previous animation, weight, joint fix-ups), the
 /// hook's AfterWrite and the object's AfterApply.
 void ApplyAnimationObjectWeighted(IModelAnimationDataObject* object, CTaskContext* context, ModelLocalPose* pose,

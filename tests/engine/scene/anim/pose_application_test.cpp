@@ -140,6 +140,50 @@ TEST_F(PoseApplication, CrossFadeAppliesThePreviousAnimationFirst) {
     EXPECT_EQ(result.usedTime, 2.0f);
 }
 
+TEST_F(PoseApplication, BaseLayerPlaysOnlyBelowFullWeightOrWithFixups) {
+    TestAnimation base({TestChannel{1, quon::kSampleTranslation, Sample(8, 0, 0, 0, 0, 0, 1, 1, 1, 1)}});
+    Recorder recorder;
+    EXPECT_EQ(quon::PrepareBaseLayer(nullptr, &pose, nullptr, &recorder), 1.0f) << "no layer record";
+    quon::CrossFadeRecord layer;
+    layer.previous = &base;
+    layer.weight = 1.0f;
+    EXPECT_EQ(quon::PrepareBaseLayer(nullptr, &pose, &layer, &recorder), 1.0f);
+    EXPECT_EQ(base.applies, 0) << "full weight without fix-ups plays nothing";
+    EXPECT_EQ(recorder.events, "");
+    layer.weight = -0.5f;
+    EXPECT_EQ(quon::PrepareBaseLayer(nullptr, &pose, &layer, &recorder), 0.0f);
+    EXPECT_EQ(base.applies, 1);
+    EXPECT_EQ(recorder.events, "P");
+    EXPECT_EQ(joints[1].position.x, 8.0f);
+}
+
+TEST_F(PoseApplication, JointComponentsAreOverriddenThroughTheProvider) {
+    struct Doubler : quon::IJointTransformProvider {
+        void GetJointIds(std::int32_t ids[3]) override {
+            ids[0] = 0;
+            ids[1] = 7;  // outside the map: no rotation is read or written
+            ids[2] = 2;
+        }
+        VectorSRT Transform(quon::CTaskContext*, float time, const VectorSRT& record) override {
+            seenTime = time;
+            seenRotation = record.rotation;
+            VectorSRT out = record;
+            out.scale.x *= 2.0f;
+            out.position = {9.0f, 9.0f, 9.0f, 5.0f};
+            return out;
+        }
+        float seenTime = 0.0f;
+        quon::Quaternion seenRotation{1, 1, 1, 1};
+    } doubler;
+    const float scaleX = joints[0].scale.x;
+    quon::OverrideJointComponents(nullptr, 0.75f, &pose, &doubler);
+    EXPECT_EQ(doubler.seenTime, 0.75f);
+    EXPECT_EQ(doubler.seenRotation.w, 0.0f) << "an absent joint's part is zero";
+    EXPECT_EQ(joints[0].scale.x, 2.0f * scaleX);
+    EXPECT_EQ(joints[2].position.x, 9.0f);
+    EXPECT_EQ(joints[2].position.w, 1.0f) << "w is left alone";
+}
+
 TEST_F(PoseApplication, WeightsAreClampedAndZeroSkipsTheObject) {
     TestAnimation next({});
     for (float weight : {-1.0f, 0.0f, kNaN}) {
