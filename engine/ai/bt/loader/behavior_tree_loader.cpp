@@ -230,8 +230,11 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
         work[j].node = node;
         node->kindCode = record->kindCode;
         node->nodeId = record->nodeId;
+        // No node can have more children than the tree has other records: a larger claimed
+        // count would only reserve memory for children that cannot exist.
+        const int32_t capacity = record->childCount < count - 1 ? record->childCount : count - 1;
         if ((node->HasChildren() || node->IsDecorator()) &&
-            static_cast<CBehaviorTreeParentNode*>(node)->AllocChildren(record->childCount) != 1) {
+            static_cast<CBehaviorTreeParentNode*>(node)->AllocChildren(capacity) != 1) {
             ok = false;
             break;
         }

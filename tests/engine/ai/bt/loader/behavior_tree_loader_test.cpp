@@ -75,7 +75,7 @@ TEST(BehaviorTreeLoader, KeepsTheFirst128ParametersAndReadsOnAfterTheRest) {
     manager.UnloadTree(loaded);
 }
 
-TEST(BehaviorTreeLoader, AFullParentLeavesTheSurplusChildOut) {
+TEST(BehaviorTreeLoader, AFullParentLeavesTheSurplusChildOutAndNoArrayOutgrowsTheTree) {
     bt_test::System system(false);
     bt_test::Manager manager;
     Tree tree(1);
@@ -84,8 +84,10 @@ TEST(BehaviorTreeLoader, AFullParentLeavesTheSurplusChildOut) {
     tree[selector].childCount = 1;
     AddLeaf(tree, selector, 1, {2});
     AddLeaf(tree, selector, 2, {1});
+    tree[root].childCount = 1 << 30;  // claims far more children than the tree has records
     CBehaviorTreeRootNode* loaded = manager.LoadSection(tree);
     ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetChildCapacity(), 3);
     EXPECT_EQ(static_cast<const CBehaviorTreeParentNode*>(loaded->GetNode(1))->GetChildCount(), 1);
     EXPECT_EQ(bt_test::Run(loaded, 1), std::vector<int32_t>{bt_status::Failure});
     manager.UnloadTree(loaded);
