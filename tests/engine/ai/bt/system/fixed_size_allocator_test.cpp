@@ -163,7 +163,7 @@ TEST(FixedSizeAllocator, SetupRefusesBadTablesBeforeAllocatingAnything) {
         {"block count 0", {64, 0, 4}},
         {"block size not above the alignment", {16, 4, 4}},
         {"alignment exponent out of range", {64, 4, 64}},
-        {"storage size overflows", {uint64_t{1} << 40, uint64_t{1} << 40, 4}},
+        {"storage size wraps to 16 bytes", {(uint64_t{1} << 32) - 32, uint64_t{1} << 32, 4}},
     };
     for (const auto& c : cases) {
         MallocHeap parent;
