@@ -50,6 +50,9 @@ public:
     uint32_t flags = 0;
     /// The id from the tree file; 0xFFFFFFFF when none.
     uint32_t nodeId = 0xFFFFFFFF;
+    /// The node's index in its root's node table (set by SetNodeTable; -1 before): lets a
+    /// state be found without searching the node-to-index map.
+    int32_t tableIndex = -1;
 
     /// The function making the node's per-instance state, or none.
     virtual BehaviorTreeStateFactory GetStateFactory() const { return nullptr; }

@@ -61,7 +61,7 @@ bool CBehaviorTreeRootNode::SetNodeTable(CBehaviorTreeNode** table, int32_t coun
     if (map == nullptr) return false;
     int32_t mapCount = 0;
     for (int32_t i = 0; i < count; ++i) {
-        const CBehaviorTreeNode* node = table[i];
+        CBehaviorTreeNode* node = table[i];
         int32_t low = 0;
         int32_t high = mapCount;
         while (low < high) {
@@ -73,6 +73,7 @@ bool CBehaviorTreeRootNode::SetNodeTable(CBehaviorTreeNode** table, int32_t coun
         for (int32_t j = mapCount; j > low; --j) map[j] = map[j - 1];
         map[low] = {node, i};
         ++mapCount;
+        if (node != nullptr) node->tableIndex = i;
     }
     CFixedSizeAllocator& allocator = BehaviorTreeAllocator();
     allocator.Free(m_nodeTable);
@@ -89,6 +90,10 @@ CBehaviorTreeNode* CBehaviorTreeRootNode::GetNode(int32_t index) const {
 }
 
 int32_t CBehaviorTreeRootNode::GetNodeIndex(const CBehaviorTreeNode* node) const {
+    if (node != nullptr && node->tableIndex >= 0 && node->tableIndex < m_nodeCount &&
+        m_nodeTable[node->tableIndex] == node) {
+        return node->tableIndex;
+    }
     int32_t low = 0;
     int32_t high = m_mapCount;
     while (low < high) {
