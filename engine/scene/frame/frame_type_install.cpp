@@ -3,6 +3,7 @@
 #include "engine/scene/frame/frame_type_install.h"
 
 #include "engine/scene/frame/list_update_task_nodes.h"
+#include "engine/scene/frame/script_frame_jobs.h"
 
 namespace quon {
 
@@ -19,6 +20,9 @@ const STypeInfoRow kFrameRows[] = {
     {kBehaviorUpdateTypeHash, &AsTypeInfo<&GetBehaviorUpdateTypeInfo>},
     {kAudioUpdateTypeHash, &AsTypeInfo<&GetAudioUpdateTypeInfo>},
     {kAudioTestTypeHash, &AsTypeInfo<&GetAudioTestTypeInfo>},
+    {kUpdateObjectWithScriptTypeHash, &AsTypeInfo<&GetUpdateObjectWithScriptTypeInfo>},
+    {kUpdateWithScriptTypeHash, &AsTypeInfo<&GetUpdateWithScriptTypeInfo>},
+    {kEvaluateScriptTypeHash, &AsTypeInfo<&GetEvaluateScriptTypeInfo>},
 };
 
 } // namespace frame_type_install

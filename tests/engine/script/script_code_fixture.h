@@ -95,9 +95,11 @@ inline quon::PropertyValue MakeValue(uint32_t elementType, uint32_t count, const
 
 class CodeFixture {
 public:
-    CodeFixture() {
+    /// `extraTypes`: further types the test needs registered with the script types.
+    explicit CodeFixture(std::initializer_list<quon::ITypeInfo*> extraTypes = {}) {
         quon::CQuonSystem* system = System();
         EXPECT_TRUE(system->BeginTypeRegistration(64));
+        for (quon::ITypeInfo* type : extraTypes) EXPECT_TRUE(quon::RegisterTypeInfo(system, type->GetHash(), type));
         for (quon::ITypeInfo* type : {static_cast<quon::ITypeInfo*>(&fx.root), static_cast<quon::ITypeInfo*>(&fx.object),
                                       static_cast<quon::ITypeInfo*>(&fx.thing), static_cast<quon::ITypeInfo*>(&behavior),
                                       static_cast<quon::ITypeInfo*>(&param), static_cast<quon::ITypeInfo*>(&map),
