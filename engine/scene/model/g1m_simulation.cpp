@@ -57,7 +57,7 @@ struct ListSpec {
 // A list sub-section: entry count, then per entry its header and arrays. Returns the table
 // (an empty list gives null and true through *ok).
 EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok,
-                    void (*convert)(uint8_t* entry, uint32_t version), uint32_t version) {
+                    bool (*convert)(Budget& in, uint8_t* entry, uint32_t version), uint32_t version) {
     *ok = false;
     uint32_t count = 0;
     if (!in.Value(&count)) return nullptr;
@@ -72,7 +72,7 @@ EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok,
     for (uint32_t e = 0; e < count; ++e) {
         uint8_t* entry = list->Entry(e);
         if (!in.Read(entry, spec.headerBytes)) return nullptr;
-        if (convert != nullptr) convert(entry, version);
+        if (convert != nullptr && !convert(in, entry, version)) return nullptr;
         for (size_t a = 0; a < spec.arrays.size(); ++a) {
             const ArraySpec& array = spec.arrays[a];
             uint64_t elements = Word(entry, uint32_t(array.field));
@@ -100,16 +100,37 @@ const ListSpec kNunv{152, 116, 120, {{1, -1, 16, true}, {1, -1, 24, false}, {2, 
 const ListSpec kNuno1{160, 116, 120,
                       {{1, -1, 16, true}, {1, -1, 24, false}, {2, -1, 48, true}, {3, 4, 4, false}, {5, -1, 4, false}}};
 const ListSpec kNuno2{112, 92, 96, {{2, -1, 32, true}, {3, -1, 4, false}}};
+const ListSpec kNuno3{280, 216, 216,
+                      {{1, -1, 16, true}, {1, -1, 24, false}, {2, -1, 48, true}, {3, -1, 4, false},
+                       {5, -1, 8, false, 1}, {6, -1, 12, false}, {7, -1, 8, false}}};
 const ListSpec kNuns{256, 192, 192,
                      {{1, -1, 16, true}, {1, -1, 32, false}, {1, -1, 4, false}, {3, -1, 4, false}, {4, -1, 48, false},
                       {5, -1, 16, false}, {6, -1, 1, true}, {7, -1, 8, false, 2}}};
 
-void ConvertNuno1(uint8_t* entry, uint32_t version) {
+bool ConvertNuno1(Budget&, uint8_t* entry, uint32_t version) {
     if (version <= Version("0023")) std::memset(entry + 84, 0, 16);
+    return true;
 }
 
-void ConvertNuno2(uint8_t* entry, uint32_t version) {
+bool ConvertNuno2(Budget&, uint8_t* entry, uint32_t version) {
     if (version <= Version("0027")) std::memmove(entry + 80, entry + 28, 12);
+    return true;
+}
+
+// NUNO 3 of versions after 0029: a 40-byte header, then a variable block {u32 length counting
+// itself, length - 4 bytes} kept at the front; its first ten vectors and its last one fill
+// entry bytes 40..215 (where older files store them in the header), its pointer goes at 272.
+bool ReadNuno3Block(Budget& in, uint8_t* entry, uint32_t version) {
+    if (version <= Version("0029")) return true;
+    uint32_t length = 0;
+    if (!in.Value(&length) || length < 4u + 11u * 16u) return false;
+    auto* block = static_cast<uint8_t*>(in.c.block.TakeFront(length, 16));
+    if (block == nullptr || !in.Read(block + 4, length - 4u)) return false;
+    std::memcpy(block, &length, 4);
+    std::memcpy(entry + 40, block + 4, 160);
+    std::memcpy(entry + 200, block + length - 16u, 16);
+    std::memcpy(entry + 272, &block, sizeof block);
+    return true;
 }
 
 bool ReadCollisionGroups(Budget& in, uint32_t version) {
@@ -305,6 +326,13 @@ bool ReadSubSection(Budget& in, uint32_t id, uint32_t type, uint32_t version) {
             ListSpec spec = kNuno1;
             if (version <= Version("0023")) spec.headerBytes = 100;
             c.model->clothNuno1 = ReadList(in, spec, &ok, ConvertNuno1, version);
+            return ok;
+        }
+        if (type == 3) {
+            if (c.model->clothNuno3 != nullptr) return false;
+            ListSpec spec = kNuno3;
+            if (version > Version("0029")) spec.headerBytes = 40;
+            c.model->clothNuno3 = ReadList(in, spec, &ok, ReadNuno3Block, version);
             return ok;
         }
         if (type == 2) {

@@ -50,6 +50,14 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     entry.header[4] = 1;
     entry.arrays = {std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24), {}, {}};
     model.chunks.push_back({"NUNV", 1, {tools::G1MList(1, {entry})}});
+    tools::G1MListEntry cloth;  // a later NUNO 3 entry: 40-byte header and its variable block
+    cloth.header.assign(40, 0);
+    cloth.header[4] = 1;
+    std::vector<std::uint8_t> block(4 + 11 * 16, 7);
+    block[0] = std::uint8_t(block.size());
+    block[1] = block[2] = block[3] = 0;
+    cloth.arrays = {block, std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24), {}, {}, {}, {}, {}};
+    model.chunks.push_back({"NUNO", 0x30303330, {tools::G1MList(3, {cloth})}});
     seeds->push_back(tools::WriteG1M(model));
     model.geometry->version = 0x30303430;  // "0040": short headers
     seeds->push_back(tools::WriteG1M(model));

@@ -132,6 +132,38 @@ TEST_F(SimulationTest, ClothListsReadTheirVersionsAndArrays) {
     EXPECT_EQ(U32At(model->clothNuno2->Entry(0), 4 * 21), 80u);
     model->Release();
 
+    // NUNO 3 up to 0029: a 216-byte header; field 5 = 0 takes the pair {0, field 1 - 1}.
+    auto oldNuno3 = Entry(216, {{1, 2}, {2, 0}, {3, 0}, {5, 0}, {6, 1}, {7, 0}},
+                          {std::vector<std::uint8_t>(32, 1), std::vector<std::uint8_t>(48, 2), {}, {}, {}, std::vector<std::uint8_t>(12, 6), {}});
+    model = Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion("0029"), {tools::G1MList(3, {oldNuno3})}})));
+    ASSERT_NE(model, nullptr);
+    const auto* defaultPair = PointerAt<const std::uint32_t>(model->clothNuno3->Entry(0), 216 + 4 * 8);
+    ASSERT_NE(defaultPair, nullptr);
+    EXPECT_EQ(defaultPair[1], 1u);
+    EXPECT_EQ(PointerAt<const std::uint8_t>(model->clothNuno3->Entry(0), 216 + 6 * 8), nullptr);  // field 7 = 0
+    model->Release();
+    // Later NUNO 3: a 40-byte header and a variable block whose vectors fill bytes 40..215.
+    std::vector<std::uint8_t> block(4 + 12 * 16);
+    const std::uint32_t length = std::uint32_t(block.size());
+    std::memcpy(block.data(), &length, 4);
+    for (std::size_t i = 4; i < block.size(); ++i) block[i] = std::uint8_t((i - 4) / 16 + 1);
+    auto newNuno3 = Entry(40, {{1, 1}, {2, 0}, {3, 0}, {5, 1}, {6, 0}, {7, 0}},
+                          {block, std::vector<std::uint8_t>(16, 1), std::vector<std::uint8_t>(24, 2), {}, {},
+                           std::vector<std::uint8_t>(8, 5), {}, {}});
+    model = Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion("0030"), {tools::G1MList(3, {newNuno3})}})));
+    ASSERT_NE(model, nullptr);
+    const std::uint8_t* e3 = model->clothNuno3->Entry(0);
+    EXPECT_EQ(e3[40], 1);    // the block's first vector
+    EXPECT_EQ(e3[199], 10);  // its tenth
+    EXPECT_EQ(e3[200], 12);  // its last
+    EXPECT_NE(PointerAt<const std::uint8_t>(e3, 272), nullptr);
+    model->Release();
+    block.resize(4 + 10 * 16);  // too short for eleven vectors
+    const std::uint32_t shortLength = std::uint32_t(block.size());
+    std::memcpy(block.data(), &shortLength, 4);
+    newNuno3.arrays[0] = block;
+    EXPECT_EQ(Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion("0030"), {tools::G1MList(3, {newNuno3})}}))), nullptr);
+
     // An empty list leaves its table null and the rest untouched.
     model = Load(tools::WriteG1M(WithChunk({"NUNV", 1, {tools::G1MList(1, {}), tools::G1MExtraTable2(1)}})));
     ASSERT_NE(model, nullptr);
