@@ -7,6 +7,7 @@
 #include "engine/core/services/engine_primitives.h"
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/collision/collision_world.h"
+#include "engine/physics/collision/height_grid_ray.h"
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_setup.h"
@@ -211,6 +212,9 @@ bool CapsuleRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ra
 bool TriangleRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ray& r, uint8_t) {
     return RayIntersectTriangleShape(p, n, s.Data<Triangle>(), r);
 }
+bool GridRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ray& r, uint8_t) {
+    return RayIntersectHeightGrid(p, n, s.Data<HeightGrid>(), r, nullptr);
+}
 
 } // namespace collision_shape_handlers
 
@@ -243,7 +247,7 @@ const H::ContainsPointFn H::ContainsPoint[8] = {h::BoxContains, h::SphereContain
 const H::GetAabbFn H::GetWorldAabb[8] = {h::BoxWorldAabb, h::SphereWorldAabb, h::CylinderWorldAabb,
                                          h::CapsuleWorldAabb, h::TriangleBox, nullptr, nullptr, h::GridWorldAabb};
 const H::RayCastFn H::RayCast[8] = {h::BoxRay, h::SphereRay, h::CylinderRay, h::CapsuleRay,
-                                    h::TriangleRay, nullptr, nullptr, nullptr};
+                                    h::TriangleRay, nullptr, nullptr, h::GridRay};
 
 size_t CCollisionShape::GetKindDataSize(uint8_t kind) {
     switch (kind) {
