@@ -86,7 +86,7 @@ void FilterRange(std::vector<FilterRecord>& records, size_t first, size_t end, c
                  bool idZero, std::vector<gp::LazyFunctionoid*>* copies) {
     for (size_t i = first; i < end; ++i) {
         FilterRecord& record = records[i];
-        for (size_t e = 0; e < list.size() && record.pending != 0; ++e) {
+        for (size_t e = 0; e < list.size(); ++e) {
             const ListenerEntry& entry = list[e];
             if (entry.functor == nullptr || (entry.id == 0) != idZero) continue;
             if (!ModePasses(entry, *record.pair.shapeA, *record.pair.shapeB)) continue;
