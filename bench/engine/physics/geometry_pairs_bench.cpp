@@ -199,7 +199,12 @@ std::shared_ptr<fcl::CollisionObjectd> PeerObject(const Prim& p) {
         break;
     case Prim::kTriangle: {
         const auto v = [](const S_FLOAT_VECTOR4& q) { return Eigen::Vector3d(q.x, q.y, q.z); };
-        geometry = std::make_shared<fcl::TriangleP<double>>(v(p.triangle.a), v(p.triangle.b), v(p.triangle.c));
+        // A one-triangle mesh: the peer has no box–triangle primitive pair.
+        auto mesh = std::make_shared<fcl::BVHModel<fcl::OBBRSSd>>();
+        mesh->beginModel();
+        mesh->addTriangle(v(p.triangle.a), v(p.triangle.b), v(p.triangle.c));
+        mesh->endModel();
+        geometry = mesh;
         break;
     }
     }
