@@ -70,23 +70,16 @@ bool EntryFitsBoth(const SModeTableEntry& entry, const SScreenSize& screen) {
     return entry.width <= screen.width && entry.height <= screen.height;
 }
 
-jxgl::SwapChainDesc MakeSwapChainDesc(uint32_t width, uint32_t height,
-                                      const jxgl::SDeviceCurrentSettings& current,
-                                      uint32_t vsync) {
-    jxgl::SwapChainDesc desc;
-    desc.width = width;
-    desc.height = height;
-    desc.value3 = 3;
-    desc.value4 = 1;
-    desc.deviceValueA = current.valueA;
-    desc.vsync = vsync;
-    desc.deviceValueB = current.valueB;
-    desc.deviceValueC = current.valueC;
-    desc.width2 = width;
-    desc.height2 = height;
-    desc.deviceValueD = current.valueD;
-    desc.deviceValueE = current.valueE;
-    return desc;
+/// The display record of a set-up: the configured size is the render size.
+jxgl::DisplayParams MakeDisplayParams(const jxgl::CGraphicsDevice& device, uint32_t width, uint32_t height,
+                                      int32_t presentInterval) {
+    jxgl::DisplayParams display = device.Display();
+    display.width = static_cast<int32_t>(width);
+    display.height = static_cast<int32_t>(height);
+    display.depthWidth = display.width;
+    display.depthHeight = display.height;
+    display.presentInterval = presentInterval;
+    return display;
 }
 
 uint32_t AbsDifference(int32_t a, int32_t b) {
@@ -329,54 +322,52 @@ bool ResetGraphicsDevice(SAppSettings& settings) {
     }
 
     // The frame-rate values are a process-wide record that always exists, so its divisor
-    // decides the flag (the registry's Vsync only stands in where no such record is kept).
-    const uint32_t vsync = g_frameRate.divisor[0] != 0 ? 1 : 0;
-    jxgl::SwapChainDesc desc =
-        MakeSwapChainDesc(ConfiguredWidth(), ConfiguredHeight(), device->CurrentSettings(), vsync);
-
-    jxgl::SGraphicsDeviceBlock& block = settings.deviceSetup.block;
-    const bool exclusive = block.windowed == 0;
-    if (exclusive) device->RequestExclusiveFullscreen();
-    if (device->Reset(desc, block)) {
-        device->RestoreDefaultStates();
+    // decides the present interval (the registry's Vsync only stands in where no such
+    // record is kept).
+    const int32_t interval = g_frameRate.divisor[0] != 0 ? 1 : 0;
+    jxgl::DeviceRuntimeParams& runtime = settings.deviceSetup.runtime;
+    runtime.window = reinterpret_cast<uint64_t>(settings.hWnd);
+    if (device->Setup(MakeDisplayParams(*device, ConfiguredWidth(), ConfiguredHeight(), interval), &runtime)) {
         return true;
     }
-    if (!exclusive) {
-        LogDisplay(platform::LogLevel::Error, "graphics device reset failed in a window");
+    if (runtime.windowed != 0) {
+        LogDisplay(platform::LogLevel::Error, "graphics device set-up failed in a window");
         return false;
     }
 
     // Exclusive full screen refused: continue in an ordinary window (mode 2) and keep that
     // mode for the next save of the settings. ApplyWindowStyle may lower the resolution to
-    // fit the desktop, so the whole description and the back-buffer size follow it.
+    // fit the desktop, so the render size and the back-buffer size follow it.
     LogDisplay(platform::LogLevel::Warning, "exclusive full screen refused; falling back to a window");
     settings.isWindowed = 1;
     ApplyWindowStyle(settings);
-    block.windowed = settings.isWindowed;
-    block.fullscreenOutput = nullptr;
-    block.displayWidth = settings.clientWidth;
-    block.displayHeight = settings.clientHeight;
-    desc.width = desc.width2 = ConfiguredWidth();
-    desc.height = desc.height2 = ConfiguredHeight();
+    runtime.windowed = settings.isWindowed;
+    runtime.output = -1;
+    runtime.bufferWidth = static_cast<int32_t>(settings.clientWidth);
+    runtime.bufferHeight = static_cast<int32_t>(settings.clientHeight);
     GetRegistrySettings().WindowMode = 2;
-    if (device->Reset(desc, block)) {
-        device->RestoreDefaultStates();
+    if (device->Setup(MakeDisplayParams(*device, ConfiguredWidth(), ConfiguredHeight(), interval), &runtime)) {
         return true;
     }
-    LogDisplay(platform::LogLevel::Error, "graphics device reset failed after the fall-back to a window");
+    LogDisplay(platform::LogLevel::Error, "graphics device set-up failed after the fall-back to a window");
     return false;
 }
 
-void ClearGroup4Slot0Binding(jxgl::CGraphicsDevice& device) {
-    jxgl::SResourceBindingCache* binding = device.ResourceBinding(4, 0);
-    if (binding == nullptr || !binding->IsSet()) return;
-    jxgl::CGraphicsCommandStream& stream = device.CommandStream();
-    stream.Write32(jxgl::MakeCommandWord(jxgl::kGfxCmdBindResource, 4));
-    stream.Write64(static_cast<uint64_t>(-1));
-    stream.Write64(0);
-    binding->id = -1;
-    binding->resource = 0;
-    binding->pending = 0;
+bool RecordModeChangeFrame(jxgl::CGraphicsDevice& device, const SAppSettings& settings, uint32_t width,
+                           uint32_t height) {
+    if (!device.BeginFrame(0, 0, 1.0f, 0)) return false;
+    // Leave the device without bindings that may name resources of the old display; each
+    // recorder records only what is still bound.
+    device.RecordBindTextureCommand(4, 0, nullptr);
+    for (uint32_t stream = 0; stream < 32; ++stream) device.RecordVertexBuffer(stream, nullptr, 0, 0);
+    device.RecordVertexDeclaration(nullptr);
+    device.RecordIndexBuffer(nullptr);
+    device.Clear(kAllTargets, kOpaqueBlack, 1.0f, 0);
+    device.SetScissorRect(jxgl::SDeviceRect{static_cast<int32_t>(settings.viewportX),
+                                            static_cast<int32_t>(settings.viewportY), width, height});
+    device.EndFrame(1);
+    device.Present(nullptr);
+    return true;
 }
 
 bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* renderer) {
@@ -389,44 +380,49 @@ bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* 
         settings.isChangingMode = 0;
         return false;
     }
-    jxgl::SGraphicsDeviceBlock& block = settings.deviceSetup.block;
+    jxgl::DeviceRuntimeParams& runtime = settings.deviceSetup.runtime;
 
     const uint32_t windowMode = GetRegistrySettings().WindowMode;
     settings.isWindowed = windowMode != 0 ? 1 : 0;
     settings.isScreenSizedBuffer = windowMode == 1 ? 1 : 0;
 
     ApplyWindowStyle(settings);
-    block.windowed = settings.isWindowed;
+    runtime.windowed = settings.isWindowed;
 
     // A monitor on another adapter than the first never gets exclusive full screen: the
-    // game runs in the screen-sized window instead.
-    block.fullscreenOutput = nullptr;
+    // game runs in the screen-sized window instead. Full screen uses an output of the
+    // first adapter, so the output index alone names it.
+    runtime.output = -1;
     if (settings.isWindowed == 0) {
         if (settings.outputOnFirstAdapter == 0) {
             settings.isWindowed = 1;
             settings.isScreenSizedBuffer = 1;
-            block.windowed = 1;
+            runtime.windowed = 1;
         } else if (settings.hasMonitorOutput) {
-            block.fullscreenOutput = &settings.monitorOutput;
+            runtime.output = static_cast<int32_t>(settings.monitorOutput.output);
         } else {
             platform::OutputDesc desc;
             if (ws->GetOutputDesc(kFirstAdapterFirstOutput, desc) >= 0) {
-                block.fullscreenOutput = &kFirstAdapterFirstOutput;
+                runtime.output = static_cast<int32_t>(kFirstAdapterFirstOutput.output);
             }
         }
     }
 
+    // The back buffer: the client size in window mode 2, else the monitor's (or screen's).
+    uint32_t bufferWidth = 0, bufferHeight = 0;
     if (settings.isWindowed != 0 && settings.isScreenSizedBuffer == 0) {
-        block.displayWidth = settings.clientWidth;
-        block.displayHeight = settings.clientHeight;
+        bufferWidth = settings.clientWidth;
+        bufferHeight = settings.clientHeight;
     } else if (settings.hasMonitorOutput) {
-        block.displayWidth = AbsDifference(settings.monitorRect.right, settings.monitorRect.left);
-        block.displayHeight = AbsDifference(settings.monitorRect.bottom, settings.monitorRect.top);
+        bufferWidth = AbsDifference(settings.monitorRect.right, settings.monitorRect.left);
+        bufferHeight = AbsDifference(settings.monitorRect.bottom, settings.monitorRect.top);
     } else {
         const SScreenSize screen = ScreenSize(ws);
-        block.displayWidth = screen.width;
-        block.displayHeight = screen.height;
+        bufferWidth = screen.width;
+        bufferHeight = screen.height;
     }
+    runtime.bufferWidth = static_cast<int32_t>(bufferWidth);
+    runtime.bufferHeight = static_cast<int32_t>(bufferHeight);
 
     if (!ResetGraphicsDevice(settings)) {
         settings.isChangingMode = 0;
@@ -435,21 +431,11 @@ bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* 
 
     ws->ClipCursor(nullptr);
 
-    // Leave the device without bindings that may name resources of the old swap chain.
-    // The binding cache makes a repeated clear of group 4, slot 0 record nothing.
-    ClearGroup4Slot0Binding(*device);
-    for (uint32_t slot = 0; slot < jxgl::CGraphicsDevice::kTextureSlotCount; ++slot) {
-        device->SetTexture(slot, 0, 0);
-    }
-    device->SetStateHandle(jxgl::EStateHandle::Command42, 0);
-    device->SetStateHandle(jxgl::EStateHandle::Command41, 0);
-    device->Clear(kAllTargets, kOpaqueBlack, 1.0f, 0);
-    device->CheckViewportCoverage(kAllTargets);
     const uint32_t width = ConfiguredWidth();
     const uint32_t height = ConfiguredHeight();
-    device->SetScissorRect(jxgl::SDeviceRect{static_cast<int32_t>(settings.viewportX),
-                                             static_cast<int32_t>(settings.viewportY), width, height});
-    device->EndFrame(1);
+    if (!RecordModeChangeFrame(*device, settings, width, height)) {
+        LogDisplay(platform::LogLevel::Warning, "no frame after the mode change");
+    }
     device->RaiseResetDone();
 
     if (settings.isWindowed != 0) {

@@ -1,7 +1,7 @@
 #pragma once
 // Display modes and window modes: the eleven fixed resolutions, the monitor and display
 // output found at start-up, and applying the configured window mode (window style and
-// size, a graphics device reset with a matching swap-chain description, the fall-back
+// size, a graphics device set-up with the matching display and runtime records, the fall-back
 // from exclusive full screen to a window, and the new size for the renderer and the
 // screen layouts).
 //
@@ -67,12 +67,15 @@ uint32_t ApplyWindowStyle(SAppSettings& settings);
 /// and centres it; nothing for a zero size or in exclusive full screen.
 void ResizeWindowToClient(SAppSettings& settings, uint32_t clientWidth, uint32_t clientHeight,
                           uint32_t flags);
-/// Resets the graphics device for the configured resolution, falling back from exclusive
-/// full screen to window mode 2 when the device refuses; false when no reset succeeded.
+/// Sets the graphics device up again for the configured resolution (the render size) and
+/// the runtime record's back-buffer size, falling back from exclusive full screen to window
+/// mode 2 when the device refuses; false when no set-up succeeded.
 bool ResetGraphicsDevice(SAppSettings& settings);
 /// Applies the configured window mode and resolution (the entry point). False when the
 /// device could not be reset; isChangingMode is cleared on every return.
 bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* renderer);
-/// Records the device command that binds nothing to resource group 4, slot 0, when
-/// something is bound there, and clears the device's cache of that binding.
-void ClearGroup4Slot0Binding(jxgl::CGraphicsDevice& device);
+/// Records one frame that leaves the device without bindings of the old display (pixel
+/// texture slot 0, the 32 vertex streams, the declaration and the index buffer), cleared
+/// to opaque black with one clear command, and presents it. False when no frame begins.
+bool RecordModeChangeFrame(jxgl::CGraphicsDevice& device, const SAppSettings& settings, uint32_t width,
+                           uint32_t height);

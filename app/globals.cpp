@@ -12,9 +12,10 @@ std::atomic<uint8_t> g_systemPause{0};
 SAppSettings SAppSettings::MakeDefault() {
     SAppSettings settings;
     // The process entry's four overrides of the device defaults.
-    settings.deviceSetup.block.value24 = 128;
-    settings.deviceSetup.block.value25 = 0x800000;
-    settings.deviceSetup.block.value31 = 32;
-    settings.deviceSetup.block.value35 = 128;
+    jxgl::ContextResourceConfig& resources = settings.deviceSetup.runtime.resources;
+    resources.timestampQueriesPerFrame = 128;
+    resources.commandBufferBytes = 0x800000;
+    resources.fencesPerFrame = 32;
+    resources.pipelineStatisticsQueriesPerFrame = 128;
     return settings;
 }

@@ -1,158 +1,99 @@
-// The null graphics device: answers resets by its policy, keeps the command stream's
-// binding caches, and records what it was asked for the code and tests that drive it.
+// The device's display-code operations: full screen, the one-command clear with its
+// coverage check, the scissor of the current set, the stream, index-buffer and
+// declaration recorders that record only a change, and the end of a frame.
 
 #include "engine/gfx/graphics_device.h"
 
+#include "engine/gfx/device/graphics_command.h"
 #include "platform/base/log.h"
+#include "platform/gpu/gpu_device.h"
 
 #include <bit>
-#include <string>
 
 namespace jxgl {
 
 namespace {
 CGraphicsDevice* g_graphicsDevice = nullptr;
 
-constexpr uint32_t kTargetMaskBits = 0x3F;
+constexpr uint32_t kTargetFlagBits = 0x3F;
 
-bool Covers(const SDeviceRect& rect, const SDeviceRect& target) {
-    return rect.x <= target.x && rect.y <= target.y &&
-           static_cast<int64_t>(rect.x) + rect.width >= static_cast<int64_t>(target.x) + target.width &&
-           static_cast<int64_t>(rect.y) + rect.height >= static_cast<int64_t>(target.y) + target.height;
-}
+uint32_t PointerLow(const void* p) { return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p)); }
+uint32_t PointerHigh(const void* p) { return static_cast<uint32_t>(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p)) >> 32); }
 } // namespace
 
-
-bool CGraphicsDevice::Reset(const SwapChainDesc& desc, const SGraphicsDeviceBlock& block) {
-    const bool exclusive = m_enterExclusiveFullscreen;
-    m_enterExclusiveFullscreen = false;
-    ++m_resetCount;
-
-    bool accepted = true;
-    if (m_resetPolicy == EResetPolicy::RefuseAll ||
-        (m_resetPolicy == EResetPolicy::RefuseExclusiveFullscreen && exclusive)) {
-        accepted = false;
+void CGraphicsDevice::SetFullscreenState(bool fullscreen) {
+    if (m_swapChain == nullptr) return;
+    if (const platform::HResult hr = m_swapChain->SetFullscreenState(fullscreen, fullscreen ? m_currentRuntime.output : -1);
+        platform::FAILED(hr)) {
+        ReportError(hr, fullscreen ? "entering full screen" : "leaving full screen");
     }
-
-    if (m_resets.size() == kResetHistoryLength) m_resets.erase(m_resets.begin());
-    m_resets.push_back(SResetRecord{desc, block, exclusive, accepted});
-
-    if (!accepted) {
-        platform::Log(platform::LogLevel::Warning,
-                      exclusive ? "graphics device: reset to exclusive full screen refused"
-                                : "graphics device: reset refused");
-        return false;
-    }
-    m_block = block;
-    m_fullscreen = exclusive;
-    m_targetWidth = desc.width;
-    m_targetHeight = desc.height;
-    return true;
 }
 
-void CGraphicsDevice::RestoreDefaultStates() {
-    ++m_restoreCount;
-    m_viewport = WholeTarget();
-    m_scissor = WholeTarget();
-    m_fullTargetState = true;
+bool CGraphicsDevice::IsFullscreen() const {
+    bool fullscreen = false;
+    return m_swapChain != nullptr && platform::SUCCEEDED(m_swapChain->GetFullscreenState(&fullscreen)) && fullscreen;
 }
 
-void CGraphicsDevice::SetVsync(int32_t value) { m_vsync = value < 0 ? 0 : value; }
-
-void CGraphicsDevice::SetFullscreenState(bool fullscreen) { m_fullscreen = fullscreen; }
-
-SResourceBindingCache* CGraphicsDevice::ResourceBinding(uint32_t group, uint32_t slot) {
-    if (group >= kResourceGroupCount || slot >= kResourceSlotCount) return nullptr;
-    return &m_bindings[group][slot];
+void CGraphicsDevice::Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil) {
+    if (CurrentSet() == nullptr) return;
+    const uint32_t words[3] = {MakeCommandWord(E_GraphicsCommand::Clear, (flags & 0xFF) | (stencil & 0xFF) << 8), colour,
+                               std::bit_cast<uint32_t>(depth)};
+    Write(words, 3);
+    CheckViewportCoverage(flags);
 }
 
-STextureSlotCache* CGraphicsDevice::TextureSlot(uint32_t slot) {
-    if (slot >= kTextureSlotCount) return nullptr;
-    return &m_textures[slot];
+void CGraphicsDevice::CheckViewportCoverage(uint32_t flags) {
+    if ((flags & kTargetFlagBits) == 0) return;
+    CheckSetCoverage(flags);
 }
 
-bool CGraphicsDevice::BindResource(uint32_t group, uint32_t slot, int64_t handle, uint64_t value) {
-    SResourceBindingCache* cache = ResourceBinding(group, slot);
-    if (cache == nullptr) {
-        platform::Log(platform::LogLevel::Warning,
-                      "graphics device: bind to group " + std::to_string(group) + " slot " +
-                          std::to_string(slot) + " refused (outside the binding table)");
-        return false;
-    }
-    cache->pending = value;
-    if (cache->id == handle && cache->resource == value) return true;
-    m_stream.Write32(MakeCommandWord(kGfxCmdBindResource, static_cast<uint16_t>(group | slot << 8)));
-    m_stream.Write64(static_cast<uint64_t>(handle));
-    m_stream.Write64(value);
-    cache->id = handle;
-    cache->resource = value;
-    return true;
-}
-
-bool CGraphicsDevice::SetTexture(uint32_t slot, uint32_t value, uint64_t resource) {
-    STextureSlotCache* cache = TextureSlot(slot);
-    if (cache == nullptr) {
-        platform::Log(platform::LogLevel::Warning, "graphics device: texture slot " +
-                                                       std::to_string(slot) + " refused (0..31)");
-        return false;
-    }
-    if (cache->value == value && cache->resource == resource) return true;
-    m_stream.Write32(MakeCommandWord(kGfxCmdSetTexture, static_cast<uint16_t>(slot & 0x1F)));
-    m_stream.Write32(value);
-    m_stream.Write64(resource);
-    cache->value = value;
-    cache->resource = resource;
-    return true;
-}
-
-void CGraphicsDevice::SetStateHandle(EStateHandle which, uint64_t handle) {
-    uint64_t& cached = m_stateHandles[static_cast<int>(which)];
-    if (cached == handle) return;
-    m_stream.Write32(MakeCommandWord(
-        which == EStateHandle::Command41 ? kGfxCmdSetState41 : kGfxCmdSetState42, 0));
-    m_stream.Write64(handle);
-    cached = handle;
-}
-
-void CGraphicsDevice::Clear(uint32_t targetMask, uint32_t colour, float depth, uint32_t stencil) {
-    const uint32_t targets = targetMask & kTargetMaskBits;
-    if (targets == 0) return;
-    m_stream.Write32(MakeCommandWord(kGfxCmdClearTargets, static_cast<uint16_t>(targets)));
-    m_stream.Write32(colour);
-    m_stream.Write32(MakeCommandWord(kGfxCmdClearDepthStencil, 0));
-    m_stream.Write32(std::bit_cast<uint32_t>(depth));
-    m_stream.Write32(stencil);
-}
-
-void CGraphicsDevice::CheckViewportCoverage(uint32_t targetMask) {
-    if ((targetMask & kTargetMaskBits) == 0) return;
-    if (CurrentSet() != nullptr) {
-        CheckSetCoverage(targetMask);
-        return;
-    }
-    const SDeviceRect target = WholeTarget();
-    if (!Covers(m_viewport, target) || !Covers(m_scissor, target)) m_fullTargetState = false;
-}
-
-void CGraphicsDevice::SetScissorRect(const SDeviceRect& rect) {
-    m_scissor = rect;
+bool CGraphicsDevice::SetScissorRect(const SDeviceRect& rect) {
     const int32_t r[4] = {rect.x, rect.y, static_cast<int32_t>(rect.width), static_cast<int32_t>(rect.height)};
-    RecordScissorRect(r);
+    return RecordScissorRect(r);
 }
 
-void CGraphicsDevice::EndFrame(uint32_t flag) {
-    if (m_buffer != nullptr) {
-        EndRecordedFrame(flag);
+void CGraphicsDevice::RecordVertexBuffer(uint32_t stream, CVertexBuffer* buffer, uint32_t stride, uint32_t offset) {
+    if (stream >= 32) return;
+    if (m_recordedStreams[stream] == buffer && m_recordedStrides[stream] == stride && m_recordedOffsets[stream] == offset) {
         return;
     }
-    // Without a stream the words are only kept for inspection.
-    m_lastFrame = m_stream.Take();
-    m_lastEndFrameFlag = flag;
-    ++m_framesEnded;
+    m_recordedStreams[stream] = buffer;
+    m_recordedStrides[stream] = stride;
+    m_recordedOffsets[stream] = offset;
+    // Stride in the top byte, per-vertex data (bit 21 clear).
+    const uint32_t words[4] = {MakeCommandWord(E_GraphicsCommand::SetVertexBuffer, stream | (stride & 0xFF) << 8), offset,
+                               PointerLow(buffer), PointerHigh(buffer)};
+    Write(words, 4);
 }
 
-SDeviceRect CGraphicsDevice::WholeTarget() const {
-    return SDeviceRect{0, 0, m_targetWidth, m_targetHeight};
+void CGraphicsDevice::RecordIndexBuffer(CIndexBuffer* buffer) {
+    if (m_recordedIndexBuffer == buffer) return;
+    m_recordedIndexBuffer = buffer;
+    const uint32_t words[3] = {MakeCommandWord(E_GraphicsCommand::SetIndexBuffer, 0), PointerLow(buffer),
+                               PointerHigh(buffer)};
+    Write(words, 3);
+}
+
+void CGraphicsDevice::RecordVertexDeclaration(CVertexDeclaration* declaration) {
+    if (m_recordedDeclaration == declaration) return;
+    m_recordedDeclaration = declaration;
+    const uint32_t words[3] = {MakeCommandWord(E_GraphicsCommand::SetVertexDeclaration, 0), PointerLow(declaration),
+                               PointerHigh(declaration)};
+    Write(words, 3);
+}
+
+void CGraphicsDevice::ForgetRecordedBuffers() {
+    for (uint32_t i = 0; i < 32; ++i) {
+        m_recordedStreams[i] = nullptr;
+        m_recordedStrides[i] = m_recordedOffsets[i] = 0;
+    }
+    m_recordedIndexBuffer = nullptr;
+    m_recordedDeclaration = nullptr;
+}
+
+void CGraphicsDevice::EndFrame(uint32_t popFlags) {
+    if (m_buffer == nullptr) return;
+    EndRecordedFrame(popFlags);
 }
 
 CGraphicsDevice* GetGraphicsDevice() { return g_graphicsDevice; }

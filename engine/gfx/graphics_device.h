@@ -1,25 +1,24 @@
 #pragma once
 // jxgl::CGraphicsDevice: the single graphics device of the process.
 //
-// For now this is the null device: it creates nothing on a GPU and records what it is
-// asked (resets, state restores, vsync, clears, the command words of the command stream)
-// so the display code can run and be checked without a GPU. A real backend behind
-// platform/gpu takes its place later with the same operations.
+// The device is a recording context: everything drawn is recorded as command words that
+// the dispatcher thread replays onto a graphics context over the GPU device of the backend
+// chosen at start-up (platform/gpu). It owns the swap chain, the display targets, the
+// built-in screen programs and the frame cycle.
 //
-//   jxgl::CGraphicsDevice device;
-//   jxgl::SetGraphicsDevice(&device);
-//   device.SetResetPolicy(jxgl::EResetPolicy::RefuseExclusiveFullscreen);  // tests
-//   device.RequestExclusiveFullscreen();
-//   if (!device.Reset(desc, setup.block)) { ... fall back to a window ... }
+//   jxgl::DeviceCreateParams params;
+//   jxgl::InitDeviceCreateParams(params);
+//   jxgl::CGraphicsDevice* device = jxgl::CreateGraphicsDevice(&params, nullptr);
+//   device->Setup(display, &runtime);            // at start-up and at every mode change
+//   if (device->BeginFrame(0, 0, 1.0f, 0)) { ...record...; device->EndFrame(0); }
+//   device->Present(nullptr);
 //
-// The device caches what the command stream last bound (resource groups and slots,
-// texture slots, the two state handles) and skips a command that would not change it.
-// Main thread only, except the reset-done flag, which the renderer takes on its thread.
+// Recording belongs to one thread (the one that begins frames); the reset-done flag is
+// raised there and taken by the renderer on its thread.
 
 #include "engine/gfx/device/recording_context.h"
 #include "engine/gfx/resource/resource_services.h"
 #include "engine/gfx/resource/shader_stage.h"
-#include "engine/gfx/graphics_command_stream.h"
 #include "engine/gfx/graphics_device_setup.h"
 
 #include "platform/gpu/gpu_types.h"
@@ -31,6 +30,8 @@
 
 namespace platform::gpu {
 class GpuBuffer;
+class GpuTexture;
+class GpuView;
 class GpuShader;
 class GpuStateObject;
 struct ShaderReflection;
@@ -38,74 +39,13 @@ struct ShaderReflection;
 
 namespace jxgl {
 
-/// The twelve 32-bit values of a swap-chain reset, in order.
-struct SwapChainDesc {
-    uint32_t width = 0;
-    uint32_t height = 0;
-    uint32_t value3 = 3;
-    uint32_t value4 = 1;
-    uint32_t deviceValueA = 0;
-    uint32_t vsync = 0;       ///< 1 when the frame divisor is not 0
-    uint32_t deviceValueB = 0;
-    uint32_t deviceValueC = 0;
-    uint32_t width2 = 0;
-    uint32_t height2 = 0;
-    int32_t deviceValueD = 0; ///< a signed byte widened
-    uint32_t deviceValueE = 0;
-};
-
-/// The part of the device's current configuration that a swap-chain description hands
-/// back unchanged (values A to E of SwapChainDesc). Their meaning is the device's own.
-struct SDeviceCurrentSettings {
-    uint32_t valueA = 0;
-    uint32_t valueB = 0;
-    uint32_t valueC = 0;
-    int8_t valueD = 0;
-    uint32_t valueE = 0;
-};
-
-/// Cached binding of one resource group and slot (command 30).
-struct SResourceBindingCache {
-    int64_t id = -1;        ///< handle last bound; -1 is none
-    uint64_t resource = 0;  ///< value last bound; 0 is none
-    uint64_t pending = 0;   ///< value the next draw applies for this binding
-    /// Whether anything is bound.
-    bool IsSet() const { return id != -1 || resource != 0; }
-};
-
-/// Cached state of one texture slot (command 40).
-struct STextureSlotCache {
-    uint32_t value = 0;
-    uint64_t resource = 0;  ///< 0 is no resource
-    /// Whether the slot is bound or has cached values.
-    bool IsSet() const { return value != 0 || resource != 0; }
-};
-
-/// Rectangle of the scissor test and the viewport, in back-buffer pixels.
+/// A rectangle in target pixels.
 struct SDeviceRect {
     int32_t x = 0;
     int32_t y = 0;
     uint32_t width = 0;
     uint32_t height = 0;
     friend bool operator==(const SDeviceRect&, const SDeviceRect&) = default;
-};
-
-/// Which of the two state handles (by the command that sets it).
-enum class EStateHandle : uint8_t { Command41 = 0, Command42 = 1 };
-
-/// What the null device answers to Reset (tests make it refuse).
-enum class EResetPolicy : uint8_t {
-    Accept,                     ///< every reset succeeds
-    RefuseAll,                  ///< every reset fails
-    RefuseExclusiveFullscreen,  ///< a reset asked to enter exclusive full screen fails
-};
-
-/// One reset as the device saw it.
-struct SResetRecord {
-    SwapChainDesc desc;
-    SGraphicsDeviceBlock block;
-    bool exclusiveFullscreen = false;  ///< the enter-exclusive-full-screen flag was raised
-    bool accepted = false;
 };
 
 class CRenderTarget;
@@ -140,12 +80,6 @@ public:
 /// plain default-constructed device as its null device.
 class CGraphicsDevice : public CRecordingContext {
 public:
-    static constexpr uint32_t kResourceGroupCount = 8;
-    static constexpr uint32_t kResourceSlotCount = 16;
-    static constexpr uint32_t kTextureSlotCount = 32;
-    /// Resets kept in ResetHistory (oldest dropped first).
-    static constexpr size_t kResetHistoryLength = 8;
-
     CGraphicsDevice();
     ~CGraphicsDevice() override;
 
@@ -155,6 +89,22 @@ public:
     bool Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime);
     /// The display's refresh rate in hertz taken when the swap chain was made (0 before).
     float RefreshRate() const { return m_refreshRate; }
+    /// Creates the swap chain for the window: the preset mode when the runtime record has
+    /// one (modeFlags bit 0), else the first display mode of the format with the display's
+    /// refresh rate. False (reported) when the mode list or the swap chain cannot be had.
+    bool CreateSwapChain(const DisplayParams& display);
+    /// On an external device without a swap chain: makes the adopted colour and depth
+    /// targets those bound on the immediate context; false when none is bound. True at
+    /// once otherwise.
+    bool AdoptBoundTargets();
+    /// Whether frames draw into targets adopted from the immediate context.
+    bool RunsOnAdoptedTargets() const;
+    CRenderTarget* AdoptedColorTarget() const { return m_adoptedColor; }
+    CRenderTarget* AdoptedDepthTarget() const { return m_adoptedDepth; }
+    /// A standalone target over an existing texture and target view (one more reference on
+    /// each); null when either is missing.
+    CRenderTarget* WrapRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa, uint32_t srgbMode,
+                                    platform::gpu::GpuTexture* texture, platform::gpu::GpuView* view);
     /// Recreates the swap chain's buffers (and the off-screen colour target when needed) in
     /// the linear (0) or sRGB (1) variant of the colour format, after the recorded work and
     /// the GPU are done with the old ones.
@@ -346,8 +296,10 @@ public:
     void SetShowListInfo(bool on) { m_showListInfo = on ? 1 : 0; }
     void SetGamma(float gamma) { m_gamma = gamma; }
     void SetClearBorders(bool on) { m_clearBorders = on ? 1 : 0; }
-    CRenderTarget* ColorTarget() const { return m_colorTarget; }
-    CRenderTarget* DepthTarget() const { return m_depthTarget; }
+    /// The frame's colour and depth targets (the adopted ones on an external device
+    /// without a swap chain).
+    CRenderTarget* ColorTarget() const { return m_adoptedColor != nullptr ? m_adoptedColor : m_colorTarget; }
+    CRenderTarget* DepthTarget() const { return m_adoptedColor != nullptr ? m_adoptedDepth : m_depthTarget; }
     CRenderTarget* BackBufferTarget() const { return m_backBufferTarget; }
     CRenderTarget* OffscreenTarget() const { return m_offscreenTarget; }
     uint32_t LastFlushCount() const { return m_lastFlushCount; }
@@ -393,72 +345,43 @@ public:
     /// Frames in flight of the set-up in force.
     uint32_t FrameCount() const { return m_currentRuntime.frameCount; }
 
-    // --- configuration and reset --------------------------------------------------------
-    /// Re-creates the swap chain and back buffers for the description and copies the
-    /// device block; false when the device refuses. Consumes the exclusive-full-screen request.
-    bool Reset(const SwapChainDesc& desc, const SGraphicsDeviceBlock& block);
-    /// Records the device's default render states (after a successful reset): the viewport
-    /// and scissor cover the whole back buffer again.
-    void RestoreDefaultStates();
-    /// Stores the vertical-sync switch (a negative value counts as 0).
-    void SetVsync(int32_t value);
-    /// Makes the swap chain enter or leave exclusive full screen (window procedure: leave).
+    // --- display code ---------------------------------------------------------------------
+    /// Stores max(value, 0) as the present interval (the display code's vsync switch).
+    void SetVsync(int32_t value) { SetPresentInterval(value); }
+    int32_t Vsync() const { return PresentInterval(); }
+    /// Makes the swap chain enter or leave exclusive full screen on the runtime record's
+    /// output (window procedure: leave); nothing without a swap chain.
     void SetFullscreenState(bool fullscreen);
-    /// Asks the next Reset to enter exclusive full screen.
-    void RequestExclusiveFullscreen() { m_enterExclusiveFullscreen = true; }
-    /// The device's current configuration read by the swap-chain description.
-    const SDeviceCurrentSettings& CurrentSettings() const { return m_current; }
-    void SetCurrentSettings(const SDeviceCurrentSettings& settings) { m_current = settings; }
-    /// What the next resets answer.
-    void SetResetPolicy(EResetPolicy policy) { m_resetPolicy = policy; }
-
-    // --- command stream and its caches ---------------------------------------------------
-    /// The recording buffer of the current frame.
-    CGraphicsCommandStream& CommandStream() { return m_stream; }
-    /// Binds a handle and value to a resource group and slot (command 30); false for a
-    /// group or slot outside the device's table.
-    bool BindResource(uint32_t group, uint32_t slot, int64_t handle, uint64_t value);
-    /// Sets texture slot 0..31 (command 40); false for a slot outside 0..31.
-    bool SetTexture(uint32_t slot, uint32_t value, uint64_t resource);
-    /// Sets one of the two state handles (command 41 or 42).
-    void SetStateHandle(EStateHandle which, uint64_t handle);
-    /// Cached binding of a group and slot; null outside the table.
-    SResourceBindingCache* ResourceBinding(uint32_t group, uint32_t slot);
-    /// Cached state of texture slot 0..31; null outside it.
-    STextureSlotCache* TextureSlot(uint32_t slot);
-    /// Current value of a state handle (0 is none).
-    uint64_t StateHandle(EStateHandle which) const { return m_stateHandles[static_cast<int>(which)]; }
-
-    /// Records a clear of the targets in the mask (low six bits): colour ARGB, depth, stencil.
-    void Clear(uint32_t targetMask, uint32_t colour, float depth, uint32_t stencil);
-    /// After a target change, drops the full-target state when the viewport or the scissor
-    /// no longer covers the whole back buffer; nothing when the mask's low six bits are 0.
-    void CheckViewportCoverage(uint32_t targetMask);
-    /// Sets scissor 0 of the current set and records it (x, y, width, height); without a
-    /// current set only the display code's full-target check sees it.
-    void SetScissorRect(const SDeviceRect& rect);
+    /// Whether the swap chain is in exclusive full screen.
+    bool IsFullscreen() const;
+    /// Records a clear of the current set's targets as one command (flags: the low six bits
+    /// pick targets, as Clear of the replay side reads them), then checks the set's
+    /// viewport coverage for them.
+    void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+    /// After a clear: drops the set's full-target state when its viewport or scissor no
+    /// longer covers the whole target; nothing when the flags' low six bits are 0.
+    void CheckViewportCoverage(uint32_t flags);
+    /// Sets scissor 0 of the current set and records it (x, y, width, height); false without
+    /// a current set.
+    bool SetScissorRect(const SDeviceRect& rect);
+    /// Binds a vertex buffer (or none) to stream 0..31; records only a change.
+    void RecordVertexBuffer(uint32_t stream, CVertexBuffer* buffer, uint32_t stride, uint32_t offset);
+    /// Binds an index buffer or a vertex declaration (or none); records only a change.
+    void RecordIndexBuffer(CIndexBuffer* buffer);
+    void RecordVertexDeclaration(CVertexDeclaration* declaration);
+    /// What the recorder last recorded for a stream, the index buffer and the declaration.
+    CVertexBuffer* RecordedStream(uint32_t stream) const { return stream < 32 ? m_recordedStreams[stream] : nullptr; }
+    CIndexBuffer* RecordedIndexBuffer() const { return m_recordedIndexBuffer; }
+    CVertexDeclaration* RecordedDeclaration() const { return m_recordedDeclaration; }
     /// Ends the frame: overlay and final blit, drops the frame's base set, records EndFrame
-    /// with popFlags and closes the command list. A device without a stream (the display
-    /// code's null device) only hands its recorded words over.
+    /// with popFlags and closes the command list.
     void EndFrame(uint32_t popFlags);
     /// Raises the reset-done flag that the renderer takes after a display mode change.
     void RaiseResetDone() { m_resetDone.store(true, std::memory_order_release); }
     /// Clears the reset-done flag and answers whether it was raised.
     bool TakeResetDone() { return m_resetDone.exchange(false, std::memory_order_acq_rel); }
-
-    // --- what the null device saw ---------------------------------------------------------
-    const std::vector<SResetRecord>& ResetHistory() const { return m_resets; }
-    uint32_t ResetCount() const { return m_resetCount; }
-    uint32_t RestoreDefaultStatesCount() const { return m_restoreCount; }
-    const SGraphicsDeviceBlock& Block() const { return m_block; }
-    int32_t Vsync() const { return m_vsync; }
-    bool IsFullscreen() const { return m_fullscreen; }
-    bool IsExclusiveFullscreenRequested() const { return m_enterExclusiveFullscreen; }
-    bool HasFullTargetState() const { return m_fullTargetState; }
-    const SDeviceRect& ScissorRect() const { return m_scissor; }
-    const SDeviceRect& Viewport() const { return m_viewport; }
-    /// The words of the last frame closed by EndFrame.
-    const std::vector<uint32_t>& LastFrameCommands() const { return m_lastFrame; }
+    /// Set-ups that succeeded, and frames ended, so far.
+    uint32_t SetupCount() const { return m_setupCount; }
     uint32_t FramesEnded() const { return m_framesEnded; }
     uint32_t LastEndFrameFlag() const { return m_lastEndFrameFlag; }
 
@@ -506,6 +429,9 @@ private:
     } m_screenPassSaved;
     CShaderProgram* m_pixelShaderOverride = nullptr;
 
+    void ReleaseAdoptedTargets();
+    CRenderTarget* m_adoptedColor = nullptr;
+    CRenderTarget* m_adoptedDepth = nullptr;
     CRenderTarget* m_colorTarget = nullptr;       // backBufferTarget or the off-screen target
     CRenderTarget* m_backBufferTarget = nullptr;
     CRenderTarget* m_offscreenTarget = nullptr;
@@ -536,7 +462,6 @@ private:
     uint32_t m_framesPresented = 0;
 
     friend CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryAllocator* allocator);
-    SDeviceRect WholeTarget() const;
 
     DeviceCreateParams m_createParams;
     DeviceRuntimeParams m_currentRuntime;
@@ -550,27 +475,13 @@ private:
     bool m_ownsServicesReference = false;
     uint32_t m_constantSlotSizes[kShaderStageCount][kConstantSlotCount] = {};
 
-    SDeviceCurrentSettings m_current;
-    SGraphicsDeviceBlock m_block;
-    EResetPolicy m_resetPolicy = EResetPolicy::Accept;
-    bool m_enterExclusiveFullscreen = false;
-    bool m_fullscreen = false;
-    bool m_fullTargetState = true;
-    int32_t m_vsync = 0;
-    uint32_t m_targetWidth = 0;
-    uint32_t m_targetHeight = 0;
-    SDeviceRect m_viewport;
-    SDeviceRect m_scissor;
-
-    CGraphicsCommandStream m_stream;
-    SResourceBindingCache m_bindings[kResourceGroupCount][kResourceSlotCount];
-    STextureSlotCache m_textures[kTextureSlotCount];
-    uint64_t m_stateHandles[2] = {0, 0};
-
-    std::vector<SResetRecord> m_resets;
-    uint32_t m_resetCount = 0;
-    uint32_t m_restoreCount = 0;
-    std::vector<uint32_t> m_lastFrame;
+    void ForgetRecordedBuffers();
+    CVertexBuffer* m_recordedStreams[32] = {};
+    uint32_t m_recordedStrides[32] = {};
+    uint32_t m_recordedOffsets[32] = {};
+    CIndexBuffer* m_recordedIndexBuffer = nullptr;
+    CVertexDeclaration* m_recordedDeclaration = nullptr;
+    uint32_t m_setupCount = 0;
     uint32_t m_framesEnded = 0;
     uint32_t m_lastEndFrameFlag = 0;
     /// Set on the main thread, taken by the renderer: release/acquire pairs the flag with

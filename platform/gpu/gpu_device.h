@@ -167,6 +167,11 @@ public:
                                   uint32_t uavStart, uint32_t uavCount, GpuView* const* uavs) = 0;
     virtual void SetComputeUnorderedAccessViews(uint32_t start, uint32_t count, GpuView* const* uavs) = 0;
 
+    /// The colour target bound to slot 0 of the immediate context and its depth target,
+    /// each with one more reference (null where nothing is bound; always null on a deferred
+    /// context).
+    virtual void GetRenderTargets(GpuView** colour, GpuView** depth) = 0;
+
     virtual void ClearRenderTargetView(GpuView* target, const float colour[4]) = 0;
     /// flags: 1 depth, 2 stencil.
     virtual void ClearDepthStencilView(GpuView* depth, uint32_t flags, float value, uint8_t stencil) = 0;
@@ -268,6 +273,11 @@ public:
     /// format; an error when no mode matches.
     virtual HResult FindClosestRefreshRate(uint32_t width, uint32_t height, uint32_t format, uint32_t* numerator,
                                            uint32_t* denominator) = 0;
+    /// The modes of the first output in a format. modes null: *count = the number of modes.
+    /// Otherwise up to *count modes are written and *count is set to what was written
+    /// (kErrorMoreData when the list was longer). kErrorNotCurrentlyAvailable when the
+    /// display cannot answer now.
+    virtual HResult GetDisplayModeList(uint32_t format, uint32_t* count, DisplayModeDesc* modes) = 0;
     virtual HResult CheckFormatSupport(uint32_t format, uint32_t* support) = 0;
     virtual HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) = 0;
     /// Serialises the immediate context between threads; answers whether it is now on.

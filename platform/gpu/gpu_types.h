@@ -23,6 +23,10 @@ constexpr HResult kErrorInvalidCall = static_cast<HResult>(0x887A0001u);
 constexpr HResult kErrorWasStillDrawing = static_cast<HResult>(0x887A000Au);
 /// The device was removed (answered by every call after an injected device loss).
 constexpr HResult kErrorDeviceRemoved = static_cast<HResult>(0x887A0005u);
+/// The display's mode list cannot be had now (no display, or another program owns it).
+constexpr HResult kErrorNotCurrentlyAvailable = static_cast<HResult>(0x887A0022u);
+/// A list was longer than the room given; the room is filled.
+constexpr HResult kErrorMoreData = static_cast<HResult>(0x887A0003u);
 
 /// Pixel and vertex data formats, by their stored numeric codes.
 enum Format : uint32_t {
@@ -351,6 +355,18 @@ struct Rect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+/// A display mode of an output.
+struct DisplayModeDesc {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint32_t refreshNumerator = 0;
+    uint32_t refreshDenominator = 0;
+    uint32_t format = kFormatUnknown;
+    uint32_t scanlineOrdering = 0;
+    uint32_t scaling = 0;
+    friend bool operator==(const DisplayModeDesc&, const DisplayModeDesc&) = default;
+};
+
 /// A swap chain.
 struct SwapChainDesc {
     uint32_t width = 0;
@@ -360,6 +376,8 @@ struct SwapChainDesc {
     uint32_t sampleCount = 1;
     uint32_t refreshNumerator = 0;
     uint32_t refreshDenominator = 0;
+    uint32_t scanlineOrdering = 0;
+    uint32_t scaling = 0;
     uint64_t window = 0;  ///< the window it presents to (an opaque handle of the window layer)
     bool windowed = true;
     uint32_t flags = 0;

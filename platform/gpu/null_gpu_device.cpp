@@ -153,6 +153,13 @@ public:
     }
     void SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView* depth, uint32_t uavStart,
                           uint32_t uavCount, GpuView* const* uavs) override;
+    void GetRenderTargets(GpuView** colour, GpuView** depth) override {
+        for (auto [out, view] : {std::pair{colour, m_boundColour}, std::pair{depth, m_boundDepth}}) {
+            if (out == nullptr) continue;
+            if (view != nullptr) view->AddRef();
+            *out = view;
+        }
+    }
     void SetComputeUnorderedAccessViews(uint32_t start, uint32_t count, GpuView* const* uavs) override;
     void ClearRenderTargetView(GpuView* target, const float colour[4]) override;
     void ClearDepthStencilView(GpuView* depth, uint32_t flags, float value, uint8_t stencil) override;
@@ -230,6 +237,8 @@ private:
     Device* m_device;
     bool m_immediate;
     Pipeline m_pipeline;
+    GpuView* m_boundColour = nullptr;  // one reference each, as the bound targets hold
+    GpuView* m_boundDepth = nullptr;
     int32_t m_eventDepth = 0;
     std::set<std::pair<const GpuObject*, uint32_t>> m_mapped;
     std::set<const GpuObject*> m_discardedThisList;
@@ -320,6 +329,12 @@ public:
         m_timing[2] = modeNumerator;
         m_timing[3] = modeDenominator;
     }
+    HResult GetDisplayModeList(uint32_t format, uint32_t* count, DisplayModeDesc* modes) override;
+    void SetFullscreenAvailable(bool available) override { m_fullscreenAvailable = available; }
+    void SetDisplayModes(HResult answer, std::vector<DisplayModeDesc> modes) override {
+        m_modeAnswer = answer;
+        m_modes = std::move(modes);
+    }
     HResult CheckFormatSupport(uint32_t format, uint32_t* support) override;
     HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) override;
     bool SetMultithreadProtected(bool on) override {
@@ -380,6 +395,9 @@ public:
         return S_OK;
     }
     uint32_t m_timing[4] = {};
+    HResult m_modeAnswer = kErrorNotCurrentlyAvailable;
+    bool m_fullscreenAvailable = true;
+    std::vector<DisplayModeDesc> m_modes;
     void AppendLog(std::string line) {
         if (!m_logEnabled) return;
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -465,6 +483,8 @@ Context::Context(Device* device, bool immediate) : m_device(device), m_immediate
 }
 
 Context::~Context() {
+    SafeRelease(m_boundColour);
+    SafeRelease(m_boundDepth);
     for (Query* q : m_pendingQueries) q->Release();
     if (!m_immediate) m_device->Release();
 }
@@ -575,6 +595,16 @@ void Context::SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView*
     if (uavCount > 0 && uavStart < count) return Invalid("unordered-access views overlap the render targets");
     (void)uavs;
     m_pipeline.targetCount = count;
+    // Only the immediate context keeps what is bound: a deferred context's bindings end
+    // with its list and must not keep swap-chain buffers from being resized.
+    GpuView* colour = count > 0 && m_immediate ? targets[0] : nullptr;
+    GpuView* kept = m_immediate ? depth : nullptr;
+    if (colour != nullptr) colour->AddRef();
+    if (kept != nullptr) kept->AddRef();
+    SafeRelease(m_boundColour);
+    SafeRelease(m_boundDepth);
+    m_boundColour = colour;
+    m_boundDepth = kept;
     Log("SetRenderTargets " + std::to_string(count) + (count > 0 ? " " + Name(targets[0]) : std::string()) + " " +
         Name(depth));
 }
@@ -958,6 +988,7 @@ HResult SwapChain::ResizeTarget(uint32_t width, uint32_t height, uint32_t format
 }
 
 HResult SwapChain::SetFullscreenState(bool fullscreen, int32_t output) {
+    if (fullscreen && !m_device->m_fullscreenAvailable) return kErrorNotCurrentlyAvailable;
     m_desc.windowed = !fullscreen;
     m_device->AppendLog("SetFullscreenState " + std::to_string(fullscreen ? 1 : 0) + " " + std::to_string(output));
     return S_OK;
@@ -1194,10 +1225,29 @@ HResult Device::CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) 
         AppendError("swap chain of no size or an unknown format");
         return E_INVALIDARG;
     }
+    if (!desc.windowed && !m_fullscreenAvailable) return kErrorNotCurrentlyAvailable;
     auto* chain = new SwapChain(this, desc);
     chain->MakeBuffers();
     *out = chain;
     return S_OK;
+}
+
+HResult Device::GetDisplayModeList(uint32_t format, uint32_t* count, DisplayModeDesc* modes) {
+    if (count == nullptr) return E_INVALIDARG;
+    if (m_lost) return kErrorDeviceRemoved;
+    if (FAILED(m_modeAnswer)) return m_modeAnswer;
+    std::vector<DisplayModeDesc> matching;
+    for (const DisplayModeDesc& m : m_modes) {
+        if (m.format == format) matching.push_back(m);
+    }
+    if (modes == nullptr) {
+        *count = static_cast<uint32_t>(matching.size());
+        return S_OK;
+    }
+    const uint32_t written = std::min<uint32_t>(*count, static_cast<uint32_t>(matching.size()));
+    std::copy_n(matching.begin(), written, modes);
+    *count = written;
+    return written < matching.size() ? kErrorMoreData : S_OK;
 }
 
 HResult Device::CheckFormatSupport(uint32_t format, uint32_t* support) {

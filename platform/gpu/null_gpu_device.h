@@ -47,6 +47,15 @@ public:
     virtual void SetDisplayTiming(uint32_t compositionNumerator, uint32_t compositionDenominator,
                                   uint32_t modeNumerator, uint32_t modeDenominator) = 0;
 
+    /// What the display's mode list answers: `answer` and, when it succeeds, `modes` (of any
+    /// format; the query keeps those of the asked format). kErrorNotCurrentlyAvailable at
+    /// creation.
+    virtual void SetDisplayModes(HResult answer, std::vector<DisplayModeDesc> modes) = 0;
+
+    /// Whether exclusive full screen can be had (true at creation): when not, a swap chain
+    /// made for full screen and a switch to full screen answer kErrorNotCurrentlyAvailable.
+    virtual void SetFullscreenAvailable(bool available) = 0;
+
     // --- what the device saw ------------------------------------------------------------
     /// Every call in order, one line each ("Draw 3 0", "Map buffer WriteDiscard", ...).
     virtual std::vector<std::string> CallLog() const = 0;

@@ -1,8 +1,8 @@
-// Display modes and window modes on the headless window system's virtual display with the
-// null graphics device: the resolution table, the mode table and its tests, monitor
-// detection, the choice of resolution for each window mode, window sizing, the device
-// reset with its fall-back to a window, the device's clean state after a mode change, and
-// the new size reaching the renderer and the screen layouts.
+// Display modes and window modes on the headless window system's virtual display with a
+// graphics device on the null GPU backend: the resolution table, the mode table and its
+// tests, monitor detection, the choice of resolution for each window mode, window sizing,
+// the device set-up with its fall-back to a window, the one cleared and presented frame
+// after a mode change, and the new size reaching the renderer and the screen layouts.
 
 #include "app/display_modes.h"
 
@@ -12,12 +12,15 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/render/vantor_renderer.h"
 #include "game/ui/screen_layout_manager.h"
+#include "platform/gpu/null_gpu_device.h"
 #include "platform/window/window_headless.h"
+#include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>
 
-#include <bit>
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace display_modes_test {
@@ -36,11 +39,25 @@ HeadlessWindowSystem::Output MakeOutput(Rect rect, std::vector<platform::Display
     return output;
 }
 
+/// Whether the next null GPU offers exclusive full screen, and whether it is lost at once.
+bool g_fullscreenAvailable = true;
+bool g_gpuLost = false;
+
+platform::HResult DisplayGpuFactory(platform::gpu::IGpuDevice** out) {
+    const platform::HResult hr = test::NullGpuFactory(out);
+    test::LastNullGpu()->SetFullscreenAvailable(g_fullscreenAvailable);
+    if (g_gpuLost) test::LastNullGpu()->LoseDevice();
+    return hr;
+}
+
 class DisplayModesTest : public ::testing::Test {
 protected:
     void SetUp() override {
         GetRegistrySettings() = SRegistrySettings{};
         g_frameRate.Set(1);
+        g_fullscreenAvailable = true;
+        g_gpuLost = false;
+        test::LastNullGpu() = nullptr;
         settings = SAppSettings::MakeDefault();
         settings.windowSystem = &ws;
         settings.windowedStyle = kWindowedStyle;
@@ -49,13 +66,23 @@ protected:
         settings.hWnd = ws.CreateWindow(platform::WS_EX_CLIENTEDGE, u"IRONVALE", u"IRONVALE SAGA",
                                         kFullscreenStyle, 0, 0, 1920, 1080);
         ASSERT_NE(settings.hWnd, nullptr);
-        jxgl::SetGraphicsDevice(&device);
+        device = MakeDevice();
+        ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
-        jxgl::SetGraphicsDevice(nullptr);
+        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        EXPECT_EQ(jxgl::GetGraphicsDevice(), nullptr);
         SetScreenLayoutManager(nullptr);
     }
 
+    /// A device (not set up yet) whose GPU comes from DisplayGpuFactory; the settings take
+    /// its small runtime record.
+    jxgl::CGraphicsDevice* MakeDevice() {
+        jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+        params.gpuFactory = DisplayGpuFactory;
+        settings.deviceSetup.runtime = params.runtime;
+        return jxgl::CreateGraphicsDevice(&params, nullptr);
+    }
     void Configure(uint32_t windowMode, uint32_t resolution) {
         GetRegistrySettings().WindowMode = windowMode;
         GetRegistrySettings().Resolution = resolution;
@@ -66,10 +93,19 @@ protected:
         ws.GetWindowRect(settings.hWnd, r);
         return r;
     }
+    /// The swap chain in force (the back buffer's size and window state).
+    const platform::gpu::SwapChainDesc& Chain() const { return device->SwapChain()->Desc(); }
+    /// Lines of the GPU's call log that start with `prefix`.
+    static size_t CountCalls(const std::string& prefix) {
+        const std::vector<std::string> log = test::LastNullGpu()->CallLog();
+        return static_cast<size_t>(std::count_if(log.begin(), log.end(),
+                                                 [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+    }
 
+    test::ServicesInBlock services{std::size_t{32} << 20};
     HeadlessWindowSystem ws;
     SAppSettings settings;
-    jxgl::CGraphicsDevice device;
+    jxgl::CGraphicsDevice* device = nullptr;
 };
 
 // --- resolution and mode tables --------------------------------------------------------
@@ -352,43 +388,35 @@ TEST_F(DisplayModesTest, WindowModeTwoTooLargeForTheDesktopIsLoweredClampedAndCe
     EXPECT_EQ(last.flags, platform::SWP_SHOWWINDOW | platform::SWP_FRAMECHANGED);
     EXPECT_EQ(ws.GetWindowStyle(settings.hWnd), kWindowedStyle);
 
-    ASSERT_EQ(device.ResetHistory().size(), 1u);
-    const jxgl::SResetRecord& reset = device.ResetHistory()[0];
-    EXPECT_FALSE(reset.exclusiveFullscreen);
-    EXPECT_EQ(reset.block.windowed, 1);
-    EXPECT_EQ(reset.block.fullscreenOutput, nullptr);
-    EXPECT_EQ(reset.block.displayWidth, 1920u);  // client size in window mode 2
-    EXPECT_EQ(reset.block.displayHeight, 1080u);
-    EXPECT_EQ(reset.desc.width, 1920u);
-    EXPECT_EQ(reset.desc.height2, 1080u);
+    EXPECT_EQ(device->SetupCount(), 1u);
+    EXPECT_TRUE(Chain().windowed);
+    EXPECT_FALSE(device->IsFullscreen());
+    EXPECT_EQ(settings.deviceSetup.runtime.output, -1);
+    EXPECT_EQ(Chain().width, 1920u);  // client size in window mode 2
+    EXPECT_EQ(Chain().height, 1080u);
+    EXPECT_EQ(device->Display().width, 1920);  // the render size
+    EXPECT_EQ(device->Display().height, 1080);
     EXPECT_EQ(renderer.RenderWidth(), 1920u);
     EXPECT_EQ(renderer.RenderHeight(), 1080u);
 }
 
-TEST_F(DisplayModesTest, ExclusiveFullScreenResetsWithTheMonitorOutputAndPassesDeviceValues) {
+TEST_F(DisplayModesTest, ExclusiveFullScreenSetsUpOnTheMonitorOutputWithAMonitorSizedBuffer) {
     DetectMonitor(settings);
     Configure(0, 6);
-    device.SetCurrentSettings({87, 4, 5, -2, 0x30});
     g_frameRate.Set(2);
     ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
 
     EXPECT_EQ(settings.isWindowed, 0);
-    ASSERT_EQ(device.ResetHistory().size(), 1u);
-    const jxgl::SResetRecord& reset = device.ResetHistory()[0];
-    EXPECT_TRUE(reset.exclusiveFullscreen);
-    EXPECT_TRUE(device.IsFullscreen());
-    EXPECT_EQ(reset.block.windowed, 0);
-    EXPECT_EQ(reset.block.fullscreenOutput, &settings.monitorOutput);
-    EXPECT_EQ(reset.block.displayWidth, 1920u);  // the monitor's size
-    EXPECT_EQ(reset.block.displayHeight, 1080u);
-
-    const jxgl::SwapChainDesc& d = reset.desc;
-    const uint32_t words[12] = {d.width, d.height, d.value3, d.value4, d.deviceValueA, d.vsync,
-                                d.deviceValueB, d.deviceValueC, d.width2, d.height2,
-                                static_cast<uint32_t>(d.deviceValueD), d.deviceValueE};
-    const uint32_t expected[12] = {1600, 900, 3, 1, 87, 1, 4, 5, 1600, 900, 0xFFFFFFFEu, 0x30};
-    for (int i = 0; i < 12; ++i) EXPECT_EQ(words[i], expected[i]) << "value " << i + 1;
-    EXPECT_EQ(device.RestoreDefaultStatesCount(), 1u);
+    EXPECT_EQ(device->SetupCount(), 1u);
+    EXPECT_FALSE(Chain().windowed);
+    EXPECT_TRUE(device->IsFullscreen());
+    EXPECT_EQ(settings.deviceSetup.runtime.output, static_cast<int32_t>(settings.monitorOutput.output));
+    EXPECT_EQ(Chain().width, 1920u);  // the monitor's size
+    EXPECT_EQ(Chain().height, 1080u);
+    EXPECT_EQ(device->Display().width, 1600);  // drawn at the configured size, then blitted
+    EXPECT_EQ(device->Display().height, 900);
+    EXPECT_NE(device->OffscreenTarget(), nullptr);
+    EXPECT_EQ(device->PresentInterval(), 1);
     // Full screen does not resize the window: no SetWindowPos at all.
     EXPECT_TRUE(ws.WindowPosCalls().empty());
     EXPECT_EQ(ws.GetWindowStyle(settings.hWnd), kFullscreenStyle);
@@ -397,11 +425,10 @@ TEST_F(DisplayModesTest, ExclusiveFullScreenResetsWithTheMonitorOutputAndPassesD
 TEST_F(DisplayModesTest, FullScreenWithoutADetectedMonitorUsesTheFirstOutputAndTheScreenSize) {
     Configure(0, 7);
     ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
-    const jxgl::SResetRecord& reset = device.ResetHistory().back();
-    ASSERT_NE(reset.block.fullscreenOutput, nullptr);
-    EXPECT_EQ(*reset.block.fullscreenOutput, (platform::OutputId{0, 0}));
-    EXPECT_EQ(reset.block.displayWidth, 1920u);
-    EXPECT_EQ(reset.block.displayHeight, 1080u);
+    EXPECT_EQ(settings.deviceSetup.runtime.output, 0);
+    EXPECT_FALSE(Chain().windowed);
+    EXPECT_EQ(Chain().width, 1920u);
+    EXPECT_EQ(Chain().height, 1080u);
 }
 
 TEST_F(DisplayModesTest, MonitorOnTheSecondAdapterRunsFullScreenAsWindowModeOne) {
@@ -416,13 +443,11 @@ TEST_F(DisplayModesTest, MonitorOnTheSecondAdapterRunsFullScreenAsWindowModeOne)
 
     EXPECT_EQ(settings.isWindowed, 1);
     EXPECT_EQ(settings.isScreenSizedBuffer, 1);
-    const jxgl::SResetRecord& reset = device.ResetHistory().back();
-    EXPECT_FALSE(reset.exclusiveFullscreen);
-    EXPECT_EQ(reset.block.windowed, 1);
-    EXPECT_EQ(reset.block.fullscreenOutput, nullptr);
-    EXPECT_EQ(reset.block.displayWidth, 2560u);  // back buffer of the monitor's size
-    EXPECT_EQ(reset.block.displayHeight, 1440u);
-    EXPECT_EQ(reset.desc.width, 1920u);
+    EXPECT_TRUE(Chain().windowed);
+    EXPECT_EQ(settings.deviceSetup.runtime.output, -1);
+    EXPECT_EQ(Chain().width, 2560u);  // back buffer of the monitor's size
+    EXPECT_EQ(Chain().height, 1440u);
+    EXPECT_EQ(device->Display().width, 1920);
     // The window kept the full-screen style until the final resize gave it the windowed
     // style and size: that resize is the only one.
     const auto calls = ws.WindowPosCalls();
@@ -441,7 +466,7 @@ TEST_F(DisplayModesTest, RefusedFullScreenFallsBackToWindowModeTwoWithFreshSizes
     ws.SetScreenSize(3840, 1080);
     DetectMonitor(settings);
     Configure(0, 9);
-    device.SetResetPolicy(jxgl::EResetPolicy::RefuseExclusiveFullscreen);
+    g_fullscreenAvailable = false;
     settings.isChangingMode = 0;
     ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
 
@@ -452,122 +477,80 @@ TEST_F(DisplayModesTest, RefusedFullScreenFallsBackToWindowModeTwoWithFreshSizes
     EXPECT_EQ(settings.isChangingMode, 0);
     EXPECT_EQ(ws.GetWindowStyle(settings.hWnd), kWindowedStyle);
 
-    ASSERT_EQ(device.ResetHistory().size(), 2u);
-    const jxgl::SResetRecord& refused = device.ResetHistory()[0];
-    EXPECT_TRUE(refused.exclusiveFullscreen);
-    EXPECT_FALSE(refused.accepted);
-    EXPECT_EQ(refused.desc.width, 3840u);
-
-    const jxgl::SResetRecord& fallback = device.ResetHistory()[1];
-    EXPECT_TRUE(fallback.accepted);
-    EXPECT_FALSE(fallback.exclusiveFullscreen);
-    EXPECT_EQ(fallback.block.windowed, 1);
-    EXPECT_EQ(fallback.block.fullscreenOutput, nullptr);
-    EXPECT_EQ(fallback.block.displayWidth, 1920u);
-    EXPECT_EQ(fallback.block.displayHeight, 1080u);
-    EXPECT_EQ(fallback.desc.width, 1920u);
-    EXPECT_EQ(fallback.desc.height, 1080u);
-    EXPECT_EQ(fallback.desc.width2, 1920u);
-    EXPECT_EQ(fallback.desc.height2, 1080u);
-    EXPECT_EQ(device.RestoreDefaultStatesCount(), 1u);
+    // Only the fall-back set-up succeeded, with the lowered size everywhere.
+    EXPECT_EQ(device->SetupCount(), 1u);
+    EXPECT_TRUE(Chain().windowed);
+    EXPECT_EQ(settings.deviceSetup.runtime.windowed, 1);
+    EXPECT_EQ(settings.deviceSetup.runtime.output, -1);
+    EXPECT_EQ(Chain().width, 1920u);
+    EXPECT_EQ(Chain().height, 1080u);
+    EXPECT_EQ(device->Display().width, 1920);
+    EXPECT_EQ(device->Display().height, 1080);
+    EXPECT_EQ(test::LastNullGpu()->PresentCount(), 1u);
 }
 
 TEST_F(DisplayModesTest, FailedModeChangeReturnsFalseAndClearsTheChangingFlag) {
     struct Case {
         const char* name;
-        jxgl::EResetPolicy policy;
+        bool lost;
         uint32_t windowMode;
         int32_t screenWidth;
-        size_t resets;
         uint32_t windowModeAfter;
     };
     const Case cases[] = {
-        {"refused in a window", jxgl::EResetPolicy::RefuseAll, 2, 1920, 1, 2},
-        {"refused again after the fall-back", jxgl::EResetPolicy::RefuseAll, 0, 1920, 2, 2},
-        {"no resolution fits the desktop", jxgl::EResetPolicy::Accept, 2, 600, 0, 2},
+        {"refused in a window", true, 2, 1920, 2},
+        {"refused again after the fall-back", true, 0, 1920, 2},
+        {"no resolution fits the desktop", false, 2, 600, 2},
     };
+    EXPECT_EQ(device->Release(), 0);
+    device = nullptr;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        jxgl::CGraphicsDevice local;
-        jxgl::SetGraphicsDevice(&local);
-        local.SetResetPolicy(c.policy);
+        g_gpuLost = c.lost;
+        jxgl::CGraphicsDevice* local = MakeDevice();
+        ASSERT_NE(local, nullptr);
         ws.SetScreenSize(c.screenWidth, c.screenWidth == 600 ? 300 : 1080);
         Configure(c.windowMode, 7);
-        local.BindResource(4, 0, 1, 1);
-        const size_t recorded = local.CommandStream().Size();
 
         EXPECT_FALSE(ApplyDisplayMode(settings, nullptr));
         EXPECT_EQ(settings.isChangingMode, 0);
-        EXPECT_EQ(local.ResetHistory().size(), c.resets);
+        EXPECT_EQ(local->SetupCount(), 0u);
         EXPECT_EQ(GetRegistrySettings().WindowMode, c.windowModeAfter);
-        // Nothing of the clean-up after a reset happened.
-        EXPECT_EQ(local.CommandStream().Size(), recorded);
-        EXPECT_EQ(local.FramesEnded(), 0u);
-        EXPECT_FALSE(local.TakeResetDone());
+        // Nothing of the frame after a mode change happened.
+        EXPECT_EQ(local->FramesEnded(), 0u);
+        EXPECT_FALSE(local->TakeResetDone());
+        EXPECT_EQ(local->Release(), 0);
     }
-    jxgl::SetGraphicsDevice(nullptr);
-    EXPECT_FALSE(ApplyDisplayMode(settings, nullptr));
+    EXPECT_FALSE(ApplyDisplayMode(settings, nullptr));  // no device at all
     EXPECT_EQ(settings.isChangingMode, 0);
 }
 
-TEST_F(DisplayModesTest, ModeChangeLeavesTheDeviceUnboundClearedAndMarkedReset) {
+TEST_F(DisplayModesTest, ModeChangeClearsOnceLeavesNothingBoundPresentsAndMarksTheReset) {
     DetectMonitor(settings);
     Configure(2, 4);
-    device.BindResource(4, 0, 77, 0x1234);
-    device.BindResource(4, 1, 78, 0x1235);  // only slot 0 of group 4 is cleared
-    device.SetTexture(3, 5, 0xABC);
-    device.SetTexture(31, 0, 1);
-    device.SetTexture(7, 2, 0);  // cached value without a resource counts as set
-    device.SetStateHandle(jxgl::EStateHandle::Command41, 9);
-    device.SetStateHandle(jxgl::EStateHandle::Command42, 10);
-    device.CommandStream().Take();
     const Rect clip{0, 0, 10, 10};
     ws.ClipCursor(&clip);
 
-    ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
-    const std::vector<uint32_t> expected = {
-        0x0004001Eu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0, 0,  // group 4, slot 0: handle -1, value 0
-        0x00030028u, 0, 0, 0,                         // texture slots 3, 7 and 31: null
-        0x00070028u, 0, 0, 0,
-        0x001F0028u, 0, 0, 0,
-        0x0000002Au, 0, 0,                            // state handles 42 then 41: none
-        0x00000029u, 0, 0,
-        0x003F0000u, 0xFF000000u,                     // clear the mask 63 to opaque black,
-        0x00000004u, std::bit_cast<uint32_t>(1.0f), 0,  // depth 1.0, stencil 0
-    };
-    EXPECT_EQ(device.LastFrameCommands(), expected);
-    EXPECT_EQ(device.LastEndFrameFlag(), 1u);
-    EXPECT_TRUE(device.TakeResetDone());
-    EXPECT_EQ(device.ScissorRect(), (jxgl::SDeviceRect{0, 0, 1280, 720}));
-    EXPECT_FALSE(ws.ClipRect().has_value());
-    EXPECT_EQ(device.ResourceBinding(4, 0)->pending, 0u);
-    EXPECT_EQ(device.ResourceBinding(4, 1)->id, 78);
-    EXPECT_FALSE(device.TextureSlot(3)->IsSet());
-
-    // A second change finds nothing bound: only the clear is recorded.
-    ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
-    const std::vector<uint32_t> clearOnly(expected.end() - 5, expected.end());
-    EXPECT_EQ(device.LastFrameCommands(), clearOnly);
-}
-
-TEST_F(DisplayModesTest, ClearGroup4Slot0RecordsOnlyWhenSomethingIsBound) {
-    struct Case {
-        int64_t id;
-        uint64_t resource;
-        bool records;
-    };
-    const Case cases[] = {{-1, 0, false}, {5, 0, true}, {-1, 8, true}, {5, 8, true}};
-    for (const Case& c : cases) {
-        jxgl::CGraphicsDevice local;
-        jxgl::SResourceBindingCache* binding = local.ResourceBinding(4, 0);
-        binding->id = c.id;
-        binding->resource = c.resource;
-        binding->pending = 3;
-        ClearGroup4Slot0Binding(local);
-        EXPECT_EQ(local.CommandStream().Size(), c.records ? 5u : 0u) << c.id << " " << c.resource;
-        EXPECT_EQ(binding->id, -1);
-        EXPECT_EQ(binding->resource, 0u);
-        EXPECT_EQ(binding->pending, c.records ? 0u : 3u);
+    for (uint32_t change = 1; change <= 2; ++change) {
+        SCOPED_TRACE(change);
+        if (test::LastNullGpu() != nullptr) test::LastNullGpu()->ClearCallLog();
+        ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
+        // One clear command: the colour target to opaque black, depth 1.0 and stencil 0.
+        EXPECT_EQ(CountCalls("ClearRenderTargetView obj 0.000000 0.000000 0.000000 1.000000"), 1u);
+        EXPECT_EQ(CountCalls("ClearRenderTargetView"), 1u);
+        EXPECT_EQ(CountCalls("ClearDepthStencilView obj 3 1.000000 0"), 1u);
+        EXPECT_EQ(test::LastNullGpu()->PresentCount(), change);
+        EXPECT_EQ(device->FramesEnded(), change);
+        EXPECT_EQ(device->LastEndFrameFlag(), 1u);
+        EXPECT_TRUE(device->TakeResetDone());
+        EXPECT_FALSE(ws.ClipRect().has_value());
+        jxgl::CGraphicsContext* replay = device->ReplayContext();
+        EXPECT_EQ(replay->ShaderResource(4, 0), nullptr);
+        EXPECT_EQ(replay->IndexBuffer(), nullptr);
+        EXPECT_EQ(replay->VertexDeclaration(), nullptr);
+        for (uint32_t stream = 0; stream < 32; ++stream) EXPECT_EQ(replay->StreamBuffer(stream), nullptr);
+        EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
+        EXPECT_EQ(device->SetupCount(), change);
     }
 }
 
@@ -597,9 +580,8 @@ TEST_F(DisplayModesTest, RendererAndScreenLayoutsReceiveTheNewSize) {
     EXPECT_EQ(entry->instance->ScreenHeight(), 900u);
 
     // Window mode 1: screen-sized back buffer, window of the configured client size.
-    const jxgl::SResetRecord& reset = device.ResetHistory().back();
-    EXPECT_EQ(reset.block.displayWidth, 1920u);
-    EXPECT_EQ(reset.desc.width, 1600u);
+    EXPECT_EQ(Chain().width, 1920u);
+    EXPECT_EQ(device->Display().width, 1600);
 }
 
 } // namespace

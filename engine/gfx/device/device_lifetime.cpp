@@ -28,11 +28,6 @@ platform::HResult CreateNullGpuDevice(platform::gpu::IGpuDevice** out) {
     return platform::S_OK;
 }
 
-/// Format of the engine's colour format 1 (B8G8R8A8) in the linear or sRGB variant.
-uint32_t ColorFormat(int32_t srgb) {
-    return srgb != 0 ? platform::gpu::kFormatB8G8R8A8UnormSrgb : platform::gpu::kFormatB8G8R8A8Unorm;
-}
-
 } // namespace device_lifetime_detail
 
 void InitDeviceCreateParams(DeviceCreateParams& params) { params = DeviceCreateParams{}; }
@@ -243,6 +238,7 @@ void CGraphicsDevice::UnlinkContext(CGraphicsContext* context) {
 
 void CGraphicsDevice::ReleaseDisplayResources() {
     ReleaseDisplayTargets();
+    ReleaseAdoptedTargets();
     // Every context in the chain lets go of its resources; the device's own layer last.
     for (CGraphicsContext* c = NextContext(); c != nullptr; c = c->NextContext()) c->ReleaseResources();
     CRecordingContext::ReleaseResources();
@@ -259,6 +255,15 @@ void CGraphicsDevice::ReleaseDisplayResources() {
 bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime) {
     using namespace platform::gpu;
     ReleaseDisplayResources();
+    // The new replay context has nothing bound: neither has the recorder.
+    ForgetRecordedBuffers();
+    for (uint32_t stage = 0; stage < kShaderStageCount; ++stage) {
+        for (uint32_t slot = 0; slot < 16; ++slot) {
+            m_cachedViews[stage][slot] = nullptr;
+            m_cachedSamplers[stage][slot] = ~uint64_t{0};
+            m_boundTextures[stage][slot] = nullptr;
+        }
+    }
     m_currentRuntime = runtime != nullptr ? *runtime : m_createParams.runtime;
     DisplayParams d = display;
     if (d.bufferCount < 1) d.bufferCount = 1;
@@ -319,22 +324,11 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
     if (m_createParams.externalSwapChain != nullptr) {
         m_swapChain = m_createParams.externalSwapChain;
         m_swapChain->AddRef();
-    } else {
-        platform::gpu::SwapChainDesc chain;
-        chain.width = bufferWidth;
-        chain.height = bufferHeight;
-        chain.format = device_lifetime_detail::ColorFormat(0);
-        chain.bufferCount = static_cast<uint32_t>(d.bufferCount);
-        chain.sampleCount = d.multisample == 2 ? 4 : d.multisample == 1 ? 2 : 1;
-        chain.window = m_currentRuntime.window;
-        chain.windowed = m_currentRuntime.windowed != 0;
-        QueryRefreshRate(chain.width, chain.height, chain.format, &chain.refreshNumerator, &chain.refreshDenominator);
-        m_refreshRate = static_cast<float>(chain.refreshNumerator) / static_cast<float>(chain.refreshDenominator);
-        if (const platform::HResult hr = m_gpuDevice->CreateSwapChain(chain, &m_swapChain); platform::FAILED(hr)) {
-            ReportError(hr, "creating the swap chain");
-            return false;
-        }
+    } else if (m_createParams.externalDevice == nullptr) {
+        if (!CreateSwapChain(d)) return false;
     }
+    // An external device without a swap chain draws into the targets bound on its immediate
+    // context, adopted at each frame's start.
 
     m_display = d;
     if (!CreateDisplayTargets(bufferWidth, bufferHeight)) return false;
@@ -381,6 +375,7 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
     }
     m_createParams.runtime = m_currentRuntime;
     m_lastPresentTime = GetTimeCounter();
+    ++m_setupCount;
     return true;
 }
 

@@ -66,25 +66,17 @@ CRenderTarget* CGraphicsDevice::MakeTarget(uint32_t width, uint32_t height, uint
         s.format = srgb != 0 && info.srgbViewFormat != 0 ? info.srgbViewFormat : info.viewFormat;
         hr = m_gpuDevice->CreateView(ViewKind::ShaderResource, texture, &s, &sampled);
     }
-    auto* target = platform::SUCCEEDED(hr) ? CGpuResource::Make<CRenderTarget>(m_allocator, 0) : nullptr;
+    CRenderTarget* target = platform::SUCCEEDED(hr) ? WrapRenderTarget(width, height, pixelFormat, msaa,
+                                                                         srgb != 0 ? 1 : 0, texture, view)
+                                                    : nullptr;
+    if (platform::FAILED(hr)) ReportError(hr, "creating a display target view");
+    SafeRelease(view);  // the target holds its own references
+    texture->Release();
     if (target == nullptr) {
-        if (platform::FAILED(hr)) ReportError(hr, "creating a display target view");
-        SafeRelease(view);
         SafeRelease(sampled);
-        texture->Release();
         return nullptr;
     }
-    target->texture = texture;
-    target->view = view;
     target->shaderView = sampled;
-    target->format = pixelFormat;
-    target->msaa = msaa;
-    target->width = width;
-    target->height = height;
-    target->srgb = static_cast<uint8_t>(srgb != 0);
-    target->srgbMode = target->srgb;
-    target->ResetRectangles();
-    m_resources.Add(E_MemoryCounter::D_Texture, static_cast<int64_t>(target->CountedBytes()));
     return target;
 }
 
@@ -104,21 +96,10 @@ bool CGraphicsDevice::CreateColorTargets(uint32_t bufferWidth, uint32_t bufferHe
         ReportError(hr, "creating the back-buffer view");
         return false;
     }
-    m_backBufferTarget = CGpuResource::Make<CRenderTarget>(m_allocator, 0);
-    if (m_backBufferTarget == nullptr) {
-        view->Release();
-        buffer->Release();
-        return false;
-    }
-    m_backBufferTarget->texture = buffer;
-    m_backBufferTarget->view = view;
-    m_backBufferTarget->format = 1;
-    m_backBufferTarget->width = bufferWidth;
-    m_backBufferTarget->height = bufferHeight;
-    m_backBufferTarget->srgb = static_cast<uint8_t>(srgb != 0);
-    m_backBufferTarget->srgbMode = m_backBufferTarget->srgb;
-    m_backBufferTarget->ResetRectangles();
-    m_resources.Add(E_MemoryCounter::D_Texture, static_cast<int64_t>(m_backBufferTarget->CountedBytes()));
+    m_backBufferTarget = WrapRenderTarget(bufferWidth, bufferHeight, 1, 0, srgb != 0 ? 1 : 0, buffer, view);
+    view->Release();
+    buffer->Release();
+    if (m_backBufferTarget == nullptr) return false;
 
     const uint32_t width = static_cast<uint32_t>(m_display.width);
     const uint32_t height = static_cast<uint32_t>(m_display.height);
@@ -183,8 +164,11 @@ void CGraphicsDevice::ReleaseDisplayTargets() {
 // --- frame bracket --------------------------------------------------------------------------
 
 bool CGraphicsDevice::BeginFrame(uint8_t clearFlags, uint32_t clearColor, float clearDepth, uint8_t clearStencil) {
-    if (m_colorTarget == nullptr || m_buffer == nullptr) return false;
-    RenderTargetSet* set = PushRenderTargetSet(&m_colorTarget, m_depthTarget, 1);
+    if (m_buffer == nullptr) return false;
+    if (RunsOnAdoptedTargets() && !AdoptBoundTargets()) return false;
+    CRenderTarget* colour = ColorTarget();
+    if (colour == nullptr) return false;
+    RenderTargetSet* set = PushRenderTargetSet(&colour, DepthTarget(), 1);
     if (set == nullptr) return false;
     set->viewports[0][0] = set->viewports[0][1] = 0;
     set->viewports[0][2] = static_cast<int32_t>(set->referenceTarget->width);
@@ -220,6 +204,12 @@ void CGraphicsDevice::EndRecordedFrame(uint32_t popFlags) {
             m_cachedSamplers[stage][slot] = ~uint64_t{0};
             m_boundTextures[stage][slot] = nullptr;
         }
+    }
+    // A deferred replay context forgets its programs at the frame's end (its list is
+    // closed), so the mirrors forget them too and the next frame binds them again.
+    if (m_streamConfig.replayOnImmediate == 0) {
+        for (CShaderProgram*& program : m_shaders) program = nullptr;
+        ForgetRecordedBuffers();
     }
     FlushCommands(true);
     ++m_framesEnded;

@@ -8,13 +8,16 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/vertex_declaration.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
+#include "platform/os/critical_section.h"
 #include "platform/os/thread.h"
 
 #include <cfloat>
 #include <cstdio>
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <type_traits>
 
@@ -118,6 +121,7 @@ bool CGraphicsContext::CreateResources(const ContextResourceConfig& config, CGra
     m_isImmediate = m_gpu != nullptr && m_gpu->IsImmediate();
     m_frameCount = frameCount;
     m_resourceConfig = config;  // kept first, so a failure part-way releases what was made
+    AcquireBuiltins();
     if (!CreateBatchBuffers(config.batchVertexCapacity)) return false;
     return CreateQueryPool(platform::gpu::QueryType::Timestamp, config.timestampQueriesPerFrame, "TimeStamp[%u][%u]",
                            &m_timestampQueries) &&
@@ -181,8 +185,40 @@ void CGraphicsContext::FreeConstantShadows() {
     }
 }
 
+void CGraphicsContext::AcquireBuiltins() {
+    ReleaseBuiltins();
+    if (m_device == nullptr) return;
+    m_heldSampler = m_device->DefaultSampler();
+    if (m_heldSampler != nullptr) m_heldSampler->AddRef();
+    {
+        // Program counts change under the engine's global lock.
+        std::lock_guard<platform::os::CriticalSection> global(COsObject::CountLock());
+        m_heldVertexShader = m_device->BuiltinVertexShader();
+        if (m_heldVertexShader != nullptr) m_heldVertexShader->IncrementRefCount();
+        for (uint32_t i = 0; i < 10; ++i) {
+            m_heldPixelShaders[i] = m_device->BuiltinPixelShader(i);
+            if (m_heldPixelShaders[i] != nullptr) m_heldPixelShaders[i]->IncrementRefCount();
+        }
+    }
+    m_heldDeclaration = m_device->BuiltinDeclaration();
+    if (m_heldDeclaration != nullptr) m_heldDeclaration->AddRef();
+}
+
+void CGraphicsContext::ReleaseBuiltins() {
+    platform::gpu::SafeRelease(m_heldSampler);
+    if (m_heldVertexShader != nullptr) m_heldVertexShader->Release();
+    m_heldVertexShader = nullptr;
+    for (CShaderProgram*& p : m_heldPixelShaders) {
+        if (p != nullptr) p->Release();
+        p = nullptr;
+    }
+    if (m_heldDeclaration != nullptr) m_heldDeclaration->Release();
+    m_heldDeclaration = nullptr;
+}
+
 void CGraphicsContext::ReleaseResources() {
     ReleaseBatchBuffers();
+    ReleaseBuiltins();
     ResetBindings();
     ReleaseQueries();
     m_samplerCache.ReleaseAll();
@@ -759,11 +795,16 @@ void CGraphicsContext::EndFrame(uint32_t popFlags) {
     // Only a frame that began holds the lock: an end without a begin releases nothing.
     if (!m_frameLockHeld) return;
     PopRenderTargetSet(popFlags);
+    ClearFrameTextureSlots();
     m_lastDrawCount = m_drawCount;
     m_lastFlushCount = m_flushCount;
     m_lastDispatchCount = m_dispatchCount;
     m_drawCount = m_flushCount = m_dispatchCount = 0;
-    if (!m_isImmediate) m_dirtyStates |= kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil;
+    if (!m_isImmediate) {
+        // A deferred context's list ends here: the next one starts from nothing bound.
+        InvalidateState();
+        m_dirtyStates |= kDirtyRasterizer | kDirtyBlend | kDirtyDepthStencil;
+    }
     m_frameLockHeld = false;
     m_replayThreadId = 0xFFFFFFFFu;
     if (m_contextLock != nullptr) m_contextLock->Leave();

@@ -423,6 +423,12 @@ protected:
     /// Sets one sampler slot from its key (the default sampler for all ones).
     void SendSampler(uint32_t stage, uint32_t slot);
     void ResetBindings();
+    /// Takes this context's own references on the device's built-in screen resources.
+    void AcquireBuiltins();
+    void ReleaseBuiltins();
+    /// End of frame: texture slots 0..15 of every stage lose their views and get the
+    /// default sampler.
+    void ClearFrameTextureSlots();
 
     platform::gpu::IGpuContext* m_gpu = nullptr;
     platform::gpu::IGpuDevice* m_gpuDevice = nullptr;
@@ -472,6 +478,12 @@ protected:
     uint32_t m_streamStepClasses[kStreamCount];
     CIndexBuffer* m_indexBuffer = nullptr;
     CVertexDeclaration* m_vertexDeclaration = nullptr;
+
+    // This context's own references on the device's built-ins (null before CreateResources).
+    CShaderProgram* m_heldVertexShader = nullptr;
+    CShaderProgram* m_heldPixelShaders[10] = {};
+    CVertexDeclaration* m_heldDeclaration = nullptr;
+    platform::gpu::GpuStateObject* m_heldSampler = nullptr;
 
     CVertexBuffer* m_batchVertexBuffer = nullptr;
     CIndexBuffer* m_batchIndexBuffer = nullptr;

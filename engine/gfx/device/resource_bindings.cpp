@@ -44,8 +44,7 @@ void CGraphicsContext::ResetBindings() {
 void CGraphicsContext::SendSampler(uint32_t stage, uint32_t slot) {
     if (m_gpu == nullptr) return;
     const uint64_t key = m_samplerKeys[stage][slot];
-    platform::gpu::GpuStateObject* sampler = key == kNoSampler ? (m_device != nullptr ? m_device->DefaultSampler() : nullptr)
-                                                               : FindSamplerState(key);
+    platform::gpu::GpuStateObject* sampler = key == kNoSampler ? m_heldSampler : FindSamplerState(key);
     m_gpu->SetSamplers(resource_bindings_detail::Stage(stage), slot, 1, &sampler);
 }
 
@@ -73,6 +72,21 @@ void CGraphicsContext::SetTexture(uint32_t stage, uint32_t slot, platform::gpu::
     if (viewChanged) {
         cached = view;
         if (m_gpu != nullptr) m_gpu->SetShaderResources(resource_bindings_detail::Stage(stage), slot, 1, &view);
+    }
+}
+
+void CGraphicsContext::ClearFrameTextureSlots() {
+    constexpr uint32_t kFrameSlots = 16;
+    for (uint32_t stage = 0; stage < kShaderStageCount; ++stage) {
+        for (uint32_t slot = 0; slot < kFrameSlots; ++slot) {
+            platform::gpu::GpuView*& cached = m_shaderResources[stage][slot];
+            if (cached != nullptr) FlushBatchIfOpen();
+            cached = nullptr;
+            m_samplerKeys[stage][slot] = kNoSampler;
+            if (m_gpu == nullptr) continue;
+            m_gpu->SetShaderResources(resource_bindings_detail::Stage(stage), slot, 1, &cached);
+            m_gpu->SetSamplers(resource_bindings_detail::Stage(stage), slot, 1, &m_heldSampler);
+        }
     }
 }
 
@@ -270,7 +284,7 @@ void CGraphicsContext::ReapplyAllState() {
             platform::gpu::GpuStateObject* samplers[kSamplerSlots];
             for (uint32_t slot = 0; slot < kSamplerSlots; ++slot) {
                 const uint64_t key = m_samplerKeys[s][slot];
-                samplers[slot] = key == kNoSampler ? (m_device != nullptr ? m_device->DefaultSampler() : nullptr)
+                samplers[slot] = key == kNoSampler ? m_heldSampler
                                                    : FindSamplerState(key);
             }
             m_gpu->SetSamplers(Stage(s), 0, kSamplerSlots, samplers);

@@ -1,11 +1,17 @@
-// The null graphics device: reset answers and what it keeps of a reset, the command
-// words and the binding caches that skip unchanged commands, clears, viewport coverage
-// and the end of a frame.
+// The device's display-code operations on the null GPU: the clear is one command that
+// reaches the replay as one clear, a clear that no longer covers the target makes the
+// recorder forget its programs, the stream, index-buffer and declaration recorders record
+// only a change and forget at a deferred frame's end, full screen follows the swap chain,
+// and the vsync switch clamps.
 
-#include "engine/gfx/graphics_device.h"
+#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/shader_program.h"
+#include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <vector>
 
@@ -13,142 +19,124 @@ namespace graphics_device_test {
 
 namespace {
 
-using jxgl::CGraphicsDevice;
-using jxgl::EResetPolicy;
-using Words = std::vector<uint32_t>;
+using test::DeviceTest;
 
-TEST(GraphicsDeviceReset, PolicyDecidesAndTheFullScreenRequestIsConsumed) {
-    struct Case {
-        EResetPolicy policy;
-        bool exclusive;
-        bool accepted;
-    };
-    const Case cases[] = {
-        {EResetPolicy::Accept, false, true},
-        {EResetPolicy::Accept, true, true},
-        {EResetPolicy::RefuseAll, false, false},
-        {EResetPolicy::RefuseAll, true, false},
-        {EResetPolicy::RefuseExclusiveFullscreen, false, true},
-        {EResetPolicy::RefuseExclusiveFullscreen, true, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(testing::Message() << "policy " << static_cast<int>(c.policy) << " exclusive " << c.exclusive);
-        CGraphicsDevice device;
-        device.SetResetPolicy(c.policy);
-        if (c.exclusive) device.RequestExclusiveFullscreen();
-        jxgl::SwapChainDesc desc;
-        desc.width = 1280;
-        desc.height = 720;
-        jxgl::SGraphicsDeviceBlock block;
-        block.displayWidth = 1280;
-        block.windowed = c.exclusive ? 0 : 1;
+std::vector<uint32_t> Recorded(const jxgl::CGraphicsDevice& device, const uint32_t* from) {
+    return std::vector<uint32_t>(from, device.WriteCursor());
+}
 
-        EXPECT_EQ(device.Reset(desc, block), c.accepted);
-        EXPECT_FALSE(device.IsExclusiveFullscreenRequested());
-        ASSERT_EQ(device.ResetHistory().size(), 1u);
-        EXPECT_EQ(device.ResetHistory()[0].exclusiveFullscreen, c.exclusive);
-        EXPECT_EQ(device.ResetHistory()[0].accepted, c.accepted);
-        EXPECT_EQ(device.ResetHistory()[0].desc.width, 1280u);
-        // Only an accepted reset takes the block over and enters full screen.
-        EXPECT_EQ(device.Block().displayWidth, c.accepted ? 1280u : 0u);
-        EXPECT_EQ(device.IsFullscreen(), c.accepted && c.exclusive);
+size_t CountLines(const std::vector<std::string>& log, const std::string& prefix) {
+    return static_cast<size_t>(
+        std::count_if(log.begin(), log.end(), [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+TEST_F(DeviceTest, AClearIsOneCommandAndReachesTheGpuOnce) {
+    ASSERT_TRUE(Make());
+    device->Clear(63, 0xFF000000u, 1.0f, 0);  // no frame: no set to clear
+    ASSERT_TRUE(device->BeginFrame(0, 0, 1.0f, 0));
+    const uint32_t* before = device->WriteCursor();
+    device->Clear(0x3F | 0, 0xFF000000u, 0.5f, 7);
+    const std::vector<uint32_t> expected = {jxgl::MakeCommandWord(jxgl::E_GraphicsCommand::Clear, 0x3F | 7 << 8),
+                                            0xFF000000u, std::bit_cast<uint32_t>(0.5f)};
+    EXPECT_EQ(Recorded(*device, before), expected);
+    test::LastNullGpu()->ClearCallLog();
+    device->EndFrame(0);
+    device->Present(nullptr);
+    const std::vector<std::string> log = test::LastNullGpu()->CallLog();
+    EXPECT_EQ(CountLines(log, "ClearRenderTargetView obj 0.000000 0.000000 0.000000 1.000000"), 1u);
+    EXPECT_EQ(CountLines(log, "ClearDepthStencilView"), 1u);
+}
+
+TEST_F(DeviceTest, AClearOutsideTheWholeTargetMakesTheRecorderSendItsProgramsAgain) {
+    ASSERT_TRUE(Make());
+    ASSERT_TRUE(device->BeginFrame(0, 0, 1.0f, 0));
+    jxgl::CShaderProgram* vertex = device->BuiltinVertexShader();
+    device->RecordShader(jxgl::EShaderStage::Vertex, vertex);
+    device->Clear(1, 0, 1.0f, 0);
+    EXPECT_EQ(device->Shader(jxgl::EShaderStage::Vertex), vertex);  // whole target: a plain clear
+    ASSERT_TRUE(device->SetScissorRect({0, 0, 320, 240}));
+    EXPECT_EQ(device->GetScissorRect(), (jxgl::SDeviceRect{0, 0, 320, 240}));
+    device->Clear(1, 0, 1.0f, 0);  // the scissor test is off: still the whole target
+    EXPECT_EQ(device->Shader(jxgl::EShaderStage::Vertex), vertex);
+    jxgl::CGraphicsDevice::ViewportDesc viewport;
+    viewport.width = 320;
+    viewport.height = 240;
+    ASSERT_TRUE(device->SetViewport(viewport));
+    device->Clear(0x40, 0, 1.0f, 0);  // no target bit: nothing checked
+    EXPECT_EQ(device->Shader(jxgl::EShaderStage::Vertex), vertex);
+    device->Clear(1, 0, 1.0f, 0);
+    EXPECT_EQ(device->Shader(jxgl::EShaderStage::Vertex), nullptr);
+    device->EndFrame(0);
+    device->Present(nullptr);
+    EXPECT_FALSE(device->SetScissorRect({0, 0, 1, 1}));  // no current set
+}
+
+TEST_F(DeviceTest, BufferRecordersRecordOnlyChangesAndForgetAtTheEndOfADeferredFrame) {
+    ASSERT_TRUE(Make());
+    jxgl::CVertexBuffer* buffer = device->CreateVertexBuffer(nullptr, 256, 1);
+    jxgl::CIndexBuffer* indices = device->CreateIndexBuffer(nullptr, 64, 1, 1);
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_NE(indices, nullptr);
+    jxgl::CVertexDeclaration* declaration = device->BuiltinDeclaration();
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(device->BeginFrame(0, 0, 1.0f, 0));
+        const uint32_t* before = device->WriteCursor();
+        for (int twice = 0; twice < 2; ++twice) {
+            device->RecordVertexBuffer(3, buffer, 24, 48);
+            device->RecordIndexBuffer(indices);
+            device->RecordVertexDeclaration(declaration);
+            device->RecordVertexBuffer(32, buffer, 24, 0);  // past the streams: nothing
+        }
+        EXPECT_EQ(Recorded(*device, before).size(), 4u + 3u + 3u) << "frame " << frame;
+        device->RecordVertexBuffer(3, buffer, 24, 96);  // a new offset is a change
+        EXPECT_EQ(Recorded(*device, before).size(), 14u);
+        Drain();
+        jxgl::CGraphicsContext* replay = device->ReplayContext();
+        EXPECT_EQ(replay->StreamBuffer(3), buffer);
+        EXPECT_EQ(replay->IndexBuffer(), indices);
+        EXPECT_EQ(replay->VertexDeclaration(), declaration);
+        device->EndFrame(0);
+        device->Present(nullptr);
+        EXPECT_EQ(device->RecordedStream(3), nullptr);
+        EXPECT_EQ(device->RecordedIndexBuffer(), nullptr);
+        EXPECT_EQ(replay->StreamBuffer(3), nullptr);
+    }
+    EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
+    buffer->Release();
+    indices->Release();
+}
+
+TEST_F(DeviceTest, FullScreenFollowsTheSwapChainAndVsyncClamps) {
+    ASSERT_TRUE(Make());
+    EXPECT_FALSE(device->IsFullscreen());
+    device->SetFullscreenState(true);
+    EXPECT_TRUE(device->IsFullscreen());
+    device->SetFullscreenState(false);
+    EXPECT_FALSE(device->IsFullscreen());
+    test::LastNullGpu()->SetFullscreenAvailable(false);
+    device->SetFullscreenState(true);
+    EXPECT_FALSE(device->IsFullscreen());
+
+    const std::pair<int32_t, int32_t> intervals[] = {{1, 1}, {-3, 0}, {2, 2}};
+    for (const auto& [value, stored] : intervals) {
+        device->SetVsync(value);
+        EXPECT_EQ(device->Vsync(), stored);
+        EXPECT_EQ(device->PresentInterval(), stored);
     }
 }
 
-TEST(GraphicsDeviceReset, HistoryKeepsTheLatestResets) {
-    CGraphicsDevice device;
-    for (uint32_t i = 0; i < 20; ++i) {
-        jxgl::SwapChainDesc desc;
-        desc.width = i;
-        device.Reset(desc, {});
-    }
-    EXPECT_EQ(device.ResetCount(), 20u);
-    ASSERT_EQ(device.ResetHistory().size(), CGraphicsDevice::kResetHistoryLength);
-    EXPECT_EQ(device.ResetHistory().front().desc.width, 20u - CGraphicsDevice::kResetHistoryLength);
-    EXPECT_EQ(device.ResetHistory().back().desc.width, 19u);
-}
-
-TEST(GraphicsDeviceVsync, NegativeCountsAsZero) {
-    CGraphicsDevice device;
-    device.SetVsync(2);
-    EXPECT_EQ(device.Vsync(), 2);
-    device.SetVsync(-3);
-    EXPECT_EQ(device.Vsync(), 0);
-}
-
-TEST(GraphicsDeviceCommands, BindingsRecordTheirWordsOnceAndRefuseOutsideTheTable) {
-    CGraphicsDevice device;
-    EXPECT_TRUE(device.BindResource(4, 2, 7, 0x1122334455667788ull));
-    EXPECT_TRUE(device.BindResource(4, 2, 7, 0x1122334455667788ull));  // unchanged: skipped
-    EXPECT_TRUE(device.SetTexture(17, 9, 0xAB00000001ull));
-    EXPECT_TRUE(device.SetTexture(17, 9, 0xAB00000001ull));
-    device.SetStateHandle(jxgl::EStateHandle::Command41, 5);
-    device.SetStateHandle(jxgl::EStateHandle::Command41, 5);
-    device.SetStateHandle(jxgl::EStateHandle::Command42, 0);  // already none: skipped
-
-    const Words expected = {
-        0x0204001Eu, 7, 0, 0x55667788u, 0x11223344u,  // group 4 in bits 16..23, slot 2 in 24..31
-        0x00110028u, 9, 0x00000001u, 0xABu,           // texture slot 17 in bits 16..20
-        0x29u, 5, 0,
-    };
-    EXPECT_EQ(device.CommandStream().Words(), expected);
-    EXPECT_EQ(device.ResourceBinding(4, 2)->id, 7);
-    EXPECT_EQ(device.TextureSlot(17)->resource, 0xAB00000001ull);
-    EXPECT_EQ(device.StateHandle(jxgl::EStateHandle::Command41), 5u);
-
-    EXPECT_FALSE(device.BindResource(CGraphicsDevice::kResourceGroupCount, 0, 1, 1));
-    EXPECT_FALSE(device.BindResource(0, CGraphicsDevice::kResourceSlotCount, 1, 1));
-    EXPECT_FALSE(device.SetTexture(32, 1, 1));
-    EXPECT_EQ(device.ResourceBinding(8, 0), nullptr);
-    EXPECT_EQ(device.TextureSlot(32), nullptr);
-    EXPECT_EQ(device.CommandStream().Size(), expected.size());
-}
-
-TEST(GraphicsDeviceCommands, ClearRecordsTargetsAndDepthStencilOnlyForTargetBits) {
-    CGraphicsDevice device;
-    device.Clear(0x40, 0xFF000000u, 1.0f, 0);  // no target among the low six bits
-    EXPECT_TRUE(device.CommandStream().Words().empty());
-
-    device.Clear(0xFF, 0xFF102030u, 0.5f, 3);
-    const Words expected = {0x003F0000u, 0xFF102030u, 4, std::bit_cast<uint32_t>(0.5f), 3};
-    EXPECT_EQ(device.CommandStream().Words(), expected);
-}
-
-TEST(GraphicsDeviceCommands, EndFrameHandsOverTheRecordingAndResetDoneIsTakenOnce) {
-    CGraphicsDevice device;
-    device.SetStateHandle(jxgl::EStateHandle::Command42, 3);
+TEST(GraphicsDeviceWithoutSetUp, DisplayOperationsDoNothing) {
+    jxgl::CGraphicsDevice device;
+    device.SetFullscreenState(true);
+    EXPECT_FALSE(device.IsFullscreen());
+    device.Clear(63, 0, 1.0f, 0);
+    EXPECT_FALSE(device.BeginFrame(0, 0, 1.0f, 0));
     device.EndFrame(1);
-    EXPECT_EQ(device.LastFrameCommands(), (Words{0x2Au, 3, 0}));
-    EXPECT_TRUE(device.CommandStream().Words().empty());
-    EXPECT_EQ(device.FramesEnded(), 1u);
-    EXPECT_EQ(device.LastEndFrameFlag(), 1u);
-
+    EXPECT_EQ(device.FramesEnded(), 0u);
     EXPECT_FALSE(device.TakeResetDone());
     device.RaiseResetDone();
     EXPECT_TRUE(device.TakeResetDone());
     EXPECT_FALSE(device.TakeResetDone());
-}
-
-TEST(GraphicsDeviceViewport, CoverageCheckDropsTheFullTargetStateOnlyWhenUncovered) {
-    CGraphicsDevice device;
-    jxgl::SwapChainDesc desc;
-    desc.width = 1920;
-    desc.height = 1080;
-    ASSERT_TRUE(device.Reset(desc, {}));
-    device.RestoreDefaultStates();
-    EXPECT_EQ(device.ScissorRect(), (jxgl::SDeviceRect{0, 0, 1920, 1080}));
-
-    device.CheckViewportCoverage(63);
-    EXPECT_TRUE(device.HasFullTargetState());
-
-    device.SetScissorRect({0, 0, 1280, 720});
-    device.CheckViewportCoverage(0x40);  // no target bit: nothing checked
-    EXPECT_TRUE(device.HasFullTargetState());
-    device.CheckViewportCoverage(1);
-    EXPECT_FALSE(device.HasFullTargetState());
-
-    device.RestoreDefaultStates();
-    EXPECT_TRUE(device.HasFullTargetState());
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "engine/gfx/device/debug_text_console.h"
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/shader_program.h"
 
 #include <algorithm>
 #include <bit>
@@ -152,6 +153,54 @@ TEST_F(DeviceTest, EveryThirtySecondScreenQuadHandsASegmentOverWithoutClosingThe
     device->DrawScreenQuadInt(integer, uv, 0, 0.0f);
     EXPECT_EQ(std::bit_cast<float>(device->WriteCursor()[-10]), 10.0f);
     EXPECT_EQ(std::bit_cast<float>(device->WriteCursor()[-7]), 40.0f);
+}
+
+TEST_F(DeviceTest, ADeferredFrameEndForgetsBindingsOnBothSidesAndKeepsItsOwnBuiltins) {
+    ASSERT_TRUE(Make());
+    platform::gpu::IGpuDevice* gpu = device->GpuDevice();
+    platform::gpu::TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.format = platform::gpu::kFormatR8G8B8A8Unorm;
+    desc.bindFlags = platform::gpu::kBindShaderResource;
+    platform::gpu::GpuTexture* texture = nullptr;
+    platform::gpu::GpuView* view = nullptr;
+    ASSERT_EQ(gpu->CreateTexture(desc, nullptr, &texture), platform::S_OK);
+    ASSERT_EQ(gpu->CreateView(platform::gpu::ViewKind::ShaderResource, texture, nullptr, &view), platform::S_OK);
+    jxgl::STextureSlot slot;
+    slot.resource = texture;
+    slot.view = view;
+    jxgl::CShaderProgram* vertex = device->BuiltinVertexShader();
+    jxgl::CGraphicsContext* replay = device->ReplayContext();
+    ASSERT_FALSE(replay->IsImmediate());
+
+    // Every context holds its own reference on the built-ins: the device's set-up, the
+    // replay context and a new standalone context.
+    const int32_t held = vertex->PeekRefCount();
+    jxgl::CGraphicsContext* extra = device->CreateGraphicsContext({}, device->CreateParams().runtime.resources, true);
+    ASSERT_NE(extra, nullptr);
+    EXPECT_EQ(vertex->PeekRefCount(), held + 1);
+    extra->Release();
+    EXPECT_EQ(vertex->PeekRefCount(), held);
+
+    for (int frame = 0; frame < 2; ++frame) {
+        ASSERT_TRUE(device->BeginFrame(0, 0, 1.0f, 0));
+        device->RecordShader(jxgl::EShaderStage::Vertex, vertex);
+        device->RecordBindTextureCommand(4, 3, &slot);
+        Drain();
+        // Recorded in both frames: the first frame's end made both sides forget them.
+        EXPECT_EQ(replay->Shader(jxgl::EShaderStage::Vertex), vertex) << "frame " << frame;
+        EXPECT_EQ(replay->ShaderResource(4, 3), view) << "frame " << frame;
+        device->EndFrame(0);
+        device->Present(nullptr);
+        EXPECT_EQ(replay->Shader(jxgl::EShaderStage::Vertex), nullptr);
+        EXPECT_EQ(replay->ShaderResource(4, 3), nullptr);
+        EXPECT_EQ(replay->SamplerKey(4, 3), ~uint64_t{0});
+        EXPECT_EQ(device->Shader(jxgl::EShaderStage::Vertex), nullptr);
+        EXPECT_EQ(device->CachedView(4, 3), nullptr);
+    }
+    EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
+    view->Release();
+    texture->Release();
 }
 
 } // namespace

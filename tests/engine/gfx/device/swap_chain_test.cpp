@@ -105,4 +105,153 @@ TEST_F(SwapChainTest, PipelineStatisticsComeBackFramesInFlightLater) {
     EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
 }
 
+/// What the next null device's mode list answers.
+platform::HResult g_modeAnswer = platform::gpu::kErrorNotCurrentlyAvailable;
+std::vector<platform::gpu::DisplayModeDesc> g_modes;
+
+platform::HResult ModedFactory(platform::gpu::IGpuDevice** out) {
+    platform::HResult hr = TimedFactory(out);
+    test::LastNullGpu()->SetDisplayModes(g_modeAnswer, g_modes);
+    return hr;
+}
+
+struct RecordingListener : jxgl::IDeviceErrorListener {
+    void OnError(platform::HResult hr, const char*) override { results.push_back(hr); }
+    std::vector<platform::HResult> results;
+};
+
+TEST_F(SwapChainTest, TheModeListOrAPresetModeShapesTheSwapChain) {
+    using platform::gpu::DisplayModeDesc;
+    constexpr uint32_t kLinear = platform::gpu::kFormatB8G8R8A8Unorm;
+    struct Case {
+        const char* what;
+        platform::HResult answer;
+        std::vector<DisplayModeDesc> modes;
+        bool preset;
+        bool made;
+        uint32_t numerator, denominator, scanline, scaling;
+    };
+    const Case cases[] = {
+        {"list not available now", platform::gpu::kErrorNotCurrentlyAvailable, {}, false, true, 60000, 1001, 0, 0},
+        {"first mode of the format, the display's refresh rate",
+         platform::S_OK,
+         {{800, 600, 75, 1, 28, 1, 1}, {640, 480, 75, 1, kLinear, 2, 1}, {1920, 1080, 50, 1, kLinear, 1, 2}},
+         false, true, 60000, 1001, 2, 1},
+        {"a list that fails", platform::E_FAIL, {}, false, false, 0, 0, 0, 0},
+        {"preset mode with its own rate", platform::E_FAIL, {}, true, true, 50, 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_timing[0] = 60000;
+        g_timing[1] = 1001;
+        g_modeAnswer = c.answer;
+        g_modes = c.modes;
+        RecordingListener listener;
+        jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+        params.gpuFactory = ModedFactory;
+        params.errorListener = &listener;
+        if (c.preset) {
+            params.runtime.modeFlags = 1;
+            params.runtime.mode = jxgl::DisplayMode{1280, 720, 50, 1, 0, 1, 2};
+        }
+        EXPECT_EQ(Make(params), c.made);
+        if (c.made) {
+            const platform::gpu::SwapChainDesc& chain = device->SwapChain()->Desc();
+            EXPECT_EQ(chain.refreshNumerator, c.numerator);
+            EXPECT_EQ(chain.refreshDenominator, c.denominator);
+            EXPECT_EQ(chain.scanlineOrdering, c.scanline);
+            EXPECT_EQ(chain.scaling, c.scaling);
+            EXPECT_EQ(chain.format, kLinear);
+            EXPECT_EQ(chain.width, 640u);  // the buffer size, never the mode's
+            EXPECT_TRUE(listener.results.empty());
+        } else {
+            EXPECT_EQ(device->SwapChain(), nullptr);
+            EXPECT_EQ(listener.results, std::vector<platform::HResult>{platform::E_FAIL});
+        }
+        EXPECT_EQ(device->Release(), 0);
+        device = nullptr;
+    }
+    g_modeAnswer = platform::gpu::kErrorNotCurrentlyAvailable;
+    g_modes.clear();
+    std::fill(std::begin(g_timing), std::end(g_timing), 0u);
+}
+
+/// A texture of a format with a target view of `viewFormat` (depth formats: a depth view).
+platform::gpu::GpuView* MakeTargetView(platform::gpu::IGpuDevice* gpu, uint32_t format, uint32_t viewFormat,
+                                       uint32_t width, uint32_t height) {
+    platform::gpu::TextureDesc desc;
+    desc.width = width;
+    desc.height = height;
+    desc.format = format;
+    const bool depth = platform::gpu::IsDepthFormat(viewFormat);
+    desc.bindFlags = depth ? platform::gpu::kBindDepthStencil : platform::gpu::kBindRenderTarget;
+    platform::gpu::GpuTexture* texture = nullptr;
+    platform::gpu::GpuView* view = nullptr;
+    EXPECT_EQ(gpu->CreateTexture(desc, nullptr, &texture), platform::S_OK);
+    platform::gpu::ViewDesc viewDesc;
+    viewDesc.format = viewFormat;
+    EXPECT_EQ(gpu->CreateView(depth ? platform::gpu::ViewKind::DepthStencil : platform::gpu::ViewKind::RenderTarget,
+                              texture, &viewDesc, &view),
+              platform::S_OK);
+    texture->Release();  // the view holds it
+    return view;
+}
+
+TEST_F(SwapChainTest, AnExternalDeviceWithoutASwapChainDrawsIntoTheTargetsBoundOnIt) {
+    using namespace platform::gpu;
+    NullGpuDevice* gpu = NullGpuDevice::Create();
+    IGpuContext* immediate = nullptr;
+    gpu->GetImmediateContext(&immediate);
+    GpuView* srgbBgra = MakeTargetView(gpu, kFormatB8G8R8A8Typeless, kFormatB8G8R8A8UnormSrgb, 320, 200);
+    GpuView* linearRgba = MakeTargetView(gpu, kFormatR8G8B8A8Unorm, kFormatR8G8B8A8Unorm, 160, 100);
+    GpuView* depth = MakeTargetView(gpu, kFormatR24G8Typeless, kFormatD24UnormS8Uint, 320, 200);
+
+    jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+    params.externalDevice = gpu;
+    params.externalContext = immediate;
+    ASSERT_TRUE(Make(params));
+    EXPECT_EQ(device->SwapChain(), nullptr);
+    EXPECT_TRUE(device->RunsOnAdoptedTargets());
+
+    // Nothing bound: no frame.
+    EXPECT_FALSE(device->BeginFrame(0, 0, 1.0f, 0));
+    EXPECT_EQ(device->StackIndex(), -1);
+
+    immediate->SetRenderTargets(1, &srgbBgra, depth, 0, 0, nullptr);
+    ASSERT_TRUE(device->BeginFrame(1, 0, 1.0f, 0));
+    jxgl::CRenderTarget* colour = device->AdoptedColorTarget();
+    ASSERT_NE(colour, nullptr);
+    EXPECT_EQ(colour->format, 1u);
+    EXPECT_EQ(colour->srgbMode, 1u);
+    EXPECT_EQ(colour->width, 320u);
+    EXPECT_EQ(colour->view, srgbBgra);
+    ASSERT_NE(device->AdoptedDepthTarget(), nullptr);
+    EXPECT_EQ(device->AdoptedDepthTarget()->format, 5u);
+    EXPECT_EQ(device->GetRenderTarget(0), colour);
+    device->EndFrame(0);
+    device->Present(nullptr);
+
+    // The same views again keep the same targets; another colour view replaces its target.
+    ASSERT_TRUE(device->AdoptBoundTargets());
+    EXPECT_EQ(device->AdoptedColorTarget(), colour);
+    immediate->SetRenderTargets(1, &linearRgba, nullptr, 0, 0, nullptr);
+    ASSERT_TRUE(device->BeginFrame(0, 0, 1.0f, 0));
+    ASSERT_NE(device->AdoptedColorTarget(), nullptr);
+    EXPECT_EQ(device->AdoptedColorTarget()->view, linearRgba);
+    EXPECT_EQ(device->AdoptedColorTarget()->format, 0u);
+    EXPECT_EQ(device->AdoptedColorTarget()->srgbMode, 0u);
+    EXPECT_EQ(device->AdoptedDepthTarget(), nullptr);
+    device->EndFrame(0);
+    device->Present(nullptr);
+    EXPECT_TRUE(gpu->Errors().empty()) << gpu->Errors().front();
+
+    EXPECT_EQ(device->Release(), 0);
+    device = nullptr;
+    immediate->SetRenderTargets(0, nullptr, nullptr, 0, 0, nullptr);
+    for (GpuView* v : {srgbBgra, linearRgba, depth}) v->Release();
+    immediate->Release();
+    EXPECT_EQ(gpu->LiveObjects(), 0);
+    gpu->Release();
+}
+
 } // namespace swap_chain_test
