@@ -1,12 +1,17 @@
 // The program: reads its switches, builds the platform and hands over to the process entry.
 //
-//   ironvale [--headless] [--run-report] [--frames N] [--close-after-frames N] [game arguments]
+//   ironvale [--headless] [--gpu] [--run-report] [--frames N] [--close-after-frames N] [game arguments]
 //
-// Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, frames,
-// close_after_frames) and IRONVALE_HEADLESS=1; the command line wins. Every argument that
+// Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, gpu, frames,
+// close_after_frames) and IRONVALE_HEADLESS=1; the command line wins. The graphics backend:
+// a desktop run draws with OpenGL; --headless keeps the null backend unless --gpu (or
+// gpu=1) asks for pixels, which a headless run makes through EGL without a window. When GL
+// cannot start, the program says why in one line and ends. Every argument that
 // is not a switch of the program is passed on to the game ("+connect_lobby 42").
 
 #include "app/process_entry.h"
+#include "engine/gfx/device/device_params.h"
+#include "platform/gpu/gl_gpu_device.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -19,6 +24,7 @@ namespace {
 
 struct SProgramOptions {
     bool headless = false;
+    bool gpu = false;
     bool runReport = false;
     unsigned frames = 0;
     unsigned closeAfterFrames = 0;
@@ -45,6 +51,8 @@ void ReadConfigFile(SProgramOptions& options) {
         bool ok = true;
         if (name == "headless") {
             options.headless = value == "1" || value == "true";
+        } else if (name == "gpu") {
+            options.gpu = value == "1" || value == "true";
         } else if (name == "frames") {
             ok = ParseCount(value, options.frames);
         } else if (name == "close_after_frames") {
@@ -61,6 +69,8 @@ bool ParseArguments(int argc, char** argv, SProgramOptions& options) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--gpu") {
+            options.gpu = true;
         } else if (arg == "--run-report") {
             options.runReport = true;
         } else if ((arg == "--frames" || arg == "--close-after-frames") && i + 1 < argc) {
@@ -77,6 +87,14 @@ bool ParseArguments(int argc, char** argv, SProgramOptions& options) {
     return true;
 }
 
+/// The OpenGL backend of the graphics device (headless: EGL without a window).
+platform::HResult CreateGlBackend(platform::gpu::IGpuDevice** out) {
+    std::string error;
+    *out = platform::gpu::CreateGlGpuDevice({}, &error);
+    if (*out == nullptr) std::fprintf(stderr, "ironvale: the OpenGL backend cannot start: %s\n", error.c_str());
+    return *out != nullptr ? platform::S_OK : platform::E_FAIL;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -86,6 +104,21 @@ int main(int argc, char** argv) {
         options.headless = true;
     }
     if (!ParseArguments(argc, argv, options)) return 2;
+
+    // Pixels on a desktop, or when a headless run asks for them; otherwise the null device.
+    const bool useGl = !options.headless || options.gpu;
+    std::string glRenderer;
+    if (useGl) {
+        std::string why;
+        platform::gpu::IGpuDevice* probe = platform::gpu::CreateGlGpuDevice({}, &why);
+        if (probe == nullptr) {
+            std::fprintf(stderr, "ironvale: the OpenGL backend cannot start: %s\n", why.c_str());
+            return 3;
+        }
+        glRenderer = platform::gpu::GlRendererName(probe);
+        probe->Release();
+        jxgl::SetStartupGpuDeviceFactory(CreateGlBackend);
+    }
 
     std::string notice;
     platform::Platform platform = platform::CreatePlatform(
@@ -100,6 +133,7 @@ int main(int argc, char** argv) {
     if (options.runReport) {
         std::printf("ironvale run report\n");
         std::printf("  backends:   %s\n", platform.headless ? "headless" : "desktop");
+        std::printf("  graphics:   %s\n", useGl ? ("OpenGL 4.5 on " + glRenderer).c_str() : "null device");
         std::printf("  frames run: %u\n", result.framesRun);
         std::printf("  ended:      %s\n", result.howItEnded.c_str());
         std::printf("  exit code:  %d\n", code);

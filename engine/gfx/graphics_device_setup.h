@@ -7,7 +7,8 @@
 
 namespace jxgl {
 
-/// The application's set-up record: the device's creation record, field for field.
-using SGraphicsDeviceSetup = DeviceCreateParams;
+/// The application's set-up record: the device's creation record, field for field (a
+/// struct of its own so that headers can declare it ahead).
+struct SGraphicsDeviceSetup : DeviceCreateParams {};
 
 } // namespace jxgl

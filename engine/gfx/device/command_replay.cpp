@@ -272,8 +272,12 @@ constexpr Handler MakeHandler(uint32_t op) {
     case WriteConstantArrayHS: return WriteConstantArrayOf<3>;
     case WriteConstantArrayDS: return WriteConstantArrayOf<4>;
     case WriteConstantArrayCS: return WriteConstantArrayOf<5>;
+    case BeginScreenPass: return [](CGraphicsContext& c, uint32_t*) { c.BeginScreenPass(); };
+    case EndScreenPass: return [](CGraphicsContext& c, uint32_t*) { c.EndScreenPass(); };
     case SelectBuiltinPixelShader:
-        return [](CGraphicsContext& c, uint32_t* w) { c.SelectBuiltinPixelShaderIndex(static_cast<int32_t>(w[0] >> 16)); };
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.SelectBuiltinPixelShaderIndex(static_cast<int32_t>(w[0] >> 16), Pointer<CShaderProgram>(w + 1));
+        };
     case SetPerfMarkersEnabled: return [](CGraphicsContext& c, uint32_t* w) { c.SetPerfMarkersEnabled(HighFlag(w[0])); };
     case BeginPerfEvent:
         return [](CGraphicsContext& c, uint32_t* w) {

@@ -30,7 +30,16 @@ platform::HResult CreateNullGpuDevice(platform::gpu::IGpuDevice** out) {
 
 } // namespace device_lifetime_detail
 
-void InitDeviceCreateParams(DeviceCreateParams& params) { params = DeviceCreateParams{}; }
+namespace device_lifetime_detail {
+GpuDeviceFactory g_startupFactory = nullptr;
+} // namespace device_lifetime_detail
+
+void SetStartupGpuDeviceFactory(GpuDeviceFactory factory) { device_lifetime_detail::g_startupFactory = factory; }
+
+void InitDeviceCreateParams(DeviceCreateParams& params) {
+    params = DeviceCreateParams{};
+    params.gpuFactory = device_lifetime_detail::g_startupFactory;
+}
 
 CGraphicsDevice::CGraphicsDevice() {
     InitDeviceCreateParams(m_createParams);

@@ -130,7 +130,11 @@ struct DisplayParams {
     int32_t srgb = 1;
 };
 
-/// Fills a creation record with its defaults.
+/// Fills a creation record with its defaults (the GPU backend chosen at start-up).
 void InitDeviceCreateParams(DeviceCreateParams& params);
+
+/// The GPU backend the program chose at start-up: the factory InitDeviceCreateParams puts
+/// into every creation record (none: the null backend). Set once, before the engine starts.
+void SetStartupGpuDeviceFactory(GpuDeviceFactory factory);
 
 } // namespace jxgl

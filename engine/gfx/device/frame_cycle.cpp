@@ -400,7 +400,7 @@ bool CGraphicsDevice::PushPipelineState() {
     m_state.clipPlaneMask = 0;
     m_shaders[static_cast<uint32_t>(EShaderStage::Vertex)] = nullptr;
     m_shaders[static_cast<uint32_t>(EShaderStage::Pixel)] = nullptr;
-    Write(MakeCommandWord(BeginScreenPass, 0));
+    Write(MakeCommandWord(E_GraphicsCommand::BeginScreenPass, 0));
     m_screenPassActive = true;
     return true;
 }
@@ -413,7 +413,7 @@ void CGraphicsDevice::PopPipelineState() {
     m_screenPassActive = false;
     m_shaders[static_cast<uint32_t>(EShaderStage::Vertex)] = nullptr;
     m_shaders[static_cast<uint32_t>(EShaderStage::Pixel)] = nullptr;
-    Write(MakeCommandWord(EndScreenPass, 0));
+    Write(MakeCommandWord(E_GraphicsCommand::EndScreenPass, 0));
 }
 
 void CGraphicsDevice::SelectBuiltinPixelShader(int32_t index, CShaderProgram* program) {
@@ -517,6 +517,15 @@ void CGraphicsDevice::BlitToBackBuffer() {
             const int32_t right[4] = {static_cast<int32_t>(std::floor(x1)), 0, w, h};
             DrawScreenQuadInt(left, whole, 0, 0.0f);
             DrawScreenQuadInt(right, whole, 0, 0.0f);
+        }
+    }
+    // The gamma program as entry 5: the window gets the gamma curve, full screen none.
+    CShaderProgram* gammaProgram = m_builtinPixelShaders[9];
+    SelectBuiltinPixelShader(5, gammaProgram);
+    if (gammaProgram != nullptr) {
+        const float gamma = m_currentRuntime.windowed != 0 ? m_gamma : 1.0f;
+        if (const uint32_t handle = gammaProgram->FindConstant("gamma"); handle != 0) {
+            RecordWriteConstants(EShaderStage::Pixel, handle, &gamma, 1);
         }
     }
     STextureSlot offscreen;

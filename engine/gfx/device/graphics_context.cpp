@@ -488,10 +488,14 @@ bool CGraphicsContext::SetAlphaToCoverage(bool on) {
     return true;
 }
 
-bool CGraphicsContext::SelectBuiltinPixelShaderIndex(int32_t index) {
-    if (m_state.builtinPixelShaderIndex == index) return false;
-    FlushBatchIfOpen();
+bool CGraphicsContext::SelectBuiltinPixelShaderIndex(int32_t index, CShaderProgram* override) {
+    const bool indexChanged = m_state.builtinPixelShaderIndex != index;
+    const bool overrideChanged = m_pixelOverride != override;
+    if (!indexChanged && !overrideChanged) return false;
+    if (indexChanged || index == 5) FlushBatchIfOpen();
     m_state.builtinPixelShaderIndex = index;
+    m_pixelOverride = override;
+    if (m_screenPassMode) SetPixelShader(BuiltinPixelProgram(index));
     return true;
 }
 

@@ -173,7 +173,13 @@ public:
     bool SetGeometryShaderInt(int32_t value);
     bool SetGeometryShaderFloat(float value);
     bool SetAlphaToCoverage(bool on);
-    bool SelectBuiltinPixelShaderIndex(int32_t index);
+    /// Opcode 70: selects built-in pixel program `index`; `override` is the program of
+    /// entry 5. While the screen pass is on the selection is bound.
+    bool SelectBuiltinPixelShaderIndex(int32_t index, CShaderProgram* override = nullptr);
+    /// Opcode 68: saves what 2D work must not inherit and installs the screen set-up.
+    bool BeginScreenPass();
+    /// Opcode 69: restores what BeginScreenPass saved; no program stays bound.
+    void EndScreenPass();
 
     // --- program setters ------------------------------------------------------------------
     /// Binds a program (or none) to its stage; answers true on a change.
@@ -497,6 +503,25 @@ protected:
     CIndexBuffer* m_fanIndexBuffer = nullptr;
     uint32_t m_fanVertexCount = 0;
     bool m_screenPassMode = false;
+    CShaderProgram* m_pixelOverride = nullptr;  // entry 5 of the built-in pixel programs
+    /// The built-in pixel program of an index (entry 5: the override).
+    CShaderProgram* BuiltinPixelProgram(int32_t index) const {
+        if (index == 5) return m_pixelOverride;
+        return index >= 0 && index < 10 ? m_heldPixelShaders[index] : nullptr;
+    }
+    /// Writes the pixel-to-clip and colour-scale constants while the built-in vertex
+    /// program is bound.
+    void WriteScreenConstants();
+    struct SScreenPassSaved {
+        bool depthEnable = true;
+        int32_t cullMode = 1;
+        uint32_t clipPlaneMask = 0;
+        CVertexDeclaration* declaration = nullptr;
+        CVertexBuffer* stream0 = nullptr;
+        uint32_t stride0 = 0;
+        uint32_t offset0 = 0;
+        CIndexBuffer* indexBuffer = nullptr;
+    } m_screenSaved;
 
     bool m_commandGroupActive = false;
     bool m_perfMarkersEnabled = false;

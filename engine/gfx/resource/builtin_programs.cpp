@@ -1,9 +1,10 @@
 // The built-in screen programs as compiled-program containers: the reflection the device
-// reads (inputs, outputs, constants, the texture and sampler in slot 0) and, as code, what
-// each program computes.
+// reads (inputs, outputs, constants, the texture and sampler in slot 0) and, as code, their
+// GLSL compiled at build time from tools/shaders.
 
 #include "engine/gfx/resource/builtin_programs.h"
 
+#include "engine/gfx/resource/builtin_program_glsl.h"
 #include "platform/gpu/shader_blob.h"
 
 #include <string>
@@ -46,26 +47,12 @@ std::vector<uint8_t> BuiltinVertexProgramBlob() {
     r.outputs = {{"SV_Position", 0, 0, 3, 0xF}, {"COLOR", 0, 1, 3, 0xF}, {"TEXCOORD", 0, 2, 3, 0x3}};
     r.constantBuffers.push_back({"jxglScreen", 32, 0, {{"jxglViewport", 0, 16, 0, 2}, {"jxglColorScale", 16, 16, 0, 2}}});
     r.bindings.push_back({"jxglScreen", platform::gpu::kBindingConstantBuffer, 0, 1, 0});
-    r.code = Code(
-        "position.xy = input.xy * jxglViewport.xy + jxglViewport.zw; position.z = input.z; position.w = 1;"
-        " colour = input.colour * jxglColorScale; texcoord = input.texcoord;");
+    r.code = Code(kBuiltinVertexGlsl);
     return platform::gpu::WriteShaderBlob(r);
 }
 
 std::vector<uint8_t> BuiltinPixelProgramBlob(uint32_t index) {
     using namespace builtin_programs_detail;
-    static const char* const kCode[kBuiltinPixelProgramCount] = {
-        "discard when colour.a - vATest < 0; out = colour;",
-        "texel = tex.Sample(smp, uv); discard when colour.a - vATest < 0; out = (texel.rgb * colour.rgb, colour.a);",
-        "texel = tex.Sample(smp, uv); discard when colour.a - vATest < 0; out = (2 * texel.rgb * colour.rgb, colour.a);",
-        "texel = tex.Sample(smp, uv); out = texel * colour; discard when texel.a * colour.a - vATest < 0;",
-        "texel = tex.Sample(smp, uv); out = 2 * texel * colour; discard when 2 * texel.a * colour.a - vATest < 0;",
-        nullptr,
-        "out = tex.Load(uv, slice 0, level 0);",
-        "depth = tex.Load(uv, level 0).r;",
-        "depth = tex.Load(uv, slice 0, level 0).r;",
-        "texel = tex.Sample(smp, uv); out = (exp2(gamma * log2(texel.rgb)), texel.a);",
-    };
     if (index >= kBuiltinPixelProgramCount || index == kCallerPixelProgramSlot) return {};
     ShaderReflection r;
     r.stage = platform::gpu::ShaderStage::Pixel;
@@ -81,7 +68,7 @@ std::vector<uint8_t> BuiltinPixelProgramBlob(uint32_t index) {
         r.bindings.push_back({"jxglGamma", platform::gpu::kBindingConstantBuffer, 0, 1, 0});
         TextureAndSampler(r, kTexture2D, true);
     }
-    r.code = Code(kCode[index]);
+    r.code = Code(kBuiltinPixelGlsl[index]);
     return platform::gpu::WriteShaderBlob(r);
 }
 

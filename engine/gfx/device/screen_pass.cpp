@@ -1,0 +1,61 @@
+// Screen-pass mode of a graphics context: the fixed set-up of 2D work (no depth test, no
+// culling, no clip planes, the built-in vertex program, declaration and a chosen built-in
+// pixel program, the pixel-to-clip constant of viewport 0) and the restore of the user's
+// state when the mode ends.
+
+#include "engine/gfx/device/graphics_context.h"
+
+#include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/shader_program.h"
+
+namespace jxgl {
+
+void CGraphicsContext::WriteScreenConstants() {
+    if (m_device == nullptr || m_heldVertexShader == nullptr || m_shaders[0] != m_heldVertexShader) return;
+    const RenderTargetSet* set = CurrentSet();
+    const int32_t* viewport = set != nullptr ? set->viewports[0] : nullptr;
+    const float width = viewport != nullptr && viewport[2] > 0 ? static_cast<float>(viewport[2]) : 1.0f;
+    const float height = viewport != nullptr && viewport[3] > 0 ? static_cast<float>(viewport[3]) : 1.0f;
+    // A vertex at pixel (x, y) lands at clip (x * c.x + c.z, y * c.y + c.w).
+    const float pixelToClip[4] = {2.0f / width, -2.0f / height, -1.0f, 1.0f};
+    const float colourScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    WriteConstants(EShaderStage::Vertex, m_device->BuiltinViewportHandle(), pixelToClip, sizeof pixelToClip);
+    WriteConstants(EShaderStage::Vertex, m_device->BuiltinColorScaleHandle(), colourScale, sizeof colourScale);
+}
+
+bool CGraphicsContext::BeginScreenPass() {
+    m_screenSaved.depthEnable = m_state.depthEnable != 0;
+    m_screenSaved.cullMode = m_state.cullMode;
+    m_screenSaved.clipPlaneMask = m_state.clipPlaneMask;
+    m_screenSaved.declaration = m_vertexDeclaration;
+    m_screenSaved.stream0 = m_streamBuffers[0];
+    m_screenSaved.stride0 = m_streamStrides[0];
+    m_screenSaved.offset0 = m_streamOffsets[0];
+    m_screenSaved.indexBuffer = m_indexBuffer;
+    SetDepthEnable(false);
+    SetCullMode(1);
+    SetClipPlaneMask(0);
+    SetVertexShader(m_heldVertexShader);
+    SetPixelShader(BuiltinPixelProgram(m_state.builtinPixelShaderIndex));
+    SetVertexDeclaration(m_heldDeclaration);
+    WriteScreenConstants();
+    m_screenPassMode = true;
+    return true;
+}
+
+void CGraphicsContext::EndScreenPass() {
+    FlushBatchIfOpen();
+    m_screenPassMode = false;
+    SetDepthEnable(m_screenSaved.depthEnable);
+    SetCullMode(m_screenSaved.cullMode);
+    SetClipPlaneMask(m_screenSaved.clipPlaneMask);
+    SetVertexBuffer(0, m_screenSaved.stream0, m_screenSaved.stride0, m_screenSaved.offset0, 1);
+    SetVertexDeclaration(m_screenSaved.declaration);
+    SetIndexBuffer(m_screenSaved.indexBuffer);
+    m_screenSaved = SScreenPassSaved{};
+    // After the mode the caller binds its own programs.
+    SetVertexShader(nullptr);
+    SetPixelShader(nullptr);
+}
+
+} // namespace jxgl

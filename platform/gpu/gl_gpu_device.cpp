@@ -1,0 +1,1808 @@
+// The OpenGL 4.5 core GPU device (see gl_gpu_device.h): the GL thread, the objects, the
+// immediate executor that turns the interface's state into GL state at each draw, deferred
+// contexts as call lists, and the swap chain (a texture the executor draws into; presenting
+// copies it to the window, or nowhere when headless).
+
+#include "platform/gpu/gl_gpu_device.h"
+
+#include "platform/gpu/gl_formats.h"
+#include "platform/gpu/shader_blob.h"
+
+#define EGL_EGLEXT_PROTOTYPES
+#define GL_GLEXT_PROTOTYPES
+#include <EGL/egl.h>
+#include <EGL/eglext.h>
+#include <GL/gl.h>
+#include <GL/glext.h>
+#include <SDL2/SDL.h>
+
+#include <pthread.h>
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform::gpu {
+
+namespace gl_detail {
+
+class Device;
+
+/// One GL call or a run of them, executed on the GL thread.
+using Work = std::function<void()>;
+
+/// The thread that owns the GL context: runs queued work in order.
+class GlThread {
+public:
+    GlThread() = default;
+    ~GlThread() { Stop(); }
+
+    /// Starts the thread and runs `setup` on it first; answers what setup answered.
+    bool Start(std::function<bool()> setup, std::function<void()> teardown) {
+        m_teardown = std::move(teardown);
+        bool ok = false;
+        m_thread = std::thread([this, &setup, &ok] {
+            pthread_setname_np(pthread_self(), "GpuGlThread");
+            ok = setup();
+            {
+                std::lock_guard<std::mutex> lock(m_mutex);
+                m_started = true;
+                if (!ok) m_stop = true;
+            }
+            m_changed.notify_all();
+            if (ok) Loop();
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [this] { return m_started; });
+        lock.unlock();
+        if (!ok) {
+            m_thread.join();
+        }
+        return ok;
+    }
+    void Stop() {
+        if (!m_thread.joinable()) return;
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_changed.notify_all();
+        m_thread.join();
+    }
+    bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    /// Queues work (runs it at once on the GL thread itself).
+    void Post(Work work) {
+        if (OnThread()) {
+            work();
+            return;
+        }
+        {
+            std::lock_guard<std::mutex> lock(m_mutex);
+            m_queue.push_back(std::move(work));
+        }
+        m_changed.notify_all();
+    }
+    /// Runs work after everything queued and waits for it.
+    void Call(const Work& work) {
+        if (OnThread()) {
+            work();
+            return;
+        }
+        bool done = false;
+        Post([&] {
+            work();
+            std::lock_guard<std::mutex> lock(m_mutex);
+            done = true;
+        });
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_changed.wait(lock, [&] { return done; });
+    }
+
+private:
+    void Loop() {
+        for (;;) {
+            Work work;
+            {
+                std::unique_lock<std::mutex> lock(m_mutex);
+                m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
+                if (m_queue.empty()) break;  // stopping with nothing left
+                work = std::move(m_queue.front());
+                m_queue.pop_front();
+            }
+            work();
+            m_changed.notify_all();
+        }
+        if (m_teardown) m_teardown();
+    }
+    std::thread m_thread;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Work> m_queue;
+    bool m_started = false;
+    bool m_stop = false;
+    std::function<void()> m_teardown;
+};
+
+/// A reference held by queued work (released when the work is destroyed).
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    explicit Ref(T* object) : m_object(object) {
+        if (m_object != nullptr) m_object->AddRef();
+    }
+    Ref(const Ref& other) : Ref(other.m_object) {}
+    Ref& operator=(const Ref& other) {
+        Ref copy(other);
+        std::swap(m_object, copy.m_object);
+        return *this;
+    }
+    ~Ref() {
+        if (m_object != nullptr) m_object->Release();
+    }
+    T* get() const { return m_object; }
+    T* operator->() const { return m_object; }
+
+private:
+    T* m_object = nullptr;
+};
+
+/// The GL name of an object and the device that deletes it on its thread.
+void DeleteOnGlThread(Device* device, Work work);
+
+class Buffer final : public GpuBuffer {
+public:
+    Buffer(Device* device, const BufferDesc& desc) : GpuBuffer(desc), device(device) {}
+    ~Buffer() override {
+        const GLuint n = name;
+        DeleteOnGlThread(device, [n] { glDeleteBuffers(1, &n); });
+    }
+    Device* device;
+    GLuint name = 0;
+    std::vector<uint8_t> staging;  // what a map hands out
+};
+
+class Texture final : public GpuTexture {
+public:
+    Texture(Device* device, const TextureDesc& desc) : GpuTexture(desc), device(device) {}
+    ~Texture() override {
+        const GLuint n = name;
+        DeleteOnGlThread(device, [n] {
+            if (n != 0) glDeleteTextures(1, &n);
+        });
+    }
+    GLenum Target() const {
+        if (m_desc.dimension == TextureDimension::Texture3D) return GL_TEXTURE_3D;
+        if (m_desc.dimension == TextureDimension::Texture1D) return m_desc.arraySize > 1 ? GL_TEXTURE_1D_ARRAY : GL_TEXTURE_1D;
+        if ((m_desc.miscFlags & kMiscTextureCube) != 0) return m_desc.arraySize > 6 ? GL_TEXTURE_CUBE_MAP_ARRAY : GL_TEXTURE_CUBE_MAP;
+        if (m_desc.sampleCount > 1) return GL_TEXTURE_2D_MULTISAMPLE;
+        return m_desc.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
+    }
+    uint32_t Mips() const { return m_desc.mipLevels; }
+    Device* device;
+    GLuint name = 0;
+    GlFormat format;
+    std::vector<std::vector<uint8_t>> staging;  // per subresource, while mapped
+};
+
+class View final : public GpuView {
+public:
+    View(Device* device, ViewKind kind, GpuObject* resource, const ViewDesc& desc)
+        : GpuView(kind, resource, desc), device(device) {}
+    ~View() override {
+        const GLuint n = ownName;
+        DeleteOnGlThread(device, [n] {
+            if (n != 0) glDeleteTextures(1, &n);
+        });
+    }
+    Device* device;
+    GLuint name = 0;      // the texture (or texture view) a sampler or target sees
+    GLuint ownName = 0;   // a texture view this view made
+    uint32_t mip = 0;
+    uint32_t slice = 0;
+    bool layered = false;
+    GLenum attachment = GL_COLOR_ATTACHMENT0;
+};
+
+class StateObject final : public GpuStateObject {
+public:
+    StateObject(Device* device, ObjectKind kind) : GpuStateObject(kind), device(device) {}
+    ~StateObject() override {
+        const GLuint n = sampler;
+        DeleteOnGlThread(device, [n] {
+            if (n != 0) glDeleteSamplers(1, &n);
+        });
+    }
+    Device* device;
+    RasterizerDesc rasterizer;
+    BlendDesc blend;
+    DepthStencilDesc depthStencil;
+    GLuint sampler = 0;
+};
+
+class Shader final : public GpuShader {
+public:
+    Shader(Device* device, ShaderStage stage) : GpuShader(stage), device(device) {}
+    ~Shader() override {
+        const GLuint n = program;
+        DeleteOnGlThread(device, [n] {
+            if (n != 0) glDeleteProgram(n);
+        });
+    }
+    Device* device;
+    GLuint program = 0;
+};
+
+struct LayoutElement {
+    GLuint location = 0;
+    uint32_t slot = 0;
+    uint32_t offset = 0;
+    uint32_t format = 0;
+    uint32_t divisor = 0;
+};
+
+class InputLayout final : public GpuInputLayout {
+public:
+    InputLayout(Device* device) : device(device) {}
+    ~InputLayout() override {
+        const GLuint n = vao;
+        DeleteOnGlThread(device, [n] {
+            if (n != 0) glDeleteVertexArrays(1, &n);
+        });
+    }
+    Device* device;
+    GLuint vao = 0;
+    std::vector<LayoutElement> elements;
+};
+
+class Query final : public GpuQuery {
+public:
+    Query(Device* device, QueryType type) : GpuQuery(type), device(device) {}
+    ~Query() override {
+        const GLuint n = name;
+        GLsync f = fence;
+        DeleteOnGlThread(device, [n, f] {
+            if (n != 0) glDeleteQueries(1, &n);
+            if (f != nullptr) glDeleteSync(f);
+        });
+    }
+    Device* device;
+    GLuint name = 0;
+    GLsync fence = nullptr;
+    bool issued = false;
+};
+
+class CommandList final : public GpuCommandList {
+public:
+    std::vector<Work> calls;
+};
+
+// --- the executor: GL state from the interface's state, on the GL thread -------------------
+
+constexpr uint32_t kSlotsPerStage = 16;
+constexpr uint32_t kConstantSlotsPerStage = 14;
+
+/// Binding table: stage s, register r.
+GLuint UniformBinding(ShaderStage s, uint32_t r) { return static_cast<GLuint>(s) * kConstantSlotsPerStage + r; }
+GLuint TextureUnit(ShaderStage s, uint32_t r) { return static_cast<GLuint>(s) * kSlotsPerStage + r; }
+
+GLenum Comparison(uint32_t code) {
+    static const GLenum kFunctions[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
+    return code <= 8 ? kFunctions[code] : GL_ALWAYS;
+}
+
+GLenum BlendFactor(uint32_t code) {
+    switch (code) {
+    case 1: return GL_ZERO;
+    case 2: return GL_ONE;
+    case 3: return GL_SRC_COLOR;
+    case 4: return GL_ONE_MINUS_SRC_COLOR;
+    case 5: return GL_SRC_ALPHA;
+    case 6: return GL_ONE_MINUS_SRC_ALPHA;
+    case 7: return GL_DST_ALPHA;
+    case 8: return GL_ONE_MINUS_DST_ALPHA;
+    case 9: return GL_DST_COLOR;
+    case 10: return GL_ONE_MINUS_DST_COLOR;
+    case 11: return GL_SRC_ALPHA_SATURATE;
+    case 14: return GL_CONSTANT_COLOR;
+    case 15: return GL_ONE_MINUS_CONSTANT_COLOR;
+    case 16: return GL_SRC1_COLOR;
+    case 17: return GL_ONE_MINUS_SRC1_COLOR;
+    case 18: return GL_SRC1_ALPHA;
+    case 19: return GL_ONE_MINUS_SRC1_ALPHA;
+    default: return GL_ONE;
+    }
+}
+
+GLenum BlendOp(uint32_t code) {
+    switch (code) {
+    case 2: return GL_FUNC_SUBTRACT;
+    case 3: return GL_FUNC_REVERSE_SUBTRACT;
+    case 4: return GL_MIN;
+    case 5: return GL_MAX;
+    default: return GL_FUNC_ADD;
+    }
+}
+
+GLenum StencilOp(uint32_t code) {
+    static const GLenum kOps[9] = {GL_KEEP, GL_KEEP, GL_ZERO, GL_REPLACE, GL_INCR, GL_DECR, GL_INVERT, GL_INCR_WRAP, GL_DECR_WRAP};
+    return code <= 8 ? kOps[code] : GL_KEEP;
+}
+
+GLenum AddressMode(uint32_t code) {
+    switch (code) {
+    case 1: return GL_REPEAT;
+    case 2: return GL_MIRRORED_REPEAT;
+    case 4: return GL_CLAMP_TO_BORDER;
+    case 5: return GL_MIRROR_CLAMP_TO_EDGE;
+    default: return GL_CLAMP_TO_EDGE;
+    }
+}
+
+/// What the interface has bound: applied to GL at each draw.
+struct Bindings {
+    GpuShader* shaders[kShaderStageCount] = {};
+    GpuInputLayout* layout = nullptr;
+    uint32_t topology = kTopologyUndefined;
+    GpuBuffer* vertexBuffers[32] = {};
+    uint32_t strides[32] = {};
+    uint32_t offsets[32] = {};
+    GpuBuffer* indexBuffer = nullptr;
+    uint32_t indexFormat = kFormatR16Uint;
+    uint32_t indexOffset = 0;
+    StateObject* rasterizer = nullptr;
+    StateObject* blend = nullptr;
+    float blendFactor[4] = {1, 1, 1, 1};
+    StateObject* depthStencil = nullptr;
+    uint32_t stencilRef = 0;
+};
+
+class Executor {
+public:
+    void Init() {
+        glCreateProgramPipelines(1, &m_pipeline);
+        glBindProgramPipeline(m_pipeline);
+        glCreateVertexArrays(1, &m_emptyVao);
+        glCreateFramebuffers(1, &m_fbo);
+        glCreateFramebuffers(1, &m_clearFbo);
+        glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
+        glEnable(GL_FRAMEBUFFER_SRGB);
+        glEnable(GL_SCISSOR_TEST);
+        glEnable(GL_PROGRAM_POINT_SIZE);
+        glEnable(GL_TEXTURE_CUBE_MAP_SEAMLESS);
+        ApplyRasterizer(nullptr);
+        ApplyBlend(nullptr);
+        ApplyDepthStencil(nullptr);
+    }
+    void Release() {
+        glDeleteProgramPipelines(1, &m_pipeline);
+        glDeleteVertexArrays(1, &m_emptyVao);
+        glDeleteFramebuffers(1, &m_fbo);
+        glDeleteFramebuffers(1, &m_clearFbo);
+        for (auto& h : m_held) h.clear();
+    }
+
+    void SetShader(ShaderStage stage, Shader* shader) {
+        static const GLbitfield kBits[kShaderStageCount] = {GL_VERTEX_SHADER_BIT, GL_TESS_CONTROL_SHADER_BIT,
+                                                            GL_TESS_EVALUATION_SHADER_BIT, GL_GEOMETRY_SHADER_BIT,
+                                                            GL_FRAGMENT_SHADER_BIT, GL_COMPUTE_SHADER_BIT};
+        m_state.shaders[static_cast<int>(stage)] = shader;
+        glUseProgramStages(m_pipeline, kBits[static_cast<int>(stage)], shader != nullptr ? shader->program : 0);
+    }
+    void SetResource(ShaderStage stage, uint32_t slot, View* view) {
+        if (slot >= kSlotsPerStage) return;
+        glBindTextureUnit(TextureUnit(stage, slot), view != nullptr ? view->name : 0);
+    }
+    void SetSampler(ShaderStage stage, uint32_t slot, StateObject* sampler) {
+        if (slot >= kSlotsPerStage) return;
+        glBindSampler(TextureUnit(stage, slot), sampler != nullptr ? sampler->sampler : 0);
+    }
+    void SetConstantBuffer(ShaderStage stage, uint32_t slot, Buffer* buffer) {
+        if (slot >= kConstantSlotsPerStage) return;
+        glBindBufferBase(GL_UNIFORM_BUFFER, UniformBinding(stage, slot), buffer != nullptr ? buffer->name : 0);
+    }
+    Bindings& State() { return m_state; }
+
+    void SetViewports(uint32_t count, const Viewport* v) {
+        for (uint32_t i = 0; i < count && i < 16; ++i) {
+            glViewportIndexedf(i, v[i].x, v[i].y, v[i].width, v[i].height);
+            glDepthRangeIndexed(i, v[i].minDepth, v[i].maxDepth);
+        }
+    }
+    void SetScissors(uint32_t count, const Rect* r) {
+        for (uint32_t i = 0; i < count && i < 16; ++i) {
+            glScissorIndexed(i, r[i].left, r[i].top, std::max(0, r[i].right - r[i].left), std::max(0, r[i].bottom - r[i].top));
+        }
+    }
+    void SetRenderTargets(uint32_t count, View* const* targets, View* depth) {
+        // A fresh framebuffer for each target set: names of deleted views never linger.
+        glDeleteFramebuffers(1, &m_fbo);
+        glCreateFramebuffers(1, &m_fbo);
+        GLenum buffers[8] = {};
+        uint32_t width = 0, height = 0;
+        for (uint32_t i = 0; i < count && i < 8; ++i) {
+            buffers[i] = GL_NONE;
+            if (targets[i] == nullptr) continue;
+            Attach(m_fbo, GL_COLOR_ATTACHMENT0 + i, targets[i]);
+            buffers[i] = GL_COLOR_ATTACHMENT0 + i;
+            SizeOf(targets[i], &width, &height);
+        }
+        glNamedFramebufferDrawBuffers(m_fbo, static_cast<GLsizei>(std::min(count, 8u)), buffers);
+        if (depth != nullptr) {
+            Attach(m_fbo, depth->attachment, depth);
+            SizeOf(depth, &width, &height);
+        }
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
+        m_targetHeight = height;
+        (void)width;
+    }
+    void ClearTarget(View* view, const float colour[4]) {
+        WithClearState(view, [&] { glClearNamedFramebufferfv(m_clearFbo, GL_COLOR, 0, colour); });
+    }
+    void ClearDepth(View* view, uint32_t flags, float depth, uint8_t stencil) {
+        WithClearState(view, [&] {
+            const GLint s = stencil;
+            if ((flags & 3) == 3 && view->attachment == GL_DEPTH_STENCIL_ATTACHMENT) {
+                glClearNamedFramebufferfi(m_clearFbo, GL_DEPTH_STENCIL, 0, depth, s);
+            } else {
+                if ((flags & 1) != 0) glClearNamedFramebufferfv(m_clearFbo, GL_DEPTH, 0, &depth);
+                if ((flags & 2) != 0 && view->attachment == GL_DEPTH_STENCIL_ATTACHMENT) {
+                    glClearNamedFramebufferiv(m_clearFbo, GL_STENCIL, 0, &s);
+                }
+            }
+        });
+    }
+
+    /// Applies what the draw needs; false skips it.
+    bool PrepareDraw(GLenum* mode) {
+        Bindings& b = m_state;
+        if (b.shaders[0] == nullptr) return false;
+        const uint32_t t = b.topology;
+        if (t >= kTopologyPatchList1 && t < kTopologyPatchList1 + 32) {
+            glPatchParameteri(GL_PATCH_VERTICES, static_cast<GLint>(t - kTopologyPatchList1 + 1));
+            *mode = GL_PATCHES;
+        } else {
+            static const GLenum kModes[6] = {0, GL_POINTS, GL_LINES, GL_LINE_STRIP, GL_TRIANGLES, GL_TRIANGLE_STRIP};
+            if (t == 0 || t > 5) return false;
+            *mode = kModes[t];
+        }
+        auto* layout = static_cast<InputLayout*>(b.layout);
+        const GLuint vao = layout != nullptr ? layout->vao : m_emptyVao;
+        glBindVertexArray(vao);
+        if (layout != nullptr) {
+            for (const LayoutElement& e : layout->elements) {
+                auto* buffer = static_cast<Buffer*>(b.vertexBuffers[e.slot]);
+                glVertexArrayVertexBuffer(vao, e.slot, buffer != nullptr ? buffer->name : 0, b.offsets[e.slot],
+                                          static_cast<GLsizei>(b.strides[e.slot]));
+            }
+        }
+        auto* index = static_cast<Buffer*>(b.indexBuffer);
+        glVertexArrayElementBuffer(vao, index != nullptr ? index->name : 0);
+        ApplyRasterizer(b.rasterizer);
+        ApplyBlend(b.blend);
+        ApplyDepthStencil(b.depthStencil);
+        return true;
+    }
+    uintptr_t IndexOffset(uint32_t start) const {
+        const uint32_t size = m_state.indexFormat == kFormatR32Uint ? 4 : 2;
+        return static_cast<uintptr_t>(m_state.indexOffset) + static_cast<uintptr_t>(start) * size;
+    }
+    GLenum IndexType() const { return m_state.indexFormat == kFormatR32Uint ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT; }
+
+private:
+    template <class F>
+    void WithClearState(View* view, F clear) {
+        // Clears of the interface ignore the scissor and the write masks.
+        glNamedFramebufferTexture(m_clearFbo, GL_COLOR_ATTACHMENT0, 0, 0);
+        glNamedFramebufferTexture(m_clearFbo, GL_DEPTH_STENCIL_ATTACHMENT, 0, 0);
+        Attach(m_clearFbo, view->attachment, view);
+        if (view->attachment == GL_COLOR_ATTACHMENT0) glNamedFramebufferDrawBuffer(m_clearFbo, GL_COLOR_ATTACHMENT0);
+        glDisable(GL_SCISSOR_TEST);
+        glColorMaski(0, GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        clear();
+        glEnable(GL_SCISSOR_TEST);
+        m_rasterizerApplied = m_blendApplied = m_depthApplied = false;
+    }
+    static void Attach(GLuint fbo, GLenum attachment, View* view) {
+        if (view->layered) {
+            glNamedFramebufferTextureLayer(fbo, attachment, view->name, static_cast<GLint>(view->mip), static_cast<GLint>(view->slice));
+        } else {
+            glNamedFramebufferTexture(fbo, attachment, view->name, static_cast<GLint>(view->mip));
+        }
+    }
+    static void SizeOf(View* view, uint32_t* width, uint32_t* height) {
+        const TextureDesc& d = static_cast<Texture*>(view->Resource())->Desc();
+        *width = std::max(1u, d.width >> view->mip);
+        *height = std::max(1u, d.height >> view->mip);
+    }
+    void ApplyRasterizer(StateObject* state) {
+        if (m_rasterizerApplied && state == m_lastRasterizer) return;
+        const RasterizerDesc d = state != nullptr ? state->rasterizer : RasterizerDesc{};
+        glPolygonMode(GL_FRONT_AND_BACK, d.fillMode == 2 ? GL_LINE : GL_FILL);
+        if (d.cullMode == 1) {
+            glDisable(GL_CULL_FACE);
+        } else {
+            glEnable(GL_CULL_FACE);
+            glCullFace(d.cullMode == 2 ? GL_FRONT : GL_BACK);
+        }
+        glFrontFace(d.frontCounterClockwise ? GL_CCW : GL_CW);
+        if (d.depthBias != 0 || d.slopeScaledDepthBias != 0.0f) {
+            glEnable(GL_POLYGON_OFFSET_FILL);
+            glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
+        } else {
+            glDisable(GL_POLYGON_OFFSET_FILL);
+        }
+        if (d.depthClipEnable) glDisable(GL_DEPTH_CLAMP); else glEnable(GL_DEPTH_CLAMP);
+        m_scissorEnabled = d.scissorEnable;
+        if (!d.scissorEnable) {
+            // Without the scissor test the whole target is drawn: the widest rectangle.
+            for (GLuint i = 0; i < 16; ++i) glScissorIndexed(i, 0, 0, 16384, 16384);
+        }
+        if (d.multisampleEnable) glEnable(GL_MULTISAMPLE); else glDisable(GL_MULTISAMPLE);
+        m_lastRasterizer = state;
+        m_rasterizerApplied = true;
+    }
+    void ApplyBlend(StateObject* state) {
+        if (m_blendApplied && state == m_lastBlend && std::memcmp(m_appliedFactor, m_state.blendFactor, sizeof m_appliedFactor) == 0) return;
+        const BlendDesc d = state != nullptr ? state->blend : BlendDesc{};
+        for (GLuint i = 0; i < 8; ++i) {
+            const TargetBlendDesc& t = d.targets[d.independentBlendEnable ? i : 0];
+            if (t.blendEnable) glEnablei(GL_BLEND, i); else glDisablei(GL_BLEND, i);
+            glBlendFuncSeparatei(i, BlendFactor(t.srcBlend), BlendFactor(t.destBlend), BlendFactor(t.srcBlendAlpha),
+                                 BlendFactor(t.destBlendAlpha));
+            glBlendEquationSeparatei(i, BlendOp(t.blendOp), BlendOp(t.blendOpAlpha));
+            glColorMaski(i, (t.writeMask & 1) != 0, (t.writeMask & 2) != 0, (t.writeMask & 4) != 0, (t.writeMask & 8) != 0);
+        }
+        if (d.alphaToCoverageEnable) glEnable(GL_SAMPLE_ALPHA_TO_COVERAGE); else glDisable(GL_SAMPLE_ALPHA_TO_COVERAGE);
+        glBlendColor(m_state.blendFactor[0], m_state.blendFactor[1], m_state.blendFactor[2], m_state.blendFactor[3]);
+        std::memcpy(m_appliedFactor, m_state.blendFactor, sizeof m_appliedFactor);
+        m_lastBlend = state;
+        m_blendApplied = true;
+    }
+    void ApplyDepthStencil(StateObject* state) {
+        if (m_depthApplied && state == m_lastDepth && m_appliedRef == m_state.stencilRef) return;
+        const DepthStencilDesc d = state != nullptr ? state->depthStencil : DepthStencilDesc{};
+        if (d.depthEnable) glEnable(GL_DEPTH_TEST); else glDisable(GL_DEPTH_TEST);
+        glDepthFunc(Comparison(d.depthFunc));
+        glDepthMask(d.depthWriteMask != 0 ? GL_TRUE : GL_FALSE);
+        if (d.stencilEnable) glEnable(GL_STENCIL_TEST); else glDisable(GL_STENCIL_TEST);
+        const auto face = [&](GLenum which, const StencilFaceDesc& f) {
+            glStencilFuncSeparate(which, Comparison(f.func), static_cast<GLint>(m_state.stencilRef), d.stencilReadMask);
+            glStencilOpSeparate(which, StencilOp(f.failOp), StencilOp(f.depthFailOp), StencilOp(f.passOp));
+            glStencilMaskSeparate(which, d.stencilWriteMask);
+        };
+        face(GL_FRONT, d.frontFace);
+        face(GL_BACK, d.backFace);
+        m_appliedRef = m_state.stencilRef;
+        m_lastDepth = state;
+        m_depthApplied = true;
+    }
+
+    Bindings m_state;
+    GLuint m_pipeline = 0;
+    GLuint m_emptyVao = 0;
+    GLuint m_fbo = 0;
+    GLuint m_clearFbo = 0;
+    uint32_t m_targetHeight = 0;
+    bool m_scissorEnabled = false;
+    bool m_rasterizerApplied = false, m_blendApplied = false, m_depthApplied = false;
+    StateObject* m_lastRasterizer = nullptr;
+    StateObject* m_lastBlend = nullptr;
+    StateObject* m_lastDepth = nullptr;
+    float m_appliedFactor[4] = {};
+    uint32_t m_appliedRef = 0;
+    std::vector<Ref<GpuObject>> m_held[1];
+};
+
+// --- contexts ---------------------------------------------------------------------------------
+
+/// Writes tightly packed bytes into one mip of one slice (GL thread).
+void UploadTexture(Texture* texture, uint32_t mip, uint32_t slice, uint32_t width, uint32_t height, uint32_t depth,
+                   const void* bytes);
+
+class SwapChain;
+
+class Context final : public IGpuContext {
+public:
+    Context(Device* device, bool immediate);
+    ~Context() override;
+    bool IsImmediate() const override { return m_immediate; }
+
+    void SetShader(ShaderStage stage, GpuShader* shader) override {
+        Ref<Shader> s(static_cast<Shader*>(shader));
+        Emit([this, stage, s] { Exec().SetShader(stage, s.get()); Hold(s.get()); });
+    }
+    void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, GpuView* const* views) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            Ref<View> v(static_cast<View*>(views[i]));
+            Emit([this, stage, slot = start + i, v] { Exec().SetResource(stage, slot, v.get()); });
+        }
+    }
+    void SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, GpuStateObject* const* samplers) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            Ref<StateObject> s(static_cast<StateObject*>(samplers[i]));
+            Emit([this, stage, slot = start + i, s] { Exec().SetSampler(stage, slot, s.get()); });
+        }
+    }
+    void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, GpuBuffer* const* buffers) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            Ref<Buffer> b(static_cast<Buffer*>(buffers[i]));
+            Emit([this, stage, slot = start + i, b] { Exec().SetConstantBuffer(stage, slot, b.get()); });
+        }
+    }
+    void SetInputLayout(GpuInputLayout* layout) override {
+        Ref<GpuInputLayout> l(layout);
+        Emit([this, l] { Exec().State().layout = l.get(); Hold(l.get()); });
+    }
+    void SetPrimitiveTopology(uint32_t topology) override {
+        Emit([this, topology] { Exec().State().topology = topology; });
+    }
+    void SetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
+                          const uint32_t* offsets) override {
+        for (uint32_t i = 0; i < count && start + i < 32; ++i) {
+            Ref<GpuBuffer> b(buffers[i]);
+            Emit([this, slot = start + i, b, stride = strides[i], offset = offsets[i]] {
+                Bindings& s = Exec().State();
+                s.vertexBuffers[slot] = b.get();
+                s.strides[slot] = stride;
+                s.offsets[slot] = offset;
+                Hold(b.get());
+            });
+        }
+    }
+    void SetIndexBuffer(GpuBuffer* buffer, uint32_t format, uint32_t offset) override {
+        Ref<GpuBuffer> b(buffer);
+        Emit([this, b, format, offset] {
+            Bindings& s = Exec().State();
+            s.indexBuffer = b.get();
+            s.indexFormat = format;
+            s.indexOffset = offset;
+            Hold(b.get());
+        });
+    }
+    void SetStreamOutTargets(uint32_t, GpuBuffer* const*, const uint32_t*) override {}
+    void SetRasterizerState(GpuStateObject* state) override {
+        Ref<StateObject> s(static_cast<StateObject*>(state));
+        Emit([this, s] { Exec().State().rasterizer = s.get(); Hold(s.get()); });
+    }
+    void SetViewports(uint32_t count, const Viewport* viewports) override {
+        std::vector<Viewport> v(viewports, viewports + count);
+        Emit([this, v] { Exec().SetViewports(static_cast<uint32_t>(v.size()), v.data()); });
+    }
+    void SetScissorRects(uint32_t count, const Rect* rects) override {
+        std::vector<Rect> r(rects, rects + count);
+        Emit([this, r] { Exec().SetScissors(static_cast<uint32_t>(r.size()), r.data()); });
+    }
+    void SetBlendState(GpuStateObject* state, const float* factor, uint32_t) override {
+        Ref<StateObject> s(static_cast<StateObject*>(state));
+        std::array<float, 4> f{1, 1, 1, 1};
+        if (factor != nullptr) std::copy(factor, factor + 4, f.begin());
+        Emit([this, s, f] {
+            Bindings& b = Exec().State();
+            b.blend = s.get();
+            std::copy(f.begin(), f.end(), b.blendFactor);
+            Hold(s.get());
+        });
+    }
+    void SetDepthStencilState(GpuStateObject* state, uint32_t ref) override {
+        Ref<StateObject> s(static_cast<StateObject*>(state));
+        Emit([this, s, ref] {
+            Exec().State().depthStencil = s.get();
+            Exec().State().stencilRef = ref;
+            Hold(s.get());
+        });
+    }
+    void SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView* depth, uint32_t, uint32_t,
+                          GpuView* const*) override {
+        std::vector<Ref<View>> t;
+        for (uint32_t i = 0; i < count && i < 8; ++i) t.emplace_back(static_cast<View*>(targets[i]));
+        Ref<View> d(static_cast<View*>(depth));
+        if (m_immediate) {
+            std::lock_guard<std::mutex> lock(m_boundMutex);
+            m_boundColour = t.empty() ? Ref<View>() : t[0];
+            m_boundDepth = d;
+        }
+        Emit([this, t, d] {
+            View* views[8] = {};
+            for (size_t i = 0; i < t.size(); ++i) views[i] = t[i].get();
+            Exec().SetRenderTargets(static_cast<uint32_t>(t.size()), views, d.get());
+            for (const Ref<View>& v : t) Hold(v.get());
+            Hold(d.get());
+        });
+    }
+    void GetRenderTargets(GpuView** colour, GpuView** depth) override {
+        std::lock_guard<std::mutex> lock(m_boundMutex);
+        if (colour != nullptr) {
+            *colour = m_boundColour.get();
+            if (*colour != nullptr) (*colour)->AddRef();
+        }
+        if (depth != nullptr) {
+            *depth = m_boundDepth.get();
+            if (*depth != nullptr) (*depth)->AddRef();
+        }
+    }
+    void SetComputeUnorderedAccessViews(uint32_t, uint32_t, GpuView* const*) override {}
+    void ClearRenderTargetView(GpuView* target, const float colour[4]) override {
+        if (target == nullptr) return;
+        Ref<View> v(static_cast<View*>(target));
+        std::array<float, 4> c{colour[0], colour[1], colour[2], colour[3]};
+        Emit([this, v, c] { Exec().ClearTarget(v.get(), c.data()); });
+    }
+    void ClearDepthStencilView(GpuView* depth, uint32_t flags, float value, uint8_t stencil) override {
+        if (depth == nullptr) return;
+        Ref<View> v(static_cast<View*>(depth));
+        Emit([this, v, flags, value, stencil] { Exec().ClearDepth(v.get(), flags, value, stencil); });
+    }
+    void Draw(uint32_t count, uint32_t start) override {
+        Emit([this, count, start] {
+            GLenum mode;
+            if (Exec().PrepareDraw(&mode)) glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
+        });
+    }
+    void DrawIndexed(uint32_t count, uint32_t start, int32_t base) override {
+        DrawIndexedInstanced(count, 1, start, base, 0);
+    }
+    void DrawInstanced(uint32_t count, uint32_t instances, uint32_t start, uint32_t firstInstance) override {
+        Emit([this, count, instances, start, firstInstance] {
+            GLenum mode;
+            if (Exec().PrepareDraw(&mode)) {
+                glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(start), static_cast<GLsizei>(count),
+                                                  static_cast<GLsizei>(instances), firstInstance);
+            }
+        });
+    }
+    void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t start, int32_t base,
+                              uint32_t firstInstance) override {
+        Emit([this, count, instances, start, base, firstInstance] {
+            GLenum mode;
+            Executor& e = Exec();
+            if (e.PrepareDraw(&mode)) {
+                glDrawElementsInstancedBaseVertexBaseInstance(
+                    mode, static_cast<GLsizei>(count), e.IndexType(), reinterpret_cast<const void*>(e.IndexOffset(start)),
+                    static_cast<GLsizei>(instances), base, firstInstance);
+            }
+        });
+    }
+    void DrawInstancedIndirect(GpuBuffer* arguments, uint32_t offset) override { Indirect(arguments, offset, false); }
+    void DrawIndexedInstancedIndirect(GpuBuffer* arguments, uint32_t offset) override { Indirect(arguments, offset, true); }
+    void DrawAuto() override {}
+    void Dispatch(uint32_t x, uint32_t y, uint32_t z) override {
+        Emit([x, y, z] { glDispatchCompute(x, y, z); });
+    }
+    HResult Map(GpuObject* resource, uint32_t subresource, MapType type, uint32_t flags, MappedSubresource* out) override;
+    void Unmap(GpuObject* resource, uint32_t subresource) override;
+    void UpdateSubresource(GpuObject* resource, uint32_t subresource, const void* data, uint32_t rowPitch,
+                           uint32_t depthPitch) override;
+    void CopyResource(GpuObject* destination, GpuObject* source) override;
+    void CopySubresourceRegion(GpuObject* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                               uint32_t z, GpuObject* source, uint32_t sourceSubresource, const uint32_t* box) override;
+    void Begin(GpuQuery* query) override;
+    void End(GpuQuery* query) override;
+    HResult GetData(GpuQuery* query, void* data, uint32_t size, uint32_t flags) override;
+    void Flush() override;
+    HResult FinishCommandList(bool restoreState, GpuCommandList** out) override;
+    void ExecuteCommandList(GpuCommandList* list, bool restoreState) override;
+    int32_t BeginEvent(std::string_view name) override {
+        std::string text(name);
+        Emit([text] { glPushDebugGroup(GL_DEBUG_SOURCE_APPLICATION, 0, static_cast<GLsizei>(text.size()), text.c_str()); });
+        return m_eventDepth++;
+    }
+    int32_t EndEvent() override {
+        if (m_eventDepth == 0) return -1;
+        Emit([] { glPopDebugGroup(); });
+        return --m_eventDepth;
+    }
+
+private:
+    void Emit(Work work);
+    Executor& Exec();
+    void Hold(GpuObject* object);
+    void Indirect(GpuBuffer* arguments, uint32_t offset, bool indexed) {
+        Ref<Buffer> b(static_cast<Buffer*>(arguments));
+        Emit([this, b, offset, indexed] {
+            GLenum mode;
+            Executor& e = Exec();
+            if (b.get() == nullptr || !e.PrepareDraw(&mode)) return;
+            glBindBuffer(GL_DRAW_INDIRECT_BUFFER, b->name);
+            if (indexed) {
+                glDrawElementsIndirect(mode, e.IndexType(), reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+            } else {
+                glDrawArraysIndirect(mode, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
+            }
+        });
+    }
+
+    Device* m_device;
+    bool m_immediate;
+    int32_t m_eventDepth = 0;
+    MapType m_mappedType = MapType::WriteDiscard;
+    std::vector<Work> m_list;  // deferred: the calls of the list being recorded
+    std::mutex m_boundMutex;
+    Ref<View> m_boundColour;
+    Ref<View> m_boundDepth;
+};
+
+class SwapChain final : public IGpuSwapChain {
+public:
+    SwapChain(Device* device, const SwapChainDesc& desc) : m_device(device), m_desc(desc) {}
+    ~SwapChain() override {
+        for (Texture* t : m_buffers) t->Release();
+    }
+    HResult Present(uint32_t syncInterval, uint32_t flags) override;
+    HResult ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, uint32_t format, uint32_t flags) override;
+    HResult ResizeTarget(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return S_OK; }
+    HResult SetFullscreenState(bool fullscreen, int32_t) override;
+    HResult GetFullscreenState(bool* fullscreen) override {
+        if (fullscreen == nullptr) return E_INVALIDARG;
+        *fullscreen = !m_desc.windowed;
+        return S_OK;
+    }
+    HResult GetBuffer(uint32_t index, GpuTexture** out) override {
+        if (out == nullptr || index >= m_buffers.size()) return kErrorInvalidCall;
+        m_buffers[index]->AddRef();
+        *out = m_buffers[index];
+        return S_OK;
+    }
+    const SwapChainDesc& Desc() const override { return m_desc; }
+    HResult MakeBuffers();
+
+private:
+    Device* m_device;
+    SwapChainDesc m_desc;
+    std::vector<Texture*> m_buffers;
+};
+
+// --- the device ------------------------------------------------------------------------------
+
+class Device final : public IGpuDevice {
+public:
+    Device() = default;
+    ~Device() override {
+        if (m_immediate != nullptr) m_immediate->Release();
+        m_thread.Call([this] { m_executor.Release(); });
+        m_thread.Stop();
+    }
+
+    bool Start(const GlDeviceOptions& options, std::string* error);
+
+    HResult CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, GpuBuffer** out) override;
+    HResult CreateTexture(const TextureDesc& desc, const SubresourceData* initial, GpuTexture** out) override;
+    HResult CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* desc, GpuView** out) override;
+    HResult CreateRasterizerState(const RasterizerDesc& desc, GpuStateObject** out) override {
+        auto* s = new StateObject(this, ObjectKind::RasterizerState);
+        s->rasterizer = desc;
+        *out = s;
+        return S_OK;
+    }
+    HResult CreateBlendState(const BlendDesc& desc, GpuStateObject** out) override {
+        auto* s = new StateObject(this, ObjectKind::BlendState);
+        s->blend = desc;
+        *out = s;
+        return S_OK;
+    }
+    HResult CreateDepthStencilState(const DepthStencilDesc& desc, GpuStateObject** out) override {
+        auto* s = new StateObject(this, ObjectKind::DepthStencilState);
+        s->depthStencil = desc;
+        *out = s;
+        return S_OK;
+    }
+    HResult CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) override;
+    HResult CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) override;
+    HResult CreateShaderWithStreamOutput(const void*, size_t, const StreamOutEntry*, uint32_t, const uint32_t*, uint32_t,
+                                         uint32_t, GpuShader** out) override {
+        if (out != nullptr) *out = nullptr;
+        return E_NOTIMPL;
+    }
+    HResult CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code, size_t size,
+                              GpuInputLayout** out) override;
+    HResult CreateQuery(QueryType type, GpuQuery** out) override;
+    HResult CreateDeferredContext(IGpuContext** out) override {
+        *out = new Context(this, false);
+        return S_OK;
+    }
+    void GetImmediateContext(IGpuContext** out) override {
+        m_immediate->AddRef();
+        *out = m_immediate;
+    }
+    HResult CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) override;
+    HResult GetCompositionRefreshRate(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
+    HResult FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) override;
+    HResult GetDisplayModeList(uint32_t, uint32_t* count, DisplayModeDesc*) override {
+        if (count == nullptr) return E_INVALIDARG;
+        return kErrorNotCurrentlyAvailable;
+    }
+    HResult CheckFormatSupport(uint32_t format, uint32_t* support) override;
+    HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) override {
+        if (levels == nullptr) return E_INVALIDARG;
+        *levels = GlFormatOf(format).internalFormat != 0 && (samples == 1 || samples == 2 || samples == 4 || samples == 8) ? 1 : 0;
+        return S_OK;
+    }
+    bool SetMultithreadProtected(bool on) override {
+        m_protected = on;
+        return on;
+    }
+    bool GetMultithreadProtected() const override { return m_protected; }
+
+    GlThread& Thread() { return m_thread; }
+    Executor& Exec() { return m_executor; }
+    void* Window() const { return m_window; }
+    const std::string& Renderer() const { return m_renderer; }
+    /// Reports a GL error of a call (one line); answers whether there was one.
+    bool CheckGl(const char* what) {
+        const GLenum e = glGetError();
+        if (e == GL_NO_ERROR) return false;
+        std::fprintf(stderr, "[gpu] GL error 0x%04X after %s\n", e, what);
+        return true;
+    }
+
+private:
+    GlThread m_thread;
+    Executor m_executor;
+    Context* m_immediate = nullptr;
+    EGLDisplay m_display = EGL_NO_DISPLAY;
+    EGLContext m_context = EGL_NO_CONTEXT;
+    void* m_window = nullptr;
+    SDL_GLContext m_sdlContext = nullptr;
+    std::string m_renderer;
+    bool m_protected = false;
+};
+
+void DeleteOnGlThread(Device* device, Work work) { device->Thread().Post(std::move(work)); }
+
+Context::Context(Device* device, bool immediate) : m_device(device), m_immediate(immediate) {
+    if (!m_immediate) m_device->AddRef();
+}
+
+Context::~Context() {
+    m_list.clear();
+    m_boundColour = Ref<View>();
+    m_boundDepth = Ref<View>();
+    if (!m_immediate) m_device->Release();
+}
+
+void Context::Emit(Work work) {
+    if (m_immediate) {
+        m_device->Thread().Post(std::move(work));
+    } else {
+        m_list.push_back(std::move(work));
+    }
+}
+
+Executor& Context::Exec() { return m_device->Exec(); }
+
+void Context::Hold(GpuObject*) {
+    // The executor keeps raw pointers of bound objects; the interface's callers keep them
+    // alive while bound, as the Windows API's bindings do.
+}
+
+HResult Context::Map(GpuObject* resource, uint32_t subresource, MapType type, uint32_t flags, MappedSubresource* out) {
+    (void)flags;
+    if (resource == nullptr || out == nullptr) return E_INVALIDARG;
+    const bool read = type == MapType::Read || type == MapType::ReadWrite;
+    if (!m_immediate && type != MapType::WriteDiscard && type != MapType::WriteNoOverwrite) return kErrorInvalidCall;
+    if (resource->Kind() == ObjectKind::Buffer) {
+        auto* buffer = static_cast<Buffer*>(resource);
+        if (subresource != 0) return E_INVALIDARG;
+        buffer->staging.resize(buffer->Desc().byteWidth);
+        if (read || type == MapType::Write) {
+            Ref<Buffer> b(buffer);
+            m_device->Thread().Call([b] { glGetNamedBufferSubData(b->name, 0, static_cast<GLsizeiptr>(b->staging.size()), b->staging.data()); });
+        }
+        out->data = buffer->staging.data();
+        out->rowPitch = out->depthPitch = buffer->Desc().byteWidth;
+        m_mappedType = type;
+        return S_OK;
+    }
+    auto* texture = static_cast<Texture*>(resource);
+    const TextureDesc& d = texture->Desc();
+    const uint32_t mips = texture->Mips();
+    const uint32_t mip = subresource % mips;
+    const uint32_t slice = subresource / mips;
+    if (slice >= (d.dimension == TextureDimension::Texture3D ? 1 : d.arraySize)) return E_INVALIDARG;
+    const uint32_t w = std::max(1u, d.width >> mip), h = std::max(1u, d.height >> mip);
+    const uint32_t depth = d.dimension == TextureDimension::Texture3D ? std::max(1u, d.depth >> mip) : 1;
+    const uint32_t pitch = FormatRowPitch(d.format, w), rows = FormatRowCount(d.format, h);
+    if (texture->staging.size() < static_cast<size_t>(mips) * d.arraySize) texture->staging.resize(static_cast<size_t>(mips) * d.arraySize);
+    std::vector<uint8_t>& bytes = texture->staging[subresource];
+    bytes.assign(static_cast<size_t>(pitch) * rows * depth, 0);
+    if (read) {
+        Ref<Texture> t(texture);
+        m_device->Thread().Call([t, mip, slice, w, h, depth, &bytes, this] {
+            const GlFormat& f = t->format;
+            glPixelStorei(GL_PACK_ALIGNMENT, 1);
+            const bool layered = t->Target() != GL_TEXTURE_2D && t->Target() != GL_TEXTURE_3D;
+            if (f.compressed) {
+                glGetCompressedTextureSubImage(t->name, static_cast<GLint>(mip), 0, 0, layered ? static_cast<GLint>(slice) : 0,
+                                               static_cast<GLsizei>(w), static_cast<GLsizei>(h), static_cast<GLsizei>(depth),
+                                               static_cast<GLsizei>(bytes.size()), bytes.data());
+            } else {
+                glGetTextureSubImage(t->name, static_cast<GLint>(mip), 0, 0, layered ? static_cast<GLint>(slice) : 0,
+                                     static_cast<GLsizei>(w), static_cast<GLsizei>(h), static_cast<GLsizei>(depth),
+                                     f.pixelFormat, f.pixelType, static_cast<GLsizei>(bytes.size()), bytes.data());
+            }
+            m_device->CheckGl("reading a texture back");
+        });
+    }
+    out->data = bytes.data();
+    out->rowPitch = pitch;
+    out->depthPitch = pitch * rows;
+    m_mappedType = type;
+    return S_OK;
+}
+
+void Context::Unmap(GpuObject* resource, uint32_t subresource) {
+    if (resource == nullptr) return;
+    const MapType type = m_mappedType;
+    if (type == MapType::Read) return;
+    if (resource->Kind() == ObjectKind::Buffer) {
+        Ref<Buffer> b(static_cast<Buffer*>(resource));
+        std::vector<uint8_t> bytes = b->staging;
+        Emit([b, bytes = std::move(bytes), type] {
+            // Discard: the old storage is orphaned; no-overwrite: the writer promises not to
+            // touch what queued draws read, so the map does not wait for them.
+            const GLbitfield access = GL_MAP_WRITE_BIT | (type == MapType::WriteDiscard ? GL_MAP_INVALIDATE_BUFFER_BIT : 0u) |
+                                      (type == MapType::WriteNoOverwrite ? GL_MAP_UNSYNCHRONIZED_BIT : 0u);
+            void* p = glMapNamedBufferRange(b->name, 0, static_cast<GLsizeiptr>(bytes.size()), access);
+            if (p != nullptr) {
+                std::memcpy(p, bytes.data(), bytes.size());
+                glUnmapNamedBuffer(b->name);
+            }
+        });
+        return;
+    }
+    auto* texture = static_cast<Texture*>(resource);
+    if (subresource >= texture->staging.size()) return;
+    const TextureDesc& d = texture->Desc();
+    UpdateSubresource(resource, subresource, texture->staging[subresource].data(),
+                      FormatRowPitch(d.format, std::max(1u, d.width >> (subresource % texture->Mips()))), 0);
+}
+
+void Context::UpdateSubresource(GpuObject* resource, uint32_t subresource, const void* data, uint32_t rowPitch,
+                                uint32_t) {
+    if (resource == nullptr || data == nullptr) return;
+    if (resource->Kind() == ObjectKind::Buffer) {
+        Ref<Buffer> b(static_cast<Buffer*>(resource));
+        std::vector<uint8_t> bytes(static_cast<const uint8_t*>(data), static_cast<const uint8_t*>(data) + b->Desc().byteWidth);
+        Emit([b, bytes = std::move(bytes)] { glNamedBufferSubData(b->name, 0, static_cast<GLsizeiptr>(bytes.size()), bytes.data()); });
+        return;
+    }
+    Ref<Texture> t(static_cast<Texture*>(resource));
+    const TextureDesc& d = t->Desc();
+    const uint32_t mips = t->Mips();
+    const uint32_t mip = subresource % mips, slice = subresource / mips;
+    const uint32_t w = std::max(1u, d.width >> mip), h = std::max(1u, d.height >> mip);
+    const uint32_t depth = d.dimension == TextureDimension::Texture3D ? std::max(1u, d.depth >> mip) : 1;
+    const uint32_t pitch = FormatRowPitch(d.format, w), rows = FormatRowCount(d.format, h);
+    std::vector<uint8_t> bytes(static_cast<size_t>(pitch) * rows * depth);
+    for (uint32_t z = 0; z < depth; ++z) {
+        for (uint32_t r = 0; r < rows; ++r) {
+            std::memcpy(bytes.data() + (static_cast<size_t>(z) * rows + r) * pitch,
+                        static_cast<const uint8_t*>(data) + (static_cast<size_t>(z) * rows + r) * rowPitch, pitch);
+        }
+    }
+    Emit([t, bytes = std::move(bytes), mip, slice, w, h, depth] { UploadTexture(t.get(), mip, slice, w, h, depth, bytes.data()); });
+}
+
+void Context::CopyResource(GpuObject* destination, GpuObject* source) {
+    if (destination == nullptr || source == nullptr || destination->Kind() != source->Kind()) return;
+    if (destination->Kind() == ObjectKind::Buffer) {
+        Ref<Buffer> d(static_cast<Buffer*>(destination)), s(static_cast<Buffer*>(source));
+        Emit([d, s] {
+            glCopyNamedBufferSubData(s->name, d->name, 0, 0,
+                                     static_cast<GLsizeiptr>(std::min(s->Desc().byteWidth, d->Desc().byteWidth)));
+        });
+        return;
+    }
+    Ref<Texture> d(static_cast<Texture*>(destination)), s(static_cast<Texture*>(source));
+    Emit([d, s] {
+        const TextureDesc& desc = s->Desc();
+        const uint32_t layers = desc.dimension == TextureDimension::Texture3D ? desc.depth : desc.arraySize;
+        for (uint32_t m = 0; m < std::min(s->Mips(), d->Mips()); ++m) {
+            glCopyImageSubData(s->name, s->Target(), static_cast<GLint>(m), 0, 0, 0, d->name, d->Target(),
+                               static_cast<GLint>(m), 0, 0, 0, static_cast<GLsizei>(std::max(1u, desc.width >> m)),
+                               static_cast<GLsizei>(std::max(1u, desc.height >> m)), static_cast<GLsizei>(layers));
+        }
+    });
+}
+
+void Context::CopySubresourceRegion(GpuObject* destination, uint32_t destinationSubresource, uint32_t x, uint32_t y,
+                                    uint32_t z, GpuObject* source, uint32_t sourceSubresource, const uint32_t* box) {
+    if (destination == nullptr || source == nullptr) return;
+    if (destination->Kind() == ObjectKind::Buffer && source->Kind() == ObjectKind::Buffer) {
+        Ref<Buffer> d(static_cast<Buffer*>(destination)), s(static_cast<Buffer*>(source));
+        const uint32_t from = box != nullptr ? box[0] : 0;
+        const uint32_t to = box != nullptr ? box[3] : s->Desc().byteWidth;
+        Emit([d, s, from, to, x] { glCopyNamedBufferSubData(s->name, d->name, from, x, static_cast<GLsizeiptr>(to - from)); });
+        return;
+    }
+    if (destination->Kind() != ObjectKind::Texture || source->Kind() != ObjectKind::Texture) return;
+    Ref<Texture> d(static_cast<Texture*>(destination)), s(static_cast<Texture*>(source));
+    const uint32_t sm = sourceSubresource % s->Mips(), ss = sourceSubresource / s->Mips();
+    const uint32_t dm = destinationSubresource % d->Mips(), ds = destinationSubresource / d->Mips();
+    uint32_t b[6] = {0, 0, 0, std::max(1u, s->Desc().width >> sm), std::max(1u, s->Desc().height >> sm), 1};
+    if (box != nullptr) std::copy(box, box + 6, b);
+    Emit([d, s, sm, ss, dm, ds, x, y, z, b] {
+        glCopyImageSubData(s->name, s->Target(), static_cast<GLint>(sm), static_cast<GLint>(b[0]), static_cast<GLint>(b[1]),
+                           static_cast<GLint>(b[2] + ss), d->name, d->Target(), static_cast<GLint>(dm),
+                           static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLint>(z + ds),
+                           static_cast<GLsizei>(b[3] - b[0]), static_cast<GLsizei>(b[4] - b[1]),
+                           static_cast<GLsizei>(b[5] - b[2]));
+    });
+}
+
+void Context::Begin(GpuQuery* query) {
+    auto* q = static_cast<Query*>(query);
+    if (q == nullptr || q->Type() != QueryType::Occlusion) return;
+    Ref<Query> r(q);
+    Emit([r] { glBeginQuery(GL_SAMPLES_PASSED, r->name); });
+}
+
+void Context::End(GpuQuery* query) {
+    auto* q = static_cast<Query*>(query);
+    if (q == nullptr) return;
+    Ref<Query> r(q);
+    Emit([r] {
+        switch (r->Type()) {
+        case QueryType::Event:
+            if (r->fence != nullptr) glDeleteSync(r->fence);
+            r->fence = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+            break;
+        case QueryType::Timestamp: glQueryCounter(r->name, GL_TIMESTAMP); break;
+        case QueryType::Occlusion: glEndQuery(GL_SAMPLES_PASSED); break;
+        default: break;
+        }
+        r->issued = true;
+    });
+}
+
+HResult Context::GetData(GpuQuery* query, void* data, uint32_t size, uint32_t) {
+    auto* q = static_cast<Query*>(query);
+    if (q == nullptr || !m_immediate) return kErrorInvalidCall;
+    HResult hr = S_FALSE;
+    Ref<Query> r(q);
+    m_device->Thread().Call([&] {
+        if (!r->issued) return;  // nothing to wait for yet
+        switch (r->Type()) {
+        case QueryType::Event: {
+            const GLenum status = glClientWaitSync(r->fence, GL_SYNC_FLUSH_COMMANDS_BIT, 0);
+            if (status == GL_TIMEOUT_EXPIRED) return;
+            hr = S_OK;
+            if (data != nullptr && size >= 4) *static_cast<uint32_t*>(data) = 1;
+            return;
+        }
+        case QueryType::TimestampDisjoint: {
+            hr = S_OK;
+            TimestampDisjoint answer{1000000000ull, 0};  // GL timestamps are nanoseconds
+            if (data != nullptr && size >= sizeof answer) std::memcpy(data, &answer, sizeof answer);
+            return;
+        }
+        case QueryType::PipelineStatistics: {
+            hr = S_OK;
+            if (data != nullptr && size >= sizeof(PipelineStatistics)) *static_cast<PipelineStatistics*>(data) = {};
+            return;
+        }
+        default: {
+            GLuint ready = 0;
+            glGetQueryObjectuiv(r->name, GL_QUERY_RESULT_AVAILABLE, &ready);
+            if (ready == 0) {
+                glFlush();
+                return;
+            }
+            GLuint64 value = 0;
+            glGetQueryObjectui64v(r->name, GL_QUERY_RESULT, &value);
+            hr = S_OK;
+            if (data != nullptr && size >= 8) std::memcpy(data, &value, 8);
+        }
+        }
+    });
+    return hr;
+}
+
+void Context::Flush() {
+    Emit([] { glFlush(); });
+}
+
+HResult Context::FinishCommandList(bool, GpuCommandList** out) {
+    if (m_immediate || out == nullptr) return kErrorInvalidCall;
+    auto* list = new CommandList();
+    list->calls = std::move(m_list);
+    m_list.clear();
+    *out = list;
+    return S_OK;
+}
+
+void Context::ExecuteCommandList(GpuCommandList* list, bool) {
+    if (!m_immediate || list == nullptr) return;
+    Ref<CommandList> l(static_cast<CommandList*>(list));
+    m_device->Thread().Post([l] {
+        for (const Work& call : l->calls) call();
+    });
+}
+
+HResult SwapChain::MakeBuffers() {
+    for (Texture* t : m_buffers) t->Release();
+    m_buffers.clear();
+    TextureDesc desc;
+    desc.width = m_desc.width;
+    desc.height = m_desc.height;
+    desc.format = m_desc.format == kFormatB8G8R8A8UnormSrgb ? kFormatB8G8R8A8Typeless
+                  : m_desc.format == kFormatR8G8B8A8UnormSrgb ? kFormatR8G8B8A8Typeless
+                  : m_desc.format == kFormatB8G8R8A8Unorm    ? kFormatB8G8R8A8Typeless
+                  : m_desc.format == kFormatR8G8B8A8Unorm    ? kFormatR8G8B8A8Typeless
+                                                             : m_desc.format;
+    desc.bindFlags = kBindRenderTarget | kBindShaderResource;
+    GpuTexture* texture = nullptr;
+    if (const HResult hr = m_device->CreateTexture(desc, nullptr, &texture); FAILED(hr)) return hr;
+    // Every buffer index hands out the one texture: presenting copies it out.
+    m_buffers.push_back(static_cast<Texture*>(texture));
+    return S_OK;
+}
+
+HResult SwapChain::ResizeBuffers(uint32_t, uint32_t width, uint32_t height, uint32_t format, uint32_t flags) {
+    for (Texture* t : m_buffers) {
+        if (t->RefCount() > 1) return kErrorInvalidCall;  // a buffer is still referenced
+    }
+    if (width != 0) m_desc.width = width;
+    if (height != 0) m_desc.height = height;
+    if (format != kFormatUnknown) m_desc.format = format;
+    m_desc.flags = flags;
+    return MakeBuffers();
+}
+
+HResult SwapChain::SetFullscreenState(bool fullscreen, int32_t) {
+    void* window = m_device->Window();
+    if (window != nullptr) {
+        m_device->Thread().Call([&] {
+            SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        });
+    }
+    m_desc.windowed = !fullscreen;
+    return S_OK;
+}
+
+HResult SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
+    if ((flags & 1u) != 0) return S_OK;  // a test present shows nothing
+    if (m_buffers.empty()) return kErrorInvalidCall;
+    Ref<Texture> buffer(m_buffers[0]);
+    void* window = m_device->Window();
+    const uint32_t width = m_desc.width, height = m_desc.height;
+    HResult hr = S_OK;
+    m_device->Thread().Call([&, buffer] {
+        if (window == nullptr) {
+            glFlush();
+        } else {
+            // The window's framebuffer has its origin at the bottom: the copy flips rows.
+            GLuint read = 0;
+            glCreateFramebuffers(1, &read);
+            glNamedFramebufferTexture(read, GL_COLOR_ATTACHMENT0, buffer->name, 0);
+            int w = 0, h = 0;
+            SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &w, &h);
+            glDisable(GL_SCISSOR_TEST);
+            glDisable(GL_FRAMEBUFFER_SRGB);  // the bytes are already what the screen shows
+            glBlitNamedFramebuffer(read, 0, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, h, w, 0,
+                                   GL_COLOR_BUFFER_BIT, GL_LINEAR);
+            glEnable(GL_FRAMEBUFFER_SRGB);
+            glEnable(GL_SCISSOR_TEST);
+            glDeleteFramebuffers(1, &read);
+            SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
+            SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+        }
+        if (m_device->CheckGl("presenting")) hr = kErrorDeviceRemoved;
+    });
+    return hr;
+}
+
+} // namespace gl_detail
+
+namespace gl_detail {
+
+void UploadTexture(Texture* t, uint32_t mip, uint32_t slice, uint32_t w, uint32_t h, uint32_t depth, const void* bytes) {
+    const GlFormat& f = t->format;
+    const TextureDesc& d = t->Desc();
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    const GLint m = static_cast<GLint>(mip);
+    const auto size = static_cast<GLsizei>(FormatRowPitch(d.format, w) * FormatRowCount(d.format, h) * depth);
+    switch (t->Target()) {
+    case GL_TEXTURE_1D:
+        glTextureSubImage1D(t->name, m, 0, static_cast<GLsizei>(w), f.pixelFormat, f.pixelType, bytes);
+        break;
+    case GL_TEXTURE_2D:
+        if (f.compressed) {
+            glCompressedTextureSubImage2D(t->name, m, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), f.internalFormat, size, bytes);
+        } else {
+            glTextureSubImage2D(t->name, m, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h), f.pixelFormat, f.pixelType, bytes);
+        }
+        break;
+    case GL_TEXTURE_3D:
+        if (f.compressed) {
+            glCompressedTextureSubImage3D(t->name, m, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                                          static_cast<GLsizei>(depth), f.internalFormat, size, bytes);
+        } else {
+            glTextureSubImage3D(t->name, m, 0, 0, 0, static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                                static_cast<GLsizei>(depth), f.pixelFormat, f.pixelType, bytes);
+        }
+        break;
+    default:  // arrays and cubes: one layer
+        if (f.compressed) {
+            glCompressedTextureSubImage3D(t->name, m, 0, 0, static_cast<GLint>(slice), static_cast<GLsizei>(w),
+                                          static_cast<GLsizei>(h), 1, f.internalFormat, size, bytes);
+        } else {
+            glTextureSubImage3D(t->name, m, 0, 0, static_cast<GLint>(slice), static_cast<GLsizei>(w), static_cast<GLsizei>(h),
+                                1, f.pixelFormat, f.pixelType, bytes);
+        }
+        break;
+    }
+}
+
+namespace {
+
+void DebugMessage(GLenum, GLenum type, GLuint, GLenum severity, GLsizei, const GLchar* message, const void*) {
+    if (type == GL_DEBUG_TYPE_ERROR || severity == GL_DEBUG_SEVERITY_HIGH) std::fprintf(stderr, "[gpu] GL: %s\n", message);
+}
+
+bool HasExtension(const char* name) {
+    GLint count = 0;
+    glGetIntegerv(GL_NUM_EXTENSIONS, &count);
+    for (GLint i = 0; i < count; ++i) {
+        if (std::strcmp(reinterpret_cast<const char*>(glGetStringi(GL_EXTENSIONS, static_cast<GLuint>(i))), name) == 0) return true;
+    }
+    return false;
+}
+
+/// Makes a headless EGL context current on the calling thread.
+bool MakeHeadlessContext(EGLDisplay* display, EGLContext* context, std::string* error) {
+    auto getDisplay = reinterpret_cast<PFNEGLGETPLATFORMDISPLAYEXTPROC>(eglGetProcAddress("eglGetPlatformDisplayEXT"));
+    if (getDisplay == nullptr) {
+        *error = "EGL has no platform displays (eglGetPlatformDisplayEXT missing)";
+        return false;
+    }
+    *display = getDisplay(EGL_PLATFORM_SURFACELESS_MESA, EGL_DEFAULT_DISPLAY, nullptr);
+    EGLint major = 0, minor = 0;
+    if (*display == EGL_NO_DISPLAY || eglInitialize(*display, &major, &minor) != EGL_TRUE) {
+        *error = "no EGL device: the surfaceless platform could not be initialised";
+        *display = EGL_NO_DISPLAY;
+        return false;
+    }
+    if (eglBindAPI(EGL_OPENGL_API) != EGL_TRUE) {
+        *error = "EGL cannot bind the desktop OpenGL API";
+        return false;
+    }
+    const EGLint attributes[] = {EGL_CONTEXT_MAJOR_VERSION, 4, EGL_CONTEXT_MINOR_VERSION, 5,
+                                 EGL_CONTEXT_OPENGL_PROFILE_MASK, EGL_CONTEXT_OPENGL_CORE_PROFILE_BIT, EGL_NONE};
+    *context = eglCreateContext(*display, EGL_NO_CONFIG_KHR, EGL_NO_CONTEXT, attributes);
+    if (*context == EGL_NO_CONTEXT) {
+        char line[96];
+        std::snprintf(line, sizeof line, "EGL cannot make an OpenGL 4.5 core context (error 0x%04X)", eglGetError());
+        *error = line;
+        return false;
+    }
+    if (eglMakeCurrent(*display, EGL_NO_SURFACE, EGL_NO_SURFACE, *context) != EGL_TRUE) {
+        *error = "EGL cannot make the context current without a surface";
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool Device::Start(const GlDeviceOptions& options, std::string* error) {
+    m_window = options.sdlWindow;
+    std::string reason;
+    const bool ok = m_thread.Start(
+        [&] {
+            if (m_window == nullptr) {
+                if (!MakeHeadlessContext(&m_display, &m_context, &reason)) return false;
+            } else {
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
+                SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+                m_sdlContext = SDL_GL_CreateContext(static_cast<SDL_Window*>(m_window));
+                if (m_sdlContext == nullptr) {
+                    reason = std::string("SDL cannot make an OpenGL 4.5 core context: ") + SDL_GetError();
+                    return false;
+                }
+            }
+            m_renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+            GLint major = 0, minor = 0;
+            glGetIntegerv(GL_MAJOR_VERSION, &major);
+            glGetIntegerv(GL_MINOR_VERSION, &minor);
+            if (major * 10 + minor < 45) {
+                reason = "OpenGL " + std::to_string(major) + "." + std::to_string(minor) + " is older than 4.5";
+                return false;
+            }
+            // Block-compressed textures are part of the data: without them nothing loads.
+            for (const char* extension : {"GL_EXT_texture_compression_s3tc", "GL_ARB_texture_compression_rgtc",
+                                          "GL_ARB_texture_compression_bptc"}) {
+                if (!HasExtension(extension)) {
+                    reason = std::string("the GL driver lacks ") + extension + " (block-compressed textures)";
+                    return false;
+                }
+            }
+            GLint bindings = 0;
+            glGetIntegerv(GL_MAX_UNIFORM_BUFFER_BINDINGS, &bindings);
+            if (bindings < static_cast<GLint>(kShaderStageCount * kConstantSlotsPerStage)) {
+                reason = "the GL driver has " + std::to_string(bindings) + " uniform buffer bindings, fewer than 84";
+                return false;
+            }
+            glEnable(GL_DEBUG_OUTPUT);
+            glDebugMessageCallback(DebugMessage, nullptr);
+            m_executor.Init();
+            if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
+                char line[80];
+                std::snprintf(line, sizeof line, "GL error 0x%04X while setting the context up", e);
+                reason = line;
+                return false;
+            }
+            return true;
+        },
+        [this] {
+            if (m_sdlContext != nullptr) SDL_GL_DeleteContext(m_sdlContext);
+            if (m_context != EGL_NO_CONTEXT) {
+                eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+                eglDestroyContext(m_display, m_context);
+            }
+            // The display stays initialised: EGL displays are shared by the process.
+        });
+    if (!ok) {
+        // The thread ended: nothing of the context is left to release.
+        if (m_context != EGL_NO_CONTEXT) {
+            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(m_display, m_context);
+        }
+        if (error != nullptr) *error = reason;
+        return false;
+    }
+    m_immediate = new Context(this, true);
+    return true;
+}
+
+HResult Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* initial, GpuBuffer** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    if (desc.byteWidth == 0) return E_INVALIDARG;
+    auto* buffer = new Buffer(this, desc);
+    bool failed = false;
+    m_thread.Call([&] {
+        glCreateBuffers(1, &buffer->name);
+        const GLbitfield flags = GL_DYNAMIC_STORAGE_BIT | GL_MAP_WRITE_BIT | GL_MAP_READ_BIT;
+        glNamedBufferStorage(buffer->name, desc.byteWidth, initial != nullptr ? initial->data : nullptr, flags);
+        failed = CheckGl("creating a buffer");
+    });
+    if (failed) {
+        buffer->Release();
+        return E_OUTOFMEMORY;
+    }
+    *out = buffer;
+    return S_OK;
+}
+
+HResult Device::CreateTexture(const TextureDesc& desc, const SubresourceData* initial, GpuTexture** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    TextureDesc d = desc;
+    if (d.width == 0 || d.height == 0 || d.depth == 0 || d.arraySize == 0) return E_INVALIDARG;
+    if (d.mipLevels == 0) {
+        uint32_t size = std::max({d.width, d.height, d.dimension == TextureDimension::Texture3D ? d.depth : 1u});
+        d.mipLevels = 1;
+        while (size > 1) {
+            size >>= 1;
+            ++d.mipLevels;
+        }
+    }
+    const GlFormat format = GlFormatOf(d.format, (d.bindFlags & kBindDepthStencil) != 0);
+    if (format.internalFormat == 0) return E_INVALIDARG;
+    auto* texture = new Texture(this, d);
+    texture->format = format;
+    bool failed = false;
+    m_thread.Call([&] {
+        const GLenum target = texture->Target();
+        glCreateTextures(target, 1, &texture->name);
+        const auto w = static_cast<GLsizei>(d.width), h = static_cast<GLsizei>(d.height);
+        const auto mips = static_cast<GLsizei>(d.mipLevels);
+        switch (target) {
+        case GL_TEXTURE_1D: glTextureStorage1D(texture->name, mips, format.internalFormat, w); break;
+        case GL_TEXTURE_1D_ARRAY: glTextureStorage2D(texture->name, mips, format.internalFormat, w, static_cast<GLsizei>(d.arraySize)); break;
+        case GL_TEXTURE_2D:
+        case GL_TEXTURE_CUBE_MAP: glTextureStorage2D(texture->name, mips, format.internalFormat, w, h); break;
+        case GL_TEXTURE_2D_MULTISAMPLE:
+            glTextureStorage2DMultisample(texture->name, static_cast<GLsizei>(d.sampleCount), format.internalFormat, w, h, GL_TRUE);
+            break;
+        case GL_TEXTURE_3D: glTextureStorage3D(texture->name, mips, format.internalFormat, w, h, static_cast<GLsizei>(d.depth)); break;
+        default: glTextureStorage3D(texture->name, mips, format.internalFormat, w, h, static_cast<GLsizei>(d.arraySize)); break;
+        }
+        if (initial == nullptr && !format.compressed) {
+            // A texture never written reads back as zeros, not as what the memory held.
+            for (uint32_t m = 0; m < d.mipLevels; ++m) {
+                glClearTexImage(texture->name, static_cast<GLint>(m), format.pixelFormat, format.pixelType, nullptr);
+            }
+        }
+        if (initial != nullptr) {
+            const uint32_t slices = d.dimension == TextureDimension::Texture3D ? 1 : d.arraySize;
+            for (uint32_t s = 0; s < slices; ++s) {
+                for (uint32_t m = 0; m < d.mipLevels; ++m) {
+                    const SubresourceData& sub = initial[s * d.mipLevels + m];
+                    if (sub.data == nullptr) continue;
+                    const uint32_t mw = std::max(1u, d.width >> m), mh = std::max(1u, d.height >> m);
+                    const uint32_t md = d.dimension == TextureDimension::Texture3D ? std::max(1u, d.depth >> m) : 1;
+                    const uint32_t pitch = FormatRowPitch(d.format, mw), rows = FormatRowCount(d.format, mh);
+                    std::vector<uint8_t> packed(static_cast<size_t>(pitch) * rows * md);
+                    for (uint32_t z = 0; z < md; ++z) {
+                        for (uint32_t r = 0; r < rows; ++r) {
+                            std::memcpy(packed.data() + (static_cast<size_t>(z) * rows + r) * pitch,
+                                        static_cast<const uint8_t*>(sub.data) + static_cast<size_t>(z) * sub.slicePitch +
+                                            static_cast<size_t>(r) * sub.rowPitch,
+                                        pitch);
+                        }
+                    }
+                    UploadTexture(texture, m, s, mw, mh, md, packed.data());
+                }
+            }
+        }
+        failed = CheckGl("creating a texture");
+    });
+    if (failed) {
+        texture->Release();
+        return E_OUTOFMEMORY;
+    }
+    *out = texture;
+    return S_OK;
+}
+
+HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* desc, GpuView** out) {
+    if (out == nullptr || resource == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    const ViewDesc d = desc != nullptr ? *desc : ViewDesc{};
+    if (resource->Kind() == ObjectKind::Buffer) {
+        // Buffer views: the buffer itself is what gets bound (texture buffers come later).
+        auto* view = new View(this, kind, resource, d);
+        *out = view;
+        return S_OK;
+    }
+    auto* texture = static_cast<Texture*>(resource);
+    const TextureDesc& td = texture->Desc();
+    const uint32_t format = d.format != kFormatUnknown ? d.format : td.format;
+    const GlFormat viewFormat = GlFormatOf(format, kind == ViewKind::DepthStencil || IsDepthFormat(format));
+    if (viewFormat.internalFormat == 0) return E_INVALIDARG;
+    auto* view = new View(this, kind, resource, d);
+    view->mip = d.firstMip;
+    view->slice = d.firstSlice;
+    view->attachment = viewFormat.depth ? (viewFormat.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
+                                        : GL_COLOR_ATTACHMENT0;
+    bool failed = false;
+    m_thread.Call([&] {
+        const bool sameFormat = viewFormat.internalFormat == texture->format.internalFormat;
+        const bool whole = d.firstMip == 0 && (d.mipCount == 0 || d.mipCount == texture->Mips()) && d.firstSlice == 0 &&
+                           (d.sliceCount == 0 || d.sliceCount == td.arraySize);
+        if (kind == ViewKind::ShaderResource && (!sameFormat || !whole)) {
+            // A texture view: another format of the same class (sRGB), or a part.
+            glGenTextures(1, &view->ownName);
+            const uint32_t mips = d.mipCount != 0 ? d.mipCount : texture->Mips() - d.firstMip;
+            const uint32_t slices = d.sliceCount != 0 ? d.sliceCount : td.arraySize - d.firstSlice;
+            glTextureView(view->ownName, texture->Target(), texture->name, viewFormat.internalFormat, d.firstMip, mips,
+                          d.firstSlice, slices);
+            view->name = view->ownName;
+        } else if (kind != ViewKind::ShaderResource && !sameFormat && !viewFormat.depth) {
+            // A target view of another format (sRGB encoding on write): a one-mip view.
+            glGenTextures(1, &view->ownName);
+            const uint32_t slices = d.sliceCount != 0 ? d.sliceCount : 1;
+            glTextureView(view->ownName, td.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D, texture->name,
+                          viewFormat.internalFormat, d.firstMip, 1, d.firstSlice, slices);
+            view->name = view->ownName;
+            view->mip = 0;
+            view->slice = 0;
+            view->layered = td.arraySize > 1;
+        } else {
+            view->name = texture->name;
+            view->layered = kind != ViewKind::ShaderResource && (td.arraySize > 1 || td.dimension == TextureDimension::Texture3D);
+        }
+        failed = CheckGl("creating a view");
+    });
+    if (failed) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    *out = view;
+    return S_OK;
+}
+
+HResult Device::CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    auto* s = new StateObject(this, ObjectKind::SamplerState);
+    m_thread.Call([&] {
+        glCreateSamplers(1, &s->sampler);
+        // Filter bits: 0x1 mip linear, 0x4 mag linear, 0x10 min linear, 0x40 anisotropic, 0x80 comparison.
+        const bool anisotropic = (desc.filter & 0x40) != 0;
+        const bool minLinear = anisotropic || (desc.filter & 0x10) != 0, magLinear = anisotropic || (desc.filter & 0x4) != 0;
+        const bool mipLinear = anisotropic || (desc.filter & 0x1) != 0;
+        glSamplerParameteri(s->sampler, GL_TEXTURE_MIN_FILTER,
+                            minLinear ? (mipLinear ? GL_LINEAR_MIPMAP_LINEAR : GL_LINEAR_MIPMAP_NEAREST)
+                                      : (mipLinear ? GL_NEAREST_MIPMAP_LINEAR : GL_NEAREST_MIPMAP_NEAREST));
+        glSamplerParameteri(s->sampler, GL_TEXTURE_MAG_FILTER, magLinear ? GL_LINEAR : GL_NEAREST);
+        glSamplerParameteri(s->sampler, GL_TEXTURE_WRAP_S, static_cast<GLint>(AddressMode(desc.addressU)));
+        glSamplerParameteri(s->sampler, GL_TEXTURE_WRAP_T, static_cast<GLint>(AddressMode(desc.addressV)));
+        glSamplerParameteri(s->sampler, GL_TEXTURE_WRAP_R, static_cast<GLint>(AddressMode(desc.addressW)));
+        glSamplerParameterf(s->sampler, GL_TEXTURE_LOD_BIAS, desc.mipLodBias);
+        glSamplerParameterf(s->sampler, GL_TEXTURE_MIN_LOD, std::max(desc.minLod, -1000.0f));
+        glSamplerParameterf(s->sampler, GL_TEXTURE_MAX_LOD, std::min(desc.maxLod, 1000.0f));
+        glSamplerParameterfv(s->sampler, GL_TEXTURE_BORDER_COLOR, desc.borderColor);
+        if (anisotropic) glSamplerParameterf(s->sampler, GL_TEXTURE_MAX_ANISOTROPY, static_cast<float>(desc.maxAnisotropy));
+        if ((desc.filter & 0x80) != 0) {
+            glSamplerParameteri(s->sampler, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+            glSamplerParameteri(s->sampler, GL_TEXTURE_COMPARE_FUNC, static_cast<GLint>(Comparison(desc.comparisonFunc)));
+        }
+    });
+    *out = s;
+    return S_OK;
+}
+
+HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    ShaderReflection reflection;
+    std::string error;
+    if (!ParseShaderBlob(code, size, &reflection, &error) || reflection.stage != stage) return E_INVALIDARG;
+    std::string source(reflection.code.begin(), reflection.code.end());
+    // The builder writes the program's name on the first line ("// program: name").
+    std::string name = "unnamed";
+    if (source.rfind("// program: ", 0) == 0) name = source.substr(12, source.find('\n') - 12);
+    static const GLenum kTypes[kShaderStageCount] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
+                                                     GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
+    auto* shader = new Shader(this, stage);
+    bool linked = false;
+    m_thread.Call([&] {
+        const char* text = source.c_str();
+        shader->program = glCreateShaderProgramv(kTypes[static_cast<int>(stage)], 1, &text);
+        GLint status = 0;
+        glGetProgramiv(shader->program, GL_LINK_STATUS, &status);
+        linked = status == GL_TRUE;
+        if (!linked) {
+            GLint length = 0;
+            glGetProgramiv(shader->program, GL_INFO_LOG_LENGTH, &length);
+            std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+            glGetProgramInfoLog(shader->program, length, nullptr, log.data());
+            std::fprintf(stderr, "[gpu] program \"%s\" did not compile or link:\n%s\n", name.c_str(), log.c_str());
+        }
+    });
+    if (!linked) {
+        shader->Release();
+        return E_INVALIDARG;
+    }
+    *out = shader;
+    return S_OK;
+}
+
+HResult Device::CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code, size_t size,
+                                  GpuInputLayout** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    ShaderReflection reflection;
+    if (!ParseShaderBlob(code, size, &reflection, nullptr)) return E_INVALIDARG;
+    auto* layout = new InputLayout(this);
+    uint32_t runningOffset[32] = {};
+    for (uint32_t i = 0; i < count; ++i) {
+        const InputElementDesc& e = elements[i];
+        if (e.inputSlot >= 32 || e.semanticName == nullptr) {
+            layout->Release();
+            return E_INVALIDARG;
+        }
+        const uint32_t offset = e.alignedByteOffset == 0xFFFFFFFFu ? runningOffset[e.inputSlot] : e.alignedByteOffset;
+        runningOffset[e.inputSlot] = offset + FormatBitsPerElement(e.format) / 8;
+        for (const SignatureElement& input : reflection.inputs) {
+            if (input.semanticIndex != e.semanticIndex || strcasecmp(input.semantic.c_str(), e.semanticName) != 0) continue;
+            layout->elements.push_back({input.reg, e.inputSlot, offset, e.format, e.perInstance != 0 ? std::max(1u, e.instanceDataStepRate) : 0});
+        }
+    }
+    m_thread.Call([&] {
+        glCreateVertexArrays(1, &layout->vao);
+        for (const LayoutElement& e : layout->elements) {
+            const GlFormat f = GlFormatOf(e.format);
+            GLint components = 4;
+            switch (f.pixelFormat) {
+            case GL_RED: case GL_RED_INTEGER: components = 1; break;
+            case GL_RG: case GL_RG_INTEGER: components = 2; break;
+            case GL_RGB: case GL_RGB_INTEGER: components = 3; break;
+            case GL_BGRA: components = GL_BGRA; break;
+            default: components = 4; break;
+            }
+            glEnableVertexArrayAttrib(layout->vao, e.location);
+            const bool integer = f.pixelFormat == GL_RED_INTEGER || f.pixelFormat == GL_RG_INTEGER ||
+                                 f.pixelFormat == GL_RGBA_INTEGER || f.pixelFormat == GL_RGB_INTEGER;
+            if (integer) {
+                glVertexArrayAttribIFormat(layout->vao, e.location, components, f.pixelType, e.offset);
+            } else {
+                const bool normalized = f.pixelType != GL_FLOAT && f.pixelType != GL_HALF_FLOAT;
+                glVertexArrayAttribFormat(layout->vao, e.location, components, f.pixelType, normalized ? GL_TRUE : GL_FALSE, e.offset);
+            }
+            glVertexArrayAttribBinding(layout->vao, e.location, e.slot);
+            glVertexArrayBindingDivisor(layout->vao, e.slot, e.divisor);
+        }
+    });
+    *out = layout;
+    return S_OK;
+}
+
+HResult Device::CreateQuery(QueryType type, GpuQuery** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    auto* q = new Query(this, type);
+    if (type == QueryType::Timestamp || type == QueryType::Occlusion) {
+        m_thread.Call([&] { glCreateQueries(type == QueryType::Timestamp ? GL_TIMESTAMP : GL_SAMPLES_PASSED, 1, &q->name); });
+    }
+    *out = q;
+    return S_OK;
+}
+
+HResult Device::CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    if (desc.width == 0 || desc.height == 0) return E_INVALIDARG;
+    auto* chain = new SwapChain(this, desc);
+    if (const HResult hr = chain->MakeBuffers(); FAILED(hr)) {
+        chain->Release();
+        return hr;
+    }
+    *out = chain;
+    return S_OK;
+}
+
+HResult Device::FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) {
+    if (numerator == nullptr || denominator == nullptr) return E_INVALIDARG;
+    if (m_window == nullptr) return E_FAIL;
+    SDL_DisplayMode mode;
+    const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_window));
+    if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return E_FAIL;
+    *numerator = static_cast<uint32_t>(mode.refresh_rate);
+    *denominator = 1;
+    return S_OK;
+}
+
+HResult Device::CheckFormatSupport(uint32_t format, uint32_t* support) {
+    if (support == nullptr) return E_INVALIDARG;
+    const GlFormat f = GlFormatOf(format);
+    *support = 0;
+    if (f.internalFormat == 0) return E_FAIL;
+    *support = kFormatSupportTexture2D | kFormatSupportTexture3D | kFormatSupportTextureCube;
+    if (IsDepthFormat(format)) *support = kFormatSupportTexture2D | kFormatSupportDepthStencil;
+    else if (!f.compressed) *support |= kFormatSupportRenderTarget | kFormatSupportBuffer;
+    return S_OK;
+}
+
+} // namespace gl_detail
+
+IGpuDevice* CreateGlGpuDevice(const GlDeviceOptions& options, std::string* error) {
+    auto* device = new gl_detail::Device();
+    if (!device->Start(options, error)) {
+        device->Release();
+        return nullptr;
+    }
+    return device;
+}
+
+bool GlHeadlessAvailable(std::string* why) {
+    static std::once_flag once;
+    static bool available = false;
+    static std::string reason;
+    std::call_once(once, [] {
+        IGpuDevice* device = CreateGlGpuDevice({}, &reason);
+        available = device != nullptr;
+        if (device != nullptr) device->Release();
+    });
+    if (!available && why != nullptr) *why = reason;
+    return available;
+}
+
+std::string GlRendererName(IGpuDevice* device) {
+    auto* gl = dynamic_cast<gl_detail::Device*>(device);
+    return gl != nullptr ? gl->Renderer() : std::string();
+}
+
+} // namespace platform::gpu
