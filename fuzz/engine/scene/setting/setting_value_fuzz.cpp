@@ -6,8 +6,10 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/setting/setting_type_info.h"
+#include "engine/scene/setting/vantor_character_setting.h"
 #include "engine/scene/setting/vantor_common_setting.h"
 #include "engine/scene/setting/vantor_event_settings.h"
+#include "engine/scene/setting/vantor_stage_setting.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 
 #include <cstdint>
@@ -30,7 +32,9 @@ quon::CSettingTypeInfo* TypeOf(std::uint8_t choice) {
     quon::CSettingTypeInfo* types[] = {quon::GetVantorCommonSettingTypeInfo(), quon::GetVantorEventSettingTypeInfo(),
                                        quon::GetVantorScreenLayoutSettingTypeInfo(),
                                        quon::GetVantorScreenLayoutCommonSettingTypeInfo(),
-                                       quon::GetVantorSequenceSettingTypeInfo()};
+                                       quon::GetVantorSequenceSettingTypeInfo(), quon::GetVantorStageSettingTypeInfo(),
+                                       quon::GetVantorStageVisibilitySetTypeInfo(),
+                                       quon::GetVantorCharacterSettingTypeInfo()};
     return types[choice % (sizeof(types) / sizeof(types[0]))];
 }
 
@@ -91,6 +95,46 @@ void Walk(const quon::CVantorScreenLayoutCommonSetting& s) {
                                                      &s.textureCompositionDatabases}) {
         for (std::uint32_t i = 0; i < group->count; ++i) sum += group->keys[i] + group->objectHashes[i];
     }
+    Keep(sum);
+}
+
+// Reads every table and name of a stage setting and asks each resource set what it pushes.
+void Walk(const quon::CVantorStageSetting& s) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < s.databaseCount; ++i) sum += s.databaseHashes[i];
+    for (std::uint32_t i = 0; i < s.typeFlagCount; ++i) sum += s.typeFlags[i];
+    for (std::uint32_t i = 0; i < s.pushMaskCount; ++i) sum += s.pushMasks[i];
+    for (std::uint32_t i = 0; i < s.defaultEnvironmentCount; ++i) sum += s.defaultEnvironmentHashes[i];
+    for (std::uint32_t i = 0; i < s.resourceSetCount; ++i) {
+        sum += static_cast<std::uint32_t>(std::strlen(s.resourceSetNames[i]));
+        const std::uint32_t set = quon::TypePathHash(s.resourceSetNames[i]);
+        sum += s.CountPushedDatabases(set);
+        for (std::uint32_t d = 0; d <= s.databaseCount; ++d) sum += s.IsDatabasePushed(d, set) ? 1 : 0;
+    }
+    Keep(sum + s.CountPushedDatabases(0));
+}
+
+// Every set of a visibility set lies inside its object list.
+void Walk(const quon::CVantorStageVisibilitySet& s) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t i = 0; i < s.setCount; ++i) {
+        Check(std::uint64_t{s.setFirstIndices[i]} + s.setCounts[i] <= s.objectCount);
+        for (std::uint32_t o = 0; o < s.setCounts[i]; ++o) sum += s.objectHashes[s.setFirstIndices[i] + o];
+    }
+    for (std::uint32_t i = 0; i < s.objectCount; ++i) Check(s.objectRecords[i] == nullptr);
+    Keep(sum);
+}
+
+// Reads every material hash and variation name of a character setting, and builds its index.
+void Walk(quon::CVantorCharacterSetting& s, quon::CQuonSystem& system) {
+    std::uint32_t sum = 0;
+    for (std::uint32_t v = 0; v <= s.GetVariationCount() && v < 4096; ++v) {
+        for (std::uint32_t m = 0; m <= s.GetMaterialsPerVariation() && m < 4096; ++m) sum += s.GetVariationMaterialHash(v, m);
+        if (v < s.GetVariationCount()) sum += static_cast<std::uint32_t>(std::strlen(s.variationNames[v]));
+    }
+    for (std::uint32_t i = 0; i < s.actionCount; ++i) sum += s.actionHashes[i];
+    Check(s.BuildActionIndex(nullptr, &system, true));
+    Check(s.FindActionRecordById(0) == nullptr);
     Keep(sum);
 }
 
@@ -156,6 +200,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (type == quon::GetVantorSequenceSettingTypeInfo()) Walk(*static_cast<const quon::CVantorSequenceSetting*>(record->instance));
     if (type == quon::GetVantorScreenLayoutCommonSettingTypeInfo()) {
         Walk(*static_cast<const quon::CVantorScreenLayoutCommonSetting*>(record->instance));
+    }
+    if (type == quon::GetVantorStageSettingTypeInfo()) Walk(*static_cast<const quon::CVantorStageSetting*>(record->instance));
+    if (type == quon::GetVantorStageVisibilitySetTypeInfo()) {
+        Walk(*static_cast<const quon::CVantorStageVisibilitySet*>(record->instance));
+    }
+    if (type == quon::GetVantorCharacterSettingTypeInfo()) {
+        Walk(*static_cast<quon::CVantorCharacterSetting*>(record->instance), system);
     }
     record->Release(nullptr, &system);
     Check(heap.GetUsedSize() == before);
