@@ -19,6 +19,7 @@
 #include "engine/gfx/device/recording_context.h"
 #include "engine/gfx/resource/resource_services.h"
 #include "engine/gfx/resource/shader_stage.h"
+#include "engine/gfx/resource/texture_hooks.h"
 #include "engine/gfx/graphics_device_setup.h"
 
 #include "platform/gpu/gpu_types.h"
@@ -49,6 +50,9 @@ struct SDeviceRect {
 };
 
 class CRenderTarget;
+class CTexture;
+class CCubeTexture;
+class CVolumeTexture;
 class CVertexProgram;
 class CHullProgram;
 class CDomainProgram;
@@ -60,6 +64,9 @@ class CVertexDeclaration;
 class CIndexBuffer;
 class CGpuBuffer;
 class CConstantBuffer;
+class CBindingTable;
+class CTextureSetStorage;
+class IInputStream;
 struct SStreamOutElement;
 struct SVertexElement;
 
@@ -167,6 +174,109 @@ public:
     /// The shared declaration of an element list (at most 32 elements, streams 0..31) with
     /// one more reference; null otherwise.
     CVertexDeclaration* FindOrCreateVertexDeclaration(const SVertexElement* elements, uint32_t count);
+
+    // --- textures, render textures and targets (resource/texture_creators.cpp) ---------------
+    // Each creator answers the new object with one reference, or null.
+    /// The format, depth-copy and allocation hooks of texture creation.
+    STextureHooks& TextureHooks() { return m_textureHooks; }
+    /// Whether textures get both shader views (bit 0 of the creation view options).
+    bool SrgbViewsOption() const { return (m_createParams.viewOptions & 1u) != 0; }
+    CTexture* CreateTexture(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t dynamic);
+    CTexture* CreateTextureArray(uint32_t width, uint32_t height, uint32_t arraySize, uint32_t mips, uint32_t format,
+                                 uint32_t dynamic);
+    CTexture* CreateTextureUAV(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t dynamic);
+    CTexture* CreateTextureEx(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t dynamic,
+                              uint32_t unorderedAccess, uint32_t arraySize);
+    /// A cube (cubeCount 0) or cube-array texture.
+    CCubeTexture* CreateCubeTexture(uint32_t size, uint32_t cubeCount, uint32_t mips, uint32_t format, uint32_t dynamic);
+    CVolumeTexture* CreateVolumeTexture(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips, uint32_t format,
+                                        uint32_t dynamic);
+    CVolumeTexture* CreateVolumeTextureUAV(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips,
+                                           uint32_t format, uint32_t dynamic);
+    CVolumeTexture* CreateVolumeTextureEx(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips,
+                                          uint32_t format, uint32_t dynamic, uint32_t unorderedAccess);
+    CTexture* CreateRenderTexture(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t msaa,
+                                  uint32_t srgbMode);
+    CTexture* CreateRenderTextureUAV(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t msaa,
+                                     uint32_t srgbMode);
+    CTexture* CreateRenderTextureArray(uint32_t width, uint32_t height, uint32_t arraySize, uint32_t mips,
+                                       uint32_t format, uint32_t msaa, uint32_t srgbMode, uint32_t perSliceTargets);
+    CTexture* CreateRenderTextureArrayUAV(uint32_t width, uint32_t height, uint32_t arraySize, uint32_t mips,
+                                          uint32_t format, uint32_t msaa, uint32_t srgbMode, uint32_t perSliceTargets);
+    CTexture* CreateRenderTextureEx(uint32_t width, uint32_t height, uint32_t mips, uint32_t format, uint32_t msaa,
+                                    uint32_t srgbMode, uint32_t unorderedAccess, uint32_t arraySize,
+                                    uint32_t perSliceTargets, DepthCopyHookFn hook, void* hookUser);
+    CCubeTexture* CreateCubeRenderTexture(uint32_t size, uint32_t cubeCount, uint32_t mips, uint32_t format,
+                                          uint32_t msaa, uint32_t srgbMode);
+    CRenderTarget* CreateRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa,
+                                      uint32_t srgbMode);
+    CRenderTarget* CreateRenderTargetFromTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa,
+                                                 uint32_t srgbMode, platform::gpu::GpuTexture* texture);
+    CRenderTarget* WrapRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa, uint32_t srgbMode,
+                                    platform::gpu::GpuTexture* texture, platform::gpu::GpuView* targetView);
+    /// A second object over the same resource and views; counts nothing.
+    CTexture* CreateTextureAlias(CTexture* texture);
+    CCubeTexture* CreateCubeRenderTextureAlias(CCubeTexture* cube);
+    /// The 2D resource through the allocation hook; null for resource format 0.
+    platform::gpu::GpuTexture* AllocateTexture2D(uint32_t width, uint32_t height, uint32_t mips,
+                                                 uint32_t resourceFormat, uint32_t pixelFormat, uint32_t msaa,
+                                                 uint32_t bindFlags, platform::gpu::Usage usage, uint32_t cpuAccess,
+                                                 const platform::gpu::SubresourceData* initialData, uint32_t arraySize,
+                                                 uint32_t miscFlags);
+    platform::gpu::GpuTexture* AllocateTexture2DForFormat(uint32_t width, uint32_t height, uint32_t mips,
+                                                          uint32_t pixelFormat, uint32_t msaa, uint32_t bindFlags,
+                                                          platform::gpu::Usage usage, uint32_t cpuAccess,
+                                                          const platform::gpu::SubresourceData* initialData,
+                                                          uint32_t arraySize, uint32_t miscFlags);
+    platform::gpu::GpuTexture* AllocateRenderTargetTexture(uint32_t width, uint32_t height, uint32_t mips,
+                                                           uint32_t resourceFormat, uint32_t format, uint32_t msaa,
+                                                           uint32_t unorderedAccess, uint32_t arraySize);
+    platform::gpu::GpuTexture* AllocateCubeTargetTexture(uint32_t size, uint32_t mips, uint32_t resourceFormat,
+                                                         uint32_t format, uint32_t msaa, uint32_t cubeCount);
+    platform::gpu::GpuTexture* AllocateTargetOnlyTexture(uint32_t width, uint32_t height, uint32_t format,
+                                                         uint32_t msaa);
+    platform::gpu::GpuTexture* AllocateTexture3D(uint32_t width, uint32_t height, uint32_t depth, uint32_t mips,
+                                                 uint32_t pixelFormat, platform::gpu::Usage usage,
+                                                 const platform::gpu::SubresourceData* initialData,
+                                                 uint32_t unorderedAccess);
+    platform::gpu::GpuView* CreateTexture2DView(platform::gpu::GpuTexture* texture, uint32_t viewFormat,
+                                                uint32_t firstMip, uint32_t mipCount, bool asArray);
+    platform::gpu::GpuView* CreateTexture2DViewForFormat(platform::gpu::GpuTexture* texture, uint32_t pixelFormat,
+                                                         uint32_t srgbIndex, uint32_t mipCount, bool asArray);
+    platform::gpu::GpuView* CreateCubeView(platform::gpu::GpuTexture* texture, uint32_t pixelFormat,
+                                           uint32_t srgbIndex, uint32_t mipCount, bool asArray);
+    platform::gpu::GpuView* CreateVolumeView(platform::gpu::GpuTexture* texture, uint32_t pixelFormat,
+                                             uint32_t srgbIndex, uint32_t mipCount);
+    /// A view like `view` over mips firstMip..lastMip; null when the range is empty.
+    platform::gpu::GpuView* CreateMipRangeView(platform::gpu::GpuView* view, uint32_t firstMip, uint32_t lastMip);
+    platform::gpu::GpuView* CreateTexture2DUAV(platform::gpu::GpuTexture* texture, uint32_t format, uint32_t mip,
+                                               uint32_t arraySize);
+    platform::gpu::GpuView* CreateVolumeUAV(platform::gpu::GpuTexture* texture, uint32_t pixelFormat, uint32_t mip,
+                                            uint32_t firstDepthSlice, uint32_t depthSliceCount);
+    platform::gpu::GpuView* CreateTargetView(platform::gpu::GpuTexture* texture, uint32_t targetFormat,
+                                             uint32_t pixelFormat, uint32_t mip, uint32_t firstSlice,
+                                             uint32_t sliceCount);
+    /// Face 0..5: one slice of `cube`; face 6: its six slices.
+    platform::gpu::GpuView* CreateCubeTargetView(platform::gpu::GpuTexture* texture, uint32_t pixelFormat,
+                                                 uint32_t srgbIndex, uint32_t cube, uint32_t face, uint32_t mip);
+
+    // --- texture sets and containers (resource/texture_container.cpp) -----------------------
+    /// A table of `slotCount` empty slot pointers, no storage.
+    CBindingTable* CreateBindingTable(uint32_t slotCount);
+    /// A table of the same count over the same storage (one more reference); the caller
+    /// copies the slot pointers.
+    CBindingTable* CopyBindingTable(const CBindingTable* table);
+    /// `slotCount` zeroed slots followed by `metadataBytes` bytes.
+    CTextureSetStorage* CreateTextureSetStorage(uint32_t slotCount, uint32_t metadataBytes);
+    /// A storage and a table whose first `storageSlots` pointers point into it.
+    CBindingTable* CreateTextureSet(uint32_t slotCount, uint32_t storageSlots, uint32_t metadataBytes);
+    /// Reads a whole texture container; null on any fault.
+    CBindingTable* CreateTextureSetFromStream(IInputStream* stream) {
+        return CreateTextureSetFromStream(stream, 0, 0x7FFFFFFF);
+    }
+    CBindingTable* CreateTextureSetFromStream(IInputStream* stream, uint32_t skipMips, uint32_t maxLog2Size);
+    /// Merges the single array entry of each of `count` containers into one 2D array.
+    CBindingTable* CreateCombinedTextureArray(IInputStream* const* streams, uint32_t count);
 
     // --- built-in screen resources ---------------------------------------------------------
     CShaderProgram* BuiltinVertexShader() const { return m_builtinVertexShader; }
@@ -400,6 +510,7 @@ private:
                           uint32_t* denominator) const;
     float m_refreshRate = 0.0f;
     void ReleaseBuiltins();
+    STextureHooks m_textureHooks;
     CShaderProgram* m_builtinVertexShader = nullptr;
     CShaderProgram* m_builtinPixelShaders[10] = {};
     CVertexDeclaration* m_builtinDeclaration = nullptr;

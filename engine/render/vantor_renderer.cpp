@@ -6,6 +6,8 @@
 #include "engine/render/render_application.h"
 #include "engine/render/renderer_creator.h"
 
+#include <atomic>
+
 namespace quon::impl_jxgl {
 
 CVantorRenderer::CVantorRenderer(jxgl::IMemoryAllocator* allocator)
@@ -19,7 +21,17 @@ CVantorRenderer::CVantorRenderer(IApplication* application, jxgl::IMemoryAllocat
 CVantorRenderer::CVantorRenderer(const setup_util::SRendererArguments& arguments)
     : CVantorRenderer(arguments.application, arguments.rendererAllocator) {}
 
-CVantorRenderer::~CVantorRenderer() = default;
+CVantorRenderer::~CVantorRenderer() {
+    if (GetCurrentRenderer() == this) SetCurrentRenderer(nullptr);
+}
+
+namespace {
+std::atomic<CVantorRenderer*> g_currentVantorRenderer{nullptr};
+}
+
+CVantorRenderer* GetCurrentRenderer() { return g_currentVantorRenderer.load(std::memory_order_acquire); }
+
+void SetCurrentRenderer(CVantorRenderer* renderer) { g_currentVantorRenderer.store(renderer, std::memory_order_release); }
 
 void CVantorRenderer::QueueDeferredRelease(CTaskContext* context, jxgl::CResource* object) {
     (void)context;

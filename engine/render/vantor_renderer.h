@@ -142,4 +142,10 @@ private:
     std::uint8_t m_kickedSerial = 0;
 };
 
+/// The renderer that the render object types intern their values in and queue their GPU
+/// objects on (null before the engine made one).
+CVantorRenderer* GetCurrentRenderer();
+/// Publishes (or clears, with null) that renderer.
+void SetCurrentRenderer(CVantorRenderer* renderer);
+
 } // namespace quon::impl_jxgl

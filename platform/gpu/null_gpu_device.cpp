@@ -814,9 +814,14 @@ void Context::CopySubresourceRegion(GpuObject* destination, uint32_t destination
     } else {
         auto* dt = static_cast<Texture*>(destination);
         auto* st = static_cast<Texture*>(source);
-        if (dt->Desc().format != st->Desc().format || IsBlockCompressed(st->Desc().format)) {
-            return Invalid("region copy between textures of another format");
+        if (dt->Desc().format != st->Desc().format) return Invalid("region copy between textures of another format");
+        if (box == nullptr && x == 0 && y == 0 && z == 0 && d->size() == s->size()) {
+            // A whole subresource into one of the same shape (volume slices and blocks too).
+            *d = *s;
+            Log("CopySubresourceRegion " + Name(destination) + " " + Name(source));
+            return;
         }
+        if (IsBlockCompressed(st->Desc().format)) return Invalid("region copy between textures of another format");
         const uint32_t bpp = FormatBitsPerElement(st->Desc().format) / 8;
         const uint32_t sw = st->RowPitch(sourceSubresource) / std::max(1u, bpp);
         const uint32_t sh = st->Rows(sourceSubresource);

@@ -192,4 +192,18 @@ uint32_t AnisotropyOfCode(uint32_t code) {
     return kTable[code & 7];
 }
 
+uint64_t StoredImageBytes(uint32_t code, uint32_t w, uint32_t h, uint64_t* rowPitch) {
+    const SPixelFormatInfo& info = PixelFormatInfo(code);
+    uint64_t row, rows;
+    if (info.block) {
+        row = static_cast<uint64_t>((w + 3) & ~3u) * info.bitsPerPixel / 2;
+        rows = ((h + 3) & ~3u) / 4;
+    } else {
+        row = static_cast<uint64_t>(w) * info.bitsPerPixel / 8;
+        rows = h;
+    }
+    if (rowPitch != nullptr) *rowPitch = row;
+    return row * rows;
+}
+
 } // namespace jxgl

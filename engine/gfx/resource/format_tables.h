@@ -43,6 +43,10 @@ struct SFormatDesc {
 /// equal to the shader view format; answers 0.
 uint32_t DescribeFormatFromTable(SFormatDesc* out, const uint32_t* code, void* userData);
 
+/// Bytes of one w x h image of a pixel-format code as texture containers store it (block
+/// formats in whole 4 x 4 blocks), and its row pitch when `rowPitch` is given.
+uint64_t StoredImageBytes(uint32_t code, uint32_t w, uint32_t h, uint64_t* rowPitch);
+
 /// Stencil-plane view format of a depth code (0 = none).
 uint32_t StencilViewFormat(uint32_t code);
 /// The pixel-format code of an adopted target's GPU format.

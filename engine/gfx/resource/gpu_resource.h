@@ -30,6 +30,8 @@ class GpuView;
 
 namespace jxgl {
 
+class CGraphicsDevice;
+
 /// Base of the GPU resource objects: records the allocator its memory came from.
 class CGpuResource : public CResource {
 public:
@@ -104,6 +106,9 @@ struct STextureSlot {
     platform::gpu::GpuView* altView = nullptr;
     platform::gpu::GpuView* uav0 = nullptr;
     const void* metadata = nullptr;
+    /// One past the last metadata byte the chunks may use (null: the last flag alone ends
+    /// the walk).
+    const void* metadataEnd = nullptr;
     uint16_t width = 0;
     uint16_t height = 0;
     uint16_t depth = 1;
@@ -122,7 +127,27 @@ struct STextureSlot {
     }
     /// Releases every view and the resource and forgets the alternative format.
     void Release();
+
+    /// Makes the linear (0) or sRGB (1) shader view current, creating it when the device
+    /// made only one; nothing changes when it cannot be made.
+    void SelectView(CGraphicsDevice* device, uint32_t srgb);
+    /// Rebuilds the shader views over mips firstMip..lastMip; false (slot unchanged) when a
+    /// view cannot be made.
+    bool RecreateViewsForMipRange(CGraphicsDevice* device, uint32_t firstMip, uint32_t lastMip);
+    /// Finds the metadata chunk `id`: its data and byte size. The walk stops at the last
+    /// chunk and at `metadataEnd` when the storage gave one.
+    bool FindMetadataBlock(CGraphicsDevice* device, uint16_t id, const void** data, uint32_t* bytes) const;
+    const void* GetMetadataBlock(CGraphicsDevice* device, uint16_t id) const;
 };
+
+/// Lock modes.
+enum E_LockMode : int32_t { LockRead = 0, LockWrite = 1, LockReadWrite = 2, LockDiscard = 3 };
+
+/// Free-standing slots from the device's allocator (uninitialised) and copies that borrow
+/// the source's interfaces.
+STextureSlot* AllocTextureSlot(CGraphicsDevice* device);
+void CopyTextureSlot(const STextureSlot* source, STextureSlot* destination);
+void FreeTextureSlot(STextureSlot* slot, CGraphicsDevice* device);
 
 /// What a lock holds while a mip is locked.
 struct SLockRecord {
@@ -133,6 +158,8 @@ struct SLockRecord {
 /// One colour or depth target: a mip and slice range of a texture.
 class CRenderTarget : public CGpuResource {
 public:
+    /// Scissor rectangle 0 {x, y, width, height}: the drawable area.
+    const int32_t* GetSurfaceDesc() const { return scissors[0]; }
     platform::gpu::GpuTexture* texture = nullptr;
     platform::gpu::GpuTexture* readCopy = nullptr;
     platform::gpu::GpuView* view = nullptr;
@@ -178,6 +205,13 @@ public:
     uint32_t multisample = 0;             ///< code of the first render target (sizes)
 
     uint32_t TargetCount() const;
+    /// Maps subresource (slice, mip); answers the row pitch, 0 (data null) on failure, for
+    /// a subresource outside the texture or one already locked.
+    uint32_t LockSubresource(void** data, uint32_t slice, uint32_t mip, int32_t mode);
+    uint32_t Lock(void** data, uint32_t mip, int32_t mode) { return LockSubresource(data, 0, mip, mode); }
+    void UnlockSubresource(uint32_t slice, uint32_t mip);
+    void Unlock(uint32_t mip) { UnlockSubresource(0, mip); }
+    void SelectShaderView(uint32_t srgb);
     /// The approximate size the counters hold for this texture.
     uint64_t ApproximateSize() const;
     ~CTexture() override;
@@ -195,6 +229,9 @@ public:
     uint8_t creatorByte = 0;
     uint8_t isAlias = 0;
 
+    /// Maps one face of one mip of one cube (always through a staging copy).
+    uint32_t Lock(void** data, uint32_t cube, uint32_t mip, uint32_t face, int32_t mode);
+    void Unlock(uint32_t cube, uint32_t mip, uint32_t face);
     uint64_t ApproximateSize() const;
     ~CCubeTexture() override;
 
@@ -210,6 +247,10 @@ public:
     platform::gpu::GpuView** uavs = nullptr;
     uint8_t creatorByte = 0;
 
+    /// Maps a mip; `data` receives the address of texel `position` {x, y, z}; answers
+    /// `pitches` {row, depth} (zero on failure).
+    uint32_t* Lock(uint32_t* pitches, void** data, uint32_t mip, const uint32_t* position, int32_t mode);
+    void Unlock(uint32_t mip);
     uint64_t ApproximateSize() const;
     ~CVolumeTexture() override;
 
@@ -235,6 +276,10 @@ public:
     uint8_t dynamic = 0;
     uint8_t uncounted = 0;   ///< the vertex view of a GPU buffer
     SBufferLock lock;
+    /// Maps bytes offset..offset+size (size 0: all, from offset 0); data null on failure.
+    void Lock(void** data, int32_t mode, uint32_t offset, uint32_t size);
+    void LockAll(void** data, int32_t mode) { Lock(data, mode, 0, 0); }
+    void Unlock();
     ~CVertexBuffer() override;
 
 protected:
@@ -252,6 +297,13 @@ public:
     uint32_t indexSpan = 0;
     SBufferLock lock;
     uint8_t dynamic = 0;
+    void Lock(void** data, int32_t mode, uint32_t offset, uint32_t size);
+    void LockAll(void** data, int32_t mode) { Lock(data, mode, 0, 0); }
+    void Unlock();
+    /// Bytes of all indices.
+    uint64_t ByteSize() const;
+    /// Scans the indices for their range and stores it with `tag`; false when unreadable.
+    bool UpdateIndexRange(uint32_t tag);
     ~CIndexBuffer() override;
 
 protected:
@@ -269,6 +321,11 @@ public:
     uint32_t usage = UsageDefault;
     CVertexBuffer* vertexView = nullptr;
     uint8_t uncounted = 0;
+    /// Maps a range; answers the bytes locked (0 on failure).
+    uint64_t Lock(void** data, int32_t mode, uint64_t offset, uint64_t size);
+    uint64_t LockAll(void** data, int32_t mode) { return Lock(data, mode, 0, byteSize); }
+    void Unlock();
+    void GetSize(uint32_t* out) const { *out = static_cast<uint32_t>(byteSize); }
     ~CGpuBuffer() override;
 
 protected:
@@ -285,6 +342,9 @@ public:
     uint32_t mapCount = 0;
     uint32_t uploadedCount = 0;
     uint32_t state = 4;  ///< lock mode of the last map; 4 = not mapped
+    /// Hands out the shadow and counts the map; answers the byte size.
+    uint32_t Map(void** shadowOut, int32_t mode);
+    void Unmap() { state = 4; }
     ~CConstantBuffer() override;
 
 protected:
@@ -300,6 +360,10 @@ public:
     uint64_t countedBytes = 0;
     uint32_t count = 0;
     STextureSlot** slots = nullptr;  ///< in this allocation
+    /// A new table over the same storage with the same slot pointers (null on failure).
+    CBindingTable* Clone(CGraphicsDevice* device);
+    /// Points slot i at the storage's slot i (nothing without a storage).
+    void PointAtStorage();
     ~CBindingTable() override;
 
 protected:
@@ -311,6 +375,8 @@ class CTextureSetStorage : public CGpuResource {
 public:
     uint32_t count = 0;
     STextureSlot* slots = nullptr;  ///< in this allocation
+    uint8_t* metadata = nullptr;    ///< after the slots, in this allocation
+    uint32_t metadataBytes = 0;
     ~CTextureSetStorage() override;
 };
 

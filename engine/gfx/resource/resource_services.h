@@ -41,6 +41,9 @@ struct SResourceServices {
     CInputSignature* signatures = nullptr;
     /// The GPU device input layouts are made on (null before set-up).
     platform::gpu::IGpuDevice* gpuDevice = nullptr;
+    /// Held around the immediate-context calls of resource locks (null: none, the caller
+    /// keeps the immediate context to itself).
+    CLockObject* contextLock = nullptr;
     /// Where a failing GPU call of a resource operation is reported (null: nowhere).
     void (*reportError)(void* user, platform::HResult hr, const char* what) = nullptr;
     void* reportUser = nullptr;

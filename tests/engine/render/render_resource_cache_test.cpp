@@ -31,12 +31,12 @@ RenderValue Request(std::uint32_t kind, std::uint32_t count, const void* data) {
     return RenderValue{0, RenderValueCode(kind, count), data};
 }
 
-struct CacheFixture : ::testing::Test {
+struct RenderValueCacheTest : ::testing::Test {
     quon::CDeferredReleaseList releaseList;
     quon::CRenderResourceCache cache{nullptr, &releaseList};
 };
 
-TEST_F(CacheFixture, EqualContentSharesOneCountedEntryUntilTheLastRelease) {
+TEST_F(RenderValueCacheTest, EqualContentSharesOneCountedEntryUntilTheLastRelease) {
     std::uint64_t key = 0x33;
     RenderValue* a = cache.Acquire(nullptr, Request(10, 1, &key));
     ASSERT_NE(a, nullptr);
@@ -58,7 +58,7 @@ TEST_F(CacheFixture, EqualContentSharesOneCountedEntryUntilTheLastRelease) {
     EXPECT_EQ(cache.EntryCount(), 0u);
 }
 
-TEST_F(CacheFixture, IdentityIsKindCountAndBytesButNotTheCacheOrTemporaryBits) {
+TEST_F(RenderValueCacheTest, IdentityIsKindCountAndBytesButNotTheCacheOrTemporaryBits) {
     const std::uint64_t x = 7, y = 8;
     const std::uint64_t pair[2] = {7, 7};
     RenderValue* base = cache.Acquire(nullptr, Request(10, 1, &x));
@@ -91,7 +91,7 @@ TEST_F(CacheFixture, IdentityIsKindCountAndBytesButNotTheCacheOrTemporaryBits) {
     EXPECT_EQ(cache.EntryCount(), 0u);
 }
 
-TEST_F(CacheFixture, UnknownKindsAndMissingDataAreRefusedAndStrayReleasesDoNothing) {
+TEST_F(RenderValueCacheTest, UnknownKindsAndMissingDataAreRefusedAndStrayReleasesDoNothing) {
     const std::uint64_t x = 1;
     EXPECT_EQ(cache.Acquire(nullptr, Request(29, 1, &x)), nullptr);
     EXPECT_EQ(cache.Acquire(nullptr, Request(63, 1, &x)), nullptr);
@@ -103,7 +103,7 @@ TEST_F(CacheFixture, UnknownKindsAndMissingDataAreRefusedAndStrayReleasesDoNothi
     EXPECT_EQ(cache.EntryCount(), 0u);
 }
 
-TEST_F(CacheFixture, CopiesClearTheBytesTheirKindDoesNotKeep) {
+TEST_F(RenderValueCacheTest, CopiesClearTheBytesTheirKindDoesNotKeep) {
     struct Case {
         std::uint32_t kind, size;
         std::vector<std::pair<std::uint32_t, std::uint32_t>> cleared;  // [from, to)
@@ -131,7 +131,7 @@ TEST_F(CacheFixture, CopiesClearTheBytesTheirKindDoesNotKeep) {
     }
 }
 
-TEST_F(CacheFixture, ReferenceKindsHoldTheirResourcesAndRetireThemThroughTheReleaseList) {
+TEST_F(RenderValueCacheTest, ReferenceKindsHoldTheirResourcesAndRetireThemThroughTheReleaseList) {
     struct Case {
         std::uint32_t kind, elementSize;
         bool takesReference;
@@ -165,7 +165,7 @@ TEST_F(CacheFixture, ReferenceKindsHoldTheirResourcesAndRetireThemThroughTheRele
     }
 }
 
-TEST_F(CacheFixture, AnObjectStoredInASlotValueLaterIsReleasedWithTheEntry) {
+TEST_F(RenderValueCacheTest, AnObjectStoredInASlotValueLaterIsReleasedWithTheEntry) {
     std::array<std::uint8_t, 64> block{};
     RenderValue* v = cache.Acquire(nullptr, Request(22, 1, block.data()));
     ASSERT_NE(v, nullptr);
@@ -177,7 +177,7 @@ TEST_F(CacheFixture, AnObjectStoredInASlotValueLaterIsReleasedWithTheEntry) {
     EXPECT_EQ(object.deaths, 1);
 }
 
-TEST_F(CacheFixture, ListsHoldTheirMembersAndReleaseThemWhenRetired) {
+TEST_F(RenderValueCacheTest, ListsHoldTheirMembersAndReleaseThemWhenRetired) {
     const std::uint64_t rasterizer = 0x33, blend = 0x100000000000000ull;
     RenderValue* held = cache.Acquire(nullptr, Request(10, 1, &rasterizer));
     // One member is an entry the caller holds, one a plain request the cache interns, one null.
@@ -205,7 +205,7 @@ TEST_F(CacheFixture, ListsHoldTheirMembersAndReleaseThemWhenRetired) {
     cache.Release(nullptr, held);
 }
 
-TEST_F(CacheFixture, ThreadsAcquiringAndReleasingTheSameValuesAgreeOnOneEntryEach) {
+TEST_F(RenderValueCacheTest, ThreadsAcquiringAndReleasingTheSameValuesAgreeOnOneEntryEach) {
     constexpr int kThreads = 4, kRounds = 2000;
     CCountedResource object;
     std::vector<std::thread> threads;
