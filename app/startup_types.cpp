@@ -5,6 +5,7 @@
 #include "engine/core/catalogue/register_all_type_infos.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/gfx/object/render_object_types.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/object/scene_object_types.h"
@@ -39,6 +40,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallFrameTypeRegistrationSteps();
     quon::InstallAnimationTypeRegistrationSteps();
     quon::InstallSceneObjectTypeRegistrationSteps();
+    quon::impl_jxgl::InstallRenderObjectTypeRegistrationSteps();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

@@ -9,6 +9,7 @@
 #include "engine/core/object/type_registry.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_state_types.h"
+#include "engine/gfx/object/texture_types.h"
 
 #include <array>
 #include <iterator>
@@ -83,7 +84,8 @@ const SBuilt kBuilt[] = {
     {0x4B320191u, GetRasterizerObjectTypeInfo},     {0xCD266273u, GetDepthStencilObjectTypeInfo},
     {0x78E5679Du, GetBlendObjectTypeInfo},          {0x71C4FDFBu, GetMRTObjectTypeInfo},
     {0xC1242145u, GetMaterialObjectTypeInfo},       {0xD4E265BFu, GetHLVertexShaderObjectTypeInfo},
-    {0x847BF693u, GetHLPixelShaderObjectTypeInfo},
+    {0x847BF693u, GetHLPixelShaderObjectTypeInfo},  {0xA099841Eu, GetPlaneTextureObjectTypeInfo},
+    {0x4ABDD02Du, GetCubeTextureObjectTypeInfo},    {0x8F4BD228u, GetVolumeTextureObjectTypeInfo},
 };
 
 template <std::size_t I>

@@ -5,6 +5,7 @@
 #include "engine/core/data/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
+#include "engine/core/object/type_info_family.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
@@ -25,9 +26,9 @@ constexpr jxgl::SAllocTag kObjectTag{kObjectSystemRequester, 0, nullptr};
 constexpr std::uint32_t kU8 = 0x1000001u, kU8x3 = 0x1000003u, kU8Array = 0x1000000u;
 constexpr std::uint32_t kF32 = 0x8000001u, kF32x3 = 0x8000003u, kF32x4 = 0x8000004u, kU32 = 0x5000001u;
 
-const SRenderPropertyRow kRasterizer[] = {
+inline constexpr SRenderPropertyRow kRasterizer[] = {
     {kU8, "FillMode"}, {kU8, "CullMode"}, {kF32, "DepthBias"}, {kF32, "SlopeScaledDepthBias"}};
-const SRenderPropertyRow kDepthStencil[] = {
+inline constexpr SRenderPropertyRow kDepthStencil[] = {
     {kU8, "Flag"},
     {kU8, "DepthFunc"},
     {kU8, "StencilReadMask"},
@@ -42,14 +43,14 @@ const SRenderPropertyRow kDepthStencil[] = {
     {kU8, "StencilBackFacePassOp"},
     {kU8, "StencilBackFaceFunc"},
 };
-const SRenderPropertyRow kBlend[] = {{kU8, "BlendEnable"},   {kU8, "SrcBlend"},       {kU8, "DestBlend"},
+inline constexpr SRenderPropertyRow kBlend[] = {{kU8, "BlendEnable"},   {kU8, "SrcBlend"},       {kU8, "DestBlend"},
                                      {kU8, "BlendOp"},       {kU8, "SrcBlendAlpha"},  {kU8, "DestBlendAlpha"},
                                      {kU8, "BlendOpAlpha"},  {kU8, "RenderTargetWriteMask"}};
-const SRenderPropertyRow kMRT[] = {{kU8x3, "MRTType"}};
-const SRenderPropertyRow kMaterial[] = {{kF32x3, "Diffuse"},  {kF32, "Transparency"},   {kF32x3, "Ambient"},
+inline constexpr SRenderPropertyRow kMRT[] = {{kU8x3, "MRTType"}};
+inline constexpr SRenderPropertyRow kMaterial[] = {{kF32x3, "Diffuse"},  {kF32, "Transparency"},   {kF32x3, "Ambient"},
                                         {kF32x4, "Specular"}, {kF32x3, "Emission"},     {kF32, "AlphaThreshold"},
                                         {kU32, "MaterialFlag"}};
-const SRenderPropertyRow kByteCode[] = {{kU8Array, "ByteCode"}};
+inline constexpr SRenderPropertyRow kByteCode[] = {{kU8Array, "ByteCode"}};
 
 /// Copies the supplied values over `destinations` (each of `sizes` bytes) by the type's
 /// descriptors.
