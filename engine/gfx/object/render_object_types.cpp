@@ -9,6 +9,7 @@
 #include "engine/core/object/type_registry.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_state_types.h"
+#include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/texture_types.h"
 
 #include <array>
@@ -86,6 +87,11 @@ const SBuilt kBuilt[] = {
     {0xC1242145u, GetMaterialObjectTypeInfo},       {0xD4E265BFu, GetHLVertexShaderObjectTypeInfo},
     {0x847BF693u, GetHLPixelShaderObjectTypeInfo},  {0xA099841Eu, GetPlaneTextureObjectTypeInfo},
     {0x4ABDD02Du, GetCubeTextureObjectTypeInfo},    {0x8F4BD228u, GetVolumeTextureObjectTypeInfo},
+    {0x72233E17u, GetPlaneRenderTargetObjectTypeInfo}, {0xF4ADC3E6u, GetCubeRenderTargetObjectTypeInfo},
+    {0xD8272294u, GetArrayRenderTargetObjectTypeInfo}, {0x04F7DD1Fu, GetCubeArrayRenderTargetObjectTypeInfo},
+    {0x0F841DE8u, GetSurfaceRenderTargetObjectTypeInfo}, {0x1BFEF619u, GetDefaultColorRenderTargetObjectTypeInfo},
+    {0x7DB88A91u, GetCurrentColorRenderTargetObjectTypeInfo}, {0xF3BD0179u, GetDefaultDepthRenderTargetObjectTypeInfo},
+    {0x557695F1u, GetCurrentDepthRenderTargetObjectTypeInfo},
 };
 
 template <std::size_t I>

@@ -109,17 +109,18 @@ public:
             FlushRecordResourceList(record, system);
             return false;
         }
-        slot->sampler.mipLodBias = p.mipLodBias;
-        std::uint32_t word0 = slot->sampler.word0;
-        word0 = (word0 & ~(15u << 6)) | (p.minMipLevel & 15u) << 6;
-        slot->sampler.word0 = static_cast<std::uint16_t>(word0);
+        STextureSampling sampling;
+        sampling.mipLodBias = p.mipLodBias;
+        sampling.minMipLevel = p.minMipLevel;
+        sampling.addressU = p.addressU;
+        sampling.addressV = p.addressV;
+        if constexpr (Kind == EKind::Volume) sampling.addressW = p.addressW;
+        sampling.magFilter = p.magFilter;
+        sampling.minFilter = p.minFilter;
+        sampling.mipFilter = p.mipFilter;
+        sampling.aniso = p.aniso;
+        ApplyTextureSampling(slot, sampling);
         slot->SelectView(device, p.colorSpace);
-        word0 = slot->sampler.word0;
-        word0 = (word0 & ~0x000Fu) | (p.addressU & 3u) | (p.addressV & 3u) << 2;
-        if constexpr (Kind == EKind::Volume) word0 = (word0 & ~0x0030u) | (p.addressW & 3u) << 4;
-        word0 = (word0 & ~0xFC00u) | (p.magFilter & 3u) << 10 | (p.minFilter & 3u) << 12 | (p.mipFilter & 3u) << 14;
-        slot->sampler.word0 = static_cast<std::uint16_t>(word0);
-        slot->sampler.word1 = static_cast<std::uint16_t>((slot->sampler.word1 & ~7u) | (p.aniso & 7u));
 
         jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
         void* memory = allocator != nullptr ? allocator->Allocate(sizeof(CPlainTextureObject), kTextureObjectTag) : nullptr;
@@ -153,6 +154,17 @@ using CCubeTextureObjectTypeInfo = TPlainTextureTypeInfo<0x4ABDD02Du, EKind::Cub
 using CVolumeTextureObjectTypeInfo = TPlainTextureTypeInfo<0x8F4BD228u, EKind::Volume, kVolumeRows, 17>;
 
 } // namespace texture_types
+
+void ApplyTextureSampling(jxgl::STextureSlot* slot, const STextureSampling& s) {
+    slot->sampler.mipLodBias = s.mipLodBias;
+    std::uint32_t word0 = slot->sampler.word0;
+    word0 = (word0 & ~(15u << 6)) | (s.minMipLevel & 15u) << 6;
+    word0 = (word0 & ~0x000Fu) | (s.addressU & 3u) | (s.addressV & 3u) << 2;
+    if (s.addressW >= 0) word0 = (word0 & ~0x0030u) | (static_cast<std::uint32_t>(s.addressW) & 3u) << 4;
+    word0 = (word0 & ~0xFC00u) | (s.magFilter & 3u) << 10 | (s.minFilter & 3u) << 12 | (s.mipFilter & 3u) << 14;
+    slot->sampler.word0 = static_cast<std::uint16_t>(word0);
+    slot->sampler.word1 = static_cast<std::uint16_t>((slot->sampler.word1 & ~7u) | (s.aniso & 7u));
+}
 
 bool CopyImageRows(const SImageRecord* image, void* destination, std::uint64_t destinationSize, std::uint32_t rowPitch,
                    std::uint32_t format) {

@@ -49,6 +49,18 @@ static_assert(sizeof(SImageRecord) == 56, "the image record is 56 bytes");
 bool CopyImageRows(const SImageRecord* image, void* destination, std::uint64_t destinationSize, std::uint32_t rowPitch,
                    std::uint32_t format);
 
+/// The sampling properties a texture-like type applies to its slot.
+struct STextureSampling {
+    float mipLodBias = 0.0f;
+    std::uint8_t minMipLevel = 0;
+    std::uint8_t addressU = 1, addressV = 1;
+    std::int16_t addressW = -1;  ///< -1: the creator's W is kept
+    std::uint8_t magFilter = 1, minFilter = 1, mipFilter = 2, aniso = 0;
+};
+/// Sets the slot's bias, minimum level, address, filter and anisotropy bits; the other
+/// bits stay as the texture creator set them.
+void ApplyTextureSampling(jxgl::STextureSlot* slot, const STextureSampling& s);
+
 IObjectTypeInfo* GetPlaneTextureObjectTypeInfo();
 IObjectTypeInfo* GetCubeTextureObjectTypeInfo();
 IObjectTypeInfo* GetVolumeTextureObjectTypeInfo();

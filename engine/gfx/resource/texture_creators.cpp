@@ -312,7 +312,7 @@ GpuView* CGraphicsDevice::CreateTargetView(GpuTexture* texture, uint32_t targetF
 GpuView* CGraphicsDevice::CreateCubeTargetView(GpuTexture* texture, uint32_t pixelFormat, uint32_t srgbIndex,
                                                uint32_t cube, uint32_t face, uint32_t mip) {
     const SPixelFormatInfo& info = PixelFormatInfo(pixelFormat);
-    const uint32_t format = srgbIndex != 0 ? info.srgbTargetFormat : info.targetFormat;
+    const uint32_t format = srgbIndex != 0 && info.srgbTargetFormat != 0 ? info.srgbTargetFormat : info.targetFormat;
     if (texture == nullptr || format == 0 || face > 6) return nullptr;
     if (texture->Desc().sampleCount > 1 && mip != 0) return nullptr;
     ViewDesc desc;
@@ -527,7 +527,8 @@ CTexture* CGraphicsDevice::CreateRenderTextureEx(uint32_t width, uint32_t height
 
     SFormatDesc fd;
     m_textureHooks.describeFormat(&fd, &format, m_textureHooks.describeUser);
-    const uint32_t targetFormat = srgbMode != 0 ? fd.srgbTargetFormat : fd.targetFormat;
+    // A format without an sRGB form (depth formats among them) targets its linear form.
+    const uint32_t targetFormat = srgbMode != 0 && fd.srgbTargetFormat != 0 ? fd.srgbTargetFormat : fd.targetFormat;
     const bool depth = PixelFormatInfo(format).depth;
     const bool asArray = arraySize != 0;
 
@@ -780,7 +781,8 @@ CRenderTarget* CGraphicsDevice::CreateRenderTargetFromTexture(uint32_t width, ui
                                                               uint32_t msaa, uint32_t srgbMode, GpuTexture* texture) {
     SFormatDesc fd;
     m_textureHooks.describeFormat(&fd, &format, m_textureHooks.describeUser);
-    GpuView* view = CreateTargetView(texture, srgbMode != 0 ? fd.srgbTargetFormat : fd.targetFormat, format, 0, 0, 1);
+    const uint32_t targetFormat = srgbMode != 0 && fd.srgbTargetFormat != 0 ? fd.srgbTargetFormat : fd.targetFormat;
+    GpuView* view = CreateTargetView(texture, targetFormat, format, 0, 0, 1);
     if (view == nullptr) return nullptr;
     CRenderTarget* target = WrapRenderTarget(width, height, format, msaa, srgbMode, texture, view);
     view->Release();

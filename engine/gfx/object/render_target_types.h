@@ -1,0 +1,118 @@
+#pragma once
+// The render-target object types under TypeInfo::Object::Render::Texture::RenderTarget:
+// Plane, Cube, Array and CubeArray make render textures and list their targets (per mip,
+// face and slice); Surface makes one target without a shader view; DefaultColor,
+// CurrentColor, DefaultDepth and CurrentDepth stand for the device's own targets. A Plane
+// or Array sized relative to the render resolution is re-created when a pass asks for it at
+// a scale whose size differs; any of the four texture kinds may stand for another
+// render-target object (an alias; a chain that would loop is refused).
+//
+//   auto* target = static_cast<CRenderTargetObject*>(record->instance);
+//   jxgl::CRenderTarget* t = target->GetTargetForScale(context, renderer, 0, 0.5f);
+//
+// A Cube lists its 6 x LevelNum targets level-major, as CubeArray does: the six faces of
+// mip 0, then the six faces of mip 1, and so on.
+
+#include "engine/gfx/object/render_object_types.h"
+#include "engine/gfx/object/texture_object.h"
+#include "engine/gfx/resource/gpu_resource.h"
+
+#include <cstdint>
+
+namespace quon::impl_jxgl {
+
+class CVantorRenderer;
+
+/// Plane, Cube, Array and CubeArray.
+class CRenderTargetObject : public ITextureObject {
+public:
+    enum : std::uint32_t {
+        FlagArray = 1u,
+        FlagAutoMips = 2u,
+        FlagSliceTargets = 4u,
+        FlagRelative = 8u,
+        FlagNeverInternalCopy = 16u,
+        FlagCube = 1u << 16,
+    };
+
+    std::uint32_t GetTargetCount() override;
+    jxgl::STextureSlot* GetSlot() override;
+    jxgl::CRenderTarget* GetTarget(std::uint32_t index) override;
+    jxgl::CRenderTarget* GetTargetForScale(CTaskContext* context, CVantorRenderer* renderer, std::uint32_t index,
+                                           float scale) override;
+    jxgl::CGpuResource* TakeGpuObject() override;
+
+    /// The instance at the end of the alias chain (this one without an alias); null when a
+    /// record on the chain has no instance.
+    CRenderTargetObject* Root();
+    /// Re-creates a relative-size texture for `scale` when its size changed; answers the
+    /// (new) texture, or null without one.
+    jxgl::CGpuResource* ResizeForScale(CTaskContext* context, CVantorRenderer* renderer, float scale);
+    /// Makes this object stand for `record`'s (null: for itself). False, nothing changed,
+    /// when that object stands, directly or through others, for this one.
+    bool SetTargetAlias(CQuonSystem* system, CObjectRecord* record);
+    /// Re-lists the targets of `texture` in the kind's layout and re-points the slot.
+    void RebindTargets(jxgl::CGpuResource* texture);
+
+    std::uint32_t count = 0;  ///< listed targets
+    bool hasStencil = false;
+    std::int16_t widthSpec = 0, heightSpec = 0;
+    std::uint16_t renderWidth = 0, renderHeight = 0;
+    std::uint32_t flags = 0;
+    std::uint32_t changeMask = 7;
+    std::uint32_t layerCount = 1;  ///< Array: Depth; CubeArray: cubes
+    std::uint8_t needAllTargets = 0;
+    jxgl::STextureSlot* slot = nullptr;
+    jxgl::CGpuResource* texture = nullptr;
+    jxgl::CRenderTarget** targets = nullptr;  ///< in this allocation
+    CObjectRecord* alias = nullptr;
+    jxgl::STextureSlot* stencilBlock = nullptr;
+    jxgl::STextureSlot stencilSlot;  ///< the stencil block's slot
+    jxgl::STextureSlot slotCopy;     ///< a relative-size target's slot
+};
+
+/// Surface: one standalone target.
+class CSurfaceObject : public ITextureObject {
+public:
+    explicit CSurfaceObject(jxgl::CRenderTarget* made) : target(made) {}
+    std::uint32_t GetTargetCount() override { return 1; }
+    jxgl::STextureSlot* GetSlot() override { return nullptr; }
+    jxgl::CRenderTarget* GetTarget(std::uint32_t index) override { return index == 0 ? target : nullptr; }
+    jxgl::CRenderTarget* GetTargetForScale(CTaskContext*, CVantorRenderer*, std::uint32_t index, float) override {
+        return GetTarget(index);
+    }
+    jxgl::CGpuResource* TakeGpuObject() override;
+    jxgl::CRenderTarget* target;
+};
+
+/// `Which` 0 DefaultColor, 1 CurrentColor, 2 DefaultDepth, 3 CurrentDepth.
+template <int Which>
+class TDeviceTargetObject : public ITextureObject {
+public:
+    std::uint32_t GetTargetCount() override { return 1; }
+    jxgl::STextureSlot* GetSlot() override;
+    jxgl::CRenderTarget* GetTarget(std::uint32_t index) override;
+    jxgl::CRenderTarget* GetTargetForScale(CTaskContext*, CVantorRenderer*, std::uint32_t index, float) override {
+        return GetTarget(index);
+    }
+    jxgl::CGpuResource* TakeGpuObject() override { return nullptr; }
+};
+
+/// The new texture of `old` at width x height (format 125 keeps the old one), with the old
+/// sampling and view selection; the old texture goes to deferred release. Null (nothing
+/// changed) when it cannot be made.
+jxgl::CTexture* RecreateTargetTexture(CTaskContext* context, CVantorRenderer* renderer, jxgl::CTexture* old,
+                                      std::uint32_t width, std::uint32_t height, bool isArray, bool autoMips,
+                                      bool perSlice, bool neverInternalCopy, std::uint32_t format);
+
+IObjectTypeInfo* GetPlaneRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetCubeRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetArrayRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetCubeArrayRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetSurfaceRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetDefaultColorRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetCurrentColorRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetDefaultDepthRenderTargetObjectTypeInfo();
+IObjectTypeInfo* GetCurrentDepthRenderTargetObjectTypeInfo();
+
+} // namespace quon::impl_jxgl

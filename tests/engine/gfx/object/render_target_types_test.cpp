@@ -1,0 +1,198 @@
+// The render-target object types: relative sizes resolved and re-created for a scale,
+// automatic mip counts, stencil blocks, the Array, Cube and CubeArray target lists, aliases
+// (followed, broken, and refused when they would loop), Surface and the device targets.
+
+#include "engine/core/object/object_record.h"
+#include "engine/core/object/type_path_hash.h"
+#include "engine/gfx/graphics_device.h"
+#include "engine/gfx/object/render_object_types.h"
+#include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/render/vantor_renderer.h"
+#include "tests/engine/core/quon_system_fixture.h"
+#include "tests/engine/gfx/device/device_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace render_target_types_test {
+
+namespace ij = quon::impl_jxgl;
+using quon::CObjectRecord;
+using quon::PropertyValue;
+
+PropertyValue Value(uint32_t typeCode, const char* name, const void* data) {
+    PropertyValue v;
+    v.typeCode = typeCode;
+    v.nameHash = quon::TypePathHash(name);
+    v.name = name;
+    v.data = data;
+    return v;
+}
+
+class TargetObjects : public testing::Test {
+protected:
+    void SetUp() override {
+        renderer.SetRenderSize(1920, 1080);
+        ij::SetCurrentRenderer(&renderer);
+        fixture.Register({&fixture.root, &fixture.object, &render, &texture, &targets,
+                          ij::GetPlaneRenderTargetObjectTypeInfo(), ij::GetCubeRenderTargetObjectTypeInfo(),
+                          ij::GetArrayRenderTargetObjectTypeInfo(), ij::GetCubeArrayRenderTargetObjectTypeInfo(),
+                          ij::GetSurfaceRenderTargetObjectTypeInfo(), ij::GetDefaultColorRenderTargetObjectTypeInfo(),
+                          ij::GetCurrentColorRenderTargetObjectTypeInfo(), ij::GetDefaultDepthRenderTargetObjectTypeInfo(),
+                          ij::GetCurrentDepthRenderTargetObjectTypeInfo()});
+        jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+        device = jxgl::CreateGraphicsDevice(&params, nullptr);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->Setup(jxgl::DisplayParams{}, nullptr));
+        dynamicBefore = device->MemoryCounter(jxgl::E_MemoryCounter::D_Texture);
+    }
+    void TearDown() override {
+        for (CObjectRecord* r : made) r->Release(nullptr, fixture.system.get());
+        renderer.GetDeferredReleaseList().ProcessStep(true);
+        if (device != nullptr) {
+            EXPECT_EQ(device->MemoryCounter(jxgl::E_MemoryCounter::D_Texture), dynamicBefore);
+            EXPECT_EQ(device->Release(), 0);
+        }
+        ij::SetCurrentRenderer(nullptr);
+    }
+    ij::CRenderTargetObject* Make(quon::IObjectTypeInfo* type, std::vector<PropertyValue> values) {
+        const quon::PropertyValueList list{static_cast<uint32_t>(values.size()), values.data()};
+        CObjectRecord* record = fixture.system->CreateObject(nullptr, type, &list, 0);
+        if (record == nullptr) return nullptr;
+        made.push_back(record);
+        return record->instance != nullptr ? static_cast<ij::CRenderTargetObject*>(static_cast<ij::ITextureObject*>(record->instance))
+                                           : nullptr;
+    }
+    ij::CVantorRenderer renderer;
+    test::TestType render{"Render", ij::kRenderFolderHash, {quon::kObjectTypeHash}};
+    test::TestType texture{"Texture", ij::kRenderTextureFolderHash, {ij::kRenderFolderHash}};
+    test::TestType targets{"RenderTarget", ij::kRenderTargetFolderHash, {ij::kRenderTextureFolderHash}};
+    test::QuonSystemFixture fixture;
+    jxgl::CGraphicsDevice* device = nullptr;
+    std::vector<CObjectRecord*> made;
+    int64_t dynamicBefore = 0;
+};
+
+TEST_F(TargetObjects, RelativeSizesFollowTheRenderSizeAndAreRecreatedForAScale) {
+    const int32_t minusOne = -1, zero = 0;
+    ij::CRenderTargetObject* plane = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                          {Value(0x4000001, "Width", &minusOne), Value(0x4000001, "Height", &zero)});
+    ASSERT_NE(plane, nullptr);
+    jxgl::STextureSlot* slot = plane->GetSlot();
+    EXPECT_EQ(slot->width, 960u);
+    EXPECT_EQ(slot->height, 1080u);
+    jxgl::CRenderTarget* before = plane->GetTarget(0);
+    jxgl::CRenderTarget* scaled = plane->GetTargetForScale(nullptr, &renderer, 0, 0.5f);
+    ASSERT_NE(scaled, nullptr);
+    EXPECT_EQ(scaled->width, 480u);
+    EXPECT_EQ(scaled->height, 540u);
+    EXPECT_NE(scaled, before);
+    EXPECT_EQ(plane->GetSlot(), slot);  // the slot copy stays where it was, with the new size
+    EXPECT_EQ(slot->width, 480u);
+    EXPECT_EQ(renderer.GetDeferredReleaseList().PendingCount(), 1u);  // the old texture
+    EXPECT_EQ(plane->GetTargetForScale(nullptr, &renderer, 0, 0.5f), scaled);  // same size: kept
+}
+
+TEST_F(TargetObjects, AutomaticMipsStencilBlocksAndListLayouts) {
+    const int32_t w300 = 300, h200 = 200, four = 4, eight = 8, twoCubes = 2;
+    const uint8_t zero = 0, one = 1, two = 2, depthFormat = 5, blockFormat = 78;
+    ij::CRenderTargetObject* mipped = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                           {Value(0x4000001, "Width", &w300), Value(0x4000001, "Height", &h200),
+                                            Value(0x1000001, "LevelNum", &zero)});
+    ASSERT_NE(mipped, nullptr);
+    EXPECT_EQ(mipped->GetTargetCount(), 9u);
+    EXPECT_EQ(mipped->GetTarget(8)->width, 1u);
+    ij::CRenderTargetObject* depth = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {Value(0x1000001, "PixelFormat", &depthFormat)});
+    ASSERT_NE(depth, nullptr);
+    ASSERT_NE(depth->stencilBlock, nullptr);
+    EXPECT_EQ(depth->stencilBlock->view, depth->GetTarget(0)->stencilView);
+    ij::CRenderTargetObject* block = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {Value(0x1000001, "PixelFormat", &blockFormat)});
+    if (block != nullptr) {
+        EXPECT_EQ(block->stencilBlock, nullptr);
+    }
+
+    ij::CRenderTargetObject* array = Make(ij::GetArrayRenderTargetObjectTypeInfo(),
+                                          {Value(0x4000001, "Depth", &four), Value(0x1000001, "LevelNum", &two),
+                                           Value(0x1000001, "NeedAllTargets", &one), Value(0x1000001, "NeedSliceTargets", &one)});
+    ASSERT_NE(array, nullptr);
+    ASSERT_EQ(array->GetTargetCount(), 10u);
+    EXPECT_EQ(array->GetTarget(0)->sliceCount, 4u);
+    EXPECT_EQ(array->GetTarget(1)->width, 8u);
+    EXPECT_EQ(array->GetTarget(2 + 3 * 2 + 1)->firstSlice, 3u);  // slice 3, mip 1
+    EXPECT_EQ(array->GetTarget(2 + 3 * 2 + 1)->subresource, 7u);
+    EXPECT_EQ(Make(ij::GetArrayRenderTargetObjectTypeInfo(), {Value(0x4000001, "Depth", &four)}), nullptr);
+
+    // Cube lists are level-major: the six faces of mip 0, then of mip 1.
+    ij::CRenderTargetObject* cube = Make(ij::GetCubeRenderTargetObjectTypeInfo(),
+                                         {Value(0x4000001, "Width", &eight), Value(0x1000001, "LevelNum", &two)});
+    ASSERT_NE(cube, nullptr);
+    ASSERT_EQ(cube->GetTargetCount(), 12u);
+    for (uint32_t i = 0; i < 12; ++i) {
+        EXPECT_EQ(cube->GetTarget(i)->width, i < 6 ? 8u : 4u) << i;
+        EXPECT_EQ(cube->GetTarget(i)->view->Desc().firstSlice, i % 6) << i;
+    }
+    ij::CRenderTargetObject* cubes = Make(ij::GetCubeArrayRenderTargetObjectTypeInfo(),
+                                          {Value(0x4000001, "Width", &eight), Value(0x4000001, "Depth", &twoCubes)});
+    ASSERT_NE(cubes, nullptr);
+    ASSERT_EQ(cubes->GetTargetCount(), 12u);
+    EXPECT_EQ(cubes->GetTarget(7)->view->Desc().firstSlice, 7u);  // cube 1, face 1
+}
+
+TEST_F(TargetObjects, AliasesAreFollowedAndLoopsRefused) {
+    ij::CRenderTargetObject* a = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {});
+    ij::CRenderTargetObject* b = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {});
+    ASSERT_TRUE(a && b);
+    CObjectRecord* recordA = made[0];
+    CObjectRecord* recordB = made[1];
+    ASSERT_TRUE(b->SetTargetAlias(fixture.system.get(), recordA));
+    EXPECT_EQ(b->GetTarget(0), a->GetTarget(0));
+    EXPECT_EQ(b->GetSlot(), a->GetSlot());
+    EXPECT_FALSE(a->SetTargetAlias(fixture.system.get(), recordB));  // b already stands for a
+    EXPECT_FALSE(a->SetTargetAlias(fixture.system.get(), recordA));
+    EXPECT_EQ(a->alias, nullptr);
+    // A record without an instance breaks the chain: every operation answers nothing.
+    void* instance = recordA->instance;
+    recordA->instance = nullptr;
+    EXPECT_EQ(b->GetTarget(0), nullptr);
+    EXPECT_EQ(b->GetSlot(), nullptr);
+    EXPECT_EQ(b->GetTargetCount(), 0u);
+    recordA->instance = instance;
+    ASSERT_TRUE(b->SetTargetAlias(fixture.system.get(), nullptr));
+    EXPECT_NE(b->GetTarget(0), a->GetTarget(0));
+}
+
+TEST_F(TargetObjects, SurfacesAndTheDeviceTargets) {
+    const int32_t zero = 0;
+    const quon::PropertyValueList none{0, nullptr};
+    CObjectRecord* surface = fixture.system->CreateObject(nullptr, ij::GetSurfaceRenderTargetObjectTypeInfo(),
+                                                          &none, 0);
+    ASSERT_TRUE(surface && surface->instance);
+    made.push_back(surface);
+    auto* s = static_cast<ij::ITextureObject*>(surface->instance);
+    EXPECT_EQ(s->GetTargetCount(), 1u);
+    EXPECT_EQ(s->GetSlot(), nullptr);
+    EXPECT_EQ(s->GetTarget(0)->width, 16u);
+    EXPECT_EQ(s->GetTarget(1), nullptr);
+    PropertyValue whole = Value(0x4000001, "Width", &zero);
+    const quon::PropertyValueList renderWide{1, &whole};
+    CObjectRecord* wide = fixture.system->CreateObject(nullptr, ij::GetSurfaceRenderTargetObjectTypeInfo(), &renderWide, 0);
+    ASSERT_TRUE(wide && wide->instance);
+    made.push_back(wide);
+    EXPECT_EQ(static_cast<ij::ITextureObject*>(wide->instance)->GetTarget(0)->width, 1920u);
+
+    CObjectRecord* color = fixture.system->CreateObject(nullptr, ij::GetDefaultColorRenderTargetObjectTypeInfo(), &none, 0);
+    CObjectRecord* depth = fixture.system->CreateObject(nullptr, ij::GetDefaultDepthRenderTargetObjectTypeInfo(), &none, 0);
+    ASSERT_TRUE(color && depth && color->instance && depth->instance);
+    made.push_back(color);
+    made.push_back(depth);
+    EXPECT_EQ(static_cast<ij::ITextureObject*>(color->instance)->GetTarget(0), device->ColorTarget());
+    EXPECT_EQ(static_cast<ij::ITextureObject*>(depth->instance)->GetTarget(0), device->DepthTarget());
+    EXPECT_EQ(static_cast<ij::ITextureObject*>(color->instance)->GetTarget(1), nullptr);
+    EXPECT_EQ(static_cast<ij::ITextureObject*>(color->instance)->TakeGpuObject(), nullptr);
+    quon::PropertyDescriptor out[2];
+    EXPECT_EQ(ij::GetCurrentDepthRenderTargetObjectTypeInfo()->GetDescriptors(out, 2, 0), 0u);
+}
+
+} // namespace render_target_types_test
