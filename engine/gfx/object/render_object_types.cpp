@@ -8,6 +8,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/object/type_registry.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/gfx/object/parameter_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/texture_types.h"
@@ -91,7 +92,8 @@ const SBuilt kBuilt[] = {
     {0xD8272294u, GetArrayRenderTargetObjectTypeInfo}, {0x04F7DD1Fu, GetCubeArrayRenderTargetObjectTypeInfo},
     {0x0F841DE8u, GetSurfaceRenderTargetObjectTypeInfo}, {0x1BFEF619u, GetDefaultColorRenderTargetObjectTypeInfo},
     {0x7DB88A91u, GetCurrentColorRenderTargetObjectTypeInfo}, {0xF3BD0179u, GetDefaultDepthRenderTargetObjectTypeInfo},
-    {0x557695F1u, GetCurrentDepthRenderTargetObjectTypeInfo},
+    {0x557695F1u, GetCurrentDepthRenderTargetObjectTypeInfo}, {0x1094AECCu, GetNoiseParameterObjectTypeInfo},
+    {0xC40552A0u, GetFontsetWriterParameterObjectTypeInfo},
 };
 
 template <std::size_t I>

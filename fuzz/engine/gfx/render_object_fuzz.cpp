@@ -12,6 +12,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/object/parameter_types.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
@@ -38,7 +39,8 @@ const Getter kTypes[] = {
     ij::GetVolumeTextureObjectTypeInfo,      ij::GetPlaneRenderTargetObjectTypeInfo, ij::GetCubeRenderTargetObjectTypeInfo,
     ij::GetArrayRenderTargetObjectTypeInfo,  ij::GetCubeArrayRenderTargetObjectTypeInfo,
     ij::GetSurfaceRenderTargetObjectTypeInfo, ij::GetDefaultColorRenderTargetObjectTypeInfo,
-    ij::GetCurrentDepthRenderTargetObjectTypeInfo,
+    ij::GetCurrentDepthRenderTargetObjectTypeInfo, ij::GetNoiseParameterObjectTypeInfo,
+    ij::GetFontsetWriterParameterObjectTypeInfo,
 };
 
 /// The device world, a renderer and a system with the render types registered.
@@ -102,7 +104,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!objects.ready || size < 2) return 0;
     const size_t typeIndex = data[0] % std::size(kTypes);
     quon::IObjectTypeInfo* type = kTypes[typeIndex]();
-    const bool textureLike = typeIndex >= 7;  // the first seven hold render-state values
+    const bool textureLike = typeIndex >= 7 && typeIndex < 17;  // the ITextureObject instances
     std::vector<quon::PropertyValue> values;
     std::vector<std::vector<uint8_t>> storage;
     size_t at = 2;
