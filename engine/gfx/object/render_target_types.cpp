@@ -132,6 +132,10 @@ bool IsTargetKind(IObjectTypeInfo* type) {
 }
 
 void ReleaseTargetResources(CTaskContext* context, CQuonSystem* system, CRenderTargetObject* object) {
+    if (object->noise != nullptr) {
+        object->noise->Release(context, system);
+        object->noise = nullptr;
+    }
     if (object->alias != nullptr) {
         object->alias->Release(context, system);
         object->alias = nullptr;
@@ -161,7 +165,8 @@ public:
         return WriteRenderPropertyDescriptors({Rows, RowCount}, out, maxCount, first);
     }
 
-    bool Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record, const PropertyValueList* values) override {
+    bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                const PropertyValueList* values) override {
         STargetProperties p;
         {
             void* destinations[RowCount];
@@ -252,8 +257,30 @@ public:
             static_cast<jxgl::CCubeTexture*>(texture)->slot.SelectView(device, MapCode(p.colorSpace));
         }
         object->RebindTargets(texture);
+        if (Kind == EKind::Plane && p.noiseHash != 0) {
+            // A name that names no object leaves the target without noise.
+            if (CObjectHandle* handle = system->FindObject(context, p.noiseHash)) {
+                if (CObjectRecord* noise = GetHandleTarget(handle)) {
+                    noise->AddRef();
+                    object->noise = noise;
+                }
+                ReleaseObjectHandle(handle, context, system);
+            }
+        }
         record->instance = static_cast<ITextureObject*>(object);
-        SetPendingSetupSteps(record->state, 0, 0);
+        SetPendingSetupSteps(record->state, 0, object->noise != nullptr ? 1 : 0);
+        return true;
+    }
+
+    /// Plane with a noise object waits for it; one without an instance fails the target.
+    bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
+                      std::uint8_t* failed) override {
+        auto* instance = static_cast<ITextureObject*>(record->instance);
+        auto* object = static_cast<CRenderTargetObject*>(instance);
+        if (object == nullptr || object->noise == nullptr) return true;
+        if (!object->noise->ProceedSetup(context, system)) return false;
+        if (object->noise->instance == nullptr) *failed = 1;
+        *step = 1;
         return true;
     }
 
@@ -360,7 +387,8 @@ jxgl::STextureSlot* CRenderTargetObject::GetSlot() {
 
 jxgl::CRenderTarget* CRenderTargetObject::GetTarget(std::uint32_t index) {
     CRenderTargetObject* root = Root();
-    return root != nullptr && index < root->count ? root->targets[index] : nullptr;
+    // A target that noise fills is reached only through its generated slot.
+    return root != nullptr && root->noise == nullptr && index < root->count ? root->targets[index] : nullptr;
 }
 
 jxgl::CRenderTarget* CRenderTargetObject::GetTargetForScale(CTaskContext* context, CVantorRenderer* renderer,

@@ -66,6 +66,7 @@ public:
     jxgl::CGpuResource* texture = nullptr;
     jxgl::CRenderTarget** targets = nullptr;  ///< in this allocation
     CObjectRecord* alias = nullptr;
+    CObjectRecord* noise = nullptr;  ///< Plane: the noise parameter object, one reference
     jxgl::STextureSlot* stencilBlock = nullptr;
     jxgl::STextureSlot stencilSlot;  ///< the stencil block's slot
     jxgl::STextureSlot slotCopy;     ///< a relative-size target's slot

@@ -108,6 +108,13 @@ TEST_F(TargetObjects, AutomaticMipsStencilBlocksAndListLayouts) {
     ASSERT_NE(depth, nullptr);
     ASSERT_NE(depth->stencilBlock, nullptr);
     EXPECT_EQ(depth->stencilBlock->view, depth->GetTarget(0)->stencilView);
+    const uint32_t unknownNoise = 0x1234u;
+    ij::CRenderTargetObject* noNoise = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                            {Value(0x5000001, "NoiseParameterObjectNameHash", &unknownNoise)});
+    ASSERT_NE(noNoise, nullptr);
+    EXPECT_EQ(noNoise->noise, nullptr);  // a name that names no object: plain target
+    EXPECT_NE(noNoise->GetTarget(0), nullptr);
+    EXPECT_TRUE(made.back()->IsReady());
     ij::CRenderTargetObject* block = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {Value(0x1000001, "PixelFormat", &blockFormat)});
     if (block != nullptr) {
         EXPECT_EQ(block->stencilBlock, nullptr);
