@@ -18,7 +18,7 @@
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/texture_types.h"
 #include "engine/render/vantor_renderer.h"
-#include "fuzz/engine/gfx/null_device_world.h"
+#include "fuzz/engine/gfx/fuzz_device.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -46,11 +46,11 @@ const Getter kTypes[] = {
 /// The device world, a renderer and a system with the render types registered.
 struct Objects {
     Objects() {
-        if (fuzz_gfx::TheWorld().device == nullptr) return;
+        if (fuzz_device::TheWorld().device == nullptr) return;
         renderer.SetRenderSize(64, 32);
         ij::SetCurrentRenderer(&renderer);
         quon::SQuonSystemSetup setup;
-        setup.mainAllocator = fuzz_gfx::TheWorld().services->GetAllocator();
+        setup.mainAllocator = fuzz_device::TheWorld().services->GetAllocator();
         setup.secondAllocator = setup.mainAllocator;
         setup.objectCapacity = 64;
         system = std::make_unique<quon::CQuonSystem>(setup);
