@@ -212,8 +212,6 @@ public:
                                       uint32_t srgbMode);
     CRenderTarget* CreateRenderTargetFromTexture(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa,
                                                  uint32_t srgbMode, platform::gpu::GpuTexture* texture);
-    CRenderTarget* WrapRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa, uint32_t srgbMode,
-                                    platform::gpu::GpuTexture* texture, platform::gpu::GpuView* targetView);
     /// A second object over the same resource and views; counts nothing.
     CTexture* CreateTextureAlias(CTexture* texture);
     CCubeTexture* CreateCubeRenderTextureAlias(CCubeTexture* cube);

@@ -789,25 +789,6 @@ CRenderTarget* CGraphicsDevice::CreateRenderTargetFromTexture(uint32_t width, ui
     return target;
 }
 
-CRenderTarget* CGraphicsDevice::WrapRenderTarget(uint32_t width, uint32_t height, uint32_t format, uint32_t msaa,
-                                                 uint32_t srgbMode, GpuTexture* texture, GpuView* targetView) {
-    if (texture == nullptr || targetView == nullptr) return nullptr;
-    auto* target = CGpuResource::Make<CRenderTarget>(m_allocator, 0);
-    if (target == nullptr) return nullptr;
-    target->texture = texture;
-    texture->AddRef();
-    target->view = targetView;
-    targetView->AddRef();
-    target->width = width;
-    target->height = height;
-    target->format = format;
-    target->msaa = msaa;
-    target->srgbMode = srgbMode;
-    target->ResetRectangles();
-    m_resources.Add(E_MemoryCounter::D_Texture, static_cast<int64_t>(target->CountedBytes()));
-    return target;
-}
-
 // --- aliases -------------------------------------------------------------------------------------
 
 namespace texture_creators {
