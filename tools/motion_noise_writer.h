@@ -29,7 +29,9 @@ struct NoiseSet {
 };
 /// Count-header fields that replace the computed ones.
 struct NoiseCountOverrides {
-    std::optional<uint16_t> items, keys, largestBody;
+    std::optional<uint16_t> items = std::nullopt;
+    std::optional<uint16_t> keys = std::nullopt;
+    std::optional<uint16_t> largestBody = std::nullopt;
 };
 
 /// The file bytes.

@@ -70,7 +70,9 @@ protected:
         ASSERT_NE(device, nullptr);
     }
     void TearDown() override {
-        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
         EXPECT_EQ(jxgl::GetGraphicsDevice(), nullptr);
         SetScreenLayoutManager(nullptr);
     }

@@ -87,7 +87,9 @@ TEST_F(IkMatrixFixture, LuSolvesHandSolvedSystemsIncludingARowSwap) {
         ASSERT_TRUE(lu.Decompose(a));
         ASSERT_TRUE(lu.Solve(b, x));
         for (int i = 0; i < c.n; ++i) EXPECT_NEAR(x.At(i, 0), c.x[size_t(i)], 1e-5f) << "n " << c.n << " row " << i;
-        if (c.parity != 0.0f) EXPECT_EQ(lu.Parity(), c.parity);
+        if (c.parity != 0.0f) {
+            EXPECT_EQ(lu.Parity(), c.parity);
+        }
     }
     jxgl::IkMatrix singular(&heap);
     Fill(singular, 2, 2, {1, 2, 0, 0});
