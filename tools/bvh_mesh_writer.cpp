@@ -11,7 +11,7 @@ namespace tools {
 namespace bvh_mesh_writer {
 
 struct BuildNode {
-    std::vector<uint32_t> triangles;  // indices into the spec's triangles
+    std::vector<uint32_t> triangles;  // indices into the mesh description's triangle list
     std::vector<BuildNode> children;
 };
 

@@ -9,6 +9,7 @@
 #include "engine/core/task/task_graph.h"
 #include "engine/core/task/task_scheduler.h"
 #include "engine/scene/frame/parallel_range_task.h"
+#include "engine/scene/setting/type_kind_tests.h"
 #include "engine/script/code/script_call_in.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_parameter.h"
@@ -57,17 +58,15 @@ void EvaluateFolders(const void* context, std::uint32_t begin, std::uint32_t end
     const auto* walk = static_cast<const SScriptWalk*>(context);
     for (std::uint32_t i = begin; i < end; ++i) {
         CObjectRecord* folder = walk->list->AtLocked(i);
-        if (folder == nullptr || folder->instance == nullptr || folder->typeInfo == nullptr) continue;
-        if (folder->typeInfo->GetHash() != kFolderTypeHash &&
-            !IsDerivedFromType(folder->typeInfo, walk->system, kFolderTypeHash)) {
+        if (folder == nullptr || folder->instance == nullptr || folder->typeInfo == nullptr ||
+            !IsOrDerivesFromTypeHash(folder->typeInfo, walk->system, kFolderTypeHash)) {
             continue;
         }
         const auto* children = static_cast<const SFolderInstance*>(folder->instance);
         for (std::uint32_t c = 0; c < children->count; ++c) {
             CObjectRecord* child = children->records[c];
-            if (child == nullptr || child->instance == nullptr || child->typeInfo == nullptr) continue;
-            if (child->typeInfo->GetHash() != kCodeTypeHash &&
-                !IsDerivedFromType(child->typeInfo, walk->system, kCodeTypeHash)) {
+            if (child == nullptr || child->instance == nullptr || child->typeInfo == nullptr ||
+                !IsOrDerivesFromTypeHash(child->typeInfo, walk->system, kCodeTypeHash)) {
                 continue;
             }
             const ScriptCallArgument inputs[2] = {ObjectArray(&children->records[c], 1), walk->arguments};

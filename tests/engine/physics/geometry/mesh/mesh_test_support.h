@@ -20,7 +20,7 @@ protected:
         for (jxgl::BvhMeshData* data : loaded) data->Release();
     }
 
-    /// The spec's blob, loaded (released at the end of the test).
+    /// The blob written from the mesh description, loaded (released at the end of the test).
     jxgl::BvhMeshData* LoadMesh(const tools::BvhMeshSpec& spec) {
         const std::vector<uint8_t> blob = tools::BuildBvhMeshBlob(spec);
         jxgl::BvhMeshData* data = jxgl::ParseBvhBlob(blob.data(), blob.size(), &heap);
