@@ -424,6 +424,30 @@ public:
     void SelectBuiltinPixelShader(int32_t index, CShaderProgram* program);
     /// Records the default 2D state (each item only when it differs).
     void SetDefaultRenderState();
+    /// Records the vertex program that screen passes use in place of the built-in one (none:
+    /// the built-in one); records only a change.
+    void RecordVertexShaderOverride(CShaderProgram* program);
+    /// Records the removal of every program, the index buffer, the declaration, pixel
+    /// textures 0..15 and every vertex stream (each only when bound); false, recording
+    /// nothing, while a render-target set is pushed.
+    bool UnbindAll();
+    /// Binds a constant buffer (or none) to a stage slot. A buffer mapped since its last
+    /// upload carries its shadow contents in the command. Records every call.
+    void SetConstantBuffer(uint32_t stage, uint32_t slot, CConstantBuffer* buffer);
+    /// Binds one mip level of a render texture through that mip's shader view; nothing when
+    /// the texture has no such view.
+    void SetTextureMip(uint32_t stage, uint32_t slot, CTexture* texture, uint32_t mip);
+    /// Binds a texture seen in another pixel format through the slot's alternative view,
+    /// made on first use; nothing when that view cannot be made. The mirrors stay as they are.
+    void SetTextureAsFormat(uint32_t stage, uint32_t slot, STextureSlot* texture, uint32_t format);
+    /// Turns performance markers on or off for what is recorded after (the replay context
+    /// keeps them off when its device has no marker interface).
+    void RecordPerfMarkersEnabled(bool on);
+    /// Opens a performance event named by a printf format (text up to 1023 bytes); false,
+    /// recording nothing, while performance markers are off.
+    bool BeginPerfEventF(const char* format, ...) __attribute__((format(printf, 2, 3)));
+    /// Closes the event BeginPerfEventF opened.
+    void EndPerfEvent();
     /// Records a screen quad {left, top, right, bottom} with a texture rectangle.
     void DrawScreenQuad(const float rect[4], const float uv[4], uint32_t colour, float z);
     void DrawScreenQuadInt(const int32_t rect[4], const float uv[4], uint32_t colour, float z);

@@ -278,6 +278,8 @@ constexpr Handler MakeHandler(uint32_t op) {
         return [](CGraphicsContext& c, uint32_t* w) {
             c.SelectBuiltinPixelShaderIndex(static_cast<int32_t>(w[0] >> 16), Pointer<CShaderProgram>(w + 1));
         };
+    case SetVertexShaderOverride:
+        return [](CGraphicsContext& c, uint32_t* w) { c.SetVertexShaderOverride(Pointer<CShaderProgram>(w + 1)); };
     case SetPerfMarkersEnabled: return [](CGraphicsContext& c, uint32_t* w) { c.SetPerfMarkersEnabled(HighFlag(w[0])); };
     case BeginPerfEvent:
         return [](CGraphicsContext& c, uint32_t* w) {

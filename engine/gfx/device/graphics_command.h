@@ -57,6 +57,12 @@ inline constexpr uint32_t kStreamMarkerPassed = 0xBBBBBBBBu;
 constexpr uint32_t MakeCommandWord(uint16_t opcode, uint32_t arguments) {
     return static_cast<uint32_t>(opcode) | (arguments << 16);
 }
+/// Writes a pointer into two command words, low word first.
+inline void PutPointer(uint32_t* words, const void* p) {
+    const auto value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(p));
+    words[0] = static_cast<uint32_t>(value);
+    words[1] = static_cast<uint32_t>(value >> 32);
+}
 /// The opcode of a command word.
 constexpr uint32_t CommandOpcode(uint32_t word) { return word & 0xFFFFu; }
 

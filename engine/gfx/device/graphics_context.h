@@ -180,6 +180,10 @@ public:
     bool BeginScreenPass();
     /// Opcode 69: restores what BeginScreenPass saved; no program stays bound.
     void EndScreenPass();
+    /// Opcode 71: the vertex program screen passes use in place of the built-in one (none:
+    /// the built-in one); bound at once while a screen pass is on.
+    void SetVertexShaderOverride(CShaderProgram* program);
+    CShaderProgram* VertexShaderOverride() const { return m_vertexShaderOverride; }
 
     // --- program setters ------------------------------------------------------------------
     /// Binds a program (or none) to its stage; answers true on a change.
@@ -503,6 +507,7 @@ protected:
     CIndexBuffer* m_fanIndexBuffer = nullptr;
     uint32_t m_fanVertexCount = 0;
     bool m_screenPassMode = false;
+    CShaderProgram* m_vertexShaderOverride = nullptr;
     CShaderProgram* m_pixelOverride = nullptr;  // entry 5 of the built-in pixel programs
     /// The built-in pixel program of an index (entry 5: the override).
     CShaderProgram* BuiltinPixelProgram(int32_t index) const {

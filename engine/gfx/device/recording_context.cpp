@@ -323,6 +323,7 @@ void CRecordingContext::ResetCommandStream(uint32_t frame) {
         r.SetAlphaTestFunc(s.alphaFunc, s.alphaRef);
         r.SetAlphaToCoverage(s.alphaToCoverage != 0);
         r.SelectBuiltinPixelShaderIndex(s.builtinPixelShaderIndex);
+        r.SetVertexShaderOverride(m_vertexShaderOverride);
         r.SetClipPlaneMask(s.clipPlaneMask);
         for (uint32_t i = 0; i < 8; ++i) r.SetClipPlane(i, s.clipPlanes[i]);
         r.SetGeometryShaderInt(s.pointSpriteEnable);

@@ -35,7 +35,7 @@ bool CGraphicsContext::BeginScreenPass() {
     SetDepthEnable(false);
     SetCullMode(1);
     SetClipPlaneMask(0);
-    SetVertexShader(m_heldVertexShader);
+    SetVertexShader(m_vertexShaderOverride != nullptr ? m_vertexShaderOverride : m_heldVertexShader);
     SetPixelShader(BuiltinPixelProgram(m_state.builtinPixelShaderIndex));
     SetVertexDeclaration(m_heldDeclaration);
     WriteScreenConstants();
@@ -56,6 +56,16 @@ void CGraphicsContext::EndScreenPass() {
     // After the mode the caller binds its own programs.
     SetVertexShader(nullptr);
     SetPixelShader(nullptr);
+}
+
+void CGraphicsContext::SetVertexShaderOverride(CShaderProgram* program) {
+    if (m_vertexShaderOverride == program) return;
+    m_vertexShaderOverride = program;
+    if (!m_screenPassMode) return;
+    FlushBatchIfOpen();
+    SetVertexShader(program != nullptr ? program : m_heldVertexShader);
+    // Back on the built-in program: its constants may have been overwritten meanwhile.
+    if (program == nullptr) WriteScreenConstants();
 }
 
 } // namespace jxgl

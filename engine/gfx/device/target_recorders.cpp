@@ -12,18 +12,6 @@
 
 namespace jxgl {
 
-namespace target_recorders_detail {
-
-void PutPointer(uint32_t* words, const void* p) {
-    const uint64_t v = reinterpret_cast<uint64_t>(p);
-    words[0] = static_cast<uint32_t>(v);
-    words[1] = static_cast<uint32_t>(v >> 32);
-}
-
-} // namespace target_recorders_detail
-
-using target_recorders_detail::PutPointer;
-
 bool CGraphicsDevice::PushRenderTargets(CRenderTarget* const* targets, int32_t count, uint8_t wholeTarget,
                                         uint8_t clearFlags, uint32_t clearColor) {
     if (count < 0 || count > static_cast<int32_t>(kMaxColorTargets)) return false;
