@@ -1,0 +1,160 @@
+#pragma once
+// CScreenLayoutSystem: the one object that owns what every screen layout shares: the heaps
+// layouts, draw lists and text jobs are carved from, the vertex declaration of layout
+// quads, the blur work textures, the eight display targets, the shared draw parameters and
+// the lists of draw lists and layout renderers. Layouts and panes reach it through one
+// process-wide pointer; there is never more than one.
+//
+//   SScreenLayoutSystemSettings settings;            // the application's values
+//   CScreenLayoutSystem* system = CScreenLayoutSystem::Create(device, nullptr, nullptr, settings);
+//   SetDisplayTargetSize(*system->GetDisplayTargetRecord(1), {1920, 1080});
+//   ...
+//   system->Release();                               // teardown clears the pointer
+//
+// The font, glyph cache, glyph writer, text converter and render-job queue slots are held
+// here as counted resources; they stay empty until those services are given to the system.
+
+#include "engine/core/services/resource_base.h"
+#include "engine/scl/display_target.h"
+#include "engine/scl/layout_list.h"
+#include "engine/scl/pane_factory.h"
+
+#include <cstdint>
+
+namespace jxgl {
+class CGraphicsDevice;
+class CLockObject;
+class CTexture;
+class CVertexDeclaration;
+class IMemoryAllocator;
+}
+
+namespace jxgl::scl {
+
+/// The creation record (the application's values in the comments).
+struct SScreenLayoutSystemSettings {
+    uint8_t paneDefaultFlag = 1;          ///< bit 0 seeds bit 0 of every new pane's first flag word
+    int32_t textRuleFlags = 0;            ///< default rule flags of new text panes
+    int32_t textDrawingMode = 1;          ///< 1 enables the extra draw-list parameter
+    uint32_t drawingOptions = 0;          ///< bit 3: layout shader gamma times 1/2.2
+    uint32_t builderHeapSize = 1048576;
+    uint32_t primaryHeapSize = 1048576;
+    uint32_t textConverterHeapSize = 1048576;
+    uint32_t fourthHeapSize = 204800;     ///< 0: no fourth heap
+    uint32_t drawListHeapSize = 524288;   ///< only with the off-screen texture flag; 0: none
+    uint8_t batchVertex = 1;              ///< adds the quad's batch index to the vertex
+    uint32_t batchSize = 64;              ///< quads per batch
+    uint8_t offscreenTexture = 1;
+    uint8_t offscreenPane = 0;
+    int32_t offscreenWidth = 2048;
+    int32_t offscreenHeight = 1024;
+    uint8_t optionByte = 1;               ///< kept without a reader here
+    int32_t textBufferCount = 3;          ///< text buffers of every new text pane
+};
+
+/// The shared draw parameters every layout renderer reads: 48 cleared bytes, the colour
+/// scale and the camera block the renderer drawing now points at.
+struct SLayoutDrawParameters {
+    uint32_t words[12] = {};
+    float colourScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    const void* cameraBlock = nullptr;
+};
+
+/// One heap of the system: the heap object, the block it lies on and its lock (when the
+/// parent allocator is shared by threads).
+struct SLayoutSystemHeap {
+    IMemoryAllocator* heap = nullptr;
+    void* block = nullptr;
+    CLockObject* lock = nullptr;
+};
+
+/// The screen-layout system.
+class CScreenLayoutSystem final : public jxgl::CResource {
+public:
+    /// Heaps by index.
+    enum E_Heap : uint32_t { kPrimaryHeap, kTextConverterHeap, kBuilderHeap, kFourthHeap, kDrawListHeap, kHeapCount };
+
+    /// The system, or null when one exists already or a heap cannot be made (a failed
+    /// creation releases what it made). A null allocator means the engine services' default
+    /// allocator; a null layout shader leaves that slot empty.
+    static CScreenLayoutSystem* Create(CGraphicsDevice* device, jxgl::CResource* layoutShader,
+                                       IMemoryAllocator* allocator, const SScreenLayoutSystemSettings& settings);
+    /// The process-wide system, or null.
+    static CScreenLayoutSystem* Get();
+
+    /// Runs the destructor and returns the memory to the allocator the system came from.
+    void OnFinalRelease() override;
+
+    /// Display target `index`, or null above 7.
+    SDisplayTarget* GetDisplayTargetRecord(uint32_t index) { return scl::GetDisplayTargetRecord(m_displayTargets, index); }
+    /// Stores both blur textures (a reference each); ignored unless both are given.
+    void SetBlurTargets(CTexture* a, CTexture* b);
+    void GetBlurTargets(CTexture** a, CTexture** b) const {
+        *a = m_blurA;
+        *b = m_blurB;
+    }
+    /// The shared resource slots the pane drawing code reads (empty until someone fills them).
+    jxgl::CResource* SharedResource(uint32_t index) const { return index < 5 ? m_shared[index] : nullptr; }
+    void SetSharedResource(uint32_t index, jxgl::CResource* resource);
+
+    IMemoryAllocator* Heap(E_Heap which) const { return m_heaps[which].heap; }
+    IMemoryAllocator* DefaultAllocator() const { return m_allocator; }
+    CGraphicsDevice* Device() const { return m_device; }
+    jxgl::CResource* LayoutShader() const { return m_layoutShader; }
+    CVertexDeclaration* VertexDeclaration() const { return m_vertexDeclaration; }
+    uint32_t VertexStride() const { return m_vertexStride; }
+    SLayoutDrawParameters& DrawParameters() { return m_drawParameters; }
+    const SLayoutAllocationRecord& ItemAllocationRecord() const { return m_itemAllocation; }
+    CAllocatorHandle* FallbackAllocator() const { return m_fallbackHandle; }
+    CAllocatorHandle* FourthHeapAllocator() const { return m_fourthHeapHandle; }
+    CLayoutList<jxgl::CResource*>& DrawLists() { return m_drawLists; }
+    CLayoutList<jxgl::CResource*>& LayoutRenderers() { return m_renderers; }
+    const SScreenLayoutSystemSettings& Settings() const { return m_settings; }
+    int32_t TextBufferCount() const { return m_settings.textBufferCount; }
+    void SetOutputResolution(int32_t width, int32_t height) {
+        m_outputWidth = width;
+        m_outputHeight = height;
+    }
+    int32_t OutputWidth() const { return m_outputWidth; }
+    int32_t OutputHeight() const { return m_outputHeight; }
+
+private:
+    CScreenLayoutSystem();
+    ~CScreenLayoutSystem() override;
+    bool Build(CGraphicsDevice* device, jxgl::CResource* layoutShader, IMemoryAllocator* allocator,
+               const SScreenLayoutSystemSettings& settings);
+    bool CreateHeap(E_Heap which, uint32_t size);
+    void DestroyHeap(SLayoutSystemHeap& heap);
+    /// Brings every member back to its empty state (acts only with a default allocator).
+    void Teardown();
+
+    SLayoutDrawParameters m_drawParameters;
+    jxgl::CResource* m_font = nullptr;
+    jxgl::CResource* m_glyphCache = nullptr;
+    jxgl::CResource* m_glyphWriter = nullptr;
+    uint8_t m_fontInitialised = 0;
+    uint8_t m_eightBitFont = 0;
+    CLayoutList<jxgl::CResource*> m_drawLists;
+    CLayoutList<jxgl::CResource*> m_renderers;
+    jxgl::CResource* m_textConverter = nullptr;
+    jxgl::CResource* m_jobQueue = nullptr;
+    CGraphicsDevice* m_device = nullptr;
+    IMemoryAllocator* m_allocator = nullptr;
+    SLayoutSystemHeap m_heaps[kHeapCount];
+    jxgl::CResource* m_layoutShader = nullptr;
+    jxgl::CResource* m_shared[5] = {};
+    CTexture* m_blurA = nullptr;
+    CTexture* m_blurB = nullptr;
+    CVertexDeclaration* m_vertexDeclaration = nullptr;
+    SLayoutAllocationRecord m_itemAllocation;
+    uint32_t m_vertexStride = 0;
+    int32_t m_rendererCounter = 0;
+    SScreenLayoutSystemSettings m_settings;
+    CAllocatorHandle* m_fourthHeapHandle = nullptr;
+    CAllocatorHandle* m_fallbackHandle = nullptr;
+    SDisplayTarget m_displayTargets[kDisplayTargetCount];
+    int32_t m_outputWidth = 0;
+    int32_t m_outputHeight = 0;
+};
+
+} // namespace jxgl::scl
