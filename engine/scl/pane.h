@@ -111,6 +111,9 @@ public:
     virtual void OnTextureRebound(const STextureHandle* /*old*/, const STextureSource& /*source*/) {}
     /// Called by CLayout::AddPane.
     virtual void OnAddedToLayout() {}
+    /// A property of something the pane owns changed (a material layer's texture reports
+    /// "TextureHandle" or "TextureHandleByID" with an STextureChange).
+    virtual void OnPropertyChange(const char* /*property*/, const void* /*argument*/) {}
     /// Per-frame derived state: effective alpha from the parent, depth from `eye` (or minus
     /// the world z without one), the rotated and scaled marks; clears the drawn flag.
     virtual void UpdateDerived(const float* eye, float dt);

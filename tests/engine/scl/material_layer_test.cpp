@@ -1,0 +1,185 @@
+// Material layers and pane utilities: the minimum layer count, allocator selection down to
+// exhaustion, placement in a block, corner coordinates with tiling, texture change reports,
+// depth comparison, list walking and the pane attachment adapter.
+
+#include "engine/scl/material_layer.h"
+
+#include "engine/core/math/matrix_math.h"
+#include "engine/scl/kind_pane.h"
+#include "engine/scl/layout.h"
+#include "engine/scl/pane_utilities.h"
+#include "scl_test_heap.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace material_layer_test {
+
+using namespace jxgl::scl;
+
+struct LayerFixture : ::testing::Test {
+    scl_test::SclTestHeap heap{1u << 20};
+    scl_test::SclTestMemory source{heap, 16 * 1024};
+    CPane* pane = nullptr;
+    SMaterialLayerSet set;
+
+    void SetUp() override {
+        pane = CreatePaneOfKind(&source.memory, 1, "Picture", nullptr, 100, 100, false);
+        ASSERT_NE(pane, nullptr);
+        set.pane = pane;
+    }
+    void TearDown() override {
+        ReleaseMaterialLayers(set, false);
+        pane->Release();
+    }
+};
+
+TEST_F(LayerFixture, TheMinimumCountWinsAndLayersAreWiredToThePane) {
+    set.minimumCount = 2;
+    const uint64_t before = heap.heap.GetUsedSize();
+    ASSERT_TRUE(CreateMaterialLayers(set, 1, heap.handle));
+    EXPECT_EQ(set.createdCount, 2);
+    EXPECT_EQ(set.visibleCount, 2);
+    EXPECT_EQ(set.created, 1);
+    for (uint32_t i = 0; i < 2; ++i) {
+        SLayerTextureBinding* binding = GetLayerTextureBinding(set, i);
+        ASSERT_NE(binding, nullptr);
+        EXPECT_EQ(binding->owner, pane);
+        EXPECT_EQ(binding->layerIndex, static_cast<int32_t>(i));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(set.layers[i]) % 16, 0u);
+        EXPECT_EQ(set.layers[i]->allocator, &heap.heap);
+    }
+    EXPECT_EQ(GetLayerTextureBinding(set, 2), nullptr);
+    EXPECT_GE(heap.heap.GetUsedSize() - before, 2 * kMaterialLayerBytes);
+    ReleaseMaterialLayers(set, false);
+    EXPECT_EQ(heap.heap.GetUsedSize(), before);
+}
+
+TEST_F(LayerFixture, WithEveryAllocatorExhaustedNoLayerIsMade) {
+    scl_test::SclTestHeap tiny{4096};
+    std::vector<void*> fill;  // leave no room for a layer
+    while (tiny.heap.GetLargestFreeSize() > kMaterialLayerBytes) fill.push_back(tiny.heap.Allocate(64, {40, 0, nullptr}));
+    EXPECT_EQ(SelectAllocatorForSize(pane, kMaterialLayerBytes, tiny.handle), nullptr);  // no layout, no system
+    EXPECT_EQ(AllocateMaterialLayer(pane, tiny.handle, nullptr), nullptr);
+    EXPECT_FALSE(CreateMaterialLayers(set, 1, tiny.handle));
+    EXPECT_EQ(set.createdCount, 0);
+    EXPECT_EQ(GetLayerTextureBinding(set, 0), nullptr);
+    // A preferred allocator that can serve wins.
+    EXPECT_EQ(SelectAllocatorForSize(pane, kMaterialLayerBytes, heap.handle), heap.handle);
+    for (void* p : fill) tiny.heap.Free(p);
+}
+
+TEST_F(LayerFixture, PlacementNeedsRoomForEveryLayer) {
+    alignas(16) unsigned char block[3 * kMaterialLayerBytes];
+    EXPECT_FALSE(PlaceMaterialLayers(set, block, 2 * kMaterialLayerBytes, 3));
+    EXPECT_EQ(set.createdCount, 0);
+    ASSERT_TRUE(PlaceMaterialLayers(set, block, sizeof block, 3));
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(set.layers[2]) - block, static_cast<ptrdiff_t>(2 * kMaterialLayerBytes));
+    ReleaseMaterialLayers(set, true);
+}
+
+TEST_F(LayerFixture, CornersFollowVisibilityTilingAndTheStoredRectangle) {
+    ASSERT_TRUE(CreateMaterialLayers(set, 1, heap.handle));
+    struct Case {
+        uint32_t index, corner;
+        uint8_t tiling;
+        float tileW, tileH;
+        SVector2 expected;
+    };
+    const Case cases[] = {
+        {5, 3, 0, 1, 1, {1, 1}},               // not visible: the unit rectangle
+        {0, 1, 0, 1, 1, {1, 0}},               // the stored corner
+        {0, 3, 2, 64, 32, {2, 3}},             // whole tiles: 1.5625 and 3.125 rounded
+        {0, 3, 1, 64, 32, {1.5625f, 3.125f}},  // tiles as they fall
+        {0, 2, 1, 0, 32, {0, 1}},              // a zero tile size does not tile
+    };
+    for (const Case& c : cases) {
+        SLayerTextureBinding& binding = set.layers[0]->textureBinding;
+        binding.tilingMode = c.tiling;
+        binding.tileWidth = c.tileW;
+        binding.tileHeight = c.tileH;
+        const SVector2 corner = GetLayerCorner(set, c.index, c.corner);
+        EXPECT_FLOAT_EQ(corner.x, c.expected.x) << c.index << " " << c.corner << " " << int(c.tiling);
+        EXPECT_FLOAT_EQ(corner.y, c.expected.y);
+    }
+}
+
+TEST(LayerTextureBinding, ReportsEachChangeWithItsPropertyName) {
+    struct Seen {
+        std::vector<std::string> names;
+        const STextureHandle* oldHandle = nullptr;
+        const STextureHandle* newHandle = nullptr;
+        int32_t layer = -1;
+    } seen[2];
+    SLayerTextureBinding binding;
+    binding.owner = &seen[0];
+    binding.ownerOffset = sizeof(Seen);  // the report goes to the second record
+    binding.layerIndex = 2;
+    binding.onChange = [](void* owner, const char* property, const STextureChange& change) {
+        Seen& s = *static_cast<Seen*>(owner);
+        s.names.emplace_back(property);
+        s.oldHandle = change.oldHandle;
+        s.newHandle = change.newHandle;
+        s.layer = change.layerIndex;
+    };
+    STextureHandle a, b;
+    binding.SetTexture(&a, false);
+    binding.SetTexture(&b, true);
+    EXPECT_TRUE(seen[0].names.empty());
+    EXPECT_EQ(seen[1].names, (std::vector<std::string>{"TextureHandle", "TextureHandleByID"}));
+    EXPECT_EQ(seen[1].oldHandle, &a);
+    EXPECT_EQ(seen[1].newHandle, &b);
+    EXPECT_EQ(seen[1].layer, 2);
+}
+
+TEST_F(LayerFixture, DepthComparisonUsesTheLayoutTolerance) {
+    CPane* other = CreatePaneOfKind(&source.memory, 0, "Other", nullptr, 10, 10, false);
+    ASSERT_NE(other, nullptr);
+    struct Case {
+        float a, b;
+        int32_t expected;
+    };
+    for (const Case& c : {Case{1.0f, 1.001f, 0}, Case{2.0f, 1.0f, 1}, Case{1.0f, 2.0f, 2}, Case{0.0f, 0.0015f, 2}}) {
+        pane->depth = c.a;
+        other->depth = c.b;
+        EXPECT_EQ(ComparePaneDepth(*pane, *other), c.expected) << c.a << " " << c.b;
+    }
+    other->Release();
+}
+
+TEST(PaneUtilities, ListWalkLayoutLivenessAndTheAttachmentAdapter) {
+    scl_test::SclTestHeap heap{1u << 20};
+    CLayout* layout = CLayout::Allocate(&heap.heap, nullptr, nullptr, 0, 16 * 1024, false);
+    ASSERT_NE(layout, nullptr);
+    ASSERT_TRUE(layout->SetCapacities(heap.handle, 0, 2, 0, 0));
+    CPane* panes[2];
+    for (CPane*& pane : panes) {
+        pane = CreatePaneOfKind(&layout->Memory(), 0, "p", nullptr, 10, 10, false);
+        ASSERT_TRUE(layout->AddPane(pane));
+        pane->Release();
+    }
+    EXPECT_EQ(NextInLayoutList(panes[0]), panes[1]);
+    EXPECT_EQ(NextInLayoutList(panes[1]), nullptr);
+    EXPECT_TRUE(IsPaneLayoutAlive(panes[0]));
+    EXPECT_FALSE(IsPaneLayoutAlive(nullptr));
+
+    panes[0]->SetTranslation(5.0f, -3.0f, 2.0f);
+    panes[0]->UpdateLocalMatrix();
+    panes[0]->UpdateSubtree(nullptr, true);
+    CPaneAttachment attachment(panes[0]);
+    float position[4];
+    attachment.GetPosition(position);
+    EXPECT_FLOAT_EQ(position[0], 5.0f);
+    EXPECT_FLOAT_EQ(position[1], -3.0f);
+    jxgl::S_FLOAT_MATRIX44 inverse, product;
+    attachment.GetInverseMatrix(0, &inverse);
+    attachment.GetTransformedMatrix(0, &product, &inverse);  // inverse × matrix = identity
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.at(r, c), r == c ? 1.0f : 0.0f, 1e-5f) << r << c;
+    }
+    layout->Release();
+}
+
+} // namespace material_layer_test
