@@ -1,9 +1,10 @@
 // Feeds arbitrary bytes to the pane record reader: the first four bytes pick a version word
 // (folded into 0024..0059), the rest are a run of pane records read one after another the way
 // chunk 1 is walked. Every accepted record must lie inside the bytes, and its texture map list
-// reading must stay inside its record.
+// reading must stay inside its record. The same bytes then go to every fixed record reader.
 
 #include "engine/scl/layout_file_reader.h"
+#include "engine/scl/layout_file_records.h"
 #include "engine/scl/layout_pane_records.h"
 #include "tools/layout_pane_record_writer.h"
 
@@ -60,6 +61,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         const std::uint32_t listBytes = record.fileSize < 84 ? record.fileSize : 84;
         if (jxgl::scl::ReadTextureMapList(version, body.data() + offset, listBytes, entries, &count)) Check(count <= 3);
         offset += record.fileSize;
+    }
+    const std::uint32_t fixed = body.size() < 112 ? static_cast<std::uint32_t>(body.size()) : 112;
+    const std::uint8_t* bytes = body.data();
+    jxgl::scl::SAnimationRecord animation;
+    if (jxgl::scl::ReadAnimationRecord(version, bytes, fixed, &animation)) {
+        Check(animation.firstSubElement >= 0 && animation.lastSubElement >= 0);
+    }
+    jxgl::scl::SFrameEventRecord event;
+    (void)jxgl::scl::ReadFrameEventRecord(version, bytes, fixed, &event);
+    jxgl::scl::SCurveBindingRecord binding;
+    (void)jxgl::scl::ReadCurveBindingRecord(version, bytes, fixed, &binding);
+    jxgl::scl::SSubElementCurveRecord elementCurve;
+    (void)jxgl::scl::ReadSubElementCurveRecord(version, bytes, fixed, &elementCurve);
+    jxgl::scl::SSubElementRecord element;
+    (void)jxgl::scl::ReadSubElementRecord(version, bytes, fixed, &element);
+    jxgl::scl::SViewSettingsRecord view;
+    (void)jxgl::scl::ReadViewSettingsRecord(version, bytes, fixed, &view);
+    for (std::uint32_t k = 0; (k + 1) * jxgl::scl::kCurveKeyFileBytes <= body.size() && k < 4; ++k) {
+        (void)jxgl::scl::ReadCurveKey(bytes, k);
     }
     return 0;
 }
