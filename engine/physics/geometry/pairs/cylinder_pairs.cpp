@@ -4,9 +4,12 @@
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/pairs/contact_features.h"
 #include "engine/physics/geometry/portal_solver.h"
+#include "engine/physics/geometry/primitive_setup.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/segment_capsule_pairs.h"
 #include "engine/physics/geometry/support_shape.h"
+
+#include <cmath>
 
 namespace jxgl {
 
@@ -39,19 +42,77 @@ ShapeFeatureKey Cut(ShapeFeatureKey key) {
     return FeatureKeyType(key) == kFeatureVertex ? key & ((uint64_t{1} << 22) - 1) : key;
 }
 
-template <typename Penetrate, typename FeatureA, typename FeatureB>
-int32_t Contact(CollisionContact& contact, Penetrate&& penetrate, FeatureA&& featureA, FeatureB&& featureB) {
-    S_FLOAT_VECTOR4 a, b, n;
-    if (!penetrate(&a, &b, &n)) return 0;
-    contact.pointA = GeoWithW(a, 1.0f);
-    contact.pointB = GeoWithW(b, 1.0f);
+// One contact from a penetration query (normal from A to B) and the two shapes' feature
+// functions.
+template <auto Penetrate, auto FeatureA, auto FeatureB, typename A, typename B>
+int32_t ContactOf(CollisionContact& contact, const A& a, const B& b) {
+    S_FLOAT_VECTOR4 pa, pb, n;
+    if (!Penetrate(&pa, &pb, a, b, &n)) return 0;
+    contact.pointA = GeoWithW(pa, 1.0f);
+    contact.pointB = GeoWithW(pb, 1.0f);
     contact.normal = n;
     ShapeFeatureKey keyA = 0, keyB = 0;
-    featureA(keyA, GeoWithW(a, 0.0f), n);
-    featureB(keyB, GeoWithW(b, 0.0f), GeoNegate3(n));
+    FeatureA(keyA, a, GeoWithW(pa, 0.0f), n);
+    FeatureB(keyB, b, GeoWithW(pb, 0.0f), GeoNegate3(n));
     contact.featureA = Cut(keyA);
     contact.featureB = Cut(keyB);
     return 1;
+}
+
+S_FLOAT_VECTOR4 Unit(const S_FLOAT_VECTOR4& v) { return GeoWithW(GeoScale(v, 1.0f / GeoLength(v)), 0.0f); }
+
+// The box's penetration points along the axis of the largest non-positive separation h
+// (axis from the cylinder towards the box): the box point nearest the cylinder pushed back by
+// 3h, the cylinder point h beyond it.
+void ObbCylinderPenetrationPoints(S_FLOAT_VECTOR4& onBox, S_FLOAT_VECTOR4& onCylinder, const Obb& box,
+                                  const Cylinder& cylinder, const S_FLOAT_VECTOR4& axis, float h) {
+    const S_FLOAT_VECTOR4 away = GeoMulAdd(cylinder.centre, axis, 3.0f * h);
+    S_FLOAT_VECTOR4 p = ObbClosestPoint(box, away);
+    p = ObbClosestPoint(box, CylinderClosestSurfacePoint(cylinder, p));
+    onBox = p;
+    onCylinder = GeoMulAdd(p, axis, -h);
+}
+
+// The side a capsule end leaves the cylinder by: the cap (plus or minus) and the depth.
+struct CapExit {
+    bool found = false;
+    bool plus = false;
+    float depth = 0.0f;
+    const S_FLOAT_VECTOR4* end = nullptr;
+};
+
+CapExit ChooseCapExit(const Cylinder& cylinder, const Segment& s) {
+    const Plane plus = AxisShapeGetCapPlane(cylinder, true), minus = AxisShapeGetCapPlane(cylinder, false);
+    const bool in0 = CylinderContainsPoint(cylinder, s.p0), in1 = CylinderContainsPoint(cylinder, s.p1);
+    CapExit exit;
+    const auto take = [&](bool toPlus, float depth, const S_FLOAT_VECTOR4& end) {
+        exit = {true, toPlus, depth, &end};
+    };
+    if (in0 && in1) {
+        const float C = std::fabs(PlaneDistance(plus, s.p0)), A = std::fabs(PlaneDistance(plus, s.p1));
+        const float V = std::fabs(PlaneDistance(minus, s.p0)), G = std::fabs(PlaneDistance(minus, s.p1));
+        const float t = cylinder.halfLength;
+        if (C <= t && A < t) {
+            C > A ? take(true, C, s.p0) : take(true, A, s.p1);
+        } else if (V <= t && G < t) {
+            V > G ? take(false, V, s.p0) : take(false, G, s.p1);
+        } else if (C > t) {
+            C < G ? take(true, C, s.p0) : take(false, G, s.p1);
+        } else {
+            A < V ? take(true, A, s.p1) : take(false, V, s.p0);
+        }
+    } else if (in0 != in1) {
+        const S_FLOAT_VECTOR4& inside = in0 ? s.p0 : s.p1;
+        const S_FLOAT_VECTOR4& outside = in0 ? s.p1 : s.p0;
+        const float toPlus = std::fabs(PlaneDistance(plus, inside)), toMinus = std::fabs(PlaneDistance(minus, inside));
+        if (std::fabs(GeoDot(GeoSub(s.p1, s.p0), cylinder.axis)) > GeometryTolerance) {
+            const bool up = GeoDot(GeoSub(outside, inside), cylinder.axis) > 0.0f;
+            take(up, up ? toPlus : toMinus, inside);
+        } else {
+            toPlus < toMinus ? take(true, toPlus, inside) : take(false, toMinus, inside);
+        }
+    }
+    return exit;
 }
 
 } // namespace cylinder_pairs
@@ -131,34 +192,196 @@ bool CylinderCapsuleOverlap(const Cylinder& cylinder, const Capsule& capsule) {
 }
 
 int32_t ObbCapsuleContacts(CollisionContact& contact, const Obb& box, const Capsule& capsule) {
-    return cylinder_pairs::Contact(
-        contact, [&](auto* a, auto* b, auto* n) { return ObbCapsulePenetration(a, b, box, capsule, n); },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) { ObbContactFeature(k, box, p, n); },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) {
-            CapsuleContactFeature(k, capsule, p, n);
-        });
+    return cylinder_pairs::ContactOf<ObbCapsulePenetration, ObbContactFeature, CapsuleContactFeature>(
+        contact, box, capsule);
 }
 
 int32_t CapsuleCapsuleContacts(CollisionContact& contact, const Capsule& first, const Capsule& second) {
-    return cylinder_pairs::Contact(
-        contact, [&](auto* a, auto* b, auto* n) { return CapsuleCapsulePenetration(a, b, first, second, n); },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) {
-            CapsuleContactFeature(k, first, p, n);
-        },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) {
-            CapsuleContactFeature(k, second, p, n);
-        });
+    return cylinder_pairs::ContactOf<CapsuleCapsulePenetration, CapsuleContactFeature, CapsuleContactFeature>(
+        contact, first, second);
 }
 
 int32_t CylinderCylinderContacts(CollisionContact& contact, const Cylinder& first, const Cylinder& second) {
-    return cylinder_pairs::Contact(
-        contact, [&](auto* a, auto* b, auto* n) { return CylinderCylinderPenetration(a, b, first, second, n); },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) {
-            CylinderContactFeature(k, first, p, n);
-        },
-        [&](ShapeFeatureKey& k, const S_FLOAT_VECTOR4& p, const S_FLOAT_VECTOR4& n) {
-            CylinderContactFeature(k, second, p, n);
-        });
+    return cylinder_pairs::ContactOf<CylinderCylinderPenetration, CylinderContactFeature, CylinderContactFeature>(
+        contact, first, second);
+}
+
+float ObbCylinderSeparation(const Obb& box, const Cylinder& cylinder, S_FLOAT_VECTOR4& axis) {
+    const S_FLOAT_VECTOR4 f = GeoSub(box.centre, cylinder.centre);
+    if (GeoDot(axis, f) < 0.0f) axis = GeoNegate3(axis);
+    const S_FLOAT_VECTOR4 s1 = ObbSupport(box, GeoNegate3(axis)), s2 = CylinderSupport(cylinder, axis);
+    return std::fabs(GeoDot(axis, f)) -
+           (std::fabs(GeoDot(axis, GeoSub(s1, box.centre))) + std::fabs(GeoDot(axis, GeoSub(s2, cylinder.centre))));
+}
+
+namespace cylinder_pairs {
+
+enum class BoxCylinder { kApart, kOverlap, kUndecided };
+
+BoxCylinder QueryBoxCylinder(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box,
+                             const Cylinder& cylinder, S_FLOAT_VECTOR4* normalOut) {
+    const Segment s = CylinderGetSegment(cylinder);
+    ObbSegmentQuery query{};
+    ObbSegmentQuerySetup(query, box, s);
+    S_FLOAT_VECTOR4 p, q;
+    const bool segmentApart = ObbSegmentQueryRun(query, &p, &q);
+    S_FLOAT_VECTOR4 axes[5];
+    int count = 0;
+    const S_FLOAT_VECTOR4 pq = GeoWithW(GeoSub(p, q), 0.0f);
+    const S_FLOAT_VECTOR4 centres = GeoWithW(GeoSub(box.centre, cylinder.centre), 0.0f);
+    if (!GeoNearZero3(pq, GeometryTolerance)) {
+        axes[count++] = GeoScale(cylinder_pairs::Unit(pq), segmentApart ? 1.0f : -1.0f);
+    } else if (GeoLengthSquared(centres) > 0.0f) {
+        axes[count++] = cylinder_pairs::Unit(centres);
+    }
+    // A zero-length axis would measure a gap of 0 in every case: such axes are left out.
+    for (const S_FLOAT_VECTOR4* a : {&cylinder.axis, &box.axis[0], &box.axis[1], &box.axis[2]}) {
+        if (GeoLengthSquared(*a) > 0.0f) axes[count++] = GeoWithW(*a, 0.0f);
+    }
+    int apartAxis = -1, overlapAxis = -1;
+    float apartGap = 0.0f, overlapGap = 0.0f;
+    for (int k = 0; k < count; ++k) {
+        const float m = ObbCylinderSeparation(box, cylinder, axes[k]);
+        if (m > 0.0f) {
+            if (apartAxis < 0 || m < apartGap) apartAxis = k, apartGap = m;
+        } else if (m <= 0.0f && (overlapAxis < 0 || m > overlapGap)) {
+            overlapAxis = k, overlapGap = m;
+        }
+    }
+    if (apartAxis >= 0) {
+        const S_FLOAT_VECTOR4 axis = axes[apartAxis];
+        S_FLOAT_VECTOR4 onCylinder = CylinderSupport(cylinder, axis);
+        S_FLOAT_VECTOR4 onBox = ObbClosestPoint(box, onCylinder);
+        float previous = 0.0f;
+        for (int pass = 0; pass < 8; ++pass) {
+            onCylinder = CylinderClosestSurfacePoint(cylinder, onBox);
+            onBox = ObbClosestPoint(box, onCylinder);
+            const float D = GeoLengthSquared(GeoWithW(GeoSub(onBox, onCylinder), 0.0f));
+            if (D == previous) break;
+            previous = D;
+        }
+        *outBox = GeoWithW(onBox, 1.0f);
+        *outCylinder = GeoWithW(onCylinder, 1.0f);
+        return BoxCylinder::kApart;
+    }
+    if (overlapAxis < 0) return BoxCylinder::kUndecided;  // non-finite records
+    const S_FLOAT_VECTOR4 axis = axes[overlapAxis];
+    S_FLOAT_VECTOR4 onBox, onCylinder;
+    cylinder_pairs::ObbCylinderPenetrationPoints(onBox, onCylinder, box, cylinder, axis, overlapGap);
+    *outBox = GeoWithW(onBox, 1.0f);
+    *outCylinder = GeoWithW(onCylinder, 1.0f);
+    if (normalOut != nullptr) {
+        S_FLOAT_VECTOR4 test = GeoSub(onBox, onCylinder);
+        if (PointsEqualWithin(onBox, onCylinder, GeometryTolerance)) test = GeoSub(cylinder.centre, box.centre);
+        *normalOut = GeoDot(axis, test) >= 0.0f ? axis : GeoNegate3(axis);
+    }
+    return BoxCylinder::kOverlap;
+}
+
+} // namespace cylinder_pairs
+
+bool ObbCylinderQuery(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box, const Cylinder& cylinder,
+                      S_FLOAT_VECTOR4* normalOut) {
+    return cylinder_pairs::QueryBoxCylinder(outBox, outCylinder, box, cylinder, normalOut) ==
+           cylinder_pairs::BoxCylinder::kApart;
+}
+
+bool ObbCylinderClosestPoints(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box,
+                              const Cylinder& cylinder) {
+    S_FLOAT_VECTOR4 a, b;
+    if (cylinder_pairs::QueryBoxCylinder(&a, &b, box, cylinder, nullptr) != cylinder_pairs::BoxCylinder::kApart) {
+        return false;
+    }
+    *outBox = a;
+    *outCylinder = b;
+    return true;
+}
+
+bool ObbCylinderPenetration(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box,
+                            const Cylinder& cylinder, S_FLOAT_VECTOR4* normalOut) {
+    S_FLOAT_VECTOR4 a, b, n;
+    if (cylinder_pairs::QueryBoxCylinder(&a, &b, box, cylinder, &n) != cylinder_pairs::BoxCylinder::kOverlap) {
+        return false;
+    }
+    *outBox = a;
+    *outCylinder = b;
+    if (normalOut != nullptr) *normalOut = n;
+    return true;
+}
+
+bool ObbCylinderOverlap(const Obb& box, const Cylinder& cylinder) {
+    S_FLOAT_VECTOR4 a, b;
+    return cylinder_pairs::QueryBoxCylinder(&a, &b, box, cylinder, nullptr) == cylinder_pairs::BoxCylinder::kOverlap;
+}
+
+bool AabbCylinderClosestPoints(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Aabb& box,
+                               const Cylinder& cylinder) {
+    return ObbCylinderClosestPoints(outBox, outCylinder, ObbFromAabb(box), cylinder);
+}
+
+bool AabbCylinderOverlap(const Aabb& box, const Cylinder& cylinder) {
+    return ObbCylinderOverlap(ObbFromAabb(box), cylinder);
+}
+
+bool CylinderObbClosestPoints(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outBox, const Cylinder& cylinder,
+                              const Obb& box) {
+    return ObbCylinderClosestPoints(outBox, outCylinder, box, cylinder);
+}
+
+bool CylinderObbPenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outBox, const Cylinder& cylinder,
+                            const Obb& box, S_FLOAT_VECTOR4* normalOut) {
+    if (!ObbCylinderPenetration(outBox, outCylinder, box, cylinder, normalOut)) return false;
+    if (normalOut != nullptr) *normalOut = GeoNegate3(*normalOut);
+    return true;
+}
+
+bool CylinderObbOverlap(const Cylinder& cylinder, const Obb& box) { return ObbCylinderOverlap(box, cylinder); }
+
+bool CylinderCapsulePenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outCapsule, const Cylinder& cylinder,
+                                const Capsule& capsule, S_FLOAT_VECTOR4* normalOut) {
+    const float r = capsule.radius;
+    const Segment s = CapsuleGetSegment(capsule);
+    S_FLOAT_VECTOR4 f, o;
+    if (CylinderSegmentPenetration(&f, &o, cylinder, s, nullptr)) {
+        if (PointsEqualWithin(f, o, GeometrySmallTolerance)) {
+            return CylinderCapsuleSolverPenetration(outCylinder, outCapsule, cylinder, capsule, normalOut);
+        }
+        const cylinder_pairs::CapExit exit = cylinder_pairs::ChooseCapExit(cylinder, s);
+        const S_FLOAT_VECTOR4 side = GeoWithW(GeoSub(o, f), 0.0f);
+        if (exit.found && exit.depth * exit.depth < GeoLengthSquared(side)) {
+            const S_FLOAT_VECTOR4 n = GeoWithW(exit.plus ? cylinder.axis : GeoNegate3(cylinder.axis), 0.0f);
+            *outCylinder = GeoWithW(GeoMulAdd(*exit.end, n, exit.depth), 1.0f);
+            *outCapsule = GeoWithW(GeoMulAdd(*exit.end, n, -r), 1.0f);
+            if (normalOut != nullptr) *normalOut = n;
+            return true;
+        }
+        const S_FLOAT_VECTOR4 u = cylinder_pairs::Unit(side);
+        *outCylinder = GeoWithW(f, 1.0f);
+        *outCapsule = GeoWithW(GeoMulAdd(o, u, r), 1.0f);
+        if (normalOut != nullptr) *normalOut = GeoNegate3(u);
+        return true;
+    }
+    S_FLOAT_VECTOR4 l, m;
+    if (!CylinderSegmentClosestPoints(&l, &m, cylinder, s) || PointsEqualWithin(l, m, GeometrySmallTolerance)) {
+        return CylinderCapsuleSolverPenetration(outCylinder, outCapsule, cylinder, capsule, normalOut);
+    }
+    const S_FLOAT_VECTOR4 d = GeoWithW(GeoSub(l, m), 0.0f);
+    if (!(GeoLengthSquared(d) - r * r < GeometrySmallTolerance)) return false;
+    const S_FLOAT_VECTOR4 u = cylinder_pairs::Unit(d);
+    *outCylinder = GeoWithW(l, 1.0f);
+    *outCapsule = GeoWithW(GeoMulAdd(m, u, r), 1.0f);
+    if (normalOut != nullptr) *normalOut = GeoNegate3(u);
+    return true;
+}
+
+int32_t ObbCylinderContacts(CollisionContact& contact, const Obb& box, const Cylinder& cylinder) {
+    return cylinder_pairs::ContactOf<ObbCylinderPenetration, ObbContactFeature, CylinderContactFeature>(
+        contact, box, cylinder);
+}
+
+int32_t CylinderCapsuleContacts(CollisionContact& contact, const Cylinder& cylinder, const Capsule& capsule) {
+    return cylinder_pairs::ContactOf<CylinderCapsulePenetration, CylinderContactFeature, CapsuleContactFeature>(
+        contact, cylinder, capsule);
 }
 
 } // namespace jxgl
