@@ -6,6 +6,8 @@
 #include "engine/file/stream/input_stream.h"
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/physics/collision/collision_system.h"
+#include "engine/physics/geometry/hull/hull_data.h"
+#include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 
 #include <cstring>
 
@@ -51,6 +53,8 @@ namespace cf = collision_file;
 void CollisionSet::OnFinalRelease() {
     for (uint32_t i = 0; i < m_count; ++i)
         if (m_shapes[i] != nullptr) m_shapes[i]->Release();
+    if (m_mesh != nullptr) m_mesh->Release();
+    if (m_hull != nullptr) m_hull->Release();
     IMemoryAllocator* allocator = m_allocator;
     this->~CollisionSet();
     allocator->Free(this);
@@ -76,10 +80,9 @@ CollisionSet* CCollisionSystem::ParseCollisionFile(const uint8_t* file, uint64_t
     std::memcpy(&header, file, sizeof(header));
     if (!cf::HeaderIsValid(header) || uint64_t(header.totalSize) > size) return nullptr;
     size = uint64_t(header.totalSize);
-    // The mesh and hull blobs have no reader in this build: such files are refused.
-    if (header.contentType == 1 || header.contentType == 2) return nullptr;
     const uint32_t count = uint32_t(header.count);
     uint64_t cursor = sizeof(header) + header.skip;
+    if (header.contentType == 1 || header.contentType == 2) return ParseCollisionBlob(file, size, cursor, header);
     // Every kind must be one the list can hold (an unknown one would shift the records after
     // it) and every record must lie inside the file.
     if (cursor + count > size) return nullptr;
@@ -92,13 +95,8 @@ CollisionSet* CCollisionSystem::ParseCollisionFile(const uint8_t* file, uint64_t
     }
     if (needed > size) return nullptr;
 
-    const uint64_t bytes = sizeof(CollisionSet) + sizeof(CCollisionShape*) * count;
-    void* memory = m_allocator->AllocateAligned(bytes, 16, cf::kSetTag);
-    if (memory == nullptr) return nullptr;
-    auto* set = new (memory) CollisionSet();
-    set->m_allocator = m_allocator;
-    set->m_shapes = reinterpret_cast<CCollisionShape**>(static_cast<uint8_t*>(memory) + sizeof(CollisionSet));
-    set->m_count = count;
+    CollisionSet* set = NewCollisionSet(count);
+    if (set == nullptr) return nullptr;
     cursor += count;
     for (uint32_t i = 0; i < count; ++i) {
         const uint8_t* r = file + cursor;
@@ -130,6 +128,39 @@ CollisionSet* CCollisionSystem::ParseCollisionFile(const uint8_t* file, uint64_t
         set->m_shapes[i] = shape;  // null when the pool could not grow
         cursor += cf::RecordBytes(kinds[i]);
     }
+    return set;
+}
+
+CollisionSet* CCollisionSystem::NewCollisionSet(uint32_t count) {
+    const uint64_t bytes = sizeof(CollisionSet) + sizeof(CCollisionShape*) * count;
+    void* memory = m_allocator->AllocateAligned(bytes, 16, cf::kSetTag);
+    if (memory == nullptr) return nullptr;
+    auto* set = new (memory) CollisionSet();
+    set->m_allocator = m_allocator;
+    set->m_shapes = reinterpret_cast<CCollisionShape**>(static_cast<uint8_t*>(memory) + sizeof(CollisionSet));
+    set->m_count = count;
+    for (uint32_t i = 0; i < count; ++i) set->m_shapes[i] = nullptr;
+    return set;
+}
+
+CollisionSet* CCollisionSystem::ParseCollisionBlob(const uint8_t* file, uint64_t size, uint64_t cursor,
+                                                   const CollisionFileHeader& header) {
+    // The blob readers check the whole blob against the bytes that remain in the file.
+    if (cursor >= size) return nullptr;
+    const uint8_t* blob = file + cursor;
+    const uint64_t bytes = size - cursor;
+    BvhMeshData* mesh = header.contentType == 1 ? ParseBvhBlob(blob, bytes, m_allocator) : nullptr;
+    HullData* hull = header.contentType == 2 ? ParseHullBlob(blob, bytes, m_allocator) : nullptr;
+    if (mesh == nullptr && hull == nullptr) return nullptr;
+    CollisionSet* set = NewCollisionSet(uint32_t(header.count));
+    if (set == nullptr) {
+        if (mesh != nullptr) mesh->Release();
+        if (hull != nullptr) hull->Release();
+        return nullptr;
+    }
+    set->m_mesh = mesh;
+    set->m_hull = hull;
+    set->m_shapes[0] = mesh != nullptr ? CreateMeshShapeFromBvh(mesh) : CreateConvexShapeFromHull(hull);
     return set;
 }
 

@@ -11,6 +11,8 @@
 // further header bytes to skip, the record count (signed, 1..127), the content type (1 mesh,
 // 2 hull, other: primitive list) and the total size including the header. A primitive list is
 // `count` kind bytes followed by the records: box 80 bytes, sphere 20, cylinder and capsule 40.
+// A mesh or hull file holds one blob and gives one shape over it (the other entries null); the
+// set keeps a reference to the blob's data as well.
 
 #include "engine/core/services/resource_base.h"
 
@@ -20,6 +22,8 @@ namespace jxgl {
 
 class CCollisionShape;
 class IMemoryAllocator;
+class BvhMeshData;
+class HullData;
 
 /// The shapes read from one collision file.
 class CollisionSet final : public CResource {
@@ -39,6 +43,8 @@ private:
     IMemoryAllocator* m_allocator = nullptr;
     CCollisionShape** m_shapes = nullptr;
     uint32_t m_count = 0;
+    BvhMeshData* m_mesh = nullptr;  ///< the mesh content's data, one reference
+    HullData* m_hull = nullptr;     ///< the hull content's data, one reference
 };
 
 /// The 16-byte header of a collision file.

@@ -8,7 +8,13 @@
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/collision/collision_world.h"
 #include "engine/physics/collision/height_grid_ray.h"
+#include "engine/physics/collision/hull_mesh_ray.h"
+#include "engine/physics/collision/hull_mesh_shape.h"
 #include "engine/physics/geometry/geometry_vector.h"
+#include "engine/physics/geometry/hull/convex_hull.h"
+#include "engine/physics/geometry/hull/hull_data.h"
+#include "engine/physics/geometry/mesh/bvh_mesh_data.h"
+#include "engine/physics/geometry/mesh/collision_mesh.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_setup.h"
 #include "engine/physics/geometry/ray_cast.h"
@@ -216,38 +222,72 @@ bool GridRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ray& 
     return RayIntersectHeightGrid(p, n, s.Data<HeightGrid>(), r, nullptr);
 }
 
+// --- kinds 5 (convex) and 6 (mesh): a placement over shared data --------------------------
+S_FLOAT_VECTOR4 PlacedCenter(const Shape& s) { return WithW1(s.Data<PlacedPrimitive>().placement.r[3]); }
+void PlacedSetPosition(Shape& s, const S_FLOAT_VECTOR4& p) { s.Data<PlacedPrimitive>().placement.r[3] = WithW1(p); }
+S_FLOAT_VECTOR4 ConvexScale(const Shape& s) { return ConvexShapeGetScale(s.Data<ConvexPrimitive>()); }
+S_FLOAT_VECTOR4 MeshScale(const Shape& s) { return MeshShapeGetScale(s.Data<CollisionMesh>()); }
+Aabb ConvexLocalAabb(const Shape& s) { return ConvexShapeGetLocalAabb(s.Data<ConvexPrimitive>()); }
+Aabb MeshLocalAabb(const Shape& s) { return MeshShapeGetLocalAabb(s.Data<CollisionMesh>()); }
+Obb ConvexBoundingObb(const Shape& s) { return ConvexShapeGetBoundingObb(s.Data<ConvexPrimitive>()); }
+Obb MeshBoundingObb(const Shape& s) { return MeshShapeGetBoundingObb(s.Data<CollisionMesh>()); }
+void PlacedScaleBy(Shape& s, const S_FLOAT_VECTOR4& v) { HullMeshShapeScaleBy(s.Data<PlacedPrimitive>(), v); }
+void ConvexSetRotationOf(Shape& s, const S_FLOAT_VECTOR4& q) { ConvexShapeSetRotation(s.Data<ConvexPrimitive>(), q); }
+void MeshSetRotationOf(Shape& s, const S_FLOAT_VECTOR4& q) { MeshShapeSetRotation(s.Data<CollisionMesh>(), q); }
+bool ConvexContains(const S_FLOAT_VECTOR4& p, const Shape& s) {
+    const ConvexPrimitive& c = s.Data<ConvexPrimitive>();
+    return c.hull != nullptr && ConvexPrimitiveContainsPoint(c, p);
+}
+bool MeshContains(const S_FLOAT_VECTOR4& p, const Shape& s) {
+    const CollisionMesh& m = s.Data<CollisionMesh>();
+    return m.mesh != nullptr && CollisionMeshContainsPoint(m, p);
+}
+Aabb ConvexWorldAabb(const Shape& s) { return ConvexShapeGetWorldAabb(s.Data<ConvexPrimitive>()); }
+Aabb MeshWorldAabb(const Shape& s) { return MeshShapeGetWorldAabb(s.Data<CollisionMesh>()); }
+bool ConvexRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ray& r, uint8_t) {
+    return RayIntersectConvex(p, n, s.Data<ConvexPrimitive>(), r);
+}
+// The flags byte selects the mesh cast's back-face culling.
+bool MeshRay(S_FLOAT_VECTOR4* p, S_FLOAT_VECTOR4* n, const Shape& s, const Ray& r, uint8_t flags) {
+    RayCastOptions options{};
+    options.cullBackFaces = flags;
+    return RayIntersectMesh(p, n, s.Data<CollisionMesh>(), r, &options);
+}
+
 } // namespace collision_shape_handlers
 
 namespace h = collision_shape_handlers;
 using H = CCollisionShapeHandlers;
 
-// Kinds 5 (convex) and 6 (mesh) have no records in this build: their entries stay null.
+// Kinds 5 (convex) and 6 (mesh) take no size vector: their SetScale entries stay null.
 const H::GetCenterFn H::GetCenter[8] = {h::BoxCenter, h::SphereCenter, h::AxisCenter, h::AxisCenter,
-                                        h::TriangleCenter, nullptr, nullptr, h::GridCenter};
+                                        h::TriangleCenter, h::PlacedCenter, h::PlacedCenter, h::GridCenter};
 const H::SetPositionFn H::SetPosition[8] = {h::BoxSetPosition, h::SphereSetPosition, h::AxisSetPosition,
-                                            h::AxisSetPosition, h::TriangleSetPosition, nullptr, nullptr,
-                                            h::GridSetPosition};
+                                            h::AxisSetPosition, h::TriangleSetPosition, h::PlacedSetPosition,
+                                            h::PlacedSetPosition, h::GridSetPosition};
 const H::GetScaleFn H::GetScale[8] = {h::BoxScale, h::SphereScale, h::AxisScale, h::AxisScale,
-                                      h::TriangleScaleOf, nullptr, nullptr, h::GridScale};
+                                      h::TriangleScaleOf, h::ConvexScale, h::MeshScale, h::GridScale};
 const H::SetScaleFn H::SetScale[8] = {h::BoxSetScale, h::SphereSetScale, h::AxisSetScale, h::AxisSetScale,
                                       h::TriangleSetScale, nullptr, nullptr, nullptr};
 const H::GetAabbFn H::GetLocalAabb[8] = {h::BoxLocalAabb, h::SphereLocalAabb, h::CylinderLocalAabb,
-                                         h::CapsuleLocalAabb, h::TriangleBox, nullptr, nullptr, h::GridLocalAabb};
+                                         h::CapsuleLocalAabb, h::TriangleBox, h::ConvexLocalAabb, h::MeshLocalAabb,
+                                         h::GridLocalAabb};
 const H::GetObbFn H::GetBoundingObb[8] = {h::BoxBoundingObb, h::SphereBoundingObb, h::CylinderBoundingObb,
-                                          h::CapsuleBoundingObb, h::TriangleBoundingObb, nullptr, nullptr,
-                                          h::GridBoundingObb};
+                                          h::CapsuleBoundingObb, h::TriangleBoundingObb, h::ConvexBoundingObb,
+                                          h::MeshBoundingObb, h::GridBoundingObb};
 const H::SetScaleFn H::ScaleBy[8] = {h::BoxScaleBy, h::SphereScaleBy, h::AxisScaleBy, h::AxisScaleBy,
-                                     h::TriangleSetScale, nullptr, nullptr, h::GridScaleBy};
+                                     h::TriangleSetScale, h::PlacedScaleBy, h::PlacedScaleBy, h::GridScaleBy};
 const H::SetRotationFn H::SetRotation[8] = {h::BoxSetRotation, h::NoRotation, h::AxisSetRotationOf,
-                                            h::AxisSetRotationOf, h::TriangleSetRotationOf, nullptr, nullptr,
-                                            h::NoRotation};
+                                            h::AxisSetRotationOf, h::TriangleSetRotationOf, h::ConvexSetRotationOf,
+                                            h::MeshSetRotationOf, h::NoRotation};
 const H::ContainsPointFn H::ContainsPoint[8] = {h::BoxContains, h::SphereContains, h::CylinderContains,
-                                                h::CapsuleContains, h::TriangleContains, nullptr, nullptr,
-                                                h::GridContains};
+                                                h::CapsuleContains, h::TriangleContains, h::ConvexContains,
+                                                h::MeshContains, h::GridContains};
 const H::GetAabbFn H::GetWorldAabb[8] = {h::BoxWorldAabb, h::SphereWorldAabb, h::CylinderWorldAabb,
-                                         h::CapsuleWorldAabb, h::TriangleBox, nullptr, nullptr, h::GridWorldAabb};
+                                         h::CapsuleWorldAabb, h::TriangleBox, h::ConvexWorldAabb, h::MeshWorldAabb,
+                                         h::GridWorldAabb};
 const H::RayCastFn H::RayCast[8] = {h::BoxRay, h::SphereRay, h::CylinderRay, h::CapsuleRay,
-                                    h::TriangleRay, nullptr, nullptr, h::GridRay};
+                                    h::TriangleRay, h::ConvexRay, h::MeshRay, h::GridRay};
 
 size_t CCollisionShape::GetKindDataSize(uint8_t kind) {
     switch (kind) {
@@ -256,6 +296,8 @@ size_t CCollisionShape::GetKindDataSize(uint8_t kind) {
     case kShapeCylinder: return sizeof(Cylinder);
     case kShapeCapsule: return sizeof(Capsule);
     case kShapeTriangle: return sizeof(Triangle);
+    case kShapeConvex: return sizeof(ConvexPrimitive);
+    case kShapeMesh: return sizeof(CollisionMesh);
     case kShapeHeightGrid: return sizeof(HeightGrid);
     default: return 0;
     }
@@ -263,6 +305,8 @@ size_t CCollisionShape::GetKindDataSize(uint8_t kind) {
 
 CCollisionShape::~CCollisionShape() {
     if (kind == kShapeHeightGrid && Data<HeightGrid>().data != nullptr) Data<HeightGrid>().data->Release();
+    if (kind == kShapeConvex && Data<ConvexPrimitive>().hull != nullptr) Data<ConvexPrimitive>().hull->Release();
+    if (kind == kShapeMesh && Data<CollisionMesh>().mesh != nullptr) Data<CollisionMesh>().mesh->Release();
 }
 
 void CCollisionShape::OnFinalRelease() {

@@ -5,6 +5,10 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/spin_lock_scope.h"
 #include "engine/physics/collision/collision_world.h"
+#include "engine/physics/collision/hull_mesh_shape.h"
+#include "engine/physics/geometry/hull/convex_hull.h"
+#include "engine/physics/geometry/hull/hull_data.h"
+#include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 #include "engine/physics/geometry/primitive_setup.h"
 
 #include <cstring>
@@ -246,6 +250,50 @@ CCollisionShape* CCollisionSystem::CreateHeightGridShapeFromData(HeightGridData*
     return shape;
 }
 
+CCollisionShape* CCollisionSystem::CreateConvexShape(const ConvexPrimitive& convex) {
+    static_assert(sizeof(ConvexPrimitive) <= kShapeKindDataRoom && sizeof(CollisionMesh) <= kShapeKindDataRoom,
+                  "the placed kinds fit a shape's record room");
+    CCollisionShape* shape = TakeShape(kShapeConvex, &convex, sizeof(ConvexPrimitive));
+    if (shape != nullptr) shape->SetRotation(HullMeshShapeOrientation(convex));
+    return shape;
+}
+
+CCollisionShape* CCollisionSystem::CreateMeshShape(const CollisionMesh& mesh) {
+    CCollisionShape* shape = TakeShape(kShapeMesh, &mesh, sizeof(CollisionMesh));
+    if (shape != nullptr) shape->SetRotation(HullMeshShapeOrientation(mesh));
+    return shape;
+}
+
+CCollisionShape* CCollisionSystem::CreateConvexShapeAddRef(const ConvexPrimitive& convex) {
+    if (convex.hull != nullptr) convex.hull->IncrementRefCount();
+    CCollisionShape* shape = CreateConvexShape(convex);
+    if (shape == nullptr && convex.hull != nullptr) convex.hull->Release();
+    return shape;
+}
+
+CCollisionShape* CCollisionSystem::CreateConvexShapeFromHull(HullData* hull) {
+    if (hull == nullptr) return nullptr;
+    ConvexPrimitive convex{};
+    convex.placement = IdentityMatrix44();
+    convex.localBounds = ConvexHullComputeBounds(*hull);
+    convex.scale = 1.0f;
+    convex.hull = hull;
+    return CreateConvexShapeAddRef(convex);
+}
+
+CCollisionShape* CCollisionSystem::CreateMeshShapeFromBvh(BvhMeshData* data) {
+    if (data == nullptr) return nullptr;
+    CollisionMesh mesh{};
+    mesh.placement = IdentityMatrix44();
+    mesh.localBounds = data->Root().box;
+    mesh.scale = 1.0f;
+    mesh.mesh = data;
+    data->IncrementRefCount();
+    CCollisionShape* shape = CreateMeshShape(mesh);
+    if (shape == nullptr) data->Release();
+    return shape;
+}
+
 CCollisionShape* CCollisionSystem::CloneShape(const CCollisionShape& source) {
     const size_t size = CCollisionShape::GetKindDataSize(source.kind);
     if (size == 0) return nullptr;
@@ -256,6 +304,10 @@ CCollisionShape* CCollisionSystem::CloneShape(const CCollisionShape& source) {
     shape->ignoreBits = source.ignoreBits;
     if (shape->kind == kShapeHeightGrid && shape->Data<HeightGrid>().data != nullptr)
         shape->Data<HeightGrid>().data->IncrementRefCount();
+    if (shape->kind == kShapeConvex && shape->Data<ConvexPrimitive>().hull != nullptr)
+        shape->Data<ConvexPrimitive>().hull->IncrementRefCount();
+    if (shape->kind == kShapeMesh && shape->Data<CollisionMesh>().mesh != nullptr)
+        shape->Data<CollisionMesh>().mesh->IncrementRefCount();
     return shape;
 }
 

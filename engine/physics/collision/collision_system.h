@@ -26,7 +26,10 @@ namespace jxgl {
 class IMemoryAllocator;
 class IInputStream;
 class CCollisionWorld;
+class HullData;
+class BvhMeshData;
 class CollisionSet;
+struct CollisionFileHeader;
 struct WorldParameters;
 
 /// One block of pool items: its header, then the items (16-byte aligned).
@@ -76,6 +79,15 @@ public:
     CCollisionShape* CreateHeightGridShape(const HeightGrid& grid);
     /// Adds a reference to the height data and builds the record around it.
     CCollisionShape* CreateHeightGridShapeFromData(HeightGridData* data);
+    /// The record's hull or mesh reference passes to the shape without a new reference.
+    CCollisionShape* CreateConvexShape(const ConvexPrimitive& convex);
+    CCollisionShape* CreateMeshShape(const CollisionMesh& mesh);
+    /// Adds a reference to the record's hull, then creates.
+    CCollisionShape* CreateConvexShapeAddRef(const ConvexPrimitive& convex);
+    /// Adds a reference to the data and builds an unplaced record around it (identity
+    /// placement, scale 1, the data's own bounds).
+    CCollisionShape* CreateConvexShapeFromHull(HullData* hull);
+    CCollisionShape* CreateMeshShapeFromBvh(BvhMeshData* mesh);
     /// A new shape of the same kind and data, masks and rotation; not in any world, dirty.
     CCollisionShape* CloneShape(const CCollisionShape& source);
 
@@ -100,6 +112,11 @@ private:
     ~CCollisionSystem() override = default;
 
     CCollisionShape* TakeShape(uint8_t kind, const void* record, size_t recordSize);
+    // A set of `count` null shape entries (collision_file.cpp).
+    CollisionSet* NewCollisionSet(uint32_t count);
+    // The set of a mesh (content type 1) or hull (2) file whose blob starts at `cursor`.
+    CollisionSet* ParseCollisionBlob(const uint8_t* file, uint64_t size, uint64_t cursor,
+                                     const CollisionFileHeader& header);
     void* PoolTake();
     bool PoolAddBlock();
 

@@ -8,14 +8,19 @@
 #include "engine/physics/collision/shape_pair_dispatch.h"
 
 #include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/hull_mesh_shape.h"
 #include "engine/physics/geometry/box_overlap.h"
 #include "engine/physics/geometry/box_triangle.h"
 #include "engine/physics/geometry/geometry_vector.h"
-#include "engine/physics/geometry/portal_solver.h"
+#include "engine/physics/geometry/pairs/box_box.h"
+#include "engine/physics/geometry/pairs/convex_contacts.h"
+#include "engine/physics/geometry/pairs/convex_pairs.h"
+#include "engine/physics/geometry/pairs/cylinder_pairs.h"
+#include "engine/physics/geometry/pairs/mesh_pairs.h"
+#include "engine/physics/geometry/pairs/sphere_pairs.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_setup.h"
 #include "engine/physics/geometry/segment_capsule_pairs.h"
-#include "engine/physics/geometry/support_shape.h"
 #include "engine/physics/geometry/triangle_triangle.h"
 #include "engine/physics/grid/height_grid_data.h"
 
@@ -42,106 +47,158 @@ struct PairRoutines {
 
 V4 W1(const V4& v) { return {v.x, v.y, v.z, 1.0f}; }
 
-// --- the portal solver over two support mappings -----------------------------------------
-template <class SupportA, class RecordA, class SupportB, class RecordB>
-bool PortalOverlap(const void* a, const void* b) {
-    SupportA sa(static_cast<const RecordA*>(a));
-    SupportB sb(static_cast<const RecordB*>(b));
-    CPortalSolver solver;
-    solver.Begin(&sa, &sb);
-    return solver.Overlaps();
-}
-
-template <class SupportA, class RecordA, class SupportB, class RecordB>
-bool PortalPenetration(V4* onA, V4* onB, const void* a, const void* b, V4* normal) {
-    SupportA sa(static_cast<const RecordA*>(a));
-    SupportB sb(static_cast<const RecordB*>(b));
-    CPortalSolver solver;
-    solver.Begin(&sa, &sb);
-    V4 n{};
-    if (!solver.Penetrate(&n)) return false;
-    *onA = W1(solver.pointA);
-    *onB = W1(solver.pointB);
-    if (normal != nullptr) *normal = GeoWithW(n, 0.0f);
-    return true;
-}
-
-template <class SupportA, class RecordA, class SupportB, class RecordB>
-bool PortalClosest(V4* onA, V4* onB, const void* a, const void* b) {
-    SupportA sa(static_cast<const RecordA*>(a));
-    SupportB sb(static_cast<const RecordB*>(b));
-    CPortalSolver solver;
-    solver.Begin(&sa, &sb);
-    if (!solver.FindClosestPoints()) return false;
-    *onA = W1(solver.pointA);
-    *onB = W1(solver.pointB);
-    return true;
-}
-
-template <class SupportA, class RecordA, class SupportB, class RecordB>
-constexpr PairRoutines kPortal{PortalOverlap<SupportA, RecordA, SupportB, RecordB>,
-                               PortalPenetration<SupportA, RecordA, SupportB, RecordB>,
-                               PortalClosest<SupportA, RecordA, SupportB, RecordB>, nullptr};
-
-// --- the geometry library's dedicated routines -------------------------------------------
+// --- adapters from the typed pair routines to the table's untyped entries ----------------
 template <class A, class B, bool (*F)(const A&, const B&)>
 bool Overlap(const void* a, const void* b) {
     return F(*static_cast<const A*>(a), *static_cast<const B*>(b));
+}
+// The higher kind's overlap test with the arguments exchanged.
+template <class A, class B, bool (*F)(const B&, const A&)>
+bool OverlapSwapped(const void* a, const void* b) {
+    return F(*static_cast<const B*>(b), *static_cast<const A*>(a));
 }
 template <class A, class B, bool (*F)(V4*, V4*, const A&, const B&, V4*)>
 bool Penetration(V4* onA, V4* onB, const void* a, const void* b, V4* normal) {
     return F(onA, onB, *static_cast<const A*>(a), *static_cast<const B*>(b), normal);
 }
+template <class A, class B, bool (*F)(V4&, V4&, const A&, const B&, V4*)>
+bool PenetrationRef(V4* onA, V4* onB, const void* a, const void* b, V4* normal) {
+    return F(*onA, *onB, *static_cast<const A*>(a), *static_cast<const B*>(b), normal);
+}
 template <class A, class B, bool (*F)(V4*, V4*, const A&, const B&)>
 bool Closest(V4* onA, V4* onB, const void* a, const void* b) {
     return F(onA, onB, *static_cast<const A*>(a), *static_cast<const B*>(b));
 }
-
-PairRoutines BoxBox() {
-    PairRoutines r = kPortal<CObbSupport, Obb, CObbSupport, Obb>;
-    r.overlap = Overlap<Obb, Obb, ObbOverlapsObb>;
-    return r;
+template <class A, class B, bool (*F)(V4&, V4&, const A&, const B&)>
+bool ClosestRef(V4* onA, V4* onB, const void* a, const void* b) {
+    return F(*onA, *onB, *static_cast<const A*>(a), *static_cast<const B*>(b));
 }
-constexpr PairRoutines kBoxCapsule{Overlap<Obb, Capsule, ObbCapsuleOverlap>,
-                                   Penetration<Obb, Capsule, ObbCapsulePenetration>,
-                                   Closest<Obb, Capsule, ObbCapsuleClosestPoints>, nullptr};
-constexpr PairRoutines kBoxTriangle{Overlap<Obb, Triangle, ObbOverlapsTriangle>,
-                                    Penetration<Obb, Triangle, ObbTrianglePenetration>,
-                                    Closest<Obb, Triangle, ObbTriangleClosestPoints>, nullptr};
-constexpr PairRoutines kCapsuleCapsule{Overlap<Capsule, Capsule, CapsuleCapsuleOverlap>,
-                                       Penetration<Capsule, Capsule, CapsuleCapsulePenetration>,
-                                       Closest<Capsule, Capsule, CapsuleCapsuleClosestPoints>, nullptr};
-constexpr PairRoutines kCapsuleTriangle{Overlap<Capsule, Triangle, CapsuleTriangleOverlap>,
-                                        Penetration<Capsule, Triangle, CapsuleTrianglePenetration>,
-                                        Closest<Capsule, Triangle, CapsuleTriangleClosestPoints>, nullptr};
-constexpr PairRoutines kTriangleTriangle{Overlap<Triangle, Triangle, TriangleOverlapsTriangle>,
-                                         Penetration<Triangle, Triangle, TriangleTrianglePenetration>,
-                                         Closest<Triangle, Triangle, TriangleTriangleClosestPoints>, nullptr};
+template <class A, class B, int32_t (*F)(CollisionContact&, const A&, const B&)>
+int OneContactOf(ContactManifold& manifold, const void* a, const void* b) {
+    return F(manifold.contacts[0], *static_cast<const A*>(a), *static_cast<const B*>(b));
+}
+template <class A, class B, int32_t (*F)(ContactManifold&, const A&, const B&)>
+int ManifoldOf(ContactManifold& manifold, const void* a, const void* b) {
+    return F(manifold, *static_cast<const A*>(a), *static_cast<const B*>(b));
+}
 
-using Box = CObbSupport;
-using Ball = CSphereSupport;
-using Cyl = CCylinderSupport;
-using Cap = CCapsuleSupport;
-using Tri = CTriangleSupport;
+// One row of the primitive pairs: the pair routines of the geometry library by name.
+using Convex = ConvexPrimitive;
 
-// The routines of the rows between kinds 0..4 (convex pairs), indexed [lower][higher].
+// The routines of the rows between kinds 0..5 (the primitive pairs), indexed [lower][higher];
+// the records come in ascending kind order.
 PairRoutines ConvexRow(int lower, int higher) {
     switch (lower * 8 + higher) {
-    case 0 * 8 + 0: return BoxBox();
-    case 0 * 8 + 1: return kPortal<Box, Obb, Ball, Sphere>;
-    case 0 * 8 + 2: return kPortal<Box, Obb, Cyl, AxisShape>;
-    case 0 * 8 + 3: return kBoxCapsule;
-    case 0 * 8 + 4: return kBoxTriangle;
-    case 1 * 8 + 1: return kPortal<Ball, Sphere, Ball, Sphere>;
-    case 1 * 8 + 2: return kPortal<Ball, Sphere, Cyl, AxisShape>;
-    case 1 * 8 + 3: return kPortal<Ball, Sphere, Cap, AxisShape>;
-    case 1 * 8 + 4: return kPortal<Ball, Sphere, Tri, Triangle>;
-    case 2 * 8 + 2: return kPortal<Cyl, AxisShape, Cyl, AxisShape>;
-    case 2 * 8 + 3: return kPortal<Cyl, AxisShape, Cap, AxisShape>;
-    case 2 * 8 + 4: return kPortal<Cyl, AxisShape, Tri, Triangle>;
-    case 3 * 8 + 3: return kCapsuleCapsule;
-    case 3 * 8 + 4: return kCapsuleTriangle;
-    case 4 * 8 + 4: return kTriangleTriangle;
+    case 0 * 8 + 0:
+        return {Overlap<Obb, Obb, ObbOverlapsObb>, Penetration<Obb, Obb, ObbObbPenetration>,
+                Closest<Obb, Obb, ObbObbClosestPoints>, OneContactOf<Obb, Obb, ObbObbContact>};
+    case 0 * 8 + 1:
+        return {Overlap<Obb, Sphere, ObbOverlapsSphere>, Penetration<Obb, Sphere, ObbSpherePenetration>,
+                Closest<Obb, Sphere, ObbSphereClosestPoints>, OneContactOf<Obb, Sphere, ObbSphereContact>};
+    case 0 * 8 + 2:
+        return {Overlap<Obb, Cylinder, ObbCylinderOverlap>, Penetration<Obb, Cylinder, ObbCylinderPenetration>,
+                Closest<Obb, Cylinder, ObbCylinderClosestPoints>, OneContactOf<Obb, Cylinder, ObbCylinderContacts>};
+    case 0 * 8 + 3:
+        return {Overlap<Obb, Capsule, ObbCapsuleOverlap>, Penetration<Obb, Capsule, ObbCapsulePenetration>,
+                Closest<Obb, Capsule, ObbCapsuleClosestPoints>, OneContactOf<Obb, Capsule, ObbCapsuleContacts>};
+    case 0 * 8 + 4:
+        return {Overlap<Obb, Triangle, ObbOverlapsTriangle>, Penetration<Obb, Triangle, ObbTrianglePenetration>,
+                Closest<Obb, Triangle, ObbTriangleClosestPoints>, OneContactOf<Obb, Triangle, ObbTriangleContact>};
+    case 0 * 8 + 5:
+        return {Overlap<Obb, Convex, ObbOverlapsConvex>, PenetrationRef<Obb, Convex, ObbConvexPenetration>,
+                ClosestRef<Obb, Convex, ObbConvexClosestPoints>, ManifoldOf<Obb, Convex, ObbConvexContact>};
+    case 1 * 8 + 1:
+        return {Overlap<Sphere, Sphere, SphereOverlapsSphere>, Penetration<Sphere, Sphere, SphereSpherePenetration>,
+                Closest<Sphere, Sphere, SphereSphereClosestPoints>, OneContactOf<Sphere, Sphere, SphereSphereContact>};
+    case 1 * 8 + 2:
+        return {Overlap<Sphere, Cylinder, SphereOverlapsCylinder>,
+                Penetration<Sphere, Cylinder, SphereCylinderPenetration>,
+                Closest<Sphere, Cylinder, SphereCylinderClosestPoints>,
+                OneContactOf<Sphere, Cylinder, SphereCylinderContact>};
+    case 1 * 8 + 3:
+        return {Overlap<Sphere, Capsule, SphereOverlapsCapsule>, Penetration<Sphere, Capsule, SphereCapsulePenetration>,
+                Closest<Sphere, Capsule, SphereCapsuleClosestPoints>,
+                OneContactOf<Sphere, Capsule, SphereCapsuleContact>};
+    case 1 * 8 + 4:
+        return {Overlap<Sphere, Triangle, SphereOverlapsTriangle>,
+                Penetration<Sphere, Triangle, SphereTrianglePenetration>,
+                Closest<Sphere, Triangle, SphereTriangleClosestPoints>,
+                OneContactOf<Sphere, Triangle, SphereTriangleContact>};
+    case 1 * 8 + 5:
+        return {Overlap<Sphere, Convex, SphereOverlapsConvex>, Penetration<Sphere, Convex, SphereConvexPenetration>,
+                Closest<Sphere, Convex, SphereConvexClosestPoints>, ManifoldOf<Sphere, Convex, SphereConvexContact>};
+    case 2 * 8 + 2:
+        return {Overlap<Cylinder, Cylinder, CylinderCylinderOverlap>,
+                Penetration<Cylinder, Cylinder, CylinderCylinderPenetration>,
+                Closest<Cylinder, Cylinder, CylinderCylinderClosestPoints>,
+                OneContactOf<Cylinder, Cylinder, CylinderCylinderContacts>};
+    case 2 * 8 + 3:
+        return {Overlap<Cylinder, Capsule, CylinderCapsuleOverlap>,
+                Penetration<Cylinder, Capsule, CylinderCapsulePenetration>,
+                Closest<Cylinder, Capsule, CylinderCapsuleClosestPoints>,
+                OneContactOf<Cylinder, Capsule, CylinderCapsuleContacts>};
+    case 2 * 8 + 4:
+        return {OverlapSwapped<Cylinder, Triangle, TriangleCylinderOverlap>,
+                Penetration<Cylinder, Triangle, CylinderTrianglePenetration>,
+                Closest<Cylinder, Triangle, CylinderTriangleClosestPoints>,
+                OneContactOf<Cylinder, Triangle, CylinderTriangleContact>};
+    case 2 * 8 + 5:
+        return {Overlap<Cylinder, Convex, CylinderOverlapsConvex>,
+                PenetrationRef<Cylinder, Convex, CylinderConvexPenetration>,
+                ClosestRef<Cylinder, Convex, CylinderConvexClosestPoints>,
+                ManifoldOf<Cylinder, Convex, CylinderConvexContact>};
+    case 3 * 8 + 3:
+        return {Overlap<Capsule, Capsule, CapsuleCapsuleOverlap>,
+                Penetration<Capsule, Capsule, CapsuleCapsulePenetration>,
+                Closest<Capsule, Capsule, CapsuleCapsuleClosestPoints>,
+                OneContactOf<Capsule, Capsule, CapsuleCapsuleContacts>};
+    case 3 * 8 + 4:
+        return {Overlap<Capsule, Triangle, CapsuleTriangleOverlap>,
+                Penetration<Capsule, Triangle, CapsuleTrianglePenetration>,
+                Closest<Capsule, Triangle, CapsuleTriangleClosestPoints>,
+                OneContactOf<Capsule, Triangle, CapsuleTriangleContact>};
+    case 3 * 8 + 5:
+        return {Overlap<Capsule, Convex, CapsuleOverlapsConvex>,
+                PenetrationRef<Capsule, Convex, CapsuleConvexPenetration>,
+                ClosestRef<Capsule, Convex, CapsuleConvexClosestPoints>,
+                ManifoldOf<Capsule, Convex, CapsuleConvexContact>};
+    case 4 * 8 + 4:
+        return {Overlap<Triangle, Triangle, TriangleOverlapsTriangle>,
+                Penetration<Triangle, Triangle, TriangleTrianglePenetration>,
+                Closest<Triangle, Triangle, TriangleTriangleClosestPoints>,
+                OneContactOf<Triangle, Triangle, TriangleTriangleContact>};
+    case 4 * 8 + 5:
+        return {Overlap<Triangle, Convex, TriangleOverlapsConvex>,
+                PenetrationRef<Triangle, Convex, TriangleConvexPenetration>,
+                ClosestRef<Triangle, Convex, TriangleConvexClosestPoints>,
+                ManifoldOf<Triangle, Convex, TriangleConvexContact>};
+    case 5 * 8 + 4:  // convex first: the height-grid row's per-triangle routines
+        return {Overlap<Convex, Triangle, ConvexOverlapsTriangle>,
+                PenetrationRef<Convex, Triangle, ConvexTrianglePenetration>,
+                ClosestRef<Convex, Triangle, ConvexTriangleClosestPoints>,
+                ManifoldOf<Convex, Triangle, ConvexTriangleContact>};
+    case 5 * 8 + 5:
+        return {Overlap<Convex, Convex, ConvexOverlapsConvex>, PenetrationRef<Convex, Convex, ConvexConvexPenetration>,
+                ClosestRef<Convex, Convex, ConvexConvexClosestPoints>,
+                ManifoldOf<Convex, Convex, ConvexConvexContact>};
+    default: return PairRoutines{};
+    }
+}
+
+// The rows of a primitive kind against a collision mesh.
+template <class X>
+constexpr PairRoutines kMeshRow{Overlap<X, CollisionMesh, MeshOverlap>, Penetration<X, CollisionMesh, MeshPenetration>,
+                                Closest<X, CollisionMesh, MeshClosestPoints>,
+                                ManifoldOf<X, CollisionMesh, MeshGenerateContacts>};
+
+PairRoutines MeshRow(int lower) {
+    switch (lower) {
+    case kShapeBox: return kMeshRow<Obb>;
+    case kShapeSphere: return kMeshRow<Sphere>;
+    case kShapeCylinder: return kMeshRow<Cylinder>;
+    case kShapeCapsule: return kMeshRow<Capsule>;
+    case kShapeTriangle: return kMeshRow<Triangle>;
+    case kShapeConvex: return kMeshRow<ConvexPrimitive>;
     default: return PairRoutines{};
     }
 }
@@ -182,13 +239,14 @@ int ForEachGridTriangle(const HeightGrid& grid, const Aabb& box, Visit visit) {
     return visited;
 }
 
-// The world box of a record of kind K (kinds 0..4).
+// The world box of a record of kind K (kinds 0..5).
 template <int K>
 Aabb RecordBox(const void* record) {
     if constexpr (K == kShapeBox) return ObbComputeAabb(*static_cast<const Obb*>(record));
     if constexpr (K == kShapeSphere) return SphereComputeAabb(*static_cast<const Sphere*>(record));
     if constexpr (K == kShapeCylinder) return CylinderComputeAabb(*static_cast<const Cylinder*>(record));
     if constexpr (K == kShapeCapsule) return CapsuleComputeAabb(*static_cast<const Capsule*>(record));
+    if constexpr (K == kShapeConvex) return ConvexShapeGetWorldAabb(*static_cast<const ConvexPrimitive*>(record));
     return TriangleComputeAabb(*static_cast<const Triangle*>(record));
 }
 
@@ -265,6 +323,7 @@ PairRoutines GridRow(int lower) {
     case kShapeCylinder: return kGridRow<kShapeCylinder>;
     case kShapeCapsule: return kGridRow<kShapeCapsule>;
     case kShapeTriangle: return kGridRow<kShapeTriangle>;
+    case kShapeConvex: return kGridRow<kShapeConvex>;
     default: return PairRoutines{};
     }
 }
@@ -284,7 +343,8 @@ struct Tables {
                     continue;
                 keys[row] = uint32_t(higher) * 65536u + uint32_t(lower);
                 rows[row] = higher == kShapeHeightGrid ? GridRow(lower)
-                                                       : (higher <= kShapeTriangle ? ConvexRow(lower, higher) : PairRoutines{});
+                            : higher == kShapeMesh       ? MeshRow(lower)
+                                                         : ConvexRow(lower, higher);
                 index[lower][higher] = index[higher][lower] = int8_t(row);
                 ++row;
             }
@@ -297,8 +357,10 @@ const Tables& GetTables() {
     return tables;
 }
 
-// One contact from the row's penetration witness points.
+// The row's contact generator, or for rows without one a contact from the penetration
+// witness points.
 int OneContact(const PairRoutines& row, ContactManifold& manifold, const void* lower, const void* higher) {
+    if (row.contacts != nullptr) return row.contacts(manifold, lower, higher);
     V4 a, b, n;
     if (row.penetration == nullptr || !row.penetration(&a, &b, lower, higher, &n)) return 0;
     CollisionContact& contact = manifold.contacts[0];

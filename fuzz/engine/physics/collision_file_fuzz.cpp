@@ -8,7 +8,9 @@
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/physics/collision/collision_system.h"
 #include "fuzz/engine/core/fuzz_heap.h"
+#include "tools/bvh_mesh_writer.h"
 #include "tools/collision_file_writer.h"
+#include "tools/hull_writer.h"
 
 #include <cstdint>
 #include <vector>
@@ -21,6 +23,21 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     spec.skip = 5;
     spec.primitives.resize(1);
     seeds->push_back(tools::BuildCollisionFile(spec));
+    // A mesh file (a tetrahedron) and a hull file (a cube).
+    tools::BvhMeshSpec mesh;
+    mesh.vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    mesh.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    mesh.leafTriangles = 1;
+    tools::CollisionFileSpec blob;
+    blob.count = 1;
+    blob.contentType = 1;
+    blob.blob = tools::BuildBvhMeshBlob(mesh);
+    seeds->push_back(tools::BuildCollisionFile(blob));
+    tools::HullSpec hull;
+    for (int i = 0; i < 8; ++i) hull.points.push_back({(i & 1) ? 1.0f : -1.0f, (i & 2) ? 1.0f : -1.0f, (i & 4) ? 1.0f : -1.0f});
+    blob.contentType = 2;
+    blob.blob = tools::BuildHullBlob(hull);
+    seeds->push_back(tools::BuildCollisionFile(blob));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -36,6 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 (void)shape->GetWorldAabb();
                 (void)shape->GetCenter();
                 (void)shape->ContainsPoint({0, 0, 0, 0});
+                jxgl::S_FLOAT_VECTOR4 point, normal;
+                (void)shape->RayCast(&point, &normal, {{0.2f, 5, 0.3f, 1}, {0, -1, 0, 0}}, 0);
             }
         }
         set->Release();

@@ -3,6 +3,7 @@
 
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/pairs/contact_features.h"
+#include "engine/physics/geometry/pairs/pair_contact.h"
 #include "engine/physics/geometry/portal_solver.h"
 #include "engine/physics/geometry/primitive_setup.h"
 #include "engine/physics/geometry/primitive_queries.h"
@@ -36,28 +37,6 @@ bool Solve(Run run, S_FLOAT_VECTOR4* outA, S_FLOAT_VECTOR4* outB, const RecordA&
 }
 
 using CylSupport = CCylinderSupport;
-
-// The first shape's and the second shape's keys for a contact, vertex keys cut short.
-ShapeFeatureKey Cut(ShapeFeatureKey key) {
-    return FeatureKeyType(key) == kFeatureVertex ? key & ((uint64_t{1} << 22) - 1) : key;
-}
-
-// One contact from a penetration query (normal from A to B) and the two shapes' feature
-// functions.
-template <auto Penetrate, auto FeatureA, auto FeatureB, typename A, typename B>
-int32_t ContactOf(CollisionContact& contact, const A& a, const B& b) {
-    S_FLOAT_VECTOR4 pa, pb, n;
-    if (!Penetrate(&pa, &pb, a, b, &n)) return 0;
-    contact.pointA = GeoWithW(pa, 1.0f);
-    contact.pointB = GeoWithW(pb, 1.0f);
-    contact.normal = n;
-    ShapeFeatureKey keyA = 0, keyB = 0;
-    FeatureA(keyA, a, GeoWithW(pa, 0.0f), n);
-    FeatureB(keyB, b, GeoWithW(pb, 0.0f), GeoNegate3(n));
-    contact.featureA = Cut(keyA);
-    contact.featureB = Cut(keyB);
-    return 1;
-}
 
 S_FLOAT_VECTOR4 Unit(const S_FLOAT_VECTOR4& v) { return GeoWithW(GeoScale(v, 1.0f / GeoLength(v)), 0.0f); }
 
@@ -192,17 +171,17 @@ bool CylinderCapsuleOverlap(const Cylinder& cylinder, const Capsule& capsule) {
 }
 
 int32_t ObbCapsuleContacts(CollisionContact& contact, const Obb& box, const Capsule& capsule) {
-    return cylinder_pairs::ContactOf<ObbCapsulePenetration, ObbContactFeature, CapsuleContactFeature>(
+    return pair_contact::ContactOf<ObbCapsulePenetration, ObbContactFeature, CapsuleContactFeature>(
         contact, box, capsule);
 }
 
 int32_t CapsuleCapsuleContacts(CollisionContact& contact, const Capsule& first, const Capsule& second) {
-    return cylinder_pairs::ContactOf<CapsuleCapsulePenetration, CapsuleContactFeature, CapsuleContactFeature>(
+    return pair_contact::ContactOf<CapsuleCapsulePenetration, CapsuleContactFeature, CapsuleContactFeature>(
         contact, first, second);
 }
 
 int32_t CylinderCylinderContacts(CollisionContact& contact, const Cylinder& first, const Cylinder& second) {
-    return cylinder_pairs::ContactOf<CylinderCylinderPenetration, CylinderContactFeature, CylinderContactFeature>(
+    return pair_contact::ContactOf<CylinderCylinderPenetration, CylinderContactFeature, CylinderContactFeature>(
         contact, first, second);
 }
 
@@ -375,12 +354,12 @@ bool CylinderCapsulePenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* o
 }
 
 int32_t ObbCylinderContacts(CollisionContact& contact, const Obb& box, const Cylinder& cylinder) {
-    return cylinder_pairs::ContactOf<ObbCylinderPenetration, ObbContactFeature, CylinderContactFeature>(
+    return pair_contact::ContactOf<ObbCylinderPenetration, ObbContactFeature, CylinderContactFeature>(
         contact, box, cylinder);
 }
 
 int32_t CylinderCapsuleContacts(CollisionContact& contact, const Cylinder& cylinder, const Capsule& capsule) {
-    return cylinder_pairs::ContactOf<CylinderCapsulePenetration, CylinderContactFeature, CapsuleContactFeature>(
+    return pair_contact::ContactOf<CylinderCapsulePenetration, CylinderContactFeature, CapsuleContactFeature>(
         contact, cylinder, capsule);
 }
 

@@ -67,8 +67,8 @@ TEST_F(CollisionFile, BadFilesAreRefused) {
         {"size beyond the file", [](tools::CollisionFileSpec& s) { s.sizeOverride = 4000; }, false},
         {"negative size", [](tools::CollisionFileSpec& s) { s.sizeOverride = 0x80000000; }, false},
         {"unknown kind", [](tools::CollisionFileSpec& s) { s.primitives[1].kind = 9; }, false},
-        {"mesh blob", [](tools::CollisionFileSpec& s) { s.contentType = 1, s.blob.assign(64, 0); }, false},
-        {"hull blob", [](tools::CollisionFileSpec& s) { s.contentType = 2, s.blob.assign(64, 0); }, false},
+        {"bad mesh blob", [](tools::CollisionFileSpec& s) { s.contentType = 1, s.blob.assign(64, 0); }, false},
+        {"bad hull blob", [](tools::CollisionFileSpec& s) { s.contentType = 2, s.blob.assign(64, 0); }, false},
     };
     for (const Case& c : cases) {
         tools::CollisionFileSpec spec = ThreeShapes();
@@ -85,6 +85,41 @@ TEST_F(CollisionFile, BadFilesAreRefused) {
     EXPECT_EQ(Load(bytes), nullptr);
     bytes.resize(10);
     EXPECT_EQ(Load(bytes), nullptr);
+}
+
+// A mesh file and a hull file: one shape over the blob's data, which the set and the shape
+// both hold; releasing the set gives everything back.
+TEST_F(CollisionFile, MeshAndHullFilesGiveOneShapeOverTheirBlob) {
+    Ball({0, 0, 0, 0}, 1.0f)->Release();  // the pool's first block stays with the system
+    const uint64_t before = heap.GetUsedSize();
+    struct Case {
+        uint8_t contentType;
+        std::vector<uint8_t> blob;
+        uint8_t kind;
+    };
+    tools::HullSpec hull;
+    hull.points = CubePoints(1.0f);
+    const Case cases[] = {{1, tools::BuildBvhMeshBlob(CubeMesh(1.0f)), jxgl::kShapeMesh},
+                          {2, tools::BuildHullBlob(hull), jxgl::kShapeConvex}};
+    for (const Case& c : cases) {
+        tools::CollisionFileSpec spec;
+        spec.contentType = c.contentType;
+        spec.blob = c.blob;
+        spec.count = 1;
+        spec.skip = 2;
+        jxgl::CollisionSet* set = Load(tools::BuildCollisionFile(spec));
+        ASSERT_NE(set, nullptr) << int(c.contentType);
+        ASSERT_NE(set->Shape(0), nullptr);
+        EXPECT_EQ(set->Shape(0)->kind, c.kind);
+        EXPECT_TRUE(set->Shape(0)->ContainsPoint({0.5f, -0.5f, 0.25f, 1}));
+        EXPECT_FALSE(set->Shape(0)->ContainsPoint({1.5f, 0, 0, 1}));
+        set->Release();
+        EXPECT_EQ(heap.GetUsedSize(), before) << int(c.contentType) << ": the blob's data was freed";
+        // The same blob cut by one byte is refused.
+        spec.blob.pop_back();
+        EXPECT_EQ(Load(tools::BuildCollisionFile(spec)), nullptr) << int(c.contentType);
+        EXPECT_EQ(heap.GetUsedSize(), before);
+    }
 }
 
 } // namespace collision_file_test

@@ -9,15 +9,27 @@
 #include "engine/physics/collision/job_group.h"
 #include "engine/physics/grid/height_grid_data.h"
 #include "tools/height_grid_writer.h"
+#include "tools/bvh_mesh_writer.h"
+#include "tools/hull_writer.h"
+#include "engine/physics/geometry/hull/hull_data.h"
+#include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <thread>
 #include <vector>
 
 namespace collision_test_support {
 
 using jxgl::S_FLOAT_VECTOR4;
+
+/// x, y and z each within the tolerance.
+inline void ExpectNear3(const S_FLOAT_VECTOR4& a, const S_FLOAT_VECTOR4& b, float tolerance, const char* what) {
+    EXPECT_NEAR(a.x, b.x, tolerance) << what;
+    EXPECT_NEAR(a.y, b.y, tolerance) << what;
+    EXPECT_NEAR(a.z, b.z, tolerance) << what;
+}
 
 /// Runs every job of a batch on its own thread, joined by Wait.
 class ThreadJobGroup final : public jxgl::JobGroup {
@@ -89,6 +101,41 @@ protected:
         spec.heights.assign(size_t(columns + 1) * size_t(rows + 1), height);
         const std::vector<uint8_t> image = tools::BuildHeightGridImage(spec);
         return jxgl::CreateHeightGridData(image.data(), image.size(), &heap);
+    }
+
+    /// The hull of the points, written by the data builder and loaded (one reference).
+    jxgl::HullData* LoadHull(const std::vector<std::array<float, 3>>& points) {
+        tools::HullSpec spec;
+        spec.points = points;
+        spec.directories = true;
+        const std::vector<uint8_t> blob = tools::BuildHullBlob(spec);
+        return jxgl::ParseHullBlob(blob.data(), blob.size(), &heap);
+    }
+    /// The mesh written by the data builder and loaded (one reference).
+    jxgl::BvhMeshData* LoadMesh(const tools::BvhMeshSpec& spec) {
+        const std::vector<uint8_t> blob = tools::BuildBvhMeshBlob(spec);
+        return jxgl::ParseBvhBlob(blob.data(), blob.size(), &heap);
+    }
+    /// The corners of the cube [−h, h]³.
+    static std::vector<std::array<float, 3>> CubePoints(float h) {
+        std::vector<std::array<float, 3>> points;
+        for (int i = 0; i < 8; ++i) points.push_back({(i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h});
+        return points;
+    }
+    /// The closed cube [−h, h]³ as twelve outward-facing triangles.
+    static tools::BvhMeshSpec CubeMesh(float h) {
+        tools::BvhMeshSpec spec;
+        for (const auto& p : CubePoints(h)) spec.vertices.push_back(p);
+        // Corner i has bit 0 for +x, bit 1 for +y, bit 2 for +z; each face as two triangles
+        // counter-clockwise seen from outside.
+        const uint16_t faces[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+        for (const auto& f : faces) {
+            spec.triangles.push_back({f[0], f[1], f[2]});
+            spec.triangles.push_back({f[0], f[2], f[3]});
+        }
+        spec.leafTriangles = 2;
+        spec.branching = 2;
+        return spec;
     }
 
     bool parallel = false;

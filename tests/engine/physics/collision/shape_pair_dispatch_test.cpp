@@ -1,5 +1,6 @@
-// Tests of the shape-pair dispatch: every row this build can make shapes for, in both orders,
-// for the four questions; unsupported pairs leave their outputs alone.
+// Tests of the shape-pair dispatch: every row this build has routines for (the primitive
+// kinds, the convex kind, each against the mesh and the height grid), in both orders, for the
+// four questions; unsupported pairs leave their outputs alone.
 
 #include "collision_test_support.h"
 
@@ -22,6 +23,20 @@ protected:
         case jxgl::kShapeSphere: return Ball(centre, 0.5f);
         case jxgl::kShapeCylinder: return Cylinder(centre, 0.5f, 0.5f);
         case jxgl::kShapeCapsule: return Capsule(centre, 0.2f, 0.5f);
+        case jxgl::kShapeConvex: {
+            jxgl::HullData* hull = LoadHull(CubePoints(0.5f));
+            jxgl::CCollisionShape* convex = system->CreateConvexShapeFromHull(hull);
+            hull->Release();
+            convex->SetPosition(centre);
+            return convex;
+        }
+        case jxgl::kShapeMesh: {
+            jxgl::BvhMeshData* data = LoadMesh(CubeMesh(0.5f));
+            jxgl::CCollisionShape* mesh = system->CreateMeshShapeFromBvh(data);
+            data->Release();
+            mesh->SetPosition(centre);
+            return mesh;
+        }
         default: {
             jxgl::HeightGridData* data = FlatGridData(8, 8, 0.0f);
             jxgl::CCollisionShape* grid = system->CreateHeightGridShapeFromData(data);
@@ -52,10 +67,13 @@ TEST_F(ShapePairDispatch, TheRowTableListsThirtyFourPairsWithoutMeshMeshAndGridG
 
 TEST_F(ShapePairDispatch, EveryRowAnswersAllFourQuestionsInBothOrders) {
     const uint8_t kinds[] = {jxgl::kShapeBox, jxgl::kShapeSphere, jxgl::kShapeCylinder, jxgl::kShapeCapsule,
-                             jxgl::kShapeHeightGrid};
+                             jxgl::kShapeConvex, jxgl::kShapeMesh, jxgl::kShapeHeightGrid};
     for (uint8_t ka : kinds) {
         for (uint8_t kb : kinds) {
-            if (ka == jxgl::kShapeHeightGrid && kb == jxgl::kShapeHeightGrid) continue;
+            // No routines: grid–grid, mesh–mesh and mesh–grid.
+            if ((ka == jxgl::kShapeHeightGrid || ka == jxgl::kShapeMesh) &&
+                (kb == jxgl::kShapeHeightGrid || kb == jxgl::kShapeMesh))
+                continue;
             SCOPED_TRACE(testing::Message() << "kinds " << int(ka) << ", " << int(kb));
             const bool gridA = ka == jxgl::kShapeHeightGrid, gridB = kb == jxgl::kShapeHeightGrid;
             // Convex pairs sit side by side along x; a shape meets the grid from above.
@@ -89,7 +107,7 @@ TEST_F(ShapePairDispatch, EveryRowAnswersAllFourQuestionsInBothOrders) {
             EXPECT_EQ(jxgl::GenerateShapeContacts(ab, *a, *b), 1u);
             EXPECT_EQ(jxgl::GenerateShapeContacts(ba, *b, *a), 1u);
             EXPECT_EQ(ab.hasContacts, 1);
-            EXPECT_EQ(ab.againstMeshOrGrid, (gridA || gridB) ? 1 : 0);
+            EXPECT_EQ(ab.againstMeshOrGrid, (gridA || gridB || ka == jxgl::kShapeMesh || kb == jxgl::kShapeMesh) ? 1 : 0);
             EXPECT_GT(jxgl::GeoDot(ab.contacts[0].normal, towardsB), 0.3f);
             EXPECT_NEAR(ab.contacts[0].pointA.x, ba.contacts[0].pointB.x, 1e-3f) << "contacts read in the caller's order";
             EXPECT_NEAR(ab.contacts[0].normal.y, -ba.contacts[0].normal.y, 1e-4f);

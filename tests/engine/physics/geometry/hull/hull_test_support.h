@@ -6,11 +6,13 @@
 #include "engine/physics/geometry/hull/convex_hull.h"
 #include "engine/physics/geometry/primitive_setup.h"
 #include "tests/engine/physics/geometry/geometry_test_support.h"
+#include "tests/engine/physics/geometry/support_reference.h"
 #include "tools/hull_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 namespace hull_test {
@@ -80,6 +82,21 @@ inline std::vector<std::array<float, 3>> Blob(uint32_t seed, int count, float rx
         points.push_back({u.x * rx, u.y * ry, u.z * rz});
     }
     return points;
+}
+
+/// The placed hull's vertices as a double support function.
+inline std::function<double(const geometry_test::D3&)> ConvexSupport(const jxgl::ConvexPrimitive& convex) {
+    std::vector<geometry_test::D3> points;
+    const jxgl::S_FLOAT_MATRIX44& m = convex.placement;
+    for (uint32_t i = 0; i < convex.hull->VertexCount(); ++i) {
+        const jxgl::S_FLOAT_VECTOR4& v = convex.hull->Vertex(i);
+        double w[3];
+        for (int a = 0; a < 3; ++a)
+            w[a] = v.x * double((&m.r[0].x)[a]) + v.y * double((&m.r[1].x)[a]) + v.z * double((&m.r[2].x)[a]) +
+                   double((&m.r[3].x)[a]);
+        points.push_back({w[0], w[1], w[2]});
+    }
+    return support_reference::PointSetSupport(points);
 }
 
 } // namespace hull_test

@@ -24,20 +24,7 @@ using hull_test::HullFixture;
 using jxgl::S_FLOAT_VECTOR4;
 using Support = std::function<double(const D3&)>;
 
-// The placed hull's vertices as a double support function.
-Support ConvexSupport(const jxgl::ConvexPrimitive& convex) {
-    std::vector<D3> points;
-    const jxgl::S_FLOAT_MATRIX44& m = convex.placement;
-    for (uint32_t i = 0; i < convex.hull->VertexCount(); ++i) {
-        const S_FLOAT_VECTOR4& v = convex.hull->Vertex(i);
-        double w[3];
-        for (int a = 0; a < 3; ++a)
-            w[a] = v.x * double((&m.r[0].x)[a]) + v.y * double((&m.r[1].x)[a]) + v.z * double((&m.r[2].x)[a]) +
-                   double((&m.r[3].x)[a]);
-        points.push_back({w[0], w[1], w[2]});
-    }
-    return support_reference::PointSetSupport(points);
-}
+using hull_test::ConvexSupport;
 
 // One family: its reference support and the three queries against the convex.
 struct Family {
