@@ -24,11 +24,6 @@ void PutU32(std::vector<uint8_t>& block, int at, uint32_t v) {
     PutU16(block, at + 2, static_cast<uint16_t>(v >> 16));
 }
 
-uint32_t VersionWord(const std::string& digits) {
-    uint32_t word = 0;
-    for (size_t i = 0; i < 4; ++i) word = word << 8 | static_cast<uint8_t>(i < digits.size() ? digits[i] : '0');
-    return word;
-}
 
 std::vector<uint8_t> HeaderBlock(const LayoutHeaderCounts& c, uint32_t chunkCount, bool current) {
     std::vector<uint8_t> block(68, 0);
@@ -57,6 +52,12 @@ std::vector<uint8_t> HeaderBlock(const LayoutHeaderCounts& c, uint32_t chunkCoun
 }
 
 } // namespace
+
+uint32_t LayoutVersionWord(std::string_view digits) {
+    uint32_t word = 0;
+    for (size_t i = 0; i < 4; ++i) word = word << 8 | static_cast<uint8_t>(i < digits.size() ? digits[i] : '0');
+    return word;
+}
 
 std::vector<uint8_t> LayoutText(std::string_view text) { return {text.begin(), text.end()}; }
 
@@ -105,8 +106,8 @@ std::vector<uint8_t> BuildLayoutChunk(const LayoutChunk& chunk) {
 std::vector<uint8_t> BuildLayoutFile(const LayoutFileSpec& spec) {
     BinaryWriter w;
     w.FourCC(spec.magic);
-    w.U32(VersionWord(spec.version));
-    const bool current = VersionWord(spec.version) >= VersionWord("0055");
+    w.U32(LayoutVersionWord(spec.version));
+    const bool current = LayoutVersionWord(spec.version) >= LayoutVersionWord("0055");
     const uint32_t chunkCount = spec.chunkCount != 0 ? spec.chunkCount : static_cast<uint32_t>(spec.chunks.size());
     w.Bytes(HeaderBlock(spec.counts, chunkCount, current));
     for (const LayoutChunk& chunk : spec.chunks) w.Bytes(BuildLayoutChunk(chunk));

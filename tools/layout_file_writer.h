@@ -62,6 +62,8 @@ struct LayoutFileSpec {
     std::vector<LayoutChunk> chunks;
 };
 
+/// The version word of four digits ("0055" is 0x30303535; missing digits read as '0').
+uint32_t LayoutVersionWord(std::string_view digits);
 /// Text bytes of a table record (not terminated).
 std::vector<uint8_t> LayoutText(std::string_view text);
 /// Little-endian u16 values as one table record.

@@ -5,17 +5,14 @@
 #include "engine/scl/layout_file_reader.h"
 #include "engine/scl/layout_pane_records.h"
 
+#include "tools/layout_file_writer.h"
+
 #include <cstring>
 
 namespace tools {
 
 namespace layout_pane_record_writer_detail {
 
-uint32_t Version(std::string_view digits) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4 && i < digits.size(); ++i) v = v << 8 | static_cast<uint8_t>(digits[i]);
-    return v;
-}
 constexpr uint32_t V(const char (&digits)[5]) { return jxgl::scl::LayoutFileVersion(digits); }
 
 uint32_t RecordSize(uint32_t version, uint8_t kind) { return jxgl::scl::PaneRecordFileSize(version, kind); }
@@ -70,7 +67,7 @@ void Corners(Out& o, uint32_t at, const PaneRecordSpec& s) {
 using namespace layout_pane_record_writer_detail;
 
 std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneRecordSpec& s) {
-    const uint32_t version = Version(versionDigits);
+    const uint32_t version = LayoutVersionWord(versionDigits);
     const uint32_t size = RecordSize(version, s.kind);
     std::vector<uint8_t> bytes(size, 0);
     if (size == 0) return bytes;
@@ -208,7 +205,7 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
 }
 
 std::vector<uint8_t> BuildTextureMapList(std::string_view versionDigits, const std::vector<TextureMapEntrySpec>& entries) {
-    const bool wide = Version(versionDigits) >= V("0046");
+    const bool wide = LayoutVersionWord(versionDigits) >= V("0046");
     const uint32_t entryBytes = wide ? 28 : 8;
     std::vector<uint8_t> bytes(entries.size() * entryBytes, 0);
     Out o{bytes};

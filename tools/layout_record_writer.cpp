@@ -4,17 +4,14 @@
 
 #include "engine/scl/layout_file_reader.h"
 
+#include "tools/layout_file_writer.h"
+
 #include <cstring>
 
 namespace tools {
 
 namespace layout_record_writer_detail {
 
-uint32_t RecordVersion(std::string_view digits) {
-    uint32_t v = 0;
-    for (size_t i = 0; i < 4 && i < digits.size(); ++i) v = v << 8 | static_cast<uint8_t>(digits[i]);
-    return v;
-}
 constexpr uint32_t Band(const char (&digits)[5]) { return jxgl::scl::LayoutFileVersion(digits); }
 
 struct Bytes {
@@ -51,7 +48,7 @@ std::vector<uint8_t> BuildPaneGroupRecord(uint16_t name, uint16_t members) {
 }
 
 std::vector<uint8_t> BuildAnimationRecord(std::string_view versionDigits, const AnimationRecordSpec& s) {
-    const uint32_t version = RecordVersion(versionDigits);
+    const uint32_t version = LayoutVersionWord(versionDigits);
     const auto bit = [&s](uint32_t n) { return static_cast<uint8_t>((s.flags >> n) & 1u); };
     if (version >= Band("0052")) {
         Bytes b(44);
@@ -90,7 +87,7 @@ std::vector<uint8_t> BuildAnimationRecord(std::string_view versionDigits, const 
 }
 
 std::vector<uint8_t> BuildFrameEventRecord(std::string_view versionDigits, const FrameEventSpec& s) {
-    const bool withPayload = RecordVersion(versionDigits) >= Band("0042");
+    const bool withPayload = LayoutVersionWord(versionDigits) >= Band("0042");
     Bytes b(withPayload ? 72 : 28);
     b.Put<uint32_t>(0, s.frameOffset);
     b.Put<uint32_t>(4, s.value);
@@ -118,7 +115,7 @@ std::vector<uint8_t> BuildCurveKeys(const std::vector<CurveKeySpec>& keys) {
 }
 
 std::vector<uint8_t> BuildCurveBindingRecord(std::string_view versionDigits, const CurveBindingSpec& s) {
-    const uint32_t version = RecordVersion(versionDigits);
+    const uint32_t version = LayoutVersionWord(versionDigits);
     if (version >= Band("0055")) {
         Bytes b(12);
         b.Put<uint32_t>(0, s.curveIndex);
@@ -154,7 +151,7 @@ std::vector<uint8_t> BuildSubElementRecord(const SubElementSpec& s) {
 }
 
 std::vector<uint8_t> BuildSubElementCurveRecord(std::string_view versionDigits, const SubElementCurveSpec& s) {
-    if (RecordVersion(versionDigits) >= Band("0055")) {
+    if (LayoutVersionWord(versionDigits) >= Band("0055")) {
         Bytes b(20);
         b.Put<uint32_t>(0, s.curveIndex);
         b.Put<uint16_t>(4, s.attachment);
@@ -169,7 +166,7 @@ std::vector<uint8_t> BuildSubElementCurveRecord(std::string_view versionDigits, 
 }
 
 std::vector<uint8_t> BuildViewSettingsRecord(std::string_view versionDigits, const ViewSettingsSpec& s) {
-    const uint32_t version = RecordVersion(versionDigits);
+    const uint32_t version = LayoutVersionWord(versionDigits);
     if (version < Band("0044")) {
         Bytes b(16);
         b.Put<uint32_t>(0, s.value0);

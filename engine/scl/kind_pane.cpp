@@ -2,12 +2,79 @@
 
 #include "engine/scl/kind_pane.h"
 
+#include "engine/scl/layout_memory.h"
+
+#include <cstring>
 #include <new>
 
 namespace jxgl::scl {
 
 bool CKindPane::AcceptsChannelGroup(int32_t /*target*/, int32_t group) const {
     return group == 0 || group == 1 || group == 3 || group == 6;
+}
+
+CKindPane::~CKindPane() {
+    for (uint32_t l = 0; l < m_layerCount; ++l) {
+        for (SPaneTextureMap& map : m_layers[l].maps) Give(map.patterns);
+        m_layers[l].~SPaneMaterialLayer();
+    }
+    Give(m_text.text);
+    Give(m_vertices);
+    Give(m_indices);
+}
+
+void* CKindPane::Carve(uint64_t bytes) {
+    return m_source != nullptr ? m_source->AllocateAligned(bytes, 8, kLayoutTag) : nullptr;
+}
+
+void CKindPane::Give(void* block) {
+    if (block == nullptr || m_source == nullptr) return;
+    // A block carved from the chunk gives back its chunk reference; one the chunk could not
+    // hold came from the fallback heap, whichever mode the source was in when the pane was made.
+    const CLayoutMemoryBlock* chunk = m_source->Block();
+    m_source->Free(block, chunk != nullptr && chunk->Contains(block) ? 0 : 1);
+}
+
+bool CKindPane::SetText(const char16_t* text, uint32_t length) {
+    auto* copy = static_cast<char16_t*>(Carve((static_cast<uint64_t>(length) + 1) * sizeof(char16_t)));
+    if (copy == nullptr) return false;
+    if (length != 0) std::memcpy(copy, text, length * sizeof(char16_t));
+    copy[length] = u'\0';
+    Give(m_text.text);
+    m_text.text = copy;
+    m_text.length = length;
+    return true;
+}
+
+bool CKindPane::SetGeometry(const void* vertices, uint32_t vertexCount, const void* indices, uint32_t indexCount) {
+    void* v = vertexCount != 0 ? Carve(uint64_t{vertexCount} * 40) : nullptr;
+    void* i = indexCount != 0 ? Carve(uint64_t{indexCount} * 4) : nullptr;
+    if ((vertexCount != 0 && v == nullptr) || (indexCount != 0 && i == nullptr)) {
+        Give(v);
+        Give(i);
+        return false;
+    }
+    if (v != nullptr) std::memcpy(v, vertices, uint64_t{vertexCount} * 40);
+    if (i != nullptr) std::memcpy(i, indices, uint64_t{indexCount} * 4);
+    Give(m_vertices);
+    Give(m_indices);
+    m_vertices = v;
+    m_vertexCount = vertexCount;
+    m_indices = i;
+    m_indexCount = indexCount;
+    return true;
+}
+
+bool CKindPane::ReservePatterns(uint32_t layer, uint32_t map, uint32_t count) {
+    if (layer >= m_layerCount || map >= 3) return false;
+    SPaneTextureMap& target = m_layers[layer].maps[map];
+    auto* patterns = count != 0 ? static_cast<const STextureHandle**>(Carve(uint64_t{count} * sizeof(void*))) : nullptr;
+    if (count != 0 && patterns == nullptr) return false;
+    for (uint32_t k = 0; k < count; ++k) patterns[k] = nullptr;
+    Give(target.patterns);
+    target.patterns = patterns;
+    target.patternCount = count;
+    return true;
 }
 
 CPane* CreatePaneOfKind(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
@@ -19,9 +86,22 @@ CPane* CreatePaneOfKind(SLayoutMemory* memory, uint8_t kind, const char* name, c
 CPane* CreateKindPane(SLayoutMemory* memory, uint8_t kind, const char* name, const char* userString,
                       int16_t width, int16_t height, bool external) {
     if (!memory || kind > 14) return nullptr;
-    void* place = memory->AllocateAligned(sizeof(CKindPane), 16, kLayoutTag);
+    // The pane, its material layers, then copies of its name and user string in one block.
+    const uint32_t layers = kind == 3 ? 10 : 1;
+    constexpr uint64_t kPaneBytes = (sizeof(CKindPane) + 15) & ~uint64_t{15};
+    const uint64_t layerBytes = layers * sizeof(SPaneMaterialLayer);
+    const size_t nameBytes = name != nullptr ? std::strlen(name) + 1 : 0;
+    const size_t userBytes = userString != nullptr ? std::strlen(userString) + 1 : 0;
+    void* place = memory->AllocateAligned(kPaneBytes + layerBytes + nameBytes + userBytes, 16, kLayoutTag);
     if (!place) return nullptr;
-    auto* pane = new (place) CKindPane(memory, memory->Mode(), name, userString, kind, external);
+    auto* bytes = static_cast<uint8_t*>(place);
+    auto* layerStorage = reinterpret_cast<SPaneMaterialLayer*>(bytes + kPaneBytes);
+    for (uint32_t l = 0; l < layers; ++l) new (&layerStorage[l]) SPaneMaterialLayer();
+    char* nameCopy = nameBytes != 0 ? reinterpret_cast<char*>(bytes + kPaneBytes + layerBytes) : nullptr;
+    char* userCopy = userBytes != 0 ? reinterpret_cast<char*>(bytes + kPaneBytes + layerBytes + nameBytes) : nullptr;
+    if (nameCopy != nullptr) std::memcpy(nameCopy, name, nameBytes);
+    if (userCopy != nullptr) std::memcpy(userCopy, userString, userBytes);
+    auto* pane = new (place) CKindPane(memory, memory->Mode(), nameCopy, userCopy, kind, external, layerStorage, layers);
     pane->width = width;
     pane->height = height;
     pane->SetFlags(pane->Flags() | CPane::kConstructed);

@@ -1,16 +1,47 @@
 #pragma once
-// CKindPane: the pane of kinds 0, 1 and 3 to 14 as the layout runtime knows them so far: the
-// base pane with its matrices in the same allocation and four corner colours. It takes the
-// transform, size, corner-colour and visibility channels; kind records arrive with the pane
-// kinds' own drawing.
+// CKindPane: the pane of kinds 0 to 14 as the layout runtime knows them so far: the base pane
+// with its matrices in the same allocation, four corner colours, and what a layout file gives
+// each kind: material layers (one; ten for kind 3) with their colour and material records and
+// texture maps, a parameter record, kind 3's frame values, kind 8's geometry and a text
+// pane's attributes and text. It takes the transform, size, corner-colour and visibility
+// channels; the kinds' own drawing arrives with the pane kinds.
 //
 //   CPane* pane = CreatePaneOfKind(&layout->Memory(), 0, "Title", nullptr, 200, 40, false);
 
+#include "engine/scl/material_layer.h"
 #include "engine/scl/pane.h"
 
 #include <cstdint>
 
 namespace jxgl::scl {
+
+/// One texture map of a material layer.
+struct SPaneTextureMap {
+    const STextureHandle* texture = nullptr;  ///< the layout's texture table entry; none when unset
+    uint8_t modes[4] = {};
+    uint32_t values[2] = {};
+    SVector2 corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    const STextureHandle** patterns = nullptr;  ///< texture-pattern animation, in the pane's memory
+    uint32_t patternCount = 0;
+};
+
+/// One material layer of a kind pane.
+struct SPaneMaterialLayer {
+    /// Blend word, alpha-test mode and reference, then the own alpha at byte 6.
+    uint8_t colour[8] = {0x00, 0x44, 0x55, 0x00, 7, 0, 255, 0};
+    uint32_t material[4] = {};  ///< colour adjustment or layer values
+    float scale[2] = {1.0f, 1.0f};
+    uint32_t mapCount = 0;
+    SPaneTextureMap maps[3];
+};
+
+/// What a text pane keeps of its file record.
+struct SPaneTextData {
+    uint8_t attributes[92] = {};  ///< the text attribute block as the file's current layout has it
+    uint8_t marked = 1;           ///< set by the builder
+    char16_t* text = nullptr;     ///< terminated, in the pane's memory
+    uint32_t length = 0;
+};
 
 /// A pane of one of the drawing kinds.
 class CKindPane final : public CPane {
@@ -22,19 +53,55 @@ public:
         if (corner >= 0 && corner < 4) m_corners[corner] = rgba;
     }
     bool AcceptsChannelGroup(int32_t target, int32_t group) const override;
-    /// Blend word, alpha-test mode and reference, then the own alpha at byte 6.
-    uint8_t* ColourRecord() override { return m_colour; }
+    /// Layer 0's colour record.
+    uint8_t* ColourRecord() override { return m_layers[0].colour; }
+    int32_t GetLayerCount(int32_t /*layerSet*/) const override { return static_cast<int32_t>(m_layerCount); }
+
+    uint32_t LayerCount() const { return m_layerCount; }
+    /// Material layer `index`, or null past the layers.
+    SPaneMaterialLayer* Layer(uint32_t index) { return index < m_layerCount ? &m_layers[index] : nullptr; }
+    /// The kind's parameter record (a sequence of 32-bit fields).
+    uint32_t* Parameters() { return m_parameters; }
+    /// Kind 3: the four frame values and the frame mode.
+    uint32_t* FrameValues() { return m_frameValues; }
+    int32_t frameMode = 0;
+    /// Kind 2: the text attributes and text.
+    SPaneTextData& Text() { return m_text; }
+    /// Gives the pane a copy of `length` UTF-16 units (terminated); false when its memory has
+    /// no room.
+    bool SetText(const char16_t* text, uint32_t length);
+    /// Kind 8: copies of the vertices (40 bytes each) and indices (u32); false without room.
+    bool SetGeometry(const void* vertices, uint32_t vertexCount, const void* indices, uint32_t indexCount);
+    const void* Vertices() const { return m_vertices; }
+    uint32_t ShapeVertexCount() const { return m_vertexCount; }
+    const void* Indices() const { return m_indices; }
+    uint32_t ShapeIndexCount() const { return m_indexCount; }
+    uint16_t thirdCapacity = 0;
+    /// Gives map `map` of layer `layer` room for `count` pattern textures; false without room.
+    bool ReservePatterns(uint32_t layer, uint32_t map, uint32_t count);
 
 private:
     friend CPane* CreateKindPane(SLayoutMemory*, uint8_t, const char*, const char*, int16_t, int16_t, bool);
     CKindPane(SLayoutMemory* memory, int32_t mode, const char* name, const char* userString, uint8_t kind,
-              bool external)
-        : CPane(memory, mode, name, userString, kind, &m_matrices[0], &m_matrices[1], external, 1, nullptr) {}
+              bool external, SPaneMaterialLayer* layers, uint32_t layerCount)
+        : CPane(memory, mode, name, userString, kind, &m_matrices[0], &m_matrices[1], external, 1, nullptr),
+          m_source(memory), m_layers(layers), m_layerCount(layerCount) {}
+    ~CKindPane() override;
+    void* Carve(uint64_t bytes);
+    void Give(void* block);
 
     S_FLOAT_MATRIX44 m_matrices[2];
     uint32_t m_corners[4] = {0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu, 0xFFFFFFFFu};
-    // Blend word 0x00554400, alpha-test mode 7, reference 0, alpha 255.
-    uint8_t m_colour[8] = {0x00, 0x44, 0x55, 0x00, 7, 0, 255, 0};
+    SLayoutMemory* m_source;
+    SPaneMaterialLayer* m_layers;  ///< right after the pane, in the same allocation
+    uint32_t m_layerCount;
+    uint32_t m_parameters[16] = {};
+    uint32_t m_frameValues[4] = {};
+    SPaneTextData m_text;
+    void* m_vertices = nullptr;
+    uint32_t m_vertexCount = 0;
+    void* m_indices = nullptr;
+    uint32_t m_indexCount = 0;
 };
 
 /// A pane of `kind` (0, 1, 3..14) with one reference, carved from `memory`; null for another

@@ -9,6 +9,8 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/scl/layout.h"
+#include "engine/scl/layout_builder.h"
 #include "engine/scl/pane.h"
 
 #include <new>
@@ -146,6 +148,27 @@ void CScreenLayoutSystem::DestroyHeap(SLayoutSystemHeap& slot) {
     }
     m_allocator->Free(slot.block);
     slot = SLayoutSystemHeap{};
+}
+
+CLayout* CScreenLayoutSystem::CreateLayout(IInputStream* stream, uint64_t offset, uint64_t streamSize,
+                                           int32_t extraTextures, int32_t extraPanes, int32_t extraGroups,
+                                           int32_t extraDefinitions, int32_t flag, IMemoryAllocator* allocator,
+                                           const uint8_t* buildFlag) {
+    if (allocator == nullptr) allocator = m_allocator;
+    CLayoutBuilder builder(m_device, this, allocator, m_heaps[kBuilderHeap].heap, m_allocator);
+    CLayout* layout = nullptr;
+    if (builder.OpenFile(stream, offset, streamSize)) {
+        const SLayoutFileHeader& header = builder.Header();
+        const auto capacity = [](uint32_t fileCount, int32_t extra) {
+            const int64_t total = int64_t{fileCount} + extra;
+            return static_cast<uint32_t>(total < 0 ? 0 : total);
+        };
+        layout = builder.Build(capacity(header.textureNameCount, extraTextures), capacity(header.paneCount, extraPanes),
+                               capacity(header.groupCount, extraGroups), capacity(header.animationCount, extraDefinitions),
+                               flag, buildFlag != nullptr ? *buildFlag : 0);
+    }
+    builder.Reset();
+    return layout;
 }
 
 void CScreenLayoutSystem::SetBlurTargets(CTexture* a, CTexture* b) {

@@ -23,6 +23,7 @@
 
 namespace jxgl {
 class CGraphicsDevice;
+class IInputStream;
 class CLockObject;
 class CTexture;
 class CVertexDeclaration;
@@ -30,6 +31,8 @@ class IMemoryAllocator;
 }
 
 namespace jxgl::scl {
+
+class CLayout;
 
 /// The creation record (the application's values in the comments).
 struct SScreenLayoutSystemSettings {
@@ -84,6 +87,15 @@ public:
 
     /// Runs the destructor and returns the memory to the allocator the system came from.
     void OnFinalRelease() override;
+
+    /// Builds a layout from the screen-layout file that starts `offset` bytes into `stream`
+    /// (`streamSize` bytes from the stream's start; 0 when unknown), with room for the given
+    /// extra textures, panes, groups and definitions beyond the file's own counts. The
+    /// layout's memory comes from `allocator` (null: the default allocator); `buildFlag` (null:
+    /// 0) reaches the pane factory. The layout with one reference, or null.
+    CLayout* CreateLayout(IInputStream* stream, uint64_t offset, uint64_t streamSize, int32_t extraTextures,
+                          int32_t extraPanes, int32_t extraGroups, int32_t extraDefinitions, int32_t flag,
+                          IMemoryAllocator* allocator, const uint8_t* buildFlag);
 
     /// Display target `index`, or null above 7.
     SDisplayTarget* GetDisplayTargetRecord(uint32_t index) { return scl::GetDisplayTargetRecord(m_displayTargets, index); }

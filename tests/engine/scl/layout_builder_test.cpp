@@ -1,0 +1,197 @@
+// The layout builder on files of every version band: the tree, textures, maps, text, groups,
+// definitions, events, curves and view; malformed files giving null without leaks; creation
+// through the screen-layout system with extra capacity.
+
+#include "engine/scl/layout_builder.h"
+
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/scl/kind_pane.h"
+#include "engine/scl/layout.h"
+#include "engine/scl/layout_animation_data.h"
+#include "engine/scl/pane_group.h"
+#include "engine/scl/screen_layout_system.h"
+#include "scl_test_heap.h"
+#include "tools/layout_document_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace layout_builder_test {
+
+using namespace jxgl::scl;
+
+tools::LayoutDocument SampleDocument(const std::string& version) {
+    tools::LayoutDocument doc;
+    doc.version = version;
+    doc.textures = {{"bg.dds", 0}, {"icon.a.dds", 1}};
+    tools::LayoutDocumentPane picture;  // listed before its parent
+    picture.record.kind = 1;
+    picture.record.parent = 2;
+    picture.record.position[0] = 10.0f;
+    picture.record.width = 64, picture.record.height = 32;
+    picture.maps = {{0xFFFF, 0, 1, {1, 2, 3, 4}, {5, 6}}};
+    picture.patterns = {0, 1};
+    tools::LayoutDocumentPane text;
+    text.record.kind = 2;
+    text.record.parent = 0;
+    text.text = u"Hi";
+    text.name = "Caption";
+    tools::LayoutDocumentPane root;
+    root.record.kind = 0;
+    root.record.visible = false;
+    doc.panes = {picture, text, root};
+    doc.groups = {{"All", {0, 1, 2, 1}}};
+    tools::LayoutDocumentAnimation open;
+    open.name = "Open";
+    open.targets = {0, 5};  // the second names no group
+    open.record.end = 30;
+    doc.animations = {open};
+    tools::FrameEventSpec event;
+    event.frameOffset = 5;
+    tools::FrameEventSpec orphan;
+    orphan.animation = 7;  // names no definition: dropped
+    doc.events = {event, orphan};
+    tools::LayoutDocumentCurve curve;
+    curve.pane = 2;
+    curve.channel = 0;
+    curve.keys = {{0.0, 0, 0, 0, 0, 0, 0, 2}, {30.0, 0, 0, 0, 0, 100, 100, 2}};
+    doc.curves = {curve};
+    doc.view.width = 1280, doc.view.height = 720, doc.view.flags = 2;
+    return doc;
+}
+
+struct BuilderFixture : ::testing::Test {
+    scl_test::SclTestHeap heap{4u << 20};
+    scl_test::SclTestHeap builderHeap{1u << 20};
+    uint64_t baseline = 0;
+    void SetUp() override { baseline = heap.heap.GetUsedSize(); }
+    void TearDown() override { EXPECT_EQ(heap.heap.GetUsedSize(), baseline) << "nothing is left behind"; }
+
+    CLayout* Build(const std::vector<uint8_t>& file) {
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+        CLayoutBuilder builder(nullptr, nullptr, &heap.heap, &builderHeap.heap, &heap.heap);
+        CLayout* layout = nullptr;
+        if (builder.OpenFile(&stream, 0, file.size())) layout = builder.Build(0, 0, 0, 0, 0, 0);
+        builder.Reset();
+        return layout;
+    }
+};
+
+TEST_F(BuilderFixture, EveryBandBuildsTheSameLayout) {
+    for (const std::string version : {"0031", "0043", "0051", "0054", "0055", "0059"}) {
+        CLayout* layout = Build(tools::BuildLayoutDocument(SampleDocument(version)));
+        ASSERT_NE(layout, nullptr) << version;
+        ASSERT_EQ(layout->PaneCount(), 3u);
+        EXPECT_STREQ(layout->GetTextureEntry(0)->name, "bg");
+        EXPECT_STREQ(layout->GetTextureEntry(1)->name, "icon.a");
+        EXPECT_EQ(layout->GetTextureEntry(1)->region.bytes[0], 1);
+
+        CPane* picture = layout->FindPaneByName("Pane0");
+        CPane* caption = layout->FindPaneByName("Caption");
+        CPane* root = layout->FindPaneByName("Pane2");
+        ASSERT_TRUE(picture && caption && root);
+        EXPECT_EQ(picture->Parent(), root) << version;
+        EXPECT_EQ(caption->Parent(), picture);
+        EXPECT_EQ(root->Parent(), nullptr);
+        EXPECT_TRUE(root->Flags() & CPane::kHidden);
+        EXPECT_EQ(picture->width, 64);
+        EXPECT_FLOAT_EQ(picture->LocalMatrix()->r[3].x, 10.0f);
+
+        auto* kind1 = static_cast<CKindPane*>(picture);
+        SPaneMaterialLayer* layer = kind1->Layer(0);
+        ASSERT_EQ(layer->mapCount, 1u);
+        EXPECT_EQ(layer->maps[0].texture, layout->GetTextureEntry(1)->handle);
+        EXPECT_EQ(layer->maps[0].modes[1], 2);
+        ASSERT_EQ(layer->maps[0].patternCount, 2u);
+        EXPECT_EQ(layer->maps[0].patterns[0], layout->GetTextureEntry(0)->handle);
+        EXPECT_EQ(layer->maps[0].corners[3].x, 1.0f);
+
+        auto* text = static_cast<CKindPane*>(caption);
+        ASSERT_EQ(text->Text().length, 2u);
+        EXPECT_EQ(text->Text().text[1], u'i');
+
+        ASSERT_EQ(layout->PaneGroupCount(), 1u);
+        ASSERT_EQ(layout->AnimationDataCount(), 1u);
+        CLayoutAnimationData* open = layout->AnimationData(0);
+        EXPECT_STREQ(open->Name(), "Open");
+        EXPECT_EQ(open->endFrame, 30);
+        EXPECT_EQ(open->TargetCount(), 1u);
+        EXPECT_EQ(open->EventCount(), 1u);
+        EXPECT_EQ(open->Event(0).frameOffset, 5u);
+
+        EXPECT_EQ(root->BindingCount(), 1u) << version;
+        EXPECT_EQ(layout->ScreenWidth(), 1280);
+        EXPECT_EQ((layout->LayoutFlags() & CLayout::kSortByDepth) != 0, version >= std::string("0025"));
+        layout->Release();
+    }
+}
+
+TEST_F(BuilderFixture, MalformedFilesGiveNullAndLeaveNothing) {
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> file;
+    };
+    std::vector<Case> cases;
+    {
+        tools::LayoutDocument doc = SampleDocument("0059");
+        doc.panes[2].record.parent = 1;  // 0 -> 2 -> 1 -> 0
+        cases.push_back({"parent cycle", tools::BuildLayoutDocument(doc)});
+    }
+    {
+        tools::LayoutDocument doc = SampleDocument("0059");
+        doc.panes[2].record.parent = 2;
+        cases.push_back({"own parent", tools::BuildLayoutDocument(doc)});
+    }
+    {
+        tools::LayoutDocument doc = SampleDocument("0059");
+        doc.panes[2].record.kind = 9;  // no file layout
+        cases.push_back({"kind 9", tools::BuildLayoutDocument(doc)});
+    }
+    {
+        tools::LayoutDocument doc = SampleDocument("0054");
+        doc.groups[0].members.clear();
+        cases.push_back({"empty group", tools::BuildLayoutDocument(doc)});
+    }
+    {
+        tools::LayoutDocument doc = SampleDocument("0059");
+        doc.curves[0].pane = 9;
+        cases.push_back({"binding names no pane", tools::BuildLayoutDocument(doc)});
+    }
+    for (const char* version : {"0023", "0060"}) {
+        cases.push_back({version, tools::BuildLayoutDocument(SampleDocument(version))});
+    }
+    const std::vector<uint8_t> whole = tools::BuildLayoutDocument(SampleDocument("0059"));
+    for (size_t cut : {whole.size() / 4, whole.size() / 2, whole.size() - 1}) {
+        cases.push_back({"truncated", std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(cut))});
+    }
+    for (const Case& c : cases) {
+        CLayout* layout = Build(c.file);
+        EXPECT_EQ(layout, nullptr) << c.what;
+        if (layout != nullptr) layout->Release();
+        EXPECT_EQ(heap.heap.GetUsedSize(), baseline) << c.what;
+    }
+}
+
+TEST_F(BuilderFixture, TheSystemAddsTheCallersExtraCapacity) {
+    SScreenLayoutSystemSettings settings;
+    settings.fourthHeapSize = 0;
+    settings.drawListHeapSize = 0;
+    CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &heap.heap, settings);
+    ASSERT_NE(system, nullptr);
+    const std::vector<uint8_t> file = tools::BuildLayoutDocument(SampleDocument("0059"));
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+    CLayout* layout = system->CreateLayout(&stream, 0, file.size(), 2, 1, 0, 0, 0, nullptr, nullptr);
+    ASSERT_NE(layout, nullptr);
+    // Two more textures than the file names fit; a third does not.
+    EXPECT_NE(layout->BindTextureResource("extra1", nullptr, false), nullptr);
+    EXPECT_NE(layout->BindTextureResource("extra2", nullptr, false), nullptr);
+    EXPECT_EQ(layout->BindTextureResource("extra3", nullptr, false), nullptr);
+    layout->Release();
+    system->Release();
+}
+
+} // namespace layout_builder_test

@@ -1,0 +1,66 @@
+#pragma once
+// Whole screen-layout files from a description of their contents, for tests, fuzz seeds and the
+// data builder: texture names, panes (any kind, with a name, a tag, a text and the texture maps
+// of their first layer), pane groups, animation definitions with their targets and frame
+// events, curves bound to panes and the view settings, laid out in the chunks, tables and
+// header of the chosen version.
+//
+//   tools::LayoutDocument doc;
+//   doc.version = "0055";
+//   doc.textures = {{"frame.dds", 0}};
+//   doc.panes.push_back({});                     // a root picture pane named "Pane0"
+//   std::vector<uint8_t> file = tools::BuildLayoutDocument(doc);
+
+#include "tools/layout_pane_record_writer.h"
+#include "tools/layout_record_writer.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace tools {
+
+struct LayoutDocumentPane {
+    PaneRecordSpec record;                  ///< name, tag, text and map list indices are filled in
+    std::string name;                       ///< empty: "Pane<index>"
+    std::string tag;                        ///< empty: no tag
+    std::u16string text;                    ///< text panes: empty means no initial text
+    std::vector<TextureMapEntrySpec> maps;  ///< the first layer's maps (coordinates filled in)
+    float coordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    std::vector<uint16_t> patterns;         ///< the first map's pattern textures, when not empty
+};
+
+struct LayoutDocumentGroup {
+    std::string name;
+    std::vector<uint16_t> members;
+};
+
+struct LayoutDocumentAnimation {
+    AnimationRecordSpec record;             ///< name and targets are filled in
+    std::string name;
+    std::vector<uint16_t> targets;          ///< empty: none
+};
+
+struct LayoutDocumentCurve {
+    CurveRecordSpec record;                 ///< keys filled in
+    std::vector<CurveKeySpec> keys;
+    uint16_t pane = 0;
+    int8_t channel = 0;
+    uint8_t target = 0;
+};
+
+struct LayoutDocument {
+    std::string version = "0059";
+    std::vector<std::pair<std::string, uint32_t>> textures;  ///< name (with extension) and flags
+    std::vector<LayoutDocumentPane> panes;
+    std::vector<LayoutDocumentGroup> groups;
+    std::vector<LayoutDocumentAnimation> animations;
+    std::vector<FrameEventSpec> events;
+    std::vector<LayoutDocumentCurve> curves;
+    ViewSettingsSpec view;
+};
+
+/// The file bytes.
+std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& document);
+
+} // namespace tools
