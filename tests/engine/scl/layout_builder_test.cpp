@@ -12,9 +12,11 @@
 #include "engine/scl/screen_layout_system.h"
 #include "scl_test_heap.h"
 #include "tools/layout_document_writer.h"
+#include "tools/layout_print.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -192,6 +194,29 @@ TEST_F(BuilderFixture, TheSystemAddsTheCallersExtraCapacity) {
     EXPECT_EQ(layout->BindTextureResource("extra3", nullptr, false), nullptr);
     layout->Release();
     system->Release();
+}
+
+} // namespace layout_builder_test
+
+namespace layout_builder_test {
+
+TEST(LayoutPrint, TheSampleOfEveryBandBuildsAndPrintsItsTree) {
+    for (const std::string version : {"0024", "0032", "0044", "0052", "0055", "0059"}) {
+        std::FILE* out = std::tmpfile();
+        ASSERT_NE(out, nullptr);
+        EXPECT_TRUE(tools::PrintLayoutFile(tools::SampleLayoutFile(version), out)) << version;
+        std::rewind(out);
+        std::string text(4096, '\0');
+        text.resize(std::fread(text.data(), 1, text.size(), out));
+        std::fclose(out);
+        EXPECT_NE(text.find("version " + version), std::string::npos) << text;
+        EXPECT_NE(text.find("    - Title (kind 2)"), std::string::npos) << text;
+        EXPECT_NE(text.find("animation Open: frames 0..30, 1 target(s), 1 event(s)"), std::string::npos) << text;
+    }
+    std::FILE* out = std::tmpfile();
+    ASSERT_NE(out, nullptr);
+    EXPECT_FALSE(tools::PrintLayoutFile({'n', 'o', 'p', 'e'}, out));
+    std::fclose(out);
 }
 
 } // namespace layout_builder_test
