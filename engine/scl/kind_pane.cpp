@@ -4,13 +4,43 @@
 
 #include "engine/scl/layout_memory.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 namespace jxgl::scl {
 
+bool CKindPane::HasTextureLayers() const {
+    const uint8_t kind = Kind();
+    return kind == 1 || kind == 3 || kind == 7 || kind == 8 || kind == 10;
+}
+
 bool CKindPane::AcceptsChannelGroup(int32_t /*target*/, int32_t group) const {
+    if (group == 4 || group == 5) return HasTextureLayers();
     return group == 0 || group == 1 || group == 3 || group == 6;
+}
+
+void CKindPane::WriteKindChannel(int32_t /*target*/, int32_t group, int32_t channel, float value) {
+    if (group == 4 && channel >= 36 && channel <= 50) {
+        SPaneMaterialLayer* layer = Layer(static_cast<uint32_t>((channel - 36) / 5));
+        if (layer == nullptr) return;
+        switch ((channel - 36) % 5) {
+        case 0: layer->translation[0] = value; break;
+        case 1: layer->translation[1] = value; break;
+        case 2: layer->scale[0] = value; break;
+        case 3: layer->scale[1] = value; break;
+        default: layer->rotation = value; break;
+        }
+        return;
+    }
+    if (group == 5 && channel >= 51 && channel <= 53) {
+        // The pattern index is the value truncated, kept inside the first map's pattern list.
+        SPaneMaterialLayer* layer = Layer(static_cast<uint32_t>(channel - 51));
+        if (layer == nullptr || layer->maps[0].patternCount == 0 || !(value >= 0.0f)) return;
+        const auto index = static_cast<uint64_t>(value);
+        layer->pattern = static_cast<uint32_t>(std::min<uint64_t>(index, layer->maps[0].patternCount - 1));
+        layer->maps[0].texture = layer->maps[0].patterns[layer->pattern];
+    }
 }
 
 CKindPane::~CKindPane() {

@@ -31,6 +31,9 @@ struct SPaneMaterialLayer {
     uint8_t colour[8] = {0x00, 0x44, 0x55, 0x00, 7, 0, 255, 0};
     uint32_t material[4] = {};  ///< colour adjustment or layer values
     float scale[2] = {1.0f, 1.0f};
+    float translation[2] = {};  ///< the layer's 2D transform, written by texture-layer channels
+    float rotation = 0.0f;
+    uint32_t pattern = 0;       ///< selected pattern of the first map
     uint32_t mapCount = 0;
     SPaneTextureMap maps[3];
 };
@@ -53,6 +56,11 @@ public:
         if (corner >= 0 && corner < 4) m_corners[corner] = rgba;
     }
     bool AcceptsChannelGroup(int32_t target, int32_t group) const override;
+    /// Texture-layer channels (36..50: translation, scale and rotation of layers 0..2) and
+    /// pattern channels (51..53: the pattern of layers 0..2).
+    void WriteKindChannel(int32_t target, int32_t group, int32_t channel, float value) override;
+    /// Whether the kind shows textures (and so takes the texture-layer and pattern channels).
+    bool HasTextureLayers() const;
     /// Layer 0's colour record.
     uint8_t* ColourRecord() override { return m_layers[0].colour; }
     int32_t GetLayerCount(int32_t /*layerSet*/) const override { return static_cast<int32_t>(m_layerCount); }

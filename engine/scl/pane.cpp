@@ -544,6 +544,14 @@ void CPane::WriteAnimationChannel(int32_t target, int32_t group, int32_t channel
     }
 }
 
+CLayoutCurve* CPane::GetAnimationCurve(int32_t channel, int32_t target) const {
+    if (!AcceptsChannelGroup(target, AnimationChannelGroup(channel))) return nullptr;
+    for (uint32_t i = 0; i < m_bindings.Count(); ++i) {
+        if (m_bindings[i].target == target && m_bindings[i].channel == channel) return m_bindings[i].curve;
+    }
+    return nullptr;
+}
+
 SAnimationBinding* CPane::FindAnimationBinding(int32_t target, int32_t channel) {
     SAnimationBinding* found = nullptr;
     for (uint32_t i = 0; i < m_bindings.Count(); ++i) {

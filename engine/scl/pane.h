@@ -162,6 +162,9 @@ public:
     bool SetAnimationBinding(int32_t target, int32_t channel, CLayoutCurve* curve);
     /// The last binding with that target and code, or null.
     SAnimationBinding* FindAnimationBinding(int32_t target, int32_t channel);
+    /// The curve of the first binding with this target and channel when the kind accepts the
+    /// channel's group; null otherwise.
+    CLayoutCurve* GetAnimationCurve(int32_t channel, int32_t target) const;
 
     // --- fields -------------------------------------------------------------------------
     const char* Name() const { return m_name; }

@@ -7,6 +7,8 @@
 #include "engine/core/math/matrix_math.h"
 #include "engine/scl/kind_pane.h"
 #include "engine/scl/layout.h"
+#include "engine/scl/layout_curve.h"
+#include "engine/scl/layout_memory.h"
 #include "engine/scl/pane_utilities.h"
 #include "scl_test_heap.h"
 
@@ -180,6 +182,63 @@ TEST(PaneUtilities, ListWalkLayoutLivenessAndTheAttachmentAdapter) {
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(product.at(r, c), r == c ? 1.0f : 0.0f, 1e-5f) << r << c;
     }
     layout->Release();
+}
+
+} // namespace material_layer_test
+
+namespace material_layer_test {
+
+// A two-key linear curve from `from` to `to` over frames 0..10.
+CLayoutCurve* LinearCurve(SLayoutMemory& memory, scl_test::SclTestHeap& heap, float from, float to) {
+    CLayoutCurve* curve = CreateCurve(&memory, true);
+    curve->ReserveKeys(heap.handle, 2);
+    SLayoutCurveKey a, b;
+    a.frame = 0.0f, a.leavingValue = a.arrivingValue = from, a.interpolation = kCurveLinear;
+    b.frame = 10.0f, b.leavingValue = b.arrivingValue = to, b.interpolation = kCurveLinear;
+    curve->AddKey(a);
+    curve->AddKey(b);
+    curve->SetRange(10.0f, from, -1e30f, 1e30f);
+    return curve;
+}
+
+TEST_F(LayerFixture, TextureLayerChannelsFollowTheirLayerFlagsAndPatternsSelectAMapTexture) {
+    CPane* frame = CreatePaneOfKind(&source.memory, 3, "Frame", nullptr, 10, 10, false);
+    ASSERT_NE(frame, nullptr);
+    frame->ReserveCapacity(0, 4, heap.handle);
+    auto* kind3 = static_cast<CKindPane*>(frame);
+    CLayoutCurve* layer0 = LinearCurve(source.memory, heap, 0.0f, 10.0f);
+    CLayoutCurve* layer1 = LinearCurve(source.memory, heap, 0.0f, 20.0f);
+    CLayoutCurve* pattern = LinearCurve(source.memory, heap, 0.0f, 9.0f);
+    ASSERT_TRUE(frame->BindAnimationCurve(36, layer0, false, 0));   // layer 0 translation x
+    ASSERT_TRUE(frame->BindAnimationCurve(41, layer1, false, 0));   // layer 1 translation x
+    ASSERT_TRUE(frame->BindAnimationCurve(51, pattern, false, 0));  // layer 0 pattern
+    EXPECT_EQ(frame->GetAnimationCurve(41, 0), layer1);
+    EXPECT_EQ(frame->GetAnimationCurve(41, 1), nullptr);
+
+    STextureHandle handles[3];
+    ASSERT_TRUE(kind3->ReservePatterns(0, 0, 3));
+    for (int i = 0; i < 3; ++i) kind3->Layer(0)->maps[0].patterns[i] = &handles[i];
+
+    SAnimationEnableMask onlyLayer1;
+    onlyLayer1.bits = 1u << 10;  // group 4, layer 1
+    frame->ApplyAnimationBindings(5.0f, onlyLayer1);
+    EXPECT_EQ(kind3->Layer(0)->translation[0], 0.0f);
+    EXPECT_FLOAT_EQ(kind3->Layer(1)->translation[0], 10.0f);
+
+    frame->ApplyAnimationBindings(5.0f, SAnimationEnableMask{});
+    EXPECT_FLOAT_EQ(kind3->Layer(0)->translation[0], 5.0f);
+    EXPECT_EQ(kind3->Layer(0)->pattern, 2u);  // 4.5 truncated, kept inside three patterns
+    EXPECT_EQ(kind3->Layer(0)->maps[0].texture, &handles[2]);
+
+    // A pane kind without texture layers takes none of these channels.
+    CPane* plain = CreatePaneOfKind(&source.memory, 0, "Plain", nullptr, 10, 10, false);
+    ASSERT_NE(plain, nullptr);
+    plain->ReserveCapacity(0, 4, heap.handle);
+    EXPECT_FALSE(plain->BindAnimationCurve(36, layer0, false, 0));
+    EXPECT_EQ(plain->BindingCount(), 0u);
+    plain->Release();
+    for (CLayoutCurve* curve : {layer0, layer1, pattern}) curve->Release();
+    frame->Release();
 }
 
 } // namespace material_layer_test
