@@ -635,8 +635,10 @@ bool CLayoutBuilder::SState::Assemble(uint32_t textures, uint32_t paneCapacity, 
         STextureRegionRecord region;
         region.bytes[0] = textureFlags[t];
         STextureHandle* handle = layout->BindTexture(textureNames[t].c_str(), STextureSource{}, &region, false);
+        // A repeated name maps to the entry its first occurrence made.
+        if (handle == nullptr) handle = layout->FindTextureHandle(textureNames[t].c_str());
         if (handle == nullptr) return false;
-        handles[t] = handle;  // a repeated name maps to its first entry
+        handles[t] = handle;
     }
     const auto textureOf = [&](uint16_t index) -> const STextureHandle* {
         return index < handles.size() ? handles[index] : nullptr;

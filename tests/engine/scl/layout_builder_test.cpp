@@ -220,3 +220,20 @@ TEST(LayoutPrint, TheSampleOfEveryBandBuildsAndPrintsItsTree) {
 }
 
 } // namespace layout_builder_test
+
+namespace layout_builder_test {
+
+TEST_F(BuilderFixture, ARepeatedTextureNameMapsToItsFirstEntry) {
+    tools::LayoutDocument doc = SampleDocument("0059");
+    doc.textures = {{"icon.dds", 0}, {"icon.png", 0}};  // both are "icon"
+    CLayout* layout = Build(tools::BuildLayoutDocument(doc));
+    ASSERT_NE(layout, nullptr);
+    EXPECT_EQ(layout->Textures().Count(), 1u);
+    auto* picture = static_cast<CKindPane*>(layout->FindPaneByName("Pane0"));
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->Layer(0)->maps[0].texture, layout->GetTextureEntry(0)->handle);  // file index 1
+    EXPECT_EQ(picture->Layer(0)->maps[0].patterns[1], layout->GetTextureEntry(0)->handle);
+    layout->Release();
+}
+
+} // namespace layout_builder_test
