@@ -104,4 +104,11 @@ std::uint32_t GetRecordResourceCount(const CObjectRecord* record) {
     return count;
 }
 
+CResourceHeader* GetRecordResourceAt(const CObjectRecord* record, std::uint32_t position) {
+    for (SHeldResourceNode* node = record != nullptr ? First(record) : nullptr; node != nullptr; node = node->next) {
+        if (position-- == 0) return node->entry;
+    }
+    return nullptr;
+}
+
 } // namespace quon

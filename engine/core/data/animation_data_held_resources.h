@@ -36,5 +36,8 @@ bool AreRecordResourcesReady(CObjectRecord* record, CQuonSystem* system);
 CResourceHeader* GetFirstRecordResource(const CObjectRecord* record);
 /// Entries on the list.
 std::uint32_t GetRecordResourceCount(const CObjectRecord* record);
+/// The entry `position` nodes from the head (0: the entry GetFirstRecordResource answers), or
+/// null past the end.
+CResourceHeader* GetRecordResourceAt(const CObjectRecord* record, std::uint32_t position);
 
 } // namespace quon

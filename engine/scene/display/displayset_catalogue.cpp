@@ -10,6 +10,8 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/display/displayset_instance.h"
+#include "engine/scene/display/displayset_setup.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/scene/setting/setting_type_install.h"
 
 #include <array>
@@ -113,23 +115,23 @@ constexpr std::uint32_t kDs = kDisplaysetFolderTypeHash;
 
 const SDisplaysetTypeRow kRows[] = {
     {"BlendMap", 0xB9EEA163u, kDs, kBlendMap, 1},
-    {"CylinderPrimitive", 0x8DBADC47u, kDs, kCylinder, 2},
+    {"CylinderPrimitive", 0x8DBADC47u, kDs, kCylinder, 1},
     {"DestructionModel", 0x3EDE08EFu, kDs, kDestruction, 3},
-    {"Effect", 0xEC5647E9u, kDs, kEffect, 2},
-    {"FracturePattern", 0x1CC1E54Au, kDs, kFracture, 1},
+    {"Effect", 0xEC5647E9u, kDs, kEffect, 1},
+    {"FracturePattern", 0x1CC1E54Au, kDs, kFracture, 2},
     {"Grass", 0x916EAAA2u, kDs, kGrass, 1},
     {"GrassModel", 0xC32486ABu, kDs, kGrassModel, 3},
-    {"LODModel", kLodModelDisplaysetTypeHash, kDs, kLodModel, 1},
-    {"LineList", 0xB527C14Au, kDs, kLineList, 2},
+    {"LODModel", kLodModelDisplaysetTypeHash, kDs, kLodModel, 2},
+    {"LineList", 0xB527C14Au, kDs, kLineList, 1},
     {"Model", kModelDisplaysetTypeHash, kDs, kModel, 5},
     {"ProjectionMapPlane", 0x45207EA7u, kDs, kProjection, 1},
-    {"Quadrangle", 0x295BCA80u, kDs, kQuadrangle, 2},
-    {"QuadrangleEx", 0x37D6E4D3u, kDs, kQuadrangle, 2},
-    {"ScreenLayoutFreeShape", 0x82C549B9u, kDs, kScreenShape, 2},
+    {"Quadrangle", 0x295BCA80u, kDs, kQuadrangle, 1},
+    {"QuadrangleEx", 0x37D6E4D3u, kDs, kQuadrangle, 1},
+    {"ScreenLayoutFreeShape", 0x82C549B9u, kDs, kScreenShape, 1},
     {"ShaderBindTables", 0x2EB03E5Fu, k3DFolderTypeHash, kBindTables, 1},
     {"StreamWaterRiver", 0x3BC0342Du, kDs, kRiver, 1},
-    {"TriangleList", 0xA9B3C11Eu, kDs, kTriangleList, 2},
-    {"Triangles", 0x63BA13CDu, kDs, kTriangles, 2},
+    {"TriangleList", 0xA9B3C11Eu, kDs, kTriangleList, 1},
+    {"Triangles", 0x63BA13CDu, kDs, kTriangles, 1},
     {"TrianglesEx", 0x0118E31Au, kDs, kTrianglesEx, 1},
 };
 constexpr std::size_t kRowCount = sizeof kRows / sizeof kRows[0];
@@ -203,8 +205,10 @@ const char** CDisplaysetTypeInfo::GetName(const char** out) {
     return out;
 }
 
-bool CDisplaysetTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectRecord* record, const PropertyValueList*) {
+bool CDisplaysetTypeInfo::Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                                 const PropertyValueList* values) {
     using displayset_catalogue::CEmptyDisplaysetInstance;
+    if (m_row->hash == kModelDisplaysetTypeHash) return CreateModelDisplayset(this, context, system, record, values);
     jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory = allocator != nullptr ? allocator->Allocate(sizeof(CEmptyDisplaysetInstance), displayset_catalogue::kTag)
                                         : nullptr;
@@ -218,7 +222,11 @@ bool CDisplaysetTypeInfo::Create(CTaskContext*, CQuonSystem* system, CObjectReco
     return true;
 }
 
-void CDisplaysetTypeInfo::Destroy(CTaskContext*, CQuonSystem* system, CObjectRecord* record) {
+void CDisplaysetTypeInfo::Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
+    if (m_row->hash == kModelDisplaysetTypeHash) {
+        DestroyModelDisplayset(this, context, system, record);
+        return;
+    }
     if (auto* instance = static_cast<DisplaysetInstance*>(record->instance)) {
         instance->~DisplaysetInstance();
         if (jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind)) {
@@ -229,11 +237,10 @@ void CDisplaysetTypeInfo::Destroy(CTaskContext*, CQuonSystem* system, CObjectRec
     FlushRecordResourceList(record, system);
 }
 
-bool CDisplaysetTypeInfo::ProceedSetup(CTaskContext*, CQuonSystem*, CObjectRecord*, std::uint32_t* step,
-                                       std::uint8_t*) {
-    // Each pending step is done at once: the marks of exactly the row's steps are set.
-    if (*step < m_row->setupSteps) *step = m_row->setupSteps;
-    return true;
+bool CDisplaysetTypeInfo::ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                                       std::uint32_t* step, std::uint8_t* failed) {
+    const SDisplaysetSetupCall call{system, context, record, failed};
+    return RunDisplaysetSetup(call, m_row->hash, step);
 }
 
 std::uint32_t InstallDisplaysetTypeRegistrationSteps() {

@@ -3,7 +3,8 @@
 // type beside them) with their names, hashes, parents, property tables and the number of
 // set-up steps a create leaves pending. One table-driven type info serves every row; until a
 // type's own create is built it makes an empty instance (no draw items, no bounds) that is
-// ready once its set-up runs, one mark per step.
+// ready once its set-up runs, one mark per step. The Model type has its own create
+// (model_displayset.h); every type's set-up runs its steps (displayset_setup.h).
 //
 //   quon::InstallDisplaysetTypeRegistrationSteps();   // before the catalogue runs
 //   const quon::SDisplaysetTypeRow* model = quon::FindDisplaysetTypeRow(quon::kModelDisplaysetTypeHash);
@@ -55,14 +56,14 @@ public:
     std::uint32_t GetHash() override { return m_row->hash; }
     std::uint32_t GetParentCount() override { return 1; }
     std::uint32_t GetParentHash(std::uint32_t index) override { return index == 0 ? m_row->parentHash : 0; }
-    /// An empty instance; the row's set-up steps left pending.
+    /// The Model's own create, else an empty instance; the row's set-up steps left pending.
     bool Create(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
                 const PropertyValueList* values) override;
     /// Frees the instance and flushes the record's resource handles.
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
     bool RecordHook(CObjectRecord*, CQuonSystem*) override { return true; }
     std::uint32_t GetLayoutDescriptors(PropertyDescriptor*, std::uint32_t, std::uint32_t) override { return 0; }
-    /// Completes the pending steps, one mark each.
+    /// Runs the type's set-up steps, one mark each.
     bool ProceedSetup(CTaskContext* context, CQuonSystem* system, CObjectRecord* record, std::uint32_t* step,
                       std::uint8_t* failed) override;
     bool ReadPropertyValue(CObjectRecord*, std::uint32_t, PropertyValueList*) override { return false; }

@@ -17,6 +17,9 @@
 
 namespace quon {
 
+class CQuonSystem;
+struct SDisplaysetSetupMembers;
+
 /// The lowest float: "no forced register distance".
 inline constexpr float kNoForceRegisterNormalZDistance = -3.4028235e38f;
 
@@ -39,6 +42,14 @@ public:
     virtual float GetRegisterNormalZDistanceBias() { return 0.0f; }
     /// True only for the level-of-detail group, whose own items are its children's.
     virtual bool IsLevelOfDetailGroup() { return false; }
+
+    // Operations types add behind the eight above.
+
+    /// The loaded data of the type's primary resource (a Model's render set), null while not
+    /// loaded or for types without one.
+    virtual void* GetPrimaryResource(CQuonSystem* /*system*/) { return nullptr; }
+    /// The members the set-up steps read and fill; null for a type that keeps none.
+    virtual SDisplaysetSetupMembers* GetSetupMembers() { return nullptr; }
 };
 
 } // namespace quon

@@ -6,6 +6,7 @@
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/displayset_references.h"
+#include "engine/scene/display/displayset_setup.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>
@@ -21,11 +22,12 @@ TEST(DisplaysetCatalogue, RowsNamePathsParentsPropertiesAndSteps) {
         std::uint32_t steps;
     };
     const Expect expected[] = {
-        {"BlendMap", 3, 1},          {"CylinderPrimitive", 5, 2}, {"DestructionModel", 7, 3}, {"Effect", 21, 2},
-        {"FracturePattern", 1, 1},   {"Grass", 7, 1},             {"GrassModel", 4, 3},       {"LODModel", 1, 1},
-        {"LineList", 4, 2},          {"Model", 44, 5},            {"ProjectionMapPlane", 8, 1}, {"Quadrangle", 3, 2},
-        {"QuadrangleEx", 3, 2},      {"ScreenLayoutFreeShape", 2, 2}, {"ShaderBindTables", 1, 1},
-        {"StreamWaterRiver", 4, 1},  {"TriangleList", 3, 2},      {"Triangles", 4, 2},        {"TrianglesEx", 1, 1},
+        // One pending mark per set-up step.
+        {"BlendMap", 3, 1},          {"CylinderPrimitive", 5, 1}, {"DestructionModel", 7, 3}, {"Effect", 21, 1},
+        {"FracturePattern", 1, 2},   {"Grass", 7, 1},             {"GrassModel", 4, 3},       {"LODModel", 1, 2},
+        {"LineList", 4, 1},          {"Model", 44, 5},            {"ProjectionMapPlane", 8, 1}, {"Quadrangle", 3, 1},
+        {"QuadrangleEx", 3, 1},      {"ScreenLayoutFreeShape", 2, 1}, {"ShaderBindTables", 1, 1},
+        {"StreamWaterRiver", 4, 1},  {"TriangleList", 3, 1},      {"Triangles", 4, 1},        {"TrianglesEx", 1, 1},
     };
     ASSERT_EQ(quon::DisplaysetTypeRows().size(), std::size(expected));
     for (const Expect& e : expected) {
@@ -38,6 +40,7 @@ TEST(DisplaysetCatalogue, RowsNamePathsParentsPropertiesAndSteps) {
         EXPECT_STREQ(*type->GetName(&name), e.name);
         EXPECT_EQ(type->Row().properties.size(), e.properties) << e.name;
         EXPECT_EQ(type->Row().setupSteps, e.steps) << e.name;
+        EXPECT_EQ(quon::DisplaysetSetupStepCount(hash), e.steps) << e.name;
         EXPECT_EQ(type->GetParentHash(0), folder.size() > 24 ? quon::kDisplaysetFolderTypeHash : quon::k3DFolderTypeHash)
             << e.name;
         EXPECT_EQ(type->GetParentHash(1), 0u);
@@ -68,7 +71,7 @@ class DisplaysetCreate : public testing::Test {
 protected:
     void SetUp() override {
         fixture.Register({&fixture.root, &fixture.object, &object3D, &displayset,
-                          quon::GetDisplaysetTypeInfo(quon::kModelDisplaysetTypeHash),
+                          quon::GetDisplaysetTypeInfo(0xC32486ABu),  // GrassModel
                           quon::GetDisplaysetTypeInfo(quon::kLodModelDisplaysetTypeHash)});
     }
     test::TestType object3D{"3D", quon::k3DFolderTypeHash, {quon::kObjectTypeHash}};
@@ -77,7 +80,7 @@ protected:
 };
 
 TEST_F(DisplaysetCreate, CreatesLeaveTheirStepsAndSetUpMarksExactlyThose) {
-    for (std::uint32_t hash : {quon::kModelDisplaysetTypeHash, quon::kLodModelDisplaysetTypeHash}) {
+    for (std::uint32_t hash : {0xC32486ABu, quon::kLodModelDisplaysetTypeHash}) {
         quon::CDisplaysetTypeInfo* type = quon::GetDisplaysetTypeInfo(hash);
         const quon::PropertyValueList none{0, nullptr};
         quon::CObjectRecord* record = fixture.system->CreateObject(nullptr, type, &none, 0);

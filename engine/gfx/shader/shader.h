@@ -1,0 +1,50 @@
+#pragma once
+// jxgl::CShader: a shader object as draw code sees it: a counted resource with a name, the
+// descriptor chain of its named parameters, its material feature chain, the names its
+// programs know and a word of option flags. A shader value of a draw item (render value
+// kind 16) holds one counted CShader per program variant.
+//
+//   jxgl::CShader* shader = new jxgl::CShader("PB2TREE2_Leaf");   // count 1, the creator's
+//   shader->parameters = &descriptor;
+//   if (shader->FindFeature("Billboard") != nullptr) ...
+//   shader->Release();                                               // freed at 0
+//
+// The shader classes that load packages, select variants and bind programs build on this
+// object; here it only carries what the binding of draw items reads.
+
+#include "engine/core/services/resource_base.h"
+#include "engine/gfx/shader/shader_feature.h"
+#include "engine/gfx/shader/shader_parameter_descriptor.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace jxgl {
+
+class CShader : public CResource {
+public:
+    /// A shader of that name with one reference (the creator's).
+    explicit CShader(std::string name = {}) : m_name(std::move(name)) { m_refCount = 1; }
+    /// Deletes the shader: shaders are made with new by their creators.
+    void OnFinalRelease() override { delete this; }
+
+    /// The shader's name.
+    const char* GetName() const { return m_name.c_str(); }
+    /// The first feature of the chain that answers to `name`, or null.
+    ShaderFeature* FindFeature(const char* name) const { return FindFeatureInChain(featureChain, name); }
+    /// Whether the name table of the shader's programs holds `name`.
+    bool HasName(const char* name) const;
+    /// Whether option flag bit `bit` is set.
+    bool HasOptionFlag(uint32_t bit) const { return bit < 32 && (optionFlags >> bit & 1u) != 0; }
+
+    const ParameterDescriptor* parameters = nullptr;  ///< the parameter name blocks, or null
+    ShaderFeature* featureChain = nullptr;            ///< not owned
+    std::vector<std::string> nameTable;               ///< names the programs know
+    uint32_t optionFlags = 0;
+
+private:
+    std::string m_name;
+};
+
+} // namespace jxgl

@@ -1,0 +1,22 @@
+// Shader feature chains.
+
+#include "engine/gfx/shader/shader_feature.h"
+
+namespace jxgl {
+
+uint32_t ShaderFeatureNameHash(const char* name) {
+    uint32_t h = 0;
+    for (const char* c = name; *c != '\0'; ++c) h = h * 27u + static_cast<uint32_t>(static_cast<int32_t>(static_cast<signed char>(*c)));
+    return h;
+}
+
+ShaderFeature* FindFeatureInChain(ShaderFeature* first, const char* name) {
+    if (name == nullptr) return nullptr;
+    const uint32_t hash = ShaderFeatureNameHash(name);
+    for (ShaderFeature* f = first; f != nullptr; f = f->next) {
+        if (f->MatchesName(name, hash)) return f;
+    }
+    return nullptr;
+}
+
+} // namespace jxgl

@@ -1,0 +1,75 @@
+#pragma once
+// quon::ModelRenderSet: the loaded object of a model data resource. It keeps the model
+// (`jxgl::CModelData`) and lays out what every displayset drawing the model copies: one
+// draw-item template per draw of the model, grouped by level (one group per mesh group index)
+// and, inside a group, in three runs (the two parts of the first mesh-group list, then the
+// second list's group); the material name hashes; the bounds as half extents and centre.
+//
+//   quon::ModelRenderSet* set = quon::LoadModelRenderSet(&stream, device, allocator, nullptr);
+//   const std::uint32_t* runs = set->groupRuns;      // (a, b, c) per group, counts
+//   quon::DestroyModelRenderSet(set);                 // releases the model
+//
+// A template holds, in the entries the displayset's set-up overwrites: in `shader` the
+// material's name hash, in `textures` the draw's node index (its position among the
+// templates), in `parameters` the material's parameter set (or null). The other entries stay
+// empty until the drawing code of the model resource fills them.
+
+#include "engine/scene/display/draw_item.h"
+
+#include <cstdint>
+
+namespace jxgl {
+class CModelData;
+class CGraphicsDevice;
+class IInputStream;
+class IMemoryAllocator;
+class IModelLoadCallbacks;
+}
+
+namespace quon {
+
+struct ModelRenderSet {
+    jxgl::CModelData* model = nullptr;                ///< one reference
+    DrawItem* templates = nullptr;                    ///< drawItemCount templates
+    const std::uint32_t* materialHashes = nullptr;    ///< materialCount hashes
+    const std::uint32_t* groupRuns = nullptr;         ///< groupCount triples of counts
+    std::uint8_t groupCount = 0;
+    std::uint8_t materialCount = 0;
+    std::uint16_t drawItemCount = 0;
+    float halfExtent[3] = {};
+    float centre[3] = {};
+    std::uint32_t oidBindTableHash = 0;               ///< the model's OID bind table resource, 0: none
+    jxgl::IMemoryAllocator* allocator = nullptr;      ///< holds the set and its arrays
+};
+
+/// One entry of a parts-model group bind table: the node ids (bytes) it lists and its value.
+struct SPartsModelGroupEntry {
+    std::uint32_t value = 0;
+    std::uint32_t nodeIdCount = 0;
+    const std::uint8_t* nodeIds = nullptr;
+};
+/// The loaded parts-model group bind table.
+struct SPartsModelGroupBindTable {
+    std::uint32_t count = 0;
+    const SPartsModelGroupEntry* entries = nullptr;
+};
+/// The loaded SDF source: its volumes.
+struct SSdfSource {
+    std::uint32_t count = 0;
+    void* const* volumes = nullptr;
+};
+
+/// The name hash the render set gives material `index` (the key of shader bind tables).
+std::uint32_t ModelMaterialNameHash(std::uint32_t index);
+
+/// Lays out the render set of `model`, taking over the caller's reference on it (released on
+/// failure too). Null when the model's tables exceed the set's counts (255 groups, 255
+/// materials, 65535 draws) or memory is short.
+ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAllocator* allocator);
+/// LoadModelData from the stream, then BuildModelRenderSet; null when either fails.
+ModelRenderSet* LoadModelRenderSet(jxgl::IInputStream* stream, jxgl::CGraphicsDevice* graphicsContext,
+                                   jxgl::IMemoryAllocator* allocator, jxgl::IModelLoadCallbacks* callbacks);
+/// Releases the model and frees the set (null is ignored).
+void DestroyModelRenderSet(ModelRenderSet* set);
+
+} // namespace quon
