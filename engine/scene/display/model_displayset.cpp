@@ -31,8 +31,6 @@ namespace model_displayset {
 
 constexpr jxgl::SAllocTag kTag{12393, 0, nullptr};
 constexpr std::uint32_t kU32 = 5, kF32 = 8;
-constexpr std::uint32_t kMaterialStateTypeHash = 0xC1242145u;
-constexpr std::uint32_t kMaterialObjectTypeHash = 0xA8F14404u;
 
 std::atomic<CollisionRecordReader> g_collisionReader{nullptr};
 
@@ -434,9 +432,11 @@ bool CreateModelDisplayset(IObjectTypeInfo* type, CTaskContext* context, CQuonSy
     auto* m = new (memory) ModelDisplaysetInstance();
     m->allocator = allocator;
     const CValues v(values);
+    // A missing required entry clears `ok` but the create goes on taking its references, so
+    // the failure path below gives back one complete set; a missing named list entry stops at once.
     bool ok = true;
-    ok = model_displayset::GatherEntries(m, system, v, &ok) && ok;
-    ok = ok && model_displayset::TakeObjectsAndCopies(m, type, context, system, values, v);
+    const bool gathered = model_displayset::GatherEntries(m, system, v, &ok);
+    ok = gathered && model_displayset::TakeObjectsAndCopies(m, type, context, system, values, v) && ok;
     if (ok) {
         // The record's resource list holds the references of every present entry.
         const std::uint32_t total = m->swapCount + m->rigBinaryCount + m->collisionCount + kFixedResourceCount;
