@@ -56,8 +56,10 @@ struct ListSpec {
 
 // A list sub-section: entry count, then per entry its header and arrays. Returns the table
 // (an empty list gives null and true through *ok).
-EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok,
-                    bool (*convert)(Budget& in, uint8_t* entry, uint32_t version), uint32_t version) {
+using EntryHook = bool (*)(Budget& in, uint8_t* entry, uint32_t version);
+
+EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok, EntryHook convert, uint32_t version,
+                    EntryHook afterArrays = nullptr) {
     *ok = false;
     uint32_t count = 0;
     if (!in.Value(&count)) return nullptr;
@@ -91,6 +93,7 @@ EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok,
             }
             std::memcpy(entry + spec.pointerOffset + 8 * a, &at, sizeof at);
         }
+        if (afterArrays != nullptr && !afterArrays(in, entry, version)) return nullptr;
     }
     *ok = true;
     return list;
@@ -106,6 +109,51 @@ const ListSpec kNuno3{280, 216, 216,
 const ListSpec kNuns{256, 192, 192,
                      {{1, -1, 16, true}, {1, -1, 32, false}, {1, -1, 4, false}, {3, -1, 4, false}, {4, -1, 48, false},
                       {5, -1, 16, false}, {6, -1, 1, true}, {7, -1, 8, false, 2}}};
+
+// NUNO 4 entries (160 bytes): the header (20 bytes up to 0030, else 40) at 0, four vectors at
+// 40, the five array pointers at 104, the variable block at 144 (null before 0030), the table
+// of variable records at 152.
+const ListSpec kNuno4{160, 40, 104,
+                      {{2, -1, 4, false}, {2, -1, 36, false}, {1, -1, 28, false}, {3, -1, 4, false}, {4, -1, 8, false}}};
+
+// Before 0030 the four vectors follow the header; from 0030 a variable block {u32 length
+// counting itself, length - 4 bytes} follows it, kept at the front, its first four vectors copied.
+bool ReadNuno4Vectors(Budget& in, uint8_t* entry, uint32_t version) {
+    if (version < Version("0030")) return in.Read(entry + 40, 64);
+    uint32_t length = 0;
+    if (!in.Value(&length) || length < 4u + 4u * 16u) return false;
+    auto* block = static_cast<uint8_t*>(in.c.block.TakeFront(length, 16));
+    if (block == nullptr || !in.Read(block + 4, length - 4u)) return false;
+    std::memcpy(block, &length, 4);
+    std::memcpy(entry + 40, block + 4, 64);
+    std::memcpy(entry + 144, &block, sizeof block);
+    return true;
+}
+
+// The field-0 variable records behind the arrays: per record its 8-byte head in a table from
+// the back ({head, pointer to the rest}); the u16 at head byte 6 is the record's whole length,
+// whose rest goes to the front.
+bool ReadNuno4Records(Budget& in, uint8_t* entry, uint32_t) {
+    const uint32_t count = Word(entry, 0);
+    if (count == 0) return true;
+    auto* table = static_cast<uint8_t*>(in.c.block.TakeBack(uint64_t{count} * 16u));
+    if (table == nullptr) return false;
+    for (uint32_t r = 0; r < count; ++r) {
+        uint8_t* slot = table + 16u * r;
+        if (!in.Read(slot, 8)) return false;
+        uint16_t length = 0;
+        std::memcpy(&length, slot + 6, 2);
+        if (length < 8u) return false;  // a record counts its own head
+        void* rest = nullptr;
+        if (length > 8u) {
+            rest = in.c.block.TakeFront(length - 8u, 16);
+            if (rest == nullptr || !in.Read(rest, length - 8u)) return false;
+        }
+        std::memcpy(slot + 8, &rest, sizeof rest);
+    }
+    std::memcpy(entry + 152, &table, sizeof table);
+    return true;
+}
 
 bool ConvertNuno1(Budget&, uint8_t* entry, uint32_t version) {
     if (version <= Version("0023")) std::memset(entry + 84, 0, 16);
@@ -333,6 +381,13 @@ bool ReadSubSection(Budget& in, uint32_t id, uint32_t type, uint32_t version) {
             ListSpec spec = kNuno3;
             if (version > Version("0029")) spec.headerBytes = 40;
             c.model->clothNuno3 = ReadList(in, spec, &ok, ReadNuno3Block, version);
+            return ok;
+        }
+        if (type == 4) {
+            if (c.model->clothNuno4 != nullptr) return false;
+            ListSpec spec = kNuno4;
+            if (version <= Version("0030")) spec.headerBytes = 20;
+            c.model->clothNuno4 = ReadList(in, spec, &ok, ReadNuno4Vectors, version, ReadNuno4Records);
             return ok;
         }
         if (type == 2) {

@@ -115,6 +115,17 @@ float EvaluateCubicCurve(const CubicCurve& curve, float x) {
     return ((c[0] * t + c[1]) * t + c[2]) * t + c[3];
 }
 
+bool EvaluateCameraTrack(const CubicCurve* curves, uint32_t curveCount, uint32_t kind, float x, CameraTrackSample* out) {
+    uint32_t values = 0;
+    if (kind == kCameraTrackPositionAndValue) values = 1;
+    else if (kind == kCameraTrackPositionAndTwoValues) values = 2;
+    if (values == 0 || curves == nullptr || curveCount < 7u + values) return false;
+    for (uint32_t i = 0; i < 3; ++i) out->position[i] = EvaluateCubicCurve(curves[i], x);
+    for (uint32_t i = 0; i < 2; ++i) out->values[i] = i < values ? EvaluateCubicCurve(curves[7 + i], x) : 0.0f;
+    out->valueCount = values;
+    return true;
+}
+
 float BuildSpotCone(SpotCone* out, float inner, float outer) {
     const float ci = CosApprox(inner * 0.5f);
     const float co = CosApprox(outer * 0.5f);

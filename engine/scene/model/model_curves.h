@@ -62,6 +62,23 @@ struct CubicCurve {
 /// zero-length segment evaluates at t = 0. 0 for a curve without knots.
 float EvaluateCubicCurve(const CubicCurve& curve, float x);
 
+/// Camera track kinds of a cubic curve table.
+enum E_CameraTrackKind : uint32_t {
+    kCameraTrackPositionAndValue = 101,      ///< position and one value (curve 7)
+    kCameraTrackPositionAndTwoValues = 102,  ///< position and two values (curves 7 and 8)
+};
+
+/// What a camera track gives at one time: the position (curves 0, 1, 2) and the kind's values.
+struct CameraTrackSample {
+    float position[3] = {};
+    float values[2] = {};
+    uint32_t valueCount = 0;
+};
+
+/// Evaluates a camera track of `kind` over its table of `curveCount` curves at x. False, with
+/// nothing written, for another kind or a table without the curves the kind reads.
+bool EvaluateCameraTrack(const CubicCurve* curves, uint32_t curveCount, uint32_t kind, float x, CameraTrackSample* out);
+
 /// The spot cone of a light: both angles, scale 1 / (cos(b/2) - cos(a/2)) and offset
 /// scale x cos(b/2) (0 and 0 when the angles are equal).
 struct SpotCone {

@@ -171,4 +171,54 @@ TEST_F(SimulationTest, ClothListsReadTheirVersionsAndArrays) {
     model->Release();
 }
 
+// A record of a NUNO 4 variable list: its 8-byte head (whole length at byte 6), then its rest.
+std::vector<std::uint8_t> Nuno4Record(std::uint16_t length, std::uint8_t fill) {
+    std::vector<std::uint8_t> record(length < 8 ? 8 : length, fill);
+    std::memcpy(record.data() + 6, &length, 2);
+    return record;
+}
+
+TEST_F(SimulationTest, Nuno4ReadsVectorsArraysAndVariableRecords) {
+    struct Case {
+        const char* version;
+        std::size_t header;
+        bool block;  // the vectors come in a variable block
+    };
+    for (const Case& c : {Case{"0029", 20, false}, Case{"0030", 20, true}, Case{"0031", 40, true}}) {
+        std::vector<std::uint8_t> vectors(64, 7);
+        if (c.block) {
+            vectors.insert(vectors.begin(), 4, 0);
+            vectors.push_back(9);  // a byte past the vectors stays in the block only
+            const std::uint32_t length = std::uint32_t(vectors.size());
+            std::memcpy(vectors.data(), &length, 4);
+        }
+        auto entry = Entry(c.header, {{0, 2}, {1, 1}, {2, 1}, {3, 0}, {4, 1}},
+                           {vectors, std::vector<std::uint8_t>(4, 1), std::vector<std::uint8_t>(36, 2),
+                            std::vector<std::uint8_t>(28, 3), {}, std::vector<std::uint8_t>(8, 5), Nuno4Record(12, 6),
+                            Nuno4Record(8, 0)});
+        jxgl::CModelData* model = Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion(c.version), {tools::G1MList(4, {entry})}})));
+        ASSERT_NE(model, nullptr) << c.version;
+        const std::uint8_t* e = model->clothNuno4->Entry(0);
+        EXPECT_EQ(e[40], 7) << c.version;
+        EXPECT_EQ(e[103], 7) << c.version;
+        EXPECT_EQ(PointerAt<const std::uint8_t>(e, 104 + 2 * 8)[27], 3) << c.version;  // field 1 x 28
+        EXPECT_EQ(PointerAt<const std::uint8_t>(e, 104 + 3 * 8), nullptr) << c.version;  // field 3 = 0
+        EXPECT_EQ(PointerAt<const std::uint8_t>(e, 104 + 4 * 8)[0], 5) << c.version;
+        const std::uint8_t* block = PointerAt<const std::uint8_t>(e, 144);
+        EXPECT_EQ(block != nullptr, c.block) << c.version;
+        if (block != nullptr) EXPECT_EQ(block[68], 9);
+        const std::uint8_t* records = PointerAt<const std::uint8_t>(e, 152);
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(records, 8)[3], 6);      // the first record's rest
+        EXPECT_EQ(PointerAt<const std::uint8_t>(records, 16 + 8), nullptr);  // the second has none
+        model->Release();
+
+        // A record shorter than its own head is refused.
+        entry.arrays[7] = Nuno4Record(4, 0);
+        const Mark mark = Now();
+        EXPECT_EQ(Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion(c.version), {tools::G1MList(4, {entry})}}))), nullptr);
+        ExpectBackTo(mark, c.version);
+    }
+}
+
 } // namespace g1m_simulation_test

@@ -1,7 +1,9 @@
 // Curve decoding: 16- and 8-bit floats, the cosine precision split and round trip through the
-// builder's encoder, cosine and cubic evaluation, the spot cone and the 2x2 pose blend.
+// builder's encoder, cosine and cubic evaluation, camera tracks, the packed constant block,
+// the spot cone and the 2x2 pose blend.
 
 #include "engine/scene/model/model_curves.h"
+#include "engine/scene/model/packed_constant_block.h"
 #include "tools/model_side_writers.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +81,61 @@ TEST(ModelCurves, CubicCurvesPickTheirSegment) {
     EXPECT_EQ(jxgl::EvaluateCubicCurve(jxgl::CubicCurve{}, 1.0f), 0.0f);
     const float zero[1] = {0.0f};
     EXPECT_EQ(jxgl::EvaluateCubicCurve(jxgl::CubicCurve{1, zero, coefficients}, 0.0f), 0.0f);  // a knot at 0
+}
+
+TEST(ModelCurves, CameraTracksReadTheirValueCurves) {
+    // Curve i is the constant i + 1 (c3 of one segment).
+    const float times[1] = {10.0f};
+    float constants[9][4] = {};
+    jxgl::CubicCurve curves[9];
+    for (int i = 0; i < 9; ++i) {
+        constants[i][3] = static_cast<float>(i + 1);
+        curves[i] = {1, times, constants[i]};
+    }
+    jxgl::CameraTrackSample sample;
+    ASSERT_TRUE(jxgl::EvaluateCameraTrack(curves, 9, jxgl::kCameraTrackPositionAndTwoValues, 2.0f, &sample));
+    EXPECT_EQ(sample.position[2], 3.0f);
+    EXPECT_EQ(sample.values[0], 8.0f);
+    EXPECT_EQ(sample.values[1], 9.0f);
+    EXPECT_EQ(sample.valueCount, 2u);
+    ASSERT_TRUE(jxgl::EvaluateCameraTrack(curves, 8, jxgl::kCameraTrackPositionAndValue, 2.0f, &sample));
+    EXPECT_EQ(sample.values[0], 8.0f);
+    EXPECT_EQ(sample.values[1], 0.0f);
+    // A table without the kind's curves, or another kind, gives nothing.
+    EXPECT_FALSE(jxgl::EvaluateCameraTrack(curves, 8, jxgl::kCameraTrackPositionAndTwoValues, 2.0f, &sample));
+    EXPECT_FALSE(jxgl::EvaluateCameraTrack(curves, 9, 100, 2.0f, &sample));
+}
+
+TEST(PackedConstantBlock, LayoutWordShapesTheBlockAndGatesTheSetters) {
+    // Kind 0: 2 units (4 entries), kind 3: 1 unit (3 entries), the single slot and the value area.
+    const std::uint32_t layout = 2u | (1u << 16) | jxgl::PackedConstantBlock::kSingleSlotBit |
+                                 jxgl::PackedConstantBlock::kValueAreaBit;
+    ASSERT_EQ(jxgl::PackedConstantBlock::ByteSize(layout), 64u + 48u + 16u + 8u);
+    std::vector<std::uint8_t> memory(jxgl::PackedConstantBlock::ByteSize(layout), 0xCD);
+    jxgl::PackedConstantBlock block;
+    EXPECT_FALSE(block.Init(layout, memory.data(), memory.size() - 1));
+    ASSERT_TRUE(block.Init(layout, memory.data(), memory.size()));
+    EXPECT_EQ(block.ValueArea()[1], 1.0f);
+    EXPECT_EQ(block.Entries(3), memory.data() + 64);
+    EXPECT_EQ(block.Entries(1), nullptr);
+    const float rgba[4] = {1, 2, 3, 4};
+    EXPECT_TRUE(block.SetSingleValue(rgba));
+    EXPECT_TRUE(block.Changed());
+    EXPECT_EQ(block.SingleSlot()[3], 4.0f);
+    // Three units offered, two taken: the third would run into kind 3.
+    std::vector<std::uint8_t> units(96, 0x11);
+    block.ClearChanged();
+    EXPECT_EQ(block.SetFirstEntries(units.data(), 3), 2u);
+    EXPECT_TRUE(block.Changed());
+    EXPECT_EQ(memory[63], 0x11);
+    EXPECT_EQ(memory[64], 0);
+    // Without the single-slot bit the single setter changes nothing.
+    jxgl::PackedConstantBlock plain;
+    std::vector<std::uint8_t> small(jxgl::PackedConstantBlock::ByteSize(1u));
+    ASSERT_TRUE(plain.Init(1u, small.data(), small.size()));
+    EXPECT_FALSE(plain.SetSingleValue(rgba));
+    EXPECT_FALSE(plain.Changed());
+    EXPECT_EQ(plain.ValueArea(), nullptr);
 }
 
 TEST(ModelCurves, SpotConeAndPoseBlend) {
