@@ -110,6 +110,16 @@ const ListSpec kNuns{256, 192, 192,
                      {{1, -1, 16, true}, {1, -1, 32, false}, {1, -1, 4, false}, {3, -1, 4, false}, {4, -1, 48, false},
                       {5, -1, 16, false}, {6, -1, 1, true}, {7, -1, 8, false, 2}}};
 
+// A variable block {u32 length counting itself, length - 4 bytes} of at least `minimum`
+// bytes, kept at the front with its length word; null when short or out of room.
+uint8_t* ReadVariableBlock(Budget& in, uint32_t minimum, uint32_t* length) {
+    if (!in.Value(length) || *length < minimum) return nullptr;
+    auto* block = static_cast<uint8_t*>(in.c.block.TakeFront(*length, 16));
+    if (block == nullptr || !in.Read(block + 4, *length - 4u)) return nullptr;
+    std::memcpy(block, length, 4);
+    return block;
+}
+
 // NUNO 4 entries (160 bytes): the header (20 bytes up to 0030, else 40) at 0, four vectors at
 // 40, the five array pointers at 104, the variable block at 144 (null before 0030), the table
 // of variable records at 152.
@@ -121,10 +131,8 @@ const ListSpec kNuno4{160, 40, 104,
 bool ReadNuno4Vectors(Budget& in, uint8_t* entry, uint32_t version) {
     if (version < Version("0030")) return in.Read(entry + 40, 64);
     uint32_t length = 0;
-    if (!in.Value(&length) || length < 4u + 4u * 16u) return false;
-    auto* block = static_cast<uint8_t*>(in.c.block.TakeFront(length, 16));
-    if (block == nullptr || !in.Read(block + 4, length - 4u)) return false;
-    std::memcpy(block, &length, 4);
+    uint8_t* block = ReadVariableBlock(in, 4u + 4u * 16u, &length);
+    if (block == nullptr) return false;
     std::memcpy(entry + 40, block + 4, 64);
     std::memcpy(entry + 144, &block, sizeof block);
     return true;
@@ -171,10 +179,8 @@ bool ConvertNuno2(Budget&, uint8_t* entry, uint32_t version) {
 bool ReadNuno3Block(Budget& in, uint8_t* entry, uint32_t version) {
     if (version <= Version("0029")) return true;
     uint32_t length = 0;
-    if (!in.Value(&length) || length < 4u + 11u * 16u) return false;
-    auto* block = static_cast<uint8_t*>(in.c.block.TakeFront(length, 16));
-    if (block == nullptr || !in.Read(block + 4, length - 4u)) return false;
-    std::memcpy(block, &length, 4);
+    uint8_t* block = ReadVariableBlock(in, 4u + 11u * 16u, &length);
+    if (block == nullptr) return false;
     std::memcpy(entry + 40, block + 4, 160);
     std::memcpy(entry + 200, block + length - 16u, 16);
     std::memcpy(entry + 272, &block, sizeof block);
