@@ -56,14 +56,25 @@ std::uint32_t WriteDescriptors(const SDescriptorText (&table)[N], PropertyDescri
     return written;
 }
 
-// Binds G1A data with the flags its production mode asks for (camera data takes flag A only).
+// Binds the file's data with the flags its production mode asks for (camera data takes no
+// flags: it is always spline curves).
 template <class Object>
-void BindByMode(Object* object, const void* data, std::uint32_t mode) {
-    const bool flagA = mode != 0 && mode != 2;
-    if constexpr (requires { object->Bind(data, flagA, flagA); }) {
-        object->Bind(data, flagA, mode == 2);
+void BindByMode(Object* object, const SG1AFileResource& file) {
+    const bool flagA = file.mode != 0 && file.mode != 2;
+    if constexpr (requires { object->Bind(file.data, file.size, flagA, flagA); }) {
+        object->Bind(file.data, file.size, flagA, file.mode == 2);
     } else {
-        object->Bind(data, flagA);
+        object->Bind(file.data, file.size);
+    }
+}
+
+// Binds a Memory object's copy of its bytes (a G1A file image).
+template <class Object>
+void BindMemory(Object* object, const void* copy, std::uint64_t size) {
+    if constexpr (requires { object->Bind(copy, size, false, false); }) {
+        object->Bind(copy, size, false, false);
+    } else {
+        object->Bind(copy, size);
     }
 }
 
@@ -147,7 +158,7 @@ bool CTemplateG1AAnimationDataObjectTypeInfo<O, H, P>::ProceedSetup(CTaskContext
     const auto* file = entry != nullptr ? static_cast<const SG1AFileResource*>(GetResourceIfReady(entry, system)) : nullptr;
     auto* object = static_cast<O*>(record->instance);
     if (file == nullptr || object == nullptr) return false;
-    BindByMode(object, file->data, file->mode);
+    BindByMode(object, *file);
     *step = 1;
     return true;
 }
@@ -212,8 +223,8 @@ bool CTemplateMemoryAnimationDataObjectTypeInfo<O, H, P>::Create(CTaskContext* /
         std::memcpy(block + kCopyOffset<O>, bytes->data, size);
         copy = block + kCopyOffset<O>;
     }
-    object->Bind(copy, false);
     object->SetOptionFlag(option);
+    BindMemory(object, copy, size);
     record->instance = object;
     SetPendingSetupSteps(record->state, 1, 1);
     return true;

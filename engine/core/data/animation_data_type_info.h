@@ -3,10 +3,13 @@
 // engine/core/data/animation_data_object.h, under TypeInfo::Object::Animation::Data::<Model,
 // Camera or Shape>::<G1A or Memory>.
 //
+// The model types' instances are IModelAnimationDataObject (their type infos are marked
+// IModelAnimationTypeInfo), so players reach them through the animation interface.
+//
 // "G1A" types take the data from a G1A file resource named by "G1AFileResourceHash": the
 // object holds a reference on the resource while it lives and binds the file's data once it
 // has loaded (set-up step 0). "Memory" types copy the bytes of their "ByteCode" value at
-// creation and are ready at once.
+// creation (a G1A file image, bound as spline curves) and are ready at once.
 //
 //   quon::RegisterTypeInfo(system, type->GetHash(), quon::GetModelG1AAnimationDataTypeInfo());
 //   uint32_t file = 0x1234;                                   // a G1A file resource's name hash
@@ -21,12 +24,21 @@
 #include "engine/core/object/type_info.h"
 
 #include <cstdint>
+#include <type_traits>
 
 namespace quon::impl_jxgl {
 
+/// What the camera and shape types derive from in place of IModelAnimationTypeInfo.
+struct SNotModelAnimationDataTypeInfo {};
+/// The model types are marked as holding IModelAnimationDataObject instances.
+template <class ObjectClass>
+using TAnimationDataTypeMark = std::conditional_t<std::is_base_of_v<IModelAnimationDataObject, ObjectClass>,
+                                                  IModelAnimationTypeInfo, SNotModelAnimationDataTypeInfo>;
+
 /// The type info of the G1A-file animation data types.
 template <class ObjectClass, std::uint32_t OwnHash, std::uint32_t ParentHash>
-class CTemplateG1AAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true> {
+class CTemplateG1AAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true>,
+                                                      public TAnimationDataTypeMark<ObjectClass> {
 public:
     /// "G1AFileResourceHash", "OptionFlag".
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
@@ -42,7 +54,8 @@ public:
 
 /// The type info of the in-memory animation data types.
 template <class ObjectClass, std::uint32_t OwnHash, std::uint32_t ParentHash>
-class CTemplateMemoryAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true> {
+class CTemplateMemoryAnimationDataObjectTypeInfo final : public TObjectTypeInfoBase<OwnHash, ParentHash, true>,
+                                                         public TAnimationDataTypeMark<ObjectClass> {
 public:
     /// "ByteCode", "ResourceType", "OptionFlag".
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;

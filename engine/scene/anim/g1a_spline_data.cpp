@@ -4,6 +4,9 @@
 
 #include "engine/core/base/float_vector4.h"
 #include "engine/core/math/math_quaternion.h"
+#include "engine/core/math/float_matrix44.h"
+#include "engine/core/math/matrix_math.h"
+#include "engine/core/math/vector_math.h"
 
 #include <algorithm>
 #include <cmath>
@@ -39,8 +42,9 @@ bool Inside(std::int64_t offset, std::int64_t bytes, std::uint64_t size) {
     return offset >= 0 && bytes >= 0 && static_cast<std::uint64_t>(offset) + static_cast<std::uint64_t>(bytes) <= size;
 }
 
-// Four curve values as a unit quaternion; all four near zero give the identity's w.
-void WriteRotation(const float v[4], ChannelSample* out) {
+} // namespace
+
+void WriteCurveRotation(const float v[4], ChannelSample* out) {
     const float e = kAnimationTimeEpsilon;
     if (std::fabs(v[0]) <= e && std::fabs(v[1]) <= e && std::fabs(v[2]) <= e && std::fabs(v[3]) <= e) {
         out->rotation[0] = v[0];
@@ -53,7 +57,15 @@ void WriteRotation(const float v[4], ChannelSample* out) {
     for (int i = 0; i < 4; ++i) out->rotation[i] = v[i] * inverse;
 }
 
-} // namespace
+void WriteEulerRotation(float x, float y, float z, ChannelSample* out) {
+    const jxgl::S_FLOAT_VECTOR4 angles{x, y, z, 0.0f};
+    jxgl::S_FLOAT_VECTOR4 q;
+    jxgl::QuaternionFromEuler(&q, &angles);
+    out->rotation[0] = q.x;
+    out->rotation[1] = q.y;
+    out->rotation[2] = q.z;
+    out->rotation[3] = q.w;
+}
 
 std::uint32_t G1ACurveCountOfKind(std::int32_t kind) {
     switch (kind) {
@@ -147,52 +159,59 @@ float G1ASplineData::EvaluateCurve(std::uint32_t channel, std::uint32_t curve, f
 
 std::uint32_t G1ASplineData::SampleChannel(std::uint32_t channel, float time, bool skipTranslation,
                                            ChannelSample* out) const {
+    return SampleModelChannelKind(
+        GetChannelKind(channel), [&](std::uint32_t k) { return EvaluateCurve(channel, k, time); }, skipTranslation,
+        out);
+}
+
+void G1ASplineData::AttachChecked(const void* data, std::uint64_t size) {
+    m_data = static_cast<const std::uint8_t*>(data);
+    m_size = size;
+    m_tableOffset = 32 + 16 * static_cast<std::uint64_t>(ReadS32(m_data + 32));
+    m_channelCount = ReadU16(m_data + m_tableOffset);
+    m_jointRange = ReadU16(m_data + m_tableOffset + 2);
+}
+
+std::uint32_t G1ASplineData::SampleCameraChannel(std::uint32_t channel, float time, ChannelSample* out) const {
     const std::int32_t kind = GetChannelKind(channel);
-    auto curve = [&](std::uint32_t k) { return EvaluateCurve(channel, k, time); };
-    auto scale = [&](std::uint32_t first) {
-        for (std::uint32_t i = 0; i < 3; ++i) out->scale[i] = curve(first + i);
-    };
-    auto translation = [&](std::uint32_t first) {
-        for (std::uint32_t i = 0; i < 3; ++i) out->translation[i] = curve(first + i);
-    };
-    auto rotation = [&](std::uint32_t first) {
-        const float v[4] = {curve(first), curve(first + 1), curve(first + 2), curve(first + 3)};
-        WriteRotation(v, out);
-    };
-    switch (kind) {
-    case 2:
-        rotation(0);
-        return kSampleRotation;
-    case 4:
-        rotation(0);
-        if (skipTranslation) return kSampleRotation;
-        translation(4);
-        return kSampleRotation | kSampleTranslation;
-    case 5: {
-        scale(0);
-        const jxgl::S_FLOAT_VECTOR4 angles{curve(3), curve(4), curve(5), 0.0f};
+    if (kind != 101 && kind != 102) return 0;
+    float curve[9] = {};
+    for (std::uint32_t k = 0; k < G1ACurveCountOfKind(kind); ++k) curve[k] = EvaluateCurve(channel, k, time);
+    const float d[3] = {curve[3] - curve[0], curve[4] - curve[1], curve[5] - curve[2]};
+    const float distance = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]);
+    out->translation[0] = curve[0];
+    out->translation[1] = curve[1];
+    out->translation[2] = curve[2];
+    if (distance > 0.0f && std::isfinite(distance)) {
+        // The look rotation of forward f with the up that the pitch and yaw of f give.
+        const jxgl::S_FLOAT_VECTOR4 f{d[0] / distance, d[1] / distance, d[2] / distance, 0.0f};
+        const float pitch = std::asin(std::clamp(f.y, -1.0f, 1.0f));
+        const float yaw = std::atan2(f.x, f.z);
+        jxgl::S_FLOAT_VECTOR4 up{-std::sin(pitch) * std::sin(yaw), std::cos(pitch), -std::sin(pitch) * std::cos(yaw),
+                                 0.0f};
+        jxgl::NormalizeVector3KeepW(&up, &up);
+        jxgl::S_FLOAT_MATRIX44 look;
+        jxgl::BuildBasisFromDirection(&look, &f, &up);
         jxgl::S_FLOAT_VECTOR4 q;
-        jxgl::QuaternionFromEuler(&q, &angles);
+        jxgl::QuaternionFromMatrix(&q, &look);
+        jxgl::NormalizeQuaternion(&q, &q);
         out->rotation[0] = q.x;
         out->rotation[1] = q.y;
         out->rotation[2] = q.z;
         out->rotation[3] = q.w;
-        translation(6);
-        return kSampleScale | kSampleRotation | kSampleTranslation;
+    } else {
+        // Eye on the target: no direction to look along, so no turn.
+        out->rotation[0] = out->rotation[1] = out->rotation[2] = 0.0f;
+        out->rotation[3] = 1.0f;
     }
-    case 6:
-        scale(0);
-        rotation(3);
-        if (skipTranslation) return kSampleScale | kSampleRotation;
-        translation(7);
-        return kSampleScale | kSampleRotation | kSampleTranslation;
-    case 8:
-        scale(0);
-        rotation(3);
-        return kSampleScale | kSampleRotation;
-    default:
-        return 0;
+    out->scale[0] = distance;
+    out->scale[1] = curve[6];
+    out->extra = curve[7];
+    if (kind == 102) {
+        out->scale[2] = curve[8];
+        return 0x7FFu;
     }
+    return 0x5FFu;
 }
 
 bool G1ASplineData::GetRootMode() const { return m_data != nullptr && (m_data[13] & 0x40u) != 0; }

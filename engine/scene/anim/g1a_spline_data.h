@@ -16,7 +16,7 @@
 // offset o in 16-byte units from the record}; the block holds n × (a, b, c, d) and then the n
 // ascending segment end times.
 
-#include "engine/scene/anim/model_animation.h"
+#include "engine/core/data/model_animation.h"
 
 #include <cstdint>
 
@@ -27,6 +27,8 @@ class G1ASplineData {
 public:
     /// Checks the block; false (and nothing bound) when any part lies outside it.
     bool Bind(const void* data, std::uint64_t size);
+    /// Takes a block that Bind accepted before (no checks: only for such blocks).
+    void AttachChecked(const void* data, std::uint64_t size);
     /// Whether Bind accepted a block.
     bool IsBound() const { return m_data != nullptr; }
 
@@ -41,6 +43,11 @@ public:
     /// Samples a model channel (kinds 2, 4, 5, 6, 8); answers the SampleMask. With
     /// `skipTranslation` kinds 4 and 6 neither write nor report translation.
     std::uint32_t SampleChannel(std::uint32_t channel, float time, bool skipTranslation, ChannelSample* out) const;
+    /// Samples a camera channel (kinds 101 and 102; others 0): the eye as translation, the
+    /// look rotation toward the target, the eye-to-target distance as scale x, curve 6 as
+    /// scale y, curve 7 as the extra value and, for kind 102, curve 8 as scale z. An eye on
+    /// its target gives no turn (the identity) instead of NaN.
+    std::uint32_t SampleCameraChannel(std::uint32_t channel, float time, ChannelSample* out) const;
     /// Byte 13 bit 6: root-motion mode.
     bool GetRootMode() const;
     /// Byte 15: the shape set id (also the shape value count).
@@ -57,6 +64,56 @@ private:
     std::uint32_t m_channelCount = 0;
     std::uint32_t m_jointRange = 0;
 };
+
+/// Four curve values as a unit quaternion; all four within 1.1920929e-5 of 0 give w = 1.
+void WriteCurveRotation(const float v[4], ChannelSample* out);
+/// Euler angles (x, y, z) as the rotation of a sample.
+void WriteEulerRotation(float x, float y, float z, ChannelSample* out);
+
+/// The model channel layouts by kind, shared by every curve format: 2 rotation; 4 rotation
+/// and translation; 5 scale, Euler rotation, translation (always all three); 6 scale,
+/// rotation, translation; 8 scale and rotation. `curve(k)` gives curve k at the sample time.
+/// With `skipTranslation` kinds 4 and 6 neither write nor report translation.
+template <class Curve>
+std::uint32_t SampleModelChannelKind(std::int32_t kind, Curve&& curve, bool skipTranslation, ChannelSample* out) {
+    auto scale = [&](std::uint32_t first) {
+        for (std::uint32_t i = 0; i < 3; ++i) out->scale[i] = curve(first + i);
+    };
+    auto translation = [&](std::uint32_t first) {
+        for (std::uint32_t i = 0; i < 3; ++i) out->translation[i] = curve(first + i);
+    };
+    auto rotation = [&](std::uint32_t first) {
+        const float v[4] = {curve(first), curve(first + 1), curve(first + 2), curve(first + 3)};
+        WriteCurveRotation(v, out);
+    };
+    switch (kind) {
+    case 2:
+        rotation(0);
+        return kSampleRotation;
+    case 4:
+        rotation(0);
+        if (skipTranslation) return kSampleRotation;
+        translation(4);
+        return kSampleRotation | kSampleTranslation;
+    case 5:
+        scale(0);
+        WriteEulerRotation(curve(3), curve(4), curve(5), out);
+        translation(6);
+        return kSampleScale | kSampleRotation | kSampleTranslation;
+    case 6:
+        scale(0);
+        rotation(3);
+        if (skipTranslation) return kSampleScale | kSampleRotation;
+        translation(7);
+        return kSampleScale | kSampleRotation | kSampleTranslation;
+    case 8:
+        scale(0);
+        rotation(3);
+        return kSampleScale | kSampleRotation;
+    default:
+        return 0;
+    }
+}
 
 /// Curves a channel kind carries: 2 → 4, 4 → 7, 5 → 9, 6 → 10, 8 → 7, 101 → 8, 102 → 9,
 /// 401 → 1, others 0.

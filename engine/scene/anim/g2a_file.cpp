@@ -135,6 +135,8 @@ CG2AResource* LoadG2A(IInputStream* stream, IMemoryAllocator* allocator) {
     return resource;
 }
 
+CG2AResource* LoadG2AData(IInputStream* stream, IMemoryAllocator* allocator) { return LoadG2A(stream, allocator); }
+
 std::int64_t G2APosition(const SG2AHeader& header, float seconds) {
     const std::int64_t last = std::int64_t{header.lastFrame} << 16;
     if (!(seconds > 0.0f)) return 0;
@@ -249,6 +251,41 @@ bool G2ASampleBoneTranslation(const SG2AHeader& header, float out[4], std::uint3
         return false;
     }
     return false;
+}
+
+void G2ASampleChannelToJoint(const SG2AHeader& header, quon::VectorSRT* out, std::uint32_t channel, std::int64_t p) {
+    if (channel >= header.channelCount) return;
+    const std::uint32_t entry = header.channels[channel];
+    std::uint32_t remaining = entry & 0xFu;
+    std::uint32_t offset = (entry >> 14) * 4;
+    auto kindAt = [&] { return remaining > 0 ? std::int32_t{U16(header.tracks + offset)} : -1; };
+    auto step = [&] {
+        offset += 8 + 4 * ((U16(header.tracks + offset + 2) + 1u) / 2);
+        --remaining;
+    };
+    if (kindAt() == 0) {
+        float v[3];
+        G2AEvaluateTrack(header, v, offset, p);
+        float q[4];
+        RotationVectorToQuaternion(q, v);
+        out->rotation = {q[0], q[1], q[2], q[3]};
+        step();
+    } else {
+        out->rotation = {1.0f, 1.0f, 1.0f, 0.0f};
+    }
+    if (kindAt() == 1) {
+        float v[3];
+        G2AEvaluateTrack(header, v, offset, p);
+        out->position = {v[0], v[1], v[2], 1.0f};
+        step();
+    }
+    if (kindAt() == 2) {
+        float v[3];
+        G2AEvaluateTrack(header, v, offset, p);
+        out->scale.x = v[0];
+        out->scale.y = v[1];
+        out->scale.z = v[2];
+    }
 }
 
 void G2ASampleFirstTrack(const SG2AHeader& header, float out[3], std::uint32_t channel, std::int64_t p) {

@@ -20,7 +20,8 @@
 // value record, n u16 key frames, padding to 4 bytes.
 
 #include "engine/core/services/resource_base.h"
-#include "engine/scene/anim/model_animation.h"
+#include "engine/core/data/model_animation.h"
+#include "engine/scene/placeable/vector_srt.h"
 
 #include <cstdint>
 
@@ -71,6 +72,10 @@ private:
 /// allocator means the engine's default allocator.
 CG2AResource* LoadG2A(IInputStream* stream, IMemoryAllocator* allocator);
 
+/// The object system's loader: the same parser and checks as LoadG2A; the data objects bind
+/// the resource's header (encoding 2). Null on the same failures.
+CG2AResource* LoadG2AData(IInputStream* stream, IMemoryAllocator* allocator);
+
 /// The 16.16 play position of `seconds`: 0 for negative or NaN times, saturated at the last
 /// frame.
 std::int64_t G2APosition(const SG2AHeader& header, float seconds);
@@ -86,6 +91,11 @@ std::uint32_t G2ASampleChannel(const SG2AHeader& header, std::uint32_t channel, 
 bool G2ASampleBoneTranslation(const SG2AHeader& header, float out[4], std::uint32_t jointId, float seconds);
 /// The channel's first track, whatever its kind.
 void G2ASampleFirstTrack(const SG2AHeader& header, float out[3], std::uint32_t channel, std::int64_t p);
+/// Writes a channel into a joint record in the pose's order (scale, rotation, translation):
+/// a first rotation track as a quaternion (a first track of another kind leaves the rotation
+/// (1, 1, 1, 0), as stored data expects), then a translation track (w = 1), then a scale
+/// track (w kept). A channel index past the count writes nothing.
+void G2ASampleChannelToJoint(const SG2AHeader& header, quon::VectorSRT* out, std::uint32_t channel, std::int64_t p);
 /// Joint id of a channel (bits 4..13); -1 past the count.
 std::int32_t G2AChannelJointId(const SG2AHeader& header, std::uint32_t channel);
 /// (v sin(θ/2)/θ, cos(θ/2)) for θ = |v|; (v/2, cos(θ/2)) for θ at most 1.1920929e-5.

@@ -37,6 +37,7 @@ struct SkeletonHeader {
 };
 
 class IJointLinkTable;
+struct ShapeRequestNode;
 
 /// Pose flag bit 1: the pose belongs to a model.
 inline constexpr std::uint32_t kPoseOwnedByModel = 0x2u;
@@ -59,6 +60,11 @@ struct ModelLocalPose {
     std::uint32_t flags = 0;           ///< kPoseOwnedByModel
     std::uint32_t options = 0;         ///< kPoseMirrored
     float spareFloat = -1.0f;
+    /// Root-motion mode of the model data last applied whole (G1A byte 13 bit 6, the key
+    /// table's root mode 1, or the G2A shape flag).
+    bool rootMotionMode = false;
+    /// Blend-shape requests queued this frame (newest first); ReleaseShapeRequests empties it.
+    ShapeRequestNode* shapeRequests = nullptr;
     /// Where scratch poses made from this pose come from (the model's frame allocator).
     jxgl::IMemoryAllocator* allocator = nullptr;
 };

@@ -13,7 +13,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/anim/g2a_file.h"
-#include "engine/scene/anim/model_animation.h"
+#include "engine/core/data/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_kernels.h"
 #include "engine/scene/camera/camera.h"

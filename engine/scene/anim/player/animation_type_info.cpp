@@ -10,7 +10,7 @@
 #include "engine/core/object/object_type_info_base.h"
 #include "engine/core/object/type_info_family.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/scene/anim/model_animation.h"
+#include "engine/core/data/model_animation.h"
 
 #include <algorithm>
 

@@ -19,6 +19,7 @@
 // its instances begin with IModelAnimationDataObject (IModelAnimationTypeInfo), so data of
 // another layout is never read through the interface.
 
+#include "engine/core/data/model_animation.h"
 #include "engine/core/object/type_info.h"
 
 #include <cstdint>
@@ -30,8 +31,6 @@ class IMemoryAllocator;
 }
 
 namespace quon {
-
-class IModelAnimationDataObject;
 
 /// Folders of the animation types.
 inline constexpr std::uint32_t kAnimationFolderTypeHash = 0x06E25663u;    ///< TypeInfo::Object::Animation
@@ -49,13 +48,6 @@ inline constexpr std::uint32_t kAnimationRequester = 12393u;
 struct SAnimationProperty {
     const char* name = nullptr;
     std::uint32_t typeCode = 0;
-};
-
-/// Marks type infos whose instances are IModelAnimationDataObject (stored in the record as
-/// that interface pointer).
-class IModelAnimationTypeInfo {
-public:
-    virtual ~IModelAnimationTypeInfo() = default;
 };
 
 /// An object's property values read against a type's table. Scalars are copied when a value

@@ -2,6 +2,8 @@
 
 #include "engine/scene/anim/player/animation_types.h"
 
+#include "engine/scene/anim/animation_data_runtime.h"
+
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/player/animation_object_type_info.h"
@@ -76,6 +78,8 @@ ITypeInfo* const* GetAnimationTypeInfos(std::uint32_t* count) {
 }
 
 std::uint32_t InstallAnimationTypeRegistrationSteps() {
+    // The data types registered beside these read their blocks through the runtime.
+    InstallAnimationDataRuntime();
     std::uint32_t installed = 0;
     for (ITypeInfo* type : animation_types::kAll) {
         installed += SetTypeRegistrationStep(type->GetHash(), animation_types::RegisterStep) ? 1u : 0u;

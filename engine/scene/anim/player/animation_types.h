@@ -36,7 +36,8 @@ IObjectTypeInfo* GetAnimationTypeInfo(std::uint32_t hash);
 /// MotionNoiseSet); `count` receives the number.
 ITypeInfo* const* GetAnimationTypeInfos(std::uint32_t* count);
 
-/// Installs the registration steps of the seventeen types; answers how many were installed.
+/// Installs the registration steps of the seventeen types (and the animation data runtime the
+/// data types beside them read through); answers how many steps were installed.
 std::uint32_t InstallAnimationTypeRegistrationSteps();
 
 } // namespace quon

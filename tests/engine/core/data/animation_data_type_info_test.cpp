@@ -5,6 +5,7 @@
 #include "engine/core/data/animation_data_type_info.h"
 
 #include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation_data_runtime.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
@@ -39,6 +40,18 @@ public:
     void* Load(quon::SResourceLoadRequest*, jxgl::IInputStream*) override { return nullptr; }
     void Release(quon::SResourceLoadRequest*, void*) override {}
 };
+
+// The data part of a record's instance, whatever its class (the model class begins with the
+// animation interface, so the part does not sit at the instance's address).
+const CG1AAnimationDataObjectBase* DataOf(const quon::IObjectTypeInfo* type, void* instance) {
+    if (type == GetCameraG1AAnimationDataTypeInfo() || type == GetCameraMemoryAnimationDataTypeInfo()) {
+        return static_cast<CG1ACameraAnimationDataObject*>(instance);
+    }
+    if (type == GetShapeG1AAnimationDataTypeInfo() || type == GetShapeMemoryAnimationDataTypeInfo()) {
+        return static_cast<CG1AShapeAnimationDataObject*>(instance);
+    }
+    return static_cast<CG1AModelAnimationDataObject*>(instance);
+}
 
 constexpr std::uint32_t kFile = 0xF11Eu;
 constexpr std::uint32_t kOtherFile = 0xF22Eu;  // a resource of another type
@@ -154,7 +167,7 @@ TEST_F(AnimationDataTypeInfo, MemoryObjectsCopyTheirBytesAndAreReadyAtOnce) {
             CObjectRecord* record = system()->CreateObject(nullptr, type, &list, 0);
             ASSERT_NE(record, nullptr);
             EXPECT_TRUE(record->IsReady());
-            auto* object = static_cast<CG1AAnimationDataObjectBase*>(record->instance);
+            const CG1AAnimationDataObjectBase* object = DataOf(type, record->instance);
             ASSERT_NE(object->GetData(), nullptr);
             EXPECT_NE(object->GetData(), source.data()) << "a copy, not the caller's bytes";
             std::memset(source.data(), 0, source.size());
@@ -240,7 +253,7 @@ TEST_F(AnimationDataTypeInfo, TheFileModeChoosesTheBindFlags) {
             CObjectRecord* record = CreateG1A(type, kFile, 0x3u);
             ASSERT_NE(record, nullptr);
             EXPECT_TRUE(record->IsReady()) << "a loaded file binds during creation";
-            auto* object = static_cast<CG1AAnimationDataObjectBase*>(record->instance);
+            const CG1AAnimationDataObjectBase* object = DataOf(type, record->instance);
             EXPECT_EQ(object->GetData(), g1a);
             const bool camera = type == GetCameraG1AAnimationDataTypeInfo();
             EXPECT_EQ(object->GetFlags(), camera ? c.cameraFlags : (c.modelFlags | 0x3u));
@@ -267,6 +280,28 @@ TEST(AnimationDataObject, OptionFlagKeepsTheTopBitAndBindSetsBothFlags) {
     camera.Bind(&camera, true);
     EXPECT_EQ(camera.GetFlags(), 0u);
     EXPECT_EQ(camera.GetData(), &camera);
+}
+
+TEST(AnimationDataObject, ModelTypesHoldTheAnimationInterfaceAndNothingSamplesWithoutTheRuntime) {
+    for (quon::IObjectTypeInfo* type : std::initializer_list<quon::IObjectTypeInfo*>{
+             GetModelG1AAnimationDataTypeInfo(), GetModelMemoryAnimationDataTypeInfo()}) {
+        EXPECT_NE(dynamic_cast<quon::IModelAnimationTypeInfo*>(type), nullptr);
+    }
+    for (quon::IObjectTypeInfo* type : std::initializer_list<quon::IObjectTypeInfo*>{
+             GetCameraG1AAnimationDataTypeInfo(), GetShapeMemoryAnimationDataTypeInfo()}) {
+        EXPECT_EQ(dynamic_cast<quon::IModelAnimationTypeInfo*>(type), nullptr) << "not read through the interface";
+    }
+    ASSERT_EQ(quon::GetAnimationDataRuntime(), nullptr) << "the core test links no animation runtime";
+    static const std::uint8_t block[64] = {'_', 'A', '1', 'G'};
+    CG1AModelAnimationDataObject model;
+    EXPECT_EQ(model.GetHeaderWord(), kAnimationHeaderDataFlag) << "unbound: data flag, not valid";
+    model.Bind(block, sizeof block, false, false);
+    EXPECT_FALSE(model.IsValid(nullptr, nullptr, 0.0f));
+    EXPECT_EQ(model.GetChannelCount(0.0f), 0u);
+    EXPECT_EQ(model.GetChannelJointId(0, 0.0f), -1);
+    quon::ChannelSample sample;
+    EXPECT_EQ(model.SampleChannel(0, 0.0f, &sample), 0u);
+    model.Apply(nullptr, nullptr, 1.0f, 0.0f, -1.0f, 0, false, nullptr, nullptr);  // writes nothing, no crash
 }
 
 } // namespace
