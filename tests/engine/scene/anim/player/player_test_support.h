@@ -7,6 +7,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/player/animation_type_info.h"
+#include "engine/core/data/animation_data_type_info.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/anim/anim_test_support.h"
@@ -102,8 +103,13 @@ protected:
         std::uint32_t count = 0;
         quon::ITypeInfo* const* types = quon::GetAnimationTypeInfos(&count);
         ASSERT_TRUE(fixture.system->BeginTypeRegistration(64));
-        quon::ITypeInfo* const own[] = {&fixture.root, &fixture.object, &fixture.thing, &animationType, &curveType,
-                                        &fcurveFolder};
+        quon::ITypeInfo* const own[] = {&fixture.root,
+                                        &fixture.object,
+                                        &fixture.thing,
+                                        &animationType,
+                                        &curveType,
+                                        &fcurveFolder,
+                                        quon::impl_jxgl::GetModelMemoryAnimationDataTypeInfo()};
         for (quon::ITypeInfo* type : own) {
             ASSERT_TRUE(quon::RegisterTypeInfo(system(), type->GetHash(), type));
         }
@@ -120,6 +126,17 @@ protected:
         TestAnimationType* type = curve ? &curveType : &animationType;
         type->next = animation;
         quon::CObjectRecord* record = system()->CreateObject(nullptr, type, nullptr, 0);
+        EXPECT_NE(record, nullptr);
+        m_handles.emplace_back();
+        m_handles.back().target = record;
+        EXPECT_TRUE(quon::RegisterObjectName(system(), nullptr, hash, &m_handles.back()));
+        m_records.push_back(record);
+        return record;
+    }
+    /// Creates an object of `type` from `values` and names it `hash`.
+    quon::CObjectRecord* NameCreated(std::uint32_t hash, quon::IObjectTypeInfo* type, const Values& values) {
+        const quon::PropertyValueList list = values.List();
+        quon::CObjectRecord* record = system()->CreateObject(nullptr, type, &list, 0);
         EXPECT_NE(record, nullptr);
         m_handles.emplace_back();
         m_handles.back().target = record;

@@ -10,7 +10,9 @@
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_application.h"
 #include "engine/scene/placeable/empty_object.h"
+#include "engine/scene/anim/animation_data_runtime.h"
 #include "tests/engine/scene/anim/player/player_test_support.h"
+#include "tools/g1a_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,27 @@ TEST_F(Players, SpecifiedFrameClampsItsTimeAndIgnoresTheAskedOne) {
     bool failed = false;
     Create(quon::kSpecifiedFramePlayerTypeHash, other, &failed);
     EXPECT_TRUE(failed);
+}
+
+TEST_F(Players, PlayersPlayG1AModelDataObjectsMadeFromBuilderFiles) {
+    quon::InstallAnimationDataRuntime();
+    // Joint 2 slides from x = 0 at 0 s to x = 8 at 2 s (one raw segment).
+    tools::G1ACurveKeys slide{{2.0f}, {}, {0.0f, 0.0f, 8.0f, 0.0f}};
+    tools::G1ACurveKeys zero{{2.0f}, {}, {0.0f, 0.0f, 0.0f, 0.0f}};
+    tools::G1ACurveKeys one{{2.0f}, {}, {0.0f, 0.0f, 0.0f, 1.0f}};
+    const tools::G1AChannel channel{2, 4, {zero, zero, zero, one, slide, zero, zero}};
+    Values data;
+    data.Bytes("ByteCode", tools::WriteG1A({channel}, 2.0f, 0));
+    NameCreated(0xA5, quon::impl_jxgl::GetModelMemoryAnimationDataTypeInfo(), data);
+
+    Values v;
+    v.Word("AnimationDataObjectNameHash", 0xA5).Float("SpecifiedFrame", 0.5f);
+    quon::IModelAnimationDataObject* player = Player(Create(quon::kSpecifiedFramePlayerTypeHash, v));
+    ASSERT_NE(player, nullptr) << "a G1A data object is a model animation";
+    quon::ModelLocalPose pose = MakePose();
+    quon::ApplyAnimationObjectDefault(&pose, nullptr, player, 1.75f);
+    EXPECT_FLOAT_EQ(pose.local[2].position.x, 2.0f) << "sampled at the fixed 0.5 s";
+    EXPECT_EQ(pose.local[2].rotation.w, 1.0f);
 }
 
 TEST_F(Players, MultiplePlayerLayersChildrenAndEmptiesOnAMismatch) {
