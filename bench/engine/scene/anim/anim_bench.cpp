@@ -6,17 +6,23 @@
 //   - sampling every channel of a G2A file (100 channels, rotation, translation and scale
 //     tracks of 9 keys) at varied times against a key search over plain arrays followed by
 //     glm::slerp / glm::mix between the two keys;
+//   - sampling every channel of G1A model data through the animation interface (100 kind-6
+//     channels: scale, rotation and translation curves of 8 cubic segments) against the same
+//     key search and glm::slerp / glm::mix over the keys the curves were fitted through;
 //   - CCamera::Update (look-at, roll, reversed-depth projection, view-projection) against
 //     glm::lookAtRH + glm::perspectiveRH_ZO and their product.
 // Ratios are ours / peer time per iteration: below 1 means the engine is faster.
 
+#include "engine/core/data/animation_data_object.h"
 #include "engine/file/stream/input_stream_memory.h"
+#include "engine/scene/anim/animation_data_runtime.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "engine/core/data/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_kernels.h"
 #include "engine/scene/camera/camera.h"
+#include "tools/g1a_writer.h"
 #include "tools/g2a_writer.h"
 
 #include "bench/support/bench_support.h"
@@ -295,6 +301,102 @@ void BM_GlmSampleChannels(benchmark::State& state) {
     benchmark::DoNotOptimize(sink);
 }
 
+// --- G1A sampling ---------------------------------------------------------------------------
+
+constexpr int kG1AKeys = 9;  // the curve's start and 8 segment ends
+
+struct G1ASet {
+    G1ASet() {
+        quon::InstallAnimationDataRuntime();
+        std::mt19937 random(13);
+        std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+        for (int k = 0; k < kG1AKeys; ++k) times.push_back(0.5f * k);
+        rotations.resize(kJoints);
+        translations.resize(kJoints);
+        scales.resize(kJoints);
+        std::vector<tools::G1AChannel> channels;
+        for (int c = 0; c < kJoints; ++c) {
+            tools::G1AChannel channel{static_cast<std::uint32_t>(c), 6, {}};
+            std::vector<std::vector<float>> values(10);
+            for (int k = 0; k < kG1AKeys; ++k) {
+                const glm::quat q = glm::normalize(glm::quat(unit(random), unit(random), unit(random), unit(random)));
+                const glm::vec3 t(unit(random) * 5.0f, unit(random), unit(random));
+                const glm::vec3 sc(1.0f + 0.2f * unit(random), 1.0f, 1.0f);
+                rotations[c].push_back(q);
+                translations[c].push_back(t);
+                scales[c].push_back(sc);
+                const float row[10] = {sc.x, sc.y, sc.z, q.x, q.y, q.z, q.w, t.x, t.y, t.z};
+                for (int v = 0; v < 10; ++v) values[v].push_back(row[v]);
+            }
+            // A curve starts at time 0 with its first key's value, so key 0 repeats key 1.
+            rotations[c][0] = rotations[c][1];
+            translations[c][0] = translations[c][1];
+            scales[c][0] = scales[c][1];
+            for (int v = 0; v < 10; ++v) {
+                tools::G1ACurveKeys keys;  // keys 1.. at their times; the curve starts at key 1's value
+                for (int k = 1; k < kG1AKeys; ++k) {
+                    keys.times.push_back(times[k]);
+                    keys.values.push_back(values[v][k]);
+                }
+                channel.curves.push_back(keys);
+            }
+            channels.push_back(channel);
+        }
+        file = tools::WriteG1A(channels, times.back(), 0);
+        object.Bind(file.data(), file.size(), false, false);
+        if (!object.IsValid(nullptr, nullptr, 0.0f)) std::abort();
+        for (int i = 0; i < 64; ++i) at.push_back(std::uniform_real_distribution<float>(0.0f, 3.9f)(random));
+    }
+    std::vector<std::uint8_t> file;
+    quon::impl_jxgl::CG1AModelAnimationDataObject object;
+    std::vector<float> times;
+    std::vector<std::vector<glm::quat>> rotations;
+    std::vector<std::vector<glm::vec3>> translations;
+    std::vector<std::vector<glm::vec3>> scales;
+    std::vector<float> at;
+};
+
+G1ASet& TheG1A() {
+    static G1ASet set;
+    return set;
+}
+
+void BM_G1ASampleChannels(benchmark::State& state) {
+    G1ASet& set = TheG1A();
+    quon::IModelAnimationDataObject& animation = set.object;
+    std::size_t i = 0;
+    float sink = 0.0f;
+    for (auto _ : state) {
+        const float t = set.at[i++ & 63];
+        for (std::uint32_t c = 0; c < kJoints; ++c) {
+            quon::ChannelSample sample;
+            animation.SampleChannel(c, t, &sample);
+            sink += sample.rotation[0] + sample.translation[1] + sample.scale[2];
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
+void BM_GlmSampleG1AKeys(benchmark::State& state) {
+    G1ASet& set = TheG1A();
+    std::size_t i = 0;
+    float sink = 0.0f;
+    for (auto _ : state) {
+        const float t = set.at[i++ & 63];
+        for (int c = 0; c < kJoints; ++c) {
+            // The key search per channel, as the curves search their segment end times.
+            int k = 0;
+            while (k + 2 < kG1AKeys && set.times[k + 1] <= t) ++k;
+            const float u = (t - set.times[k]) / (set.times[k + 1] - set.times[k]);
+            const glm::quat q = glm::normalize(glm::slerp(set.rotations[c][k], set.rotations[c][k + 1], u));
+            const glm::vec3 tr = glm::mix(set.translations[c][k], set.translations[c][k + 1], u);
+            const glm::vec3 sc = glm::mix(set.scales[c][k], set.scales[c][k + 1], u);
+            sink += q.x + tr.y + sc.z;
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
 // --- camera -----------------------------------------------------------------------------------
 
 void BM_CameraUpdate(benchmark::State& state) {
@@ -331,6 +433,8 @@ BENCHMARK(BM_AddRelativeDataToPose);
 BENCHMARK(BM_GlmAddRelative);
 BENCHMARK(BM_G2ASampleChannels);
 BENCHMARK(BM_GlmSampleChannels);
+BENCHMARK(BM_G1ASampleChannels);
+BENCHMARK(BM_GlmSampleG1AKeys);
 BENCHMARK(BM_CameraUpdate);
 BENCHMARK(BM_GlmLookAtPerspective);
 
@@ -343,6 +447,7 @@ int main(int argc, char** argv) {
     reporter.PrintRatio("BM_BlendPoses", "BM_GlmBlendPoses", "BlendPoses / GLM loop");
     reporter.PrintRatio("BM_AddRelativeDataToPose", "BM_GlmAddRelative", "AddRelativeDataToPose / GLM loop");
     reporter.PrintRatio("BM_G2ASampleChannels", "BM_GlmSampleChannels", "G2A channel sampling / GLM key loop");
+    reporter.PrintRatio("BM_G1ASampleChannels", "BM_GlmSampleG1AKeys", "G1A channel sampling / GLM key loop");
     reporter.PrintRatio("BM_CameraUpdate", "BM_GlmLookAtPerspective", "CCamera::Update / GLM lookAt + perspective");
     return 0;
 }
