@@ -26,7 +26,7 @@
 
 namespace quon {
 
-class CObjectRecord;
+struct CObjectRecord;
 
 /// TypeInfo::Resource::JXGL::G1AFile, the resource type of G1A animation files.
 inline constexpr std::uint32_t kG1AFileTypeHash = 0x11E9C0D6u;

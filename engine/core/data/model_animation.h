@@ -11,7 +11,7 @@
 //
 // Names used elsewhere for the same things: ModelAnimation (this interface), JointSample
 // (ChannelSample), GetJointRange (GetTrackCount), GetModeFlag (GetDataFlag), IsReady
-// (IsValid), AnimationLength (length).
+// (IsValid), AnimationLength (length), ApplyToModels (ApplyPair).
 //
 // The interface sits with the object system's data types because the animation data objects
 // (engine/core/data/animation_data_object.h) are its first implementers; the players and the
@@ -21,8 +21,12 @@
 
 namespace quon {
 
+struct CObjectRecord;
+class CQuonSystem;
 class CTaskContext;
+class IRenderJob;
 struct ModelLocalPose;
+struct RenderContext;
 struct SDopeSheetPlayParams;
 
 /// SampleMask components.
@@ -90,8 +94,16 @@ public:
     virtual std::uint32_t SampleChannel(std::uint32_t channel, float time, ChannelSample* out) = 0;
     /// 7: must be applied whole into a scratch pose rather than sampled per channel.
     virtual bool NeedsFullEvaluation() { return false; }
-    /// 8: applies to one or two model objects, then the model-side link step.
-    virtual bool ApplyToModels(CTaskContext* /*context*/, void* /*first*/, void* /*second*/) { return false; }
+    /// 8 (ApplyToModels): plays onto the animation targets of one or two model objects, runs
+    /// each target's realtime rig when `applyRig`, then each target's update with the three
+    /// flag words or-ed with the owner's (the owner's render context, which also takes the
+    /// ticks). False when a required record, instance or animation target is missing; data
+    /// objects and the simple players answer false and play nothing.
+    virtual bool ApplyPair(IRenderJob* /*job*/, CQuonSystem* /*system*/, RenderContext* /*owner*/,
+                           CObjectRecord* /*first*/, CObjectRecord* /*second*/, const std::uint32_t* /*flags*/,
+                           float /*time*/, bool /*applyRig*/) {
+        return false;
+    }
     /// 9: the shared wrap rule over `length`.
     virtual float WrapTime(float time, float loopStart, std::int32_t* loopCount) {
         return WrapAnimationTime(length, time, loopStart, loopCount);

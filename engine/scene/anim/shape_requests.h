@@ -17,7 +17,7 @@
 
 namespace quon {
 
-class CObjectRecord;
+struct CObjectRecord;
 class CQuonSystem;
 class CTaskContext;
 struct ModelLocalPose;

@@ -2,6 +2,8 @@
 
 #include "engine/scene/anim/player/blend_player.h"
 
+#include "engine/scene/anim/player/apply_pair.h"
+
 #include "engine/core/object/object_record.h"
 #include "engine/scene/anim/joint_links.h"
 #include "engine/scene/anim/model_local_pose.h"
@@ -279,6 +281,13 @@ std::uint32_t CBlendAnimationPlayerObject::ApplyDirectionBlend(CTaskContext* con
     ComputeDirectionWeights(model, direction, effectorJoint, weights);
     ApplyDirectionPoses(context, pose, m_destination, 1.0f, weights);
     return 3;
+}
+
+bool CBlendAnimationPlayerObject::ApplyPair(IRenderJob* job, CQuonSystem* system, RenderContext* owner,
+                                            CObjectRecord* first, CObjectRecord* second, const std::uint32_t* flags,
+                                            float time, bool applyRig) {
+    const SPairPlay plays[2] = {{m_source, first}, {m_destination, second}};
+    return PlayPair(job, system, owner, plays, 2, flags, time, applyRig);
 }
 
 } // namespace quon

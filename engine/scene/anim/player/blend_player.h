@@ -45,6 +45,10 @@ public:
     std::int32_t GetChannelJointId(std::uint32_t channel, float time) override;
     std::uint32_t SampleChannel(std::uint32_t channel, float time, ChannelSample* out) override;
     bool NeedsFullEvaluation() override { return true; }
+    /// The source (when there is one) onto `first`'s animation target and the destination
+    /// onto `second`'s, then both rigs and both updates (first, then second).
+    bool ApplyPair(IRenderJob* job, CQuonSystem* system, RenderContext* owner, CObjectRecord* first,
+                   CObjectRecord* second, const std::uint32_t* flags, float time, bool applyRig) override;
     void Apply(CTaskContext* context, ModelLocalPose* pose, float weight, float time, float loopStart,
                std::int32_t loopCount, bool runJointLinks, IApplyHook* hook, const void* extra) override;
 

@@ -3,6 +3,8 @@
 
 #include "engine/scene/anim/player/util_objects.h"
 
+#include "engine/scene/anim/player/apply_pair.h"
+
 #include "engine/core/object/object_record.h"
 #include "engine/scene/anim/pose_application.h"
 
@@ -338,6 +340,13 @@ bool CLinkTreeObject::SetupStep(CTaskContext* context, CQuonSystem* system, std:
 void CLinkTreeObject::ReleaseReferences(CTaskContext* context, CQuonSystem* system) {
     ReleaseAnimationReference(&physicsScene, context, system);
     ReleaseAnimationReference(&generalController, context, system);
+}
+
+bool CFullbodyIKAnimationPlayerObject::ApplyPair(IRenderJob* job, CQuonSystem* system, RenderContext* owner,
+                                                 CObjectRecord* first, CObjectRecord* /*second*/,
+                                                 const std::uint32_t* flags, float time, bool applyRig) {
+    const SPairPlay play{m_base, first};
+    return PlayPair(job, system, owner, &play, 1, flags, time, applyRig);
 }
 
 } // namespace quon

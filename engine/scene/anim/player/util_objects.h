@@ -162,6 +162,9 @@ public:
 
     /// The base's data flag (1 without one).
     bool GetDataFlag() override;
+    /// The base onto `first`'s animation target, its rig, then its update.
+    bool ApplyPair(IRenderJob* job, CQuonSystem* system, RenderContext* owner, CObjectRecord* first,
+                   CObjectRecord* second, const std::uint32_t* flags, float time, bool applyRig) override;
     void Apply(CTaskContext* context, ModelLocalPose* pose, float weight, float time, float loopStart,
                std::int32_t loopCount, bool runJointLinks, IApplyHook* hook, const void* extra) override;
 

@@ -8,12 +8,15 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 #include "engine/core/data/animation_data_type_info.h"
+#include "engine/scene/anim/animation_target.h"
 #include "engine/scene/anim/player/animation_types.h"
+#include "engine/scene/placeable/empty_object.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/anim/anim_test_support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -70,6 +73,53 @@ public:
     quon::IModelAnimationDataObject* next = nullptr;
 };
 
+/// A model stand-in: a placeable holding an animation target over a three-joint skeleton;
+/// it records the masks of its updates.
+class TestModel final : public quon::CEmptyObject {
+public:
+    TestModel() : CEmptyObject(kZero, kIdentity, kOne) { pose = skeleton.MakePose(&storage, nullptr); }
+    void Draw(quon::IRenderJob*, quon::CQuonSystem*, quon::RenderContext*, quon::CObjectRecord*, std::uint32_t a,
+              std::uint32_t b, std::uint32_t c) override {
+        updates.push_back({a, b, c});
+    }
+    anim_test::TestSkeleton skeleton{3};
+    std::vector<quon::VectorSRT> storage;
+    quon::ModelLocalPose pose;
+    std::vector<std::array<std::uint32_t, 3>> updates;
+    int rigs = 0;
+
+private:
+    static constexpr float kZero[3] = {0, 0, 0};
+    static constexpr float kIdentity[4] = {0, 0, 0, 1};
+    static constexpr float kOne[3] = {1, 1, 1};
+};
+
+/// The type of TestModel objects (handed over one by one through `next`); a model without an
+/// animation target when `withTarget` is false.
+class TestModelType final : public quon::CAnimationTypeInfo, public quon::IAnimationTargetTypeInfo {
+public:
+    TestModelType() : CAnimationTypeInfo("TestModel", 0x7E570003u, quon::kPlaceableTypeHash, 0, {}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, quon::CObjectRecord* record,
+                const quon::PropertyValueList*) override {
+        Publish(record, static_cast<quon::IPlaceable*>(next), 0);
+        return next != nullptr;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem* system, quon::CObjectRecord* record) override {
+        FinishDestroy(record, system);
+    }
+    quon::ModelLocalPose* GetAnimationTarget(quon::CObjectRecord* record) override {
+        return withTarget ? &Model(record)->pose : nullptr;
+    }
+    void ApplyRealtimeRig(quon::CTaskContext*, quon::CQuonSystem*, quon::CObjectRecord* record) override {
+        ++Model(record)->rigs;
+    }
+    static TestModel* Model(quon::CObjectRecord* record) {
+        return static_cast<TestModel*>(static_cast<quon::IPlaceable*>(record->instance));
+    }
+    TestModel* next = nullptr;
+    bool withTarget = true;
+};
+
 /// An animation whose channel c drives joint `joints[c]` with translation x = time × speed
 /// (and, with `rotate`, a turn of time radians about y).
 class RampAnimation : public anim_test::TestAnimation {
@@ -109,6 +159,7 @@ protected:
                                         &animationType,
                                         &curveType,
                                         &fcurveFolder,
+                                        &modelType,
                                         quon::impl_jxgl::GetModelMemoryAnimationDataTypeInfo()};
         for (quon::ITypeInfo* type : own) {
             ASSERT_TRUE(quon::RegisterTypeInfo(system(), type->GetHash(), type));
@@ -144,6 +195,17 @@ protected:
         m_records.push_back(record);
         return record;
     }
+    /// Names `model` `hash` in the system (the test keeps the model).
+    quon::CObjectRecord* NameModel(std::uint32_t hash, TestModel* model) {
+        modelType.next = model;
+        quon::CObjectRecord* record = system()->CreateObject(nullptr, &modelType, nullptr, 0);
+        EXPECT_NE(record, nullptr);
+        m_handles.emplace_back();
+        m_handles.back().target = record;
+        EXPECT_TRUE(quon::RegisterObjectName(system(), nullptr, hash, &m_handles.back()));
+        m_records.push_back(record);
+        return record;
+    }
     /// Names a plain object (not an animation) `hash`.
     quon::CObjectRecord* NameThing(std::uint32_t hash) {
         quon::CObjectRecord* record = system()->CreateObject(nullptr, &fixture.thing, nullptr, 0);
@@ -172,6 +234,7 @@ protected:
 
     // The types outlive the fixture, whose shutdown detaches them.
     TestAnimationType animationType;
+    TestModelType modelType;
     /// Curves: a type under ...::Data::FCurve (whose own parent is Data::Model).
     TestAnimationType curveType{0x7E570002u, quon::kFCurveAnimationTypeHash};
     test::TestType fcurveFolder{"FCurve", quon::kFCurveAnimationTypeHash, {quon::kModelAnimationTypeHash}};

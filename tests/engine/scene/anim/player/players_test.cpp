@@ -7,6 +7,7 @@
 #include "engine/scene/anim/player/simple_players.h"
 #include "engine/scene/anim/player/util_objects.h"
 
+#include "engine/render/render_context.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_application.h"
 #include "engine/scene/placeable/empty_object.h"
@@ -87,6 +88,57 @@ TEST_F(Players, PlayersPlayG1AModelDataObjectsMadeFromBuilderFiles) {
     quon::ApplyAnimationObjectDefault(&pose, nullptr, player, 1.75f);
     EXPECT_FLOAT_EQ(pose.local[2].position.x, 2.0f) << "sampled at the fixed 0.5 s";
     EXPECT_EQ(pose.local[2].rotation.w, 1.0f);
+}
+
+TEST_F(Players, PairPlaysOntoTheTargetsAnimationTargetsThenRigsAndUpdatesThem) {
+    RampAnimation source({1}, 2.0f, 3.0f);
+    RampAnimation destination({2}, 2.0f, 5.0f);
+    Name(0xD1, &source);
+    Name(0xD2, &destination);
+    player_test::TestModel first, second;
+    quon::CObjectRecord* firstRecord = NameModel(0xD5, &first);
+    quon::CObjectRecord* secondRecord = NameModel(0xD6, &second);
+    Values v;
+    v.Word("SrcAnimationDataObjectNameHash", 0xD1).Word("DstAnimationDataObjectNameHash", 0xD2).Word("BlendType", 1);
+    quon::IModelAnimationDataObject* blend = Player(Create(quon::kBlendPlayerTypeHash, v));
+    ASSERT_NE(blend, nullptr);
+    quon::RenderContext owner;
+    owner.layerMasks[0] = 0x10;
+    owner.layerMasks[1] = 0x20;
+    owner.layerMasks[2] = 0x40;
+    const std::uint32_t flags[3] = {1, 2, 4};
+    EXPECT_TRUE(blend->ApplyPair(nullptr, system(), &owner, firstRecord, secondRecord, flags, 1.0f, true));
+    EXPECT_FLOAT_EQ(first.pose.local[1].position.x, 3.0f) << "the source onto the first";
+    EXPECT_FLOAT_EQ(second.pose.local[2].position.x, 5.0f) << "the destination onto the second";
+    EXPECT_EQ(first.pose.local[2].position.x, first.skeleton.bind[2].position.x);
+    EXPECT_EQ(first.rigs, 1);
+    EXPECT_EQ(second.rigs, 1);
+    ASSERT_EQ(first.updates.size(), 1u);
+    EXPECT_EQ(first.updates[0], (std::array<std::uint32_t, 3>{0x11, 0x22, 0x44})) << "flags or-ed with the owner's";
+    EXPECT_EQ(second.updates.size(), 1u);
+
+    EXPECT_FALSE(blend->ApplyPair(nullptr, system(), nullptr, firstRecord, secondRecord, flags, 1.0f, false));
+    EXPECT_FALSE(blend->ApplyPair(nullptr, system(), &owner, firstRecord, nullptr, flags, 1.0f, false));
+    EXPECT_EQ(first.updates.size(), 1u) << "a missing target plays and updates nothing";
+
+    // Full-body IK plays its base onto one target; a target without an animation target
+    // gives false and nothing is played.
+    Values ik;
+    ik.Word("BaseAnimationDataObjectNameHash", 0xD1).Words("ByLinkFCurveAnimationDataObjectNameHash", {})
+        .Words("FCurveAnimation2LinkID", {}).Words("FCurveAnimation2ConstraintFlag", {});
+    quon::IModelAnimationDataObject* fullbody = Player(Create(quon::kFullbodyIKTypeHash, ik));
+    ASSERT_NE(fullbody, nullptr);
+    player_test::TestModel third;
+    quon::CObjectRecord* thirdRecord = NameModel(0xD7, &third);
+    modelType.withTarget = false;
+    EXPECT_FALSE(fullbody->ApplyPair(nullptr, system(), &owner, thirdRecord, nullptr, flags, 0.5f, true));
+    EXPECT_EQ(third.rigs, 0);
+    EXPECT_TRUE(third.updates.empty());
+    modelType.withTarget = true;
+    EXPECT_TRUE(fullbody->ApplyPair(nullptr, system(), &owner, thirdRecord, nullptr, flags, 0.5f, false));
+    EXPECT_FLOAT_EQ(third.pose.local[1].position.x, 1.5f);
+    EXPECT_EQ(third.rigs, 0) << "no rig without the flag";
+    EXPECT_EQ(third.updates.size(), 1u);
 }
 
 TEST_F(Players, MultiplePlayerLayersChildrenAndEmptiesOnAMismatch) {
