@@ -60,6 +60,8 @@ struct ModelLocalPose {
     std::uint32_t flags = 0;           ///< kPoseOwnedByModel
     std::uint32_t options = 0;         ///< kPoseMirrored
     float spareFloat = -1.0f;
+    /// The frame a sequence last played, floor(time × 60 + 0.5) (saturated; -1 before any).
+    std::int32_t currentFrame = -1;
     /// Root-motion mode of the model data last applied whole (G1A byte 13 bit 6, the key
     /// table's root mode 1, or the G2A shape flag).
     bool rootMotionMode = false;

@@ -11,6 +11,8 @@
 #include "engine/scene/anim/pose_kernels.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
 
 namespace quon {
@@ -34,6 +36,9 @@ float* CopyArray(std::span<const float> source, bool present, std::size_t wanted
     std::copy(source.begin(), source.end(), destination);
     return destination;
 }
+
+// Set once by the dope-sheet runtime; release/acquire publish the entry with its code.
+std::atomic<DopeSheetApplyCallIn> g_dopeSheetApply{nullptr};
 
 } // namespace sequential_player
 
@@ -477,6 +482,30 @@ void CSequentialAnimationPlayerObject::Apply(CTaskContext* context, ModelLocalPo
     if (hook != nullptr) hook->OnPoseWritten(context, scratch, true);
     BlendPoses(pose, context, weight, scratch);
     ReleaseScratchPose(scratch);
+}
+
+void SetDopeSheetApplyCallIn(DopeSheetApplyCallIn callIn) {
+    sequential_player::g_dopeSheetApply.store(callIn, std::memory_order_release);
+}
+
+void CSequentialAnimationPlayerObject::AfterApply(CTaskContext* context, ModelLocalPose* pose, float time,
+                                                  std::uint8_t* flag, const SDopeSheetPlayParams* params) {
+    *flag = 0;
+    const float clamped = ClampAnimationTime(length, time);
+    if (params != nullptr && dopeSheetCount != 0) {
+        const DopeSheetApplyCallIn apply = sequential_player::g_dopeSheetApply.load(std::memory_order_acquire);
+        SSequenceSegment segment;
+        if (apply != nullptr && LocateSegment(clamped, &segment)) {
+            for (std::uint32_t i = 0; i < dopeSheetCount; ++i) {
+                if (dopeSheets[i] != nullptr) apply(context, pose, dopeSheets[i], clamped, i, params, flag, segment);
+            }
+        }
+    }
+    if (pose != nullptr) {
+        // A NaN or huge time must not overflow the frame number.
+        const double frame = std::floor(static_cast<double>(std::isnan(time) ? 0.0f : time) * 60.0 + 0.5);
+        pose->currentFrame = static_cast<std::int32_t>(std::clamp(frame, -2147483648.0, 2147483647.0));
+    }
 }
 
 } // namespace quon

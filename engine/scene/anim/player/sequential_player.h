@@ -44,6 +44,17 @@ inline constexpr std::uint32_t kSequenceYawOnly = 0x2u;
 /// Loop counts the continuation folds in at most (the work is linear in the count).
 inline constexpr std::int32_t kSequenceMaxFoldedLoops = 1 << 16;
 
+struct SDopeSheetPlayParams;
+
+/// One dope sheet of a sequence's pass, as the dope-sheet runtime applies it: the dope
+/// sheet's record, the clamped sequence time, its index in the list, the play parameters,
+/// the flag byte and the located segment.
+using DopeSheetApplyCallIn = void (*)(CTaskContext* context, ModelLocalPose* pose, CObjectRecord* dopeSheet, float time,
+                                      std::uint32_t index, const SDopeSheetPlayParams* params, std::uint8_t* flag,
+                                      const SSequenceSegment& segment);
+/// Installs the dope-sheet runtime's entry (null: the pass applies nothing).
+void SetDopeSheetApplyCallIn(DopeSheetApplyCallIn callIn);
+
 class CSequentialAnimationPlayerObject final : public IModelAnimationDataObject {
 public:
     static constexpr std::uint32_t kSetupSteps = 2;
@@ -68,6 +79,11 @@ public:
     float WrapTime(float time, float loopStart, std::int32_t* loopCount) override;
     void Apply(CTaskContext* context, ModelLocalPose* pose, float weight, float time, float loopStart,
                std::int32_t loopCount, bool runJointLinks, IApplyHook* hook, const void* extra) override;
+    /// Clears the flag; with parameters runs the dope-sheet pass (every dope sheet in list
+    /// order at the clamped time with the located segment); then records the frame
+    /// floor(time × 60 + 0.5) in the pose.
+    void AfterApply(CTaskContext* context, ModelLocalPose* pose, float time, std::uint8_t* flag,
+                    const SDopeSheetPlayParams* params) override;
 
     /// The segment at sequence time `time`; false without segments.
     bool LocateSegment(float time, SSequenceSegment* out);

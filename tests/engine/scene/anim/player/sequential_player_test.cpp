@@ -4,6 +4,8 @@
 
 #include "engine/scene/anim/player/sequential_player.h"
 
+#include "engine/scene/anim/dope_sheet_play_params.h"
+
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_application.h"
 #include "tests/engine/scene/anim/player/player_test_support.h"
@@ -29,6 +31,62 @@ protected:
     std::vector<quon::VectorSRT> storage;
     quon::ModelLocalPose MakePose() { return skeleton.MakePose(&storage, &fixture.services.Allocator()); }
 };
+
+// What the dope-sheet pass handed the runtime.
+struct DopeSheetCall {
+    quon::CObjectRecord* dopeSheet;
+    float time;
+    std::uint32_t index;
+    std::uint32_t segment;
+    bool next;
+};
+std::vector<DopeSheetCall> g_dopeSheetCalls;
+
+void RecordDopeSheet(quon::CTaskContext*, quon::ModelLocalPose*, quon::CObjectRecord* dopeSheet, float time,
+                     std::uint32_t index, const quon::SDopeSheetPlayParams*, std::uint8_t*,
+                     const quon::SSequenceSegment& segment) {
+    g_dopeSheetCalls.push_back({dopeSheet, time, index, segment.index, segment.next});
+}
+
+TEST_F(Sequential, AfterApplyRunsTheDopeSheetsInListOrderAndRecordsTheFrame) {
+    RampAnimation a({1}, 1.0f, 1.0f), b({1}, 1.0f, 2.0f);
+    Name(0x41, &a);
+    Name(0x42, &b);
+    quon::CObjectRecord* first = NameThing(0x45);
+    quon::CObjectRecord* second = NameThing(0x46);
+    Values v;
+    v.Words("AnimationDataObjectNameHashArray", {0x41, 0x42}).Words("DopeSheetObjectNameHashArray", {0x46, 0x4F, 0x45});
+    quon::CSequentialAnimationPlayerObject* player = Make(v);
+    ASSERT_NE(player, nullptr);
+    quon::SetDopeSheetApplyCallIn(&RecordDopeSheet);
+    g_dopeSheetCalls.clear();
+    quon::ModelLocalPose pose = MakePose();
+    const quon::SDopeSheetPlayParams params;
+    std::uint8_t flag = 1;
+    player->AfterApply(nullptr, &pose, 1.5f, &flag, &params);
+    EXPECT_EQ(flag, 0u);
+    EXPECT_EQ(pose.currentFrame, 90);
+    ASSERT_EQ(g_dopeSheetCalls.size(), 2u) << "the name that found nothing is skipped";
+    EXPECT_EQ(g_dopeSheetCalls[0].dopeSheet, second);
+    EXPECT_EQ(g_dopeSheetCalls[1].dopeSheet, first);
+    EXPECT_EQ(g_dopeSheetCalls[1].index, 1u);
+    EXPECT_EQ(g_dopeSheetCalls[0].segment, 1u) << "the located segment";
+    g_dopeSheetCalls.clear();
+    player->AfterApply(nullptr, &pose, 9.0f, &flag, &params);
+    ASSERT_EQ(g_dopeSheetCalls.size(), 2u);
+    EXPECT_EQ(g_dopeSheetCalls[0].time, 2.0f) << "the time clamped to the length";
+    EXPECT_EQ(pose.currentFrame, 540) << "the frame of the time as given";
+
+    g_dopeSheetCalls.clear();
+    player->AfterApply(nullptr, &pose, 0.5f, &flag, nullptr);
+    EXPECT_TRUE(g_dopeSheetCalls.empty()) << "no parameters, no pass";
+    EXPECT_EQ(pose.currentFrame, 30);
+    player->AfterApply(nullptr, &pose, 1e30f, &flag, nullptr);
+    EXPECT_EQ(pose.currentFrame, 2147483647) << "saturated";
+    player->AfterApply(nullptr, &pose, NAN, &flag, nullptr);
+    EXPECT_EQ(pose.currentFrame, 0);
+    quon::SetDopeSheetApplyCallIn(nullptr);
+}
 
 TEST_F(Sequential, LengthsAndTheArrayRules) {
     RampAnimation a({1}, 1.0f, 1.0f), b({1}, 1.0f, 2.0f), c({1}, 1.0f, 3.0f);
