@@ -4,6 +4,7 @@
 #include "engine/scene/anim/player/util_objects.h"
 
 #include "engine/scene/anim/player/apply_pair.h"
+#include "engine/scene/ik/blend_space.h"
 
 #include "engine/core/object/object_record.h"
 #include "engine/scene/anim/pose_application.h"
@@ -11,6 +12,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <vector>
 
 namespace quon {
 
@@ -91,6 +93,18 @@ bool FindExactPoint2D(const float* points, std::uint32_t n, const float* query, 
         }
     }
     return false;
+}
+
+bool ComputeBlendWeights2D(const float* points, std::uint32_t n, const float* query, float* weights, int mode) {
+    if (FindExactPoint2D(points, n, query, weights)) return true;
+    if (n == 0 || n > 0x7FFFFFFFu || (mode != jxgl::BlendSpacePolar && mode != jxgl::BlendSpaceCartesian)) return false;
+    // The caller's floats need not be 16-byte aligned as the blend space's vectors are.
+    std::vector<jxgl::S_FLOAT_VECTOR4> vectors(n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        vectors[i] = {points[4 * i], points[4 * i + 1], points[4 * i + 2], points[4 * i + 3]};
+    }
+    return jxgl::ComputeBlendWeights(vectors.data(), static_cast<int>(n),
+                                     jxgl::S_FLOAT_VECTOR4{query[0], query[1], query[2], query[3]}, weights, mode);
 }
 
 // --- MotionGraph ------------------------------------------------------------------------------

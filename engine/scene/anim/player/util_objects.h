@@ -26,6 +26,10 @@ bool ComputeBlendWeights1D(const float* positions, std::uint32_t n, float x, flo
 /// One point (four floats each) equal to the query in all four components gets weight 1;
 /// false when none does (n = 1 always answers weight 1).
 bool FindExactPoint2D(const float* points, std::uint32_t n, const float* query, float* weights);
+/// Two-dimensional blend weights: the exact-point cases first, then mode 0 (polar) or 1
+/// (Cartesian) over the first two components; false for any other mode, for n = 0, or when
+/// the query lies outside every band.
+bool ComputeBlendWeights2D(const float* points, std::uint32_t n, const float* query, float* weights, int mode);
 
 /// Name hash of the property of a MotionGraph's own record that receives the play time (f32)
 /// before its script runs.

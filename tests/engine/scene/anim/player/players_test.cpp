@@ -369,6 +369,18 @@ TEST(BlendWeights, OneDimensionalTable) {
     EXPECT_EQ(w[1], 1.0f);
     EXPECT_EQ(w[0], 0.0f);
     EXPECT_FALSE(quon::FindExactPoint2D(points, 2, near, w)) << "all four components take part";
+
+    // Joined with the blend-space modes: an exact point still wins; between two points on x
+    // the Cartesian weights split by distance; an unknown mode is not handled.
+    const float line[8] = {0, 0, 0, 0, 2, 0, 0, 0};
+    const float middle[4] = {0.5f, 0, 0, 0};
+    ASSERT_TRUE(quon::ComputeBlendWeights2D(line, 2, middle, w, 1));
+    EXPECT_NEAR(w[0], 0.75f, 1e-5f);
+    EXPECT_NEAR(w[1], 0.25f, 1e-5f);
+    ASSERT_TRUE(quon::ComputeBlendWeights2D(points, 2, query, w, 7)) << "the exact match comes first";
+    EXPECT_EQ(w[1], 1.0f);
+    EXPECT_FALSE(quon::ComputeBlendWeights2D(line, 2, middle, w, 2));
+    EXPECT_FALSE(quon::ComputeBlendWeights2D(line, 0, middle, w, 1));
 }
 
 } // namespace players_test
