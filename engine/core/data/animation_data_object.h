@@ -166,8 +166,37 @@ public:
     /// Writes channel i's values at `time` into `out` (room floats); answers how many.
     virtual std::uint32_t EvaluateShapeWeights(float* out, std::uint32_t channel, float time, std::uint32_t room);
 
+    /// The shape values a channel carries: byte 15 of a G1A image, the low byte of a G2A
+    /// header's shape value field (the same number as GetShapeSetId; 0 unbound).
+    std::uint32_t GetValueCount() {
+        const std::int32_t id = GetShapeSetId();
+        return id > 0 ? static_cast<std::uint32_t>(id) & 0xFFu : 0u;
+    }
+    /// EvaluateShapeWeights under its sampling name.
+    std::uint32_t SampleValue(float* out, std::uint32_t channel, float time, std::uint32_t capacity) {
+        return EvaluateShapeWeights(out, channel, time, capacity);
+    }
+
     float length = 0.0f;  ///< play length in seconds
 };
+
+/// The binding entry points the creating type infos use: model data reads a G2A header when
+/// `useG2A` is set and `useKeyTable` clear, a key table when `useKeyTable` is set, spline
+/// curves otherwise; shape data never reads a key table; camera data only spline curves.
+inline void BindModelData(CG1AModelAnimationDataObject* object, const void* block, bool useG2A, bool useKeyTable) {
+    object->Bind(block, 0, useG2A, useKeyTable);
+}
+inline void BindShapeData(CG1AShapeAnimationDataObject* object, const void* block, bool useG2A) {
+    object->Bind(block, 0, useG2A, false);
+}
+inline void BindCameraData(CG1ACameraAnimationDataObject* object, const void* block) {
+    object->Bind(block, std::uint64_t{0});
+}
+/// The encoding word's option bits (bit 31 kept).
+inline void SetFlags(CG1AModelAnimationDataObject* object, std::uint32_t bits) { object->SetOptionFlag(bits); }
+inline void SetFlags(CG1AShapeAnimationDataObject* object, std::uint32_t bits) { object->SetOptionFlag(bits); }
+/// Sets the play length in seconds.
+inline void SetLength(CG1AModelAnimationDataObject* object, float seconds) { object->length = seconds; }
 
 } // namespace impl_jxgl
 } // namespace quon

@@ -266,6 +266,7 @@ TEST_F(AnimationDataRuntime, ShapeValuesQueueOnThePoseWithAReferenceUntilRelease
     auto* shape = static_cast<CG1AShapeAnimationDataObject*>(record->instance);
     ASSERT_TRUE(shape->IsValid());
     EXPECT_EQ(shape->GetShapeSetId(), 6);
+    EXPECT_EQ(shape->GetValueCount(), 6u) << "byte 15 is also the value count";
     EXPECT_EQ(shape->SampleChannel(0, 0.5f, nullptr), 0u) << "shapes have no joint parts";
     float one = 0.0f;
     EXPECT_EQ(shape->EvaluateShapeWeights(&one, 0, 0.5f, 1), 1u);
