@@ -2,10 +2,18 @@
 // CVantorApplication: the game's application object. The process entry calls Initialize,
 // then Run and Shutdown when Initialize succeeded.
 //
-// Today the object holds what the shell needs of it: the request word, the frame-rate
-// values and a frame loop that pumps one window message per turn until the window is
-// gone. The engine start-up, the engine main loop and the per-frame hooks grow here.
+// Besides being the engine's application it is the game's process-wide context: game code
+// reads the system pointer, the frame step, the stage byte, the held object references and
+// the request word directly.
+//
+// Each frame passes OnFrameBegin once (frame timing, request bits, the game flow step) and
+// the renderer's frame end once (OnRenderFrameEnd: one window message, the store callbacks,
+// the render meter). A WM_QUIT seen by the frame end sets request bit 0x1; the next frame
+// begin stops the main loop.
 
+#include "app/frame_timing.h"
+#include "app/object_ref_group.h"
+#include "engine/core/services/frame_meter.h"
 #include "engine/render/render_application.h"
 
 #include <atomic>
@@ -13,17 +21,83 @@
 
 namespace platform {
 class IWindowSystem;
+class IStore;
 namespace input {
 class IInputSystem;
 }
 }
 namespace quon {
 class CQuonSystem;
+class CTaskContext;
+}
+namespace jxgl {
+class CLockObject;
 }
 
 /// Bits of CVantorApplication::requestFlags.
 inline constexpr uint32_t kRequestQuit = 0x1;          ///< WM_QUIT seen: the loop ends after this turn
+inline constexpr uint32_t kRequestHoldA = 0x2;         ///< hold A taken (render lock owned)
+inline constexpr uint32_t kRequestHoldB = 0x4;         ///< hold B taken (render lock owned)
+inline constexpr uint32_t kRequestStageLoaded = 0x8;   ///< a stage was loaded: reset the player cameras
+inline constexpr uint32_t kRequestNoFeature100 = 0x10; ///< render feature 0x100 off
+inline constexpr uint32_t kRequestLayoutSplit = 0x20;  ///< the screen split changed
+inline constexpr uint32_t kRequestLayoutAlt = 0x40;    ///< the other camera layout
+inline constexpr uint32_t kRequestResetViewTime = 0x80;///< the main view's pending time to 0
 inline constexpr uint32_t kRequestDisplayReset = 0x100;///< apply the display mode again
+
+/// Camera layouts the request bits apply.
+inline constexpr uint32_t kCameraLayoutSplit = 0xB82579E4u;
+inline constexpr uint32_t kCameraLayoutAlt = 0x0CB76BD7u;
+
+/// Name hashes of the held objects, in entry order.
+inline constexpr uint32_t kSharedObjectName = 0x61AD16CFu;
+inline constexpr uint32_t kCameraGroupNames[7] = {0x38D04576u, 0x7BFD5B20u, 0x36C14145u, 0xF03C937Fu,
+                                                  0x1F3FB203u, 0x937EEA62u, 0xE17F5C21u};
+inline constexpr uint32_t kViewGroupNames[7] = {0x175E5FDBu, 0x175E5FDBu, 0x27FABDE8u, 0x27FABDE8u,
+                                                0x175E5FDBu, 0x175E5FDBu, 0};
+inline constexpr uint32_t kObjectPairANames[2] = {0x3F1332C4u, 0x07A37D0Fu};
+inline constexpr uint32_t kCallGroupNames[6] = {0xE65D70AEu, 0xF0792D7Du, 0x0DF449AEu,
+                                                0x44F973B9u, 0x3E3E42CDu, 0x12AAC2Cu};
+inline constexpr uint32_t kListGroupNames[4] = {0x4BAEAED6u, 0x93A75767u, 0x6AB10A8Eu, 0x2781C3E5u};
+inline constexpr uint32_t kObjectPairBNames[2] = {0xFD5CA92Eu, 0x1CA04A44u};
+inline constexpr uint32_t kMainViewName = 0xE1B6A687u;
+inline constexpr uint32_t kCommonObjectNames[18] = {
+    0x9D253571u, 0xE7FBD59Du, 0xBEA80976u, 0xA8ED3030u, 0x3627E1B1u, 0x45A0F6C7u, 0x18C86C69u, 0x0EBA1D12u, 0xF7C57A53u,
+    0x47A42FA8u, 0x48C7B32Du, 0xC7C4773Bu, 0x7BB9D36Du, 0x7549C822u, 0xDD50021Fu, 0xD50F0811u, 0x93637E41u, 0x13D2F0E5u};
+inline constexpr uint32_t kEnvironmentObjectName = 0x910603ACu;
+
+/// Where the render settings of a frame go (the main view's render-settings sink).
+class IRenderSettingsSink {
+public:
+    /// Receives the record.
+    virtual void ReceiveRenderSettings(const SRenderSettings& settings) = 0;
+    /// Receives the frame rate as an integer.
+    virtual void ReceiveFrameRate(int32_t rate) = 0;
+
+protected:
+    ~IRenderSettingsSink() = default;
+};
+
+/// The object every callGroup entry is: operation 1 runs with a context.
+class ICallGroupObject {
+public:
+    virtual ~ICallGroupObject() = default;
+    virtual void Call(quon::CTaskContext* context) = 0;
+};
+
+/// The movie request of GetMoviePath: 16 bytes, then the path buffer.
+struct SMovieRequest {
+    uint64_t header[2] = {};
+    char path[1024] = {};
+};
+
+/// The movie settings record of GetMovieSettings.
+struct SMovieSettings {
+    uint32_t mode = 0;
+    uint32_t pad = 0;
+    uint64_t value = 0;
+    uint8_t flag = 0;
+};
 
 /// Process-wide frame-rate values: divisor 1, 2 or 3 and the rate 60 / divisor, each kept
 /// twice as the frame code reads them from two places.
@@ -68,26 +142,104 @@ public:
         (void)request, (void)valueA, (void)valueB;
         return true;
     }
-    /// The renderer's graphics frame has begun / is about to end.
-    void OnRenderFrameBegin() override { ++renderFramesBegun; }
-    void OnRenderFrameEnd() override { ++renderFramesEnded; }
+    /// The renderer's graphics frame has begun: the view flags are refreshed.
+    void OnRenderFrameBegin() override;
+    /// The renderer's frame end: one window message (WM_QUIT sets request bit 0x1 and is
+    /// not dispatched), the cursor, the store callbacks and the render meter.
+    void OnRenderFrameEnd() override;
+
+    /// The engine's frame begin: frame timing, request bits, the game flow step, the player
+    /// frustums and the update meters (see application.cpp).
+    void OnFrameBegin(quon::CTaskContext* context, quon::CQuonSystem* frameSystem);
+    /// The render settings of this frame into `sink` (the record, then the frame rate).
+    SRenderSettings FillRenderSettings(quon::CTaskContext* context, IRenderSettingsSink* sink);
+
+    /// Takes (true) or gives back (false) hold A: the render lock plus bit 0x2. Taking a hold
+    /// already held and giving back one not held do nothing. False without a render lock.
+    bool SetHoldA(bool hold) { return SetHold(kRequestHoldA, hold); }
+    /// As SetHoldA with bit 0x4, on the same lock.
+    bool SetHoldB(bool hold) { return SetHold(kRequestHoldB, hold); }
+    /// While hold A is held, *word becomes 0. Answers the request word.
+    uint32_t GateRequestA(quon::CTaskContext* context, uint32_t* word);
+    /// While hold B is held, or an event state of 4..8 runs and bit 0 of `flags` is clear,
+    /// *firstWord becomes 0.
+    void GateRequestB(quon::CTaskContext* context, uint32_t* firstWord, uint32_t flags, int32_t eventState);
+
+    /// The current movie's path (language variants applied) into the request; untouched
+    /// without a movie manager or for an index outside 0..82.
+    void GetMoviePath(quon::CTaskContext* context, SMovieRequest* request);
+    /// Mode 1, flag byte 0.
+    void GetMovieSettings(quon::CTaskContext* context, SMovieSettings* out);
+    /// Calls operation 1 of callGroup entry `index`; false for an index outside 0..5 or an
+    /// entry without an instance.
+    bool CallGroupObject(quon::CTaskContext* context, uint32_t index);
+    /// Refreshes the idle byte of each view context of the main view.
+    void RefreshViewContextFlags();
+    /// Slot 43 and 44.
+    uint8_t GetQuietFlag() const { return quietFlag; }
+    const char* GetAssetRoot() const { return assetRoot; }
+
+    /// Starts the four meters with the core services' tick rate and clears the frame times.
+    void StartMeters(uint64_t ticksPerSecond);
+    /// Releases every held object reference (the shutdown's two halves) and clears the
+    /// groups; safe to call again.
+    void ReleaseHeldObjects();
+    /// Whether no object reference is held.
+    bool HoldsNoObjects() const;
 
     quon::CQuonSystem* system = nullptr;
-    /// 1 while a stage is active (the renderer tints the scene otherwise).
-    std::atomic<uint8_t> stageActive{0};
-    uint32_t renderFramesBegun = 0;
-    uint32_t renderFramesEnded = 0;
     /// Request and state bits; other threads read them, so every change is atomic.
     std::atomic<uint32_t> requestFlags{0};
+    SObjectRefEntry sharedObject;
+    CObjectRefGroup<7> cameraGroup;
+    CObjectRefGroup<7> viewGroup;
+    CObjectRefGroup<2> objectPairA;
+    CObjectRefGroup<6> callGroup;
+    CObjectRefGroup<4> listGroup;   ///< container, stage member, two permanent members
+    CObjectRefGroup<2> objectPairB;
+    CObjectRefGroup<1> mainView;
+    quon::CQuonSystem* databaseSystem = nullptr;
+    char assetRoot[1024] = {};
+    jxgl::CLockObject* renderLock = nullptr;
+    quon::CObjectRecord* commonObjects[18] = {};
+    quon::CObjectRecord* environmentObject = nullptr;
+    quon::CFrameMeter updateMeter;
+    uint64_t lastUpdateTime = 0;
+    quon::CFrameMeter renderMeter;
+    uint64_t lastRenderTime = 0;
+    quon::CFrameMeter appUpdateMeter;
+    quon::CFrameMeter vsyncMeter;
+    uint64_t lastFrameBeginTime = 0;
+    /// Seconds the current frame advances.
+    float frameStep = 0.0f;
+    uint32_t frameCount = 0;
+    /// 1 while a stage is active (the renderer tints the scene otherwise).
+    std::atomic<uint8_t> stageActive{0};
+    uint8_t eventFlag = 0;
+    uint8_t secondViewActive = 0;
+    uint8_t inFrameBegin = 0;
+    uint8_t quietFlag = 0;
+    uint8_t viewContextIdle[4] = {};
+    void* engineArena = nullptr;
+    uint32_t renderFramesBegun = 0;
+    uint32_t renderFramesEnded = 0;
+    /// Set when a frame begin saw the quit bit; the loop ends after this turn.
+    bool loopStopped = false;
 
     // Shell-side run state (set by the process entry, read for the run report).
     platform::IWindowSystem* windowSystem = nullptr;
     /// The input system the global systems start-up hands the input layer (may be null).
     platform::input::IInputSystem* inputSystem = nullptr;
-    uint32_t frameLimit = 0;     ///< 0: no limit
+    /// The store platform whose callbacks the frame end runs (may be null).
+    platform::IStore* store = nullptr;
+    uint32_t frameLimit = 0;     ///< 0: no limit; at the limit a user close request is posted
     uint32_t framesRun = 0;
     uint32_t closingFrames = 0;  ///< frames since g_appClosing was seen
     ERunEnd runEnd = ERunEnd::NotRun;
+
+private:
+    bool SetHold(uint32_t bit, bool hold);
+    void ApplyCameraLayout(uint32_t layoutHash);
 };
 
 /// One line for the run report.

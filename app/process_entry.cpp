@@ -208,6 +208,7 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
             g_application.windowSystem = &windows;
             g_application.inputSystem = platform.input.get();
             g_application.frameLimit = config.frameLimit;
+            g_application.store = platform.store.get();
             const bool initialized = config.initialize != nullptr
                                          ? config.initialize(config.initializeContext)
                                          : g_application.Initialize();
