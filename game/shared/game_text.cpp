@@ -2,6 +2,7 @@
 
 #include "game/shared/game_text.h"
 
+#include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/shared/checked_ids.h"
@@ -80,6 +81,15 @@ char* FormatCharacterName(const int32_t* rowId, int32_t languageCode, char* out,
         return Format(out, capacity, bothUsable, givenText, familyText);
     }
     return Format(out, capacity, false, familyText, givenText);
+}
+
+char* FormatOfficerName(const int32_t* officer, int32_t languageCode, char* out, size_t capacity) {
+    int32_t nameId = -1;
+    const CPlayerProgress* progress = PlayerProgress();
+    if (progress != nullptr && officer != nullptr && ClampCharacterId(*officer) >= 0) {
+        nameId = ClampIdTo(progress->officerName[*officer], kMaxNameId);
+    }
+    return FormatCharacterName(&nameId, languageCode, out, capacity);
 }
 
 char* FormatCharacterFullName(const int32_t* rowId, int32_t languageCode, char* out, size_t capacity) {

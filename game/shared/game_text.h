@@ -43,5 +43,8 @@ bool IsLanguageNotJapaneseOrTraditionalChinese(int32_t languageCode);
 /// The name of name-table row *rowId (table 225: family id, given id; texts in table 110) in
 /// the order of `languageCode`, into `out` (always terminated). Answers `out`.
 char* FormatCharacterName(const int32_t* rowId, int32_t languageCode, char* out, size_t capacity);
+/// The name of officer `*officer` (0..1699): its name id in the player progress (above 1100,
+/// -1 or no progress: none), formatted as FormatCharacterName does.
+char* FormatOfficerName(const int32_t* officer, int32_t languageCode, char* out, size_t capacity);
 /// As FormatCharacterName with the second text of each name-string row.
 char* FormatCharacterFullName(const int32_t* rowId, int32_t languageCode, char* out, size_t capacity);
