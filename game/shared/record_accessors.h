@@ -1,0 +1,66 @@
+#pragma once
+// Accessors of the game layer that read one field of a table row or of the player progress
+// and check it against a fixed range, so callers never see an out-of-range id: a row outside
+// a table reads as the table's default (zero) row, a value outside its range as -1 or false.
+//
+//   SRowHandle row = GetTableRow(kUnitModelParamTable, index);
+//   int32_t chara = GetRowCharaId(&row);      // 0..69, else -1
+
+#include <cstddef>
+#include <cstdint>
+
+/// Tables the row accessors name.
+inline constexpr int32_t kActionCameraTable = 1;       ///< rows of 40 bytes
+inline constexpr int32_t kCameraVibrationTable = 27;   ///< rows of 84 bytes
+inline constexpr int32_t kSpecialPositionTable = 30;   ///< rows of 8 bytes
+inline constexpr int32_t kUnitModelParamTable = 220;   ///< rows of 48 bytes
+
+/// A row of a table: its bytes (the table's default row when out of range) and index.
+struct SRowHandle {
+    const uint8_t* row = nullptr;
+    uint32_t index = 0;
+    uint32_t rowBytes = 0;   ///< bytes the row holds
+};
+
+/// Row `index` of table `tableId`; a missing table or a row past the count gives a zero row
+/// of up to 256 bytes.
+SRowHandle GetTableRow(int32_t tableId, uint32_t index);
+inline SRowHandle GetActionCameraRow(uint32_t index) { return GetTableRow(kActionCameraTable, index); }
+inline SRowHandle GetCameraVibrationRow(uint32_t index) { return GetTableRow(kCameraVibrationTable, index); }
+inline SRowHandle GetSpecialPositionRow(uint32_t index) { return GetTableRow(kSpecialPositionTable, index); }
+inline SRowHandle GetUnitModelParamRow(uint32_t index) { return GetTableRow(kUnitModelParamTable, index); }
+
+/// The unsigned 16-bit value at byte 0, 2 or 4 of the row (0 when the row is shorter).
+uint16_t GetRowU16At0(const SRowHandle* row);
+uint16_t GetRowU16At2(const SRowHandle* row);
+uint16_t GetRowU16At4(const SRowHandle* row);
+/// The unsigned 16-bit value at byte 4, at most 4000.
+uint16_t GetRowValueCapped4000(const SRowHandle* row);
+/// The unsigned 16-bit value at byte 10, at most 600.
+uint16_t GetRowValueCapped600(const SRowHandle* row);
+/// The signed 16-bit value at byte 4 when 0..299, else -1 (also for a null row).
+int32_t GetRowIdBelow300(const SRowHandle* row);
+/// The signed 8-bit value at byte 46 when 0..69, else -1.
+int32_t GetRowCharaId(const SRowHandle* row);
+
+/// The name id of officer `officer` in the player progress when 0..1100, else -1 (also for
+/// an officer outside 0..1699 or without progress data).
+int32_t GetOfficerNameIdFromProgress(int32_t officer);
+/// Whether the id lies in 0..69.
+inline bool IsCharaIdInRange(int32_t id) { return id >= 0 && id <= 69; }
+/// Whether the value lies in 0..4.
+inline bool IsSmallIndexInRange(int32_t value) { return value >= 0 && value <= 4; }
+
+/// A record whose flags the game resets: third member -1, second 0, flags keep bits 1 and
+/// 13..31 with bit 1 set.
+struct SFlaggedRecord {
+    uint64_t first = 0;
+    uint64_t second = 0;
+    int64_t third = 0;
+    uint32_t flags = 0;
+};
+void ResetRecordFlags(SFlaggedRecord* record);
+
+/// printf into `buffer` of `size` bytes: the characters written, or -1 when the text does
+/// not fit (the buffer then holds the empty text) or the format fails.
+int FormatToBuffer(char* buffer, size_t size, const char* format, ...) __attribute__((format(printf, 3, 4)));
