@@ -57,7 +57,18 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     block[0] = std::uint8_t(block.size());
     block[1] = block[2] = block[3] = 0;
     cloth.arrays = {block, std::vector<std::uint8_t>(16), std::vector<std::uint8_t>(24), {}, {}, {}, {}, {}};
-    model.chunks.push_back({"NUNO", 0x30303330, {tools::G1MList(3, {cloth})}});
+    tools::G1MListEntry nuno4;  // a NUNO 4 entry: header, variable block, two arrays, one variable record
+    nuno4.header.assign(20, 0);  // "0030": the short header, then the block
+    nuno4.header[0] = 1;  // one record
+    nuno4.header[4] = 1;  // field 1
+    std::vector<std::uint8_t> vectors(4 + 4 * 16, 3);
+    vectors[0] = std::uint8_t(vectors.size());
+    vectors[1] = vectors[2] = vectors[3] = 0;
+    std::vector<std::uint8_t> record(12, 1);
+    record[6] = 12;
+    record[7] = 0;
+    nuno4.arrays = {vectors, {}, {}, std::vector<std::uint8_t>(28), {}, {}, record};
+    model.chunks.push_back({"NUNO", 0x30303330, {tools::G1MList(3, {cloth}), tools::G1MList(4, {nuno4})}});
     seeds->push_back(tools::WriteG1M(model));
     model.geometry->version = 0x30303430;  // "0040": short headers
     seeds->push_back(tools::WriteG1M(model));
