@@ -343,7 +343,7 @@ TEST_F(Players, MotionGraphKeepsOnlyAModelReference) {
     EXPECT_EQ(graph->GetTrackCount(0.0f), 0xFFFFFFFFu);
 }
 
-TEST(BlendWeights, OneDimensionalTable) {
+TEST(BlendWeights, OneDimensionalTableAndTwoDimensionalModes) {
     struct Case {
         std::vector<float> positions;
         float x;
