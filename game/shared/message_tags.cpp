@@ -438,57 +438,58 @@ bool Append(char* out, size_t capacity, size_t& written, const char* p, size_t n
     return true;
 }
 
-} // namespace message_tags
-
-void CopyLeadingCharacters(char* out, size_t capacity, const char* text, uint32_t count) {
+/// The walk both partial copies share. Before each byte `policy.Done()` may end it; escape
+/// sequences are always copied, line feeds when `policy.LineFeed()` says so, and character
+/// number n (from 1) when `policy.Character(n)` says so. Output that does not fit ends it.
+template <class Policy>
+void CopyPartial(char* out, size_t capacity, const char* text, Policy& policy) {
     if (out == nullptr || capacity == 0) return;
     size_t written = 0;
-    uint32_t copied = 0;
-    for (const char* p = text; p != nullptr && *p != '\0';) {
-        if (copied >= count && copied > 0) break;
+    uint32_t number = 0;
+    for (const char* p = text; p != nullptr && *p != '\0' && !policy.Done();) {
+        size_t n = 1;
+        bool copy = true;
         if (*p == 27) {
-            const size_t n = EscapeBytes(p);
-            if (!Append(out, capacity, written, p, n)) break;
-            p += n;
-            continue;
+            n = EscapeBytes(p);
+        } else if (*p == '\n') {
+            copy = policy.LineFeed();
+        } else {
+            n = CharBytes(p);
+            copy = policy.Character(++number);
         }
-        if (*p == '\n') {
-            if (!Append(out, capacity, written, p, 1)) break;
-            ++p;
-            continue;
-        }
-        const size_t n = CharBytes(p);
-        if (!Append(out, capacity, written, p, n)) break;
+        if (copy && !Append(out, capacity, written, p, n)) break;
         p += n;
-        ++copied;
     }
     out[written] = '\0';
 }
 
+} // namespace message_tags
+
+void CopyLeadingCharacters(char* out, size_t capacity, const char* text, uint32_t count) {
+    struct Leading {
+        uint32_t count;
+        uint32_t copied = 0;
+        bool Done() const { return copied >= count && copied > 0; }
+        bool LineFeed() const { return true; }
+        bool Character(uint32_t) { return ++copied, true; }
+    } policy{count};
+    CopyPartial(out, capacity, text, policy);
+}
+
 void CopyCharactersFrom(char* out, size_t capacity, const char* text, uint32_t first, uint32_t count) {
-    if (out == nullptr || capacity == 0) return;
-    size_t written = 0;
-    uint32_t passed = 0;
-    uint32_t copied = 0;
-    for (const char* p = text; p != nullptr && *p != '\0' && copied < count;) {
-        if (*p == 27) {
-            const size_t n = EscapeBytes(p);
-            if (!Append(out, capacity, written, p, n)) break;
-            p += n;
-            continue;
-        }
-        if (*p == '\n') {
-            if (passed > first && !Append(out, capacity, written, p, 1)) break;
-            ++p;
-            continue;
-        }
-        const size_t n = CharBytes(p);
-        ++passed;
-        if (passed > first) {
-            if (!Append(out, capacity, written, p, n)) break;
+    struct From {
+        uint32_t first;
+        uint32_t count;
+        uint32_t passed = 0;
+        uint32_t copied = 0;
+        bool Done() const { return copied >= count; }
+        bool LineFeed() const { return passed > first; }
+        bool Character(uint32_t number) {
+            passed = number;
+            if (number <= first) return false;
             ++copied;
+            return true;
         }
-        p += n;
-    }
-    out[written] = '\0';
+    } policy{first, count};
+    CopyPartial(out, capacity, text, policy);
 }
