@@ -11,11 +11,13 @@
 #include "platform/os/memory_pool.h"
 #include "platform/os/single_instance.h"
 #include "platform/platform.h"
+#include "engine/online/data_store.h"
 #include "platform/store/store.h"
 #include "platform/window/window_system.h"
 
 #include <cinttypes>
 #include <cstdio>
+#include <optional>
 #include <cstring>
 
 namespace {
@@ -156,6 +158,9 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
         return 0;
     }
     ReadLobbyId(platform, commandLine);
+    // The remote data store lives while the store platform runs.
+    std::optional<CDX11DataStore> dataStore(std::in_place, platform.store.get());
+    SetDataStore(&*dataStore);
 
     // 7. The settings record, built once for the process.
     static SAppSettings s_appSettings = SAppSettings::MakeDefault();
@@ -240,6 +245,8 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
 
     // 21. Settings pointer, store, guard.
     g_appSettings = nullptr;
+    SetDataStore(nullptr);
+    dataStore.reset();
     platform.store->Shutdown();
     guard.Release();
     g_windowSystem = nullptr;

@@ -44,3 +44,10 @@ void CDX11DataStore::OnReadComplete(const platform::RemoteFileResult& result) {
     m_readState = result.ok ? EState::Done : EState::Failed;
     if (result.ok) m_readBytes = result.bytes;
 }
+
+namespace data_store_detail {
+CDX11DataStore* g_dataStore = nullptr;
+} // namespace data_store_detail
+
+CDX11DataStore* GetDataStore() { return data_store_detail::g_dataStore; }
+void SetDataStore(CDX11DataStore* store) { data_store_detail::g_dataStore = store; }

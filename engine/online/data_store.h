@@ -58,3 +58,8 @@ private:
     EState m_readState = EState::Idle;
     std::vector<uint8_t> m_readBytes;
 };
+
+/// The process's data store (made by the process entry once the store platform has started,
+/// gone before it shuts down), or null.
+CDX11DataStore* GetDataStore();
+void SetDataStore(CDX11DataStore* store);

@@ -3,6 +3,8 @@
 
 #include "app/process_entry.h"
 
+#include "engine/online/data_store.h"
+
 #include "app/app_globals.h"
 #include "game/memory/app_memory_allocator.h"
 #include "app/app_settings.h"
@@ -132,11 +134,13 @@ struct HeapSnapshot {
     bool allocated = false;
     uint32_t initializeCalls = 0;
     bool answer = true;
+    bool dataStore = false;
 };
 
 bool LookAtHeaps(void* context) {
     auto* snapshot = static_cast<HeapSnapshot*>(context);
     ++snapshot->initializeCalls;
+    snapshot->dataStore = GetDataStore() != nullptr;
     for (int32_t i = 0; i < kAppHeapCount; ++i) {
         snapshot->index[i] = GetAppHeap(i).GetIndex();
         snapshot->size[i] = GetAppHeap(i).GetHeapSize();
@@ -162,6 +166,8 @@ TEST(ProcessEntry, HeapsAreCarvedByTheTableAndHeapNineTakesTheRest) {
     ASSERT_EQ(RunWithSnapshot(h, h.ScaledConfig(), snapshot, result), 0);
     ASSERT_EQ(snapshot.initializeCalls, 1u);
     EXPECT_TRUE(snapshot.allocated);
+    EXPECT_TRUE(snapshot.dataStore) << "the remote data store exists while the application runs";
+    EXPECT_EQ(GetDataStore(), nullptr) << "and is gone before the store platform shuts down";
 
     uint64_t pagesTaken = 0;
     uint64_t carved = 0;
