@@ -29,8 +29,8 @@ namespace model_displayset_test {
 
 using quon::CObjectRecord;
 
-constexpr std::uint32_t kModelData = 0x500, kBindTable = 0x501, kSwapTable = 0x502, kCollision = 0x510,
-                        kRig = 0x540;
+constexpr std::uint32_t kModelData = 0x500, kBindTable = 0x501, kSwapTable = 0x502, kOidTable = 0x503,
+                        kCollision = 0x510, kRig = 0x540;
 constexpr std::uint32_t kTextures = 0x9001, kOtherTextures = 0x9002, kRigScript = 0x9003, kPartsSet = 0x9004,
                         kShader0 = 0x9010, kShader1 = 0x9011, kSwapShader = 0x9012;
 
@@ -75,10 +75,10 @@ private:
 class ModelDisplaysetTest : public testing::Test {
 protected:
     void SetUp() override {
-        fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &object3D, &displayset, &textures, &shaders,
+        fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &object3D, &displayset, &textures, &shaders, &materials,
                           quon::GetDisplaysetTypeInfo(quon::kModelDisplaysetTypeHash)});
         std::vector<quon::SResourceTableRecord> records;
-        for (std::uint32_t h : {kModelData, kBindTable, kSwapTable}) records.push_back({h, 0xAAAA, 3u << 24});
+        for (std::uint32_t h : {kModelData, kBindTable, kSwapTable, kOidTable}) records.push_back({h, 0xAAAA, 3u << 24});
         for (std::uint32_t i = 0; i < 4; ++i) records.push_back({kCollision + i, 0xAAAA, 3u << 24});
         for (std::uint32_t i = 0; i < 33; ++i) records.push_back({kRig + i, 0xAAAA, 3u << 24});
         ASSERT_TRUE(system->GetResourceManager().BuildTable(system, records.data(), static_cast<std::uint32_t>(records.size())));
@@ -128,6 +128,7 @@ protected:
     test::TestType displayset{"Displayset", quon::kDisplaysetFolderTypeHash, {quon::k3DFolderTypeHash}};
     HolderType textures{"Textures", quon::kTexturesRenderStateTypeHash, {quon::kObjectTypeHash}};
     HolderType shaders{"Shader", 0x7000, {quon::kObjectTypeHash}};
+    HolderType materials{"Material", 0xC1242145u, {quon::kObjectTypeHash}};
     test::QuonSystemFixture fixture;
     quon::CQuonSystem* system = fixture.system.get();
     quon::impl_jxgl::CVantorRenderer renderer;
@@ -415,6 +416,37 @@ TEST_F(ModelDisplaysetTest, SetUpBuildsTheInstanceFromTheRenderSet) {
     for (std::uint32_t h : {kModelData, kBindTable, kSwapTable, kRig + 32}) EXPECT_EQ(Refs(h), 0u);
     renderer.GetRenderResourceCache().Release(nullptr, shaderValue);
     program->Release();
+}
+
+TEST_F(ModelDisplaysetTest, ResourceSetMaterialsWaitForTheirObjectsWithoutSpinning) {
+    RenderSetFixture fx;
+    fx.set.oidBindTableHash = kOidTable;
+    const std::uint32_t nodeNames[3] = {2, 0xA1, 0xA2};
+    BindTable table({});
+    Load(kModelData, &fx.set);
+    Load(kBindTable, &table.index);
+    Load(kOidTable, const_cast<std::uint32_t*>(nodeNames));
+    materials.setupStepsPerCall = 4;  // ready on its second set-up call
+    CObjectRecord* material = Named(&materials, 0x9020);
+    Values v = Required();
+    v.U32("ResourceSetMaterialsReference", {0xA1, 0x9020, 0xA1, 0x9021});
+    CObjectRecord* record = Create(v);
+    quon::ModelDisplaysetInstance* m = Model(record);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(record->ProceedSetup(nullptr, system));  // the node names are loading
+    EXPECT_FALSE(record->ProceedSetup(nullptr, system));  // the material object is half way
+    EXPECT_EQ(m->nodeObjects, nullptr);
+    EXPECT_EQ(material->GetUserCount(), 1u);              // the waiting step kept nothing
+    EXPECT_TRUE(record->ProceedSetup(nullptr, system));
+    ASSERT_NE(m->nodeObjects, nullptr);
+    EXPECT_EQ(m->nodeObjects[0], material);               // the first pair of key 0xA1
+    EXPECT_EQ(m->nodeObjects[1], nullptr);
+    EXPECT_EQ(material->GetUserCount(), 2u);
+    EXPECT_EQ(Refs(kOidTable), 1u);
+    record->Release(nullptr, system);
+    models.back() = nullptr;
+    EXPECT_EQ(material->GetUserCount(), 1u);
+    EXPECT_EQ(Refs(kOidTable), 0u);
 }
 
 TEST_F(ModelDisplaysetTest, RunsPastTheTemplatesFailTheSetUp) {
