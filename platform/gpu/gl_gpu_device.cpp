@@ -51,14 +51,16 @@ public:
         bool ok = false;
         m_thread = std::thread([this, &setup, &ok] {
             pthread_setname_np(pthread_self(), "GpuGlThread");
-            ok = setup();
+            // The caller's `ok` is gone once it has seen m_started: the thread keeps its own.
+            const bool started = setup();
             {
                 std::lock_guard<std::mutex> lock(m_mutex);
+                ok = started;
                 m_started = true;
-                if (!ok) m_stop = true;
+                if (!started) m_stop = true;
             }
             m_changed.notify_all();
-            if (ok) Loop();
+            if (started) Loop();
         });
         std::unique_lock<std::mutex> lock(m_mutex);
         m_changed.wait(lock, [this] { return m_started; });
