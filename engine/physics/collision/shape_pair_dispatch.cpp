@@ -1,14 +1,13 @@
 // Shape-pair dispatch tables; see shape_pair_dispatch.h.
 //
-// The routines: the geometry library's dedicated pair queries where it has them (box–box
-// overlap, box, capsule and triangle pairs), the portal solver over the two support mappings
-// for the other convex pairs, one contact from the penetration witness points, and the height
-// grid rows as the lower kind's triangle routine over the grid triangles under the shape's box.
+// The routines: the geometry library's pair queries and contact generators for every pair of
+// the primitive kinds (box, sphere, cylinder, capsule, triangle, convex), each of them
+// against a collision mesh, and each of them and the mesh against a height grid.
 
 #include "engine/physics/collision/shape_pair_dispatch.h"
 
 #include "engine/physics/collision/collision_shape.h"
-#include "engine/physics/collision/hull_mesh_shape.h"
+#include "engine/physics/collision/grid_pairs.h"
 #include "engine/physics/geometry/box_overlap.h"
 #include "engine/physics/geometry/box_triangle.h"
 #include "engine/physics/geometry/geometry_vector.h"
@@ -203,127 +202,28 @@ PairRoutines MeshRow(int lower) {
     }
 }
 
-// --- height grid rows: the lower kind's triangle routine over the grid triangles ----------
-// Calls visit(triangle) for the world triangles of every grid cell under the box; stops early
-// when visit answers false. Answers how many triangles were visited.
-template <class Visit>
-int ForEachGridTriangle(const HeightGrid& grid, const Aabb& box, Visit visit) {
-    const HeightGridData* data = grid.data;
-    if (data == nullptr) return 0;
-    const HeightGridImageHeader& h = data->Header();
-    const float gx0 = box.min.x + data->offsetX, gx1 = box.max.x + data->offsetX;
-    const float gz0 = box.min.z + data->offsetZ, gz1 = box.max.z + data->offsetZ;
-    if (!(gx1 >= 0.0f && gz1 >= 0.0f && gx0 <= data->extentX && gz0 <= data->extentZ)) return 0;  // NaN too
-    const auto cell = [&](float g, int count) {
-        return int(std::clamp(std::floor(g / h.cellSize), 0.0f, float(count - 1)));
-    };
-    const int c0 = cell(gx0, h.columns), c1 = cell(gx1, h.columns);
-    const int r0 = cell(gz0, h.rows), r1 = cell(gz1, h.rows);
-    int visited = 0;
-    for (int r = r0; r <= r1; ++r) {
-        for (int c = c0; c <= c1; ++c) {
-            Triangle cellTriangles[2];
-            HeightGridCellTriangles(*data, c, r, cellTriangles);
-            for (Triangle& t : cellTriangles) {
-                const V4 offset{-data->offsetX, -data->offsetY, -data->offsetZ, 0.0f};
-                t.a = GeoAdd(t.a, offset);
-                t.b = GeoAdd(t.b, offset);
-                t.c = GeoAdd(t.c, offset);
-                t.a.w = t.b.w = t.c.w = 0.0f;
-                TriangleUpdatePlane(t);
-                ++visited;
-                if (!visit(t)) return visited;
-            }
-        }
-    }
-    return visited;
-}
+// --- height grid rows: the grid bodies per kind ---------------------------------------------
+int NoContacts(ContactManifold&, const void*, const void*) { return 0; }
 
-// The world box of a record of kind K (kinds 0..5).
-template <int K>
-Aabb RecordBox(const void* record) {
-    if constexpr (K == kShapeBox) return ObbComputeAabb(*static_cast<const Obb*>(record));
-    if constexpr (K == kShapeSphere) return SphereComputeAabb(*static_cast<const Sphere*>(record));
-    if constexpr (K == kShapeCylinder) return CylinderComputeAabb(*static_cast<const Cylinder*>(record));
-    if constexpr (K == kShapeCapsule) return CapsuleComputeAabb(*static_cast<const Capsule*>(record));
-    if constexpr (K == kShapeConvex) return ConvexShapeGetWorldAabb(*static_cast<const ConvexPrimitive*>(record));
-    return TriangleComputeAabb(*static_cast<const Triangle*>(record));
-}
-
-template <int K>
-bool GridOverlap(const void* shape, const void* grid) {
-    const PairRoutines row = ConvexRow(K, kShapeTriangle);
-    bool hit = false;
-    ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), RecordBox<K>(shape), [&](const Triangle& t) {
-        hit = row.overlap(shape, &t);
-        return !hit;
-    });
-    return hit;
-}
-
-template <int K>
-bool GridPenetration(V4* onShape, V4* onGrid, const void* shape, const void* grid, V4* normal) {
-    const PairRoutines row = ConvexRow(K, kShapeTriangle);
-    float deepest = -1.0f;
-    ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), RecordBox<K>(shape), [&](const Triangle& t) {
-        V4 a, b, n;
-        if (row.penetration(&a, &b, shape, &t, &n)) {
-            const float depth = GeoLengthSquared(GeoSub(a, b));
-            if (depth > deepest) {
-                deepest = depth;
-                *onShape = a;
-                *onGrid = b;
-                if (normal != nullptr) *normal = n;
-            }
-        }
-        return true;
-    });
-    return deepest >= 0.0f;
-}
-
-template <int K>
-bool GridClosest(V4* onShape, V4* onGrid, const void* shape, const void* grid) {
-    const PairRoutines row = ConvexRow(K, kShapeTriangle);
-    float best = FLT_MAX;
-    bool overlapping = false;
-    V4 bestA{}, bestB{};
-    // The shape's box widened by its own size finds the nearby cells; with none under it there
-    // is no answer (false, outputs untouched).
-    Aabb box = RecordBox<K>(shape);
-    const V4 extent = GeoSub(box.max, box.min);
-    box.max = GeoAdd(box.max, extent);
-    box.min = GeoSub(box.min, extent);
-    const int visited = ForEachGridTriangle(*static_cast<const HeightGrid*>(grid), box, [&](const Triangle& t) {
-        V4 a, b;
-        if (!row.closest(&a, &b, shape, &t)) {
-            overlapping = true;
-            return false;
-        }
-        const float d = GeoLengthSquared(GeoSub(a, b));
-        if (d < best) {
-            best = d;
-            bestA = a;
-            bestB = b;
-        }
-        return true;
-    });
-    if (visited == 0 || overlapping || best == FLT_MAX) return false;
-    *onShape = bestA;
-    *onGrid = bestB;
-    return true;
-}
-
-template <int K>
-constexpr PairRoutines kGridRow{GridOverlap<K>, GridPenetration<K>, GridClosest<K>, nullptr};
+template <class X, int32_t (*Contacts)(ContactManifold&, const X&, const HeightGrid&)>
+constexpr PairRoutines kGridRow{Overlap<X, HeightGrid, GridOverlap>, Penetration<X, HeightGrid, GridPenetration>,
+                                Closest<X, HeightGrid, GridClosestPoints>, ManifoldOf<X, HeightGrid, Contacts>};
 
 PairRoutines GridRow(int lower) {
     switch (lower) {
-    case kShapeBox: return kGridRow<kShapeBox>;
-    case kShapeSphere: return kGridRow<kShapeSphere>;
-    case kShapeCylinder: return kGridRow<kShapeCylinder>;
-    case kShapeCapsule: return kGridRow<kShapeCapsule>;
-    case kShapeTriangle: return kGridRow<kShapeTriangle>;
-    case kShapeConvex: return kGridRow<kShapeConvex>;
+    case kShapeBox: return kGridRow<Obb, ObbGridContacts>;
+    case kShapeSphere: return kGridRow<Sphere, SphereGridContacts>;
+    case kShapeCylinder: return kGridRow<Cylinder, CylinderGridContacts>;
+    case kShapeCapsule: return kGridRow<Capsule, CapsuleGridContacts>;
+    case kShapeTriangle: return kGridRow<Triangle, TriangleGridContacts>;
+    case kShapeConvex: return kGridRow<ConvexPrimitive, ConvexGridContacts>;
+    case kShapeMesh: {
+        // The mesh meets the grid in the three questions but makes no contacts.
+        PairRoutines r{Overlap<CollisionMesh, HeightGrid, GridOverlap>,
+                       Penetration<CollisionMesh, HeightGrid, GridPenetration>,
+                       Closest<CollisionMesh, HeightGrid, GridClosestPoints>, NoContacts};
+        return r;
+    }
     default: return PairRoutines{};
     }
 }
