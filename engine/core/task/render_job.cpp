@@ -71,6 +71,10 @@ void CRenderJobHandOver::ReleaseJob(IRenderJob*& job, CTaskContext* context) {
     job = nullptr;
 }
 
+CFrameRendererBase* GetFrameRenderer(CQuonSystem* system) {
+    return system != nullptr ? dynamic_cast<CFrameRendererBase*>(system->GetRenderer()) : nullptr;
+}
+
 static CFrameRendererBase* FrameRenderer(CQuonSystem& system) {
     return dynamic_cast<CFrameRendererBase*>(system.GetRenderer());
 }

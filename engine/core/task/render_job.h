@@ -32,6 +32,7 @@ class CTaskScheduler;
 struct CObjectRecord;
 class IRenderJobSource;
 class IRenderJob;
+class ITaskCallbackHandler;
 
 /// What the main loop and the hand-over ask of the renderer beyond CRendererBase. The
 /// application's renderer derives from this class; the system holds it as its CRendererBase.
@@ -65,6 +66,19 @@ public:
     virtual bool KickRenderJob(CQuonSystem* system, IRenderJobSource* source, std::uint8_t serial, IRenderJob* job,
                                bool flag) = 0;
 
+    /// The application's task callback handler, or none.
+    ITaskCallbackHandler* GetTaskCallbackHandler() const { return m_taskCallbackHandler; }
+    void SetTaskCallbackHandler(ITaskCallbackHandler* handler) { m_taskCallbackHandler = handler; }
+    /// The particle system's wind member: present when the renderer answers non-null (the
+    /// frame graph then installs the wind callback).
+    virtual void* GetWindMember() { return nullptr; }
+    /// Hands a screen-layout object's payload to the renderer's screen-layout system; false
+    /// when the renderer has none.
+    virtual bool RebindScreenLayout(CQuonSystem* system, void* payload) {
+        (void)system, (void)payload;
+        return false;
+    }
+
     /// Asks for a renderer rebuild at the next main-loop turn (a display change).
     void RequestRebuild() { m_requests.fetch_or(kRebuildRequest, std::memory_order_acq_rel); }
     std::uint32_t GetRequestFlags() const { return m_requests.load(std::memory_order_acquire); }
@@ -78,7 +92,11 @@ protected:
 private:
     // Written by any thread (display changes, frame notifications), taken by the main loop.
     std::atomic<std::uint32_t> m_requests{0};
+    ITaskCallbackHandler* m_taskCallbackHandler = nullptr;
 };
+
+/// The frame renderer of `system` (none when it has none or another kind).
+CFrameRendererBase* GetFrameRenderer(CQuonSystem* system);
 
 /// A per-frame render job, made by a render graph instance for one frame serial.
 class IRenderJob {

@@ -2,8 +2,12 @@
 
 #include "engine/scene/frame/frame_type_install.h"
 
+#include "engine/scene/frame/frame_jobs.h"
+#include "engine/scene/frame/frame_sync_task_node.h"
 #include "engine/scene/frame/list_update_task_nodes.h"
 #include "engine/scene/frame/script_frame_jobs.h"
+#include "engine/scene/frame/view_registration_task_nodes.h"
+#include "engine/scene/frame/wind_registration_task_node.h"
 
 namespace quon {
 
@@ -23,6 +27,19 @@ const STypeInfoRow kFrameRows[] = {
     {kUpdateObjectWithScriptTypeHash, &AsTypeInfo<&GetUpdateObjectWithScriptTypeInfo>},
     {kUpdateWithScriptTypeHash, &AsTypeInfo<&GetUpdateWithScriptTypeInfo>},
     {kEvaluateScriptTypeHash, &AsTypeInfo<&GetEvaluateScriptTypeInfo>},
+    {kFrameSyncTypeHash, &AsTypeInfo<&GetFrameSyncTypeInfo>},
+    {kApplicationCallbackTypeHash, &AsTypeInfo<&GetApplicationCallbackTypeInfo>},
+    {kSimpleCameraManipulateTypeHash, &AsTypeInfo<&GetSimpleCameraManipulateTypeInfo>},
+    {kUpdatePlaceableTypeHash, &AsTypeInfo<&GetUpdatePlaceableTypeInfo>},
+    {kUpdateLevelEventTypeHash, &AsTypeInfo<&GetUpdateLevelEventTypeInfo>},
+    {kBeginRegisterLightTypeHash, &AsTypeInfo<&GetBeginRegisterLightTypeInfo>},
+    {kRegisterLightByListContainerTypeHash, &AsTypeInfo<&GetRegisterLightByListContainerTypeInfo>},
+    {kEndRegisterLightAndBeginRegisterPrimitiveTypeHash,
+     &AsTypeInfo<&GetEndRegisterLightAndBeginRegisterPrimitiveTypeInfo>},
+    {kRegisterScenePlaceableByListContainerTypeHash, &AsTypeInfo<&GetRegisterScenePlaceableByListContainerTypeInfo>},
+    {kRegisterWindByOctreeManagerTypeHash, &AsTypeInfo<&GetRegisterWindByOctreeManagerTypeInfo>},
+    {kEndRegisterPrimitiveTypeHash, &AsTypeInfo<&GetEndRegisterPrimitiveTypeInfo>},
+    {kCommitToNextRenderTypeHash, &AsTypeInfo<&GetCommitToNextRenderTypeInfo>},
 };
 
 } // namespace frame_type_install

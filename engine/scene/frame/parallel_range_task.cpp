@@ -72,4 +72,22 @@ void RunParallelRange(CTask* task, const SParallelJob& job, std::uint32_t count)
     CTaskScheduler::WaitCounter(task->worker, task, false);
 }
 
+void RunParallelRangeSet(CTask* task, const SParallelJob& job, const std::uint32_t* begins, const std::uint32_t* ends,
+                         std::uint32_t count) {
+    if (count == 0 || job.step == nullptr) return;
+    if (task == nullptr || task->worker == nullptr) {
+        for (std::uint32_t i = 0; i < count; ++i) job.step(job.context, begins[i], ends[i], task);
+        return;
+    }
+    // One for each range and one for this task's own wait.
+    task->counter.store(count + 1, std::memory_order_release);
+    for (std::uint32_t i = count; i-- > 0;) {
+        if (!parallel_range_task::PushRange(task, job, begins[i], ends[i])) {
+            task->counter.fetch_sub(1, std::memory_order_acq_rel);
+            job.step(job.context, begins[i], ends[i], task);
+        }
+    }
+    CTaskScheduler::WaitCounter(task->worker, task, false);
+}
+
 } // namespace quon

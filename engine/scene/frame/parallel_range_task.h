@@ -34,4 +34,11 @@ struct SParallelJob {
 /// had are replaced by walking their range in place.
 void RunParallelRange(CTask* task, const SParallelJob& job, std::uint32_t count);
 
+/// Runs `job` over `count` ranges [begins[i], ends[i]) at once: one child task per range,
+/// started from the last range to the first, each halving further while it holds more than
+/// the threshold; waits (running other tasks) until all are done. Without a running task, or
+/// for a child that cannot be made, the range is walked in place.
+void RunParallelRangeSet(CTask* task, const SParallelJob& job, const std::uint32_t* begins, const std::uint32_t* ends,
+                         std::uint32_t count);
+
 } // namespace quon

@@ -8,6 +8,8 @@
 #include "engine/core/object/object_type_info_base.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/core/task/task_graph.h"
+#include "engine/core/task/task_scheduler.h"
 #include "engine/scene/setting/property_table.h"
 #include "engine/core/base/debug_print.h"
 
@@ -41,7 +43,33 @@ void ReleaseAll(CObjectRecord** records, std::uint32_t count, CTaskContext* cont
 
 using namespace task_node_type_info;
 
+bool ResolveTaskNodeObjects(const std::uint32_t* hashes, std::uint32_t count, CObjectRecord** out,
+                            CTaskContext* context, CQuonSystem* system) {
+    bool ok = true;
+    for (std::uint32_t base = 0; base < count; base += kTaskNodeHashBatch) {
+        std::uint32_t batch[kTaskNodeHashBatch];
+        const std::uint32_t n = count - base < kTaskNodeHashBatch ? count - base : kTaskNodeHashBatch;
+        std::memcpy(batch, hashes + base, n * sizeof(std::uint32_t));
+        for (std::uint32_t k = 0; k < n; ++k) {
+            bool withoutInstance = false;
+            CObjectRecord* record = AcquireNamedObject(context, system, batch[k], &withoutInstance);
+            if (record != nullptr && withoutInstance) {
+                ReleaseNamedObject(record, context, system);
+                record = nullptr;
+                ok = false;
+            }
+            out[base + k] = record;
+        }
+    }
+    return ok;
+}
+
 CTaskNodeBase::CTaskNodeBase(const STaskNodeCreation& creation) : m_memoryKind(creation.memoryKind) {}
+
+CQuonSystem* CTaskNodeBase::SystemFor(CTaskGraphTask* task) const {
+    if (task != nullptr && task->scheduler != nullptr) return task->scheduler->GetSystem();
+    return m_system;
+}
 
 void* CTaskNodeBase::Instance(std::uint32_t index) const {
     CObjectRecord* record = Reference(index);
@@ -96,6 +124,7 @@ ITaskNode* CTaskNodeTypeInfo::CreateNode(CTaskContext* context, CQuonSystem* sys
         const PropertyValue* value = FindExactValue(values, property.typeCode, TypePathHash(property.name));
         if (value != nullptr && value->data != nullptr && offset + size <= kTaskNodeScalarBytes) {
             std::memcpy(creation.scalars + offset, value->data, size);
+            creation.present |= 1u << i;
         }
         offset = (offset + size + 3u) & ~3u;
         assert(offset <= kTaskNodeScalarBytes);
@@ -104,6 +133,17 @@ ITaskNode* CTaskNodeTypeInfo::CreateNode(CTaskContext* context, CQuonSystem* sys
     // 2. Single references in table order.
     for (std::uint32_t i = 0; i < m_properties.size(); ++i) {
         const STaskNodeProperty& property = m_properties[i];
+        if (property.role == E_NodeOptionalReferenceSet) {
+            const std::uint32_t n = TypeCodeCount(property.typeCode);
+            assert(creation.referenceCount + n <= kMaxTaskNodeReferences);
+            for (std::uint32_t k = 0; k < n; ++k) {
+                std::uint32_t nameHash = 0;
+                std::memcpy(&nameHash, creation.ScalarBytes(i) + k * sizeof(nameHash), sizeof(nameHash));
+                creation.references[creation.referenceCount++] =
+                    nameHash != 0 ? AcquireNamedObject(context, system, nameHash) : nullptr;
+            }
+            continue;
+        }
         if (property.role != E_NodeReference && property.role != E_NodeOptionalReference) continue;
         const std::uint32_t nameHash = creation.Scalar<std::uint32_t>(i);
         CObjectRecord* record = nameHash != 0 ? AcquireNamedObject(context, system, nameHash) : nullptr;
@@ -142,22 +182,7 @@ ITaskNode* CTaskNodeTypeInfo::CreateNode(CTaskContext* context, CQuonSystem* sys
     auto** array = reinterpret_cast<CObjectRecord**>(static_cast<std::uint8_t*>(memory) + nodeSize);
 
     // 5. The array's objects, resolved in batches from a local buffer.
-    bool failed = false;
-    for (std::uint32_t base = 0; base < arrayCount; base += kTaskNodeHashBatch) {
-        std::uint32_t batch[kTaskNodeHashBatch];
-        const std::uint32_t n = arrayCount - base < kTaskNodeHashBatch ? arrayCount - base : kTaskNodeHashBatch;
-        std::memcpy(batch, hashes + base, n * sizeof(std::uint32_t));
-        for (std::uint32_t k = 0; k < n; ++k) {
-            bool withoutInstance = false;
-            CObjectRecord* record = AcquireNamedObject(context, system, batch[k], &withoutInstance);
-            if (record != nullptr && withoutInstance) {
-                ReleaseNamedObject(record, context, system);
-                record = nullptr;
-                failed = true;
-            }
-            array[base + k] = record;
-        }
-    }
+    const bool failed = !ResolveTaskNodeObjects(hashes, arrayCount, array, context, system);
     if (failed) {
         jxgl::DebugPrintf("task node %s: an object of its list has no instance\n", m_name);
         ReleaseAll(array, arrayCount, context, system);
@@ -169,6 +194,7 @@ ITaskNode* CTaskNodeTypeInfo::CreateNode(CTaskContext* context, CQuonSystem* sys
     // 6. The node.
     CTaskNodeBase* node = ConstructNode(memory, creation);
     node->m_memoryKind = memoryKind;
+    node->m_system = system;
     node->m_referenceCount = creation.referenceCount;
     for (std::uint32_t i = 0; i < creation.referenceCount; ++i) node->m_references[i] = creation.references[i];
     node->m_array = arrayCount != 0 ? array : nullptr;
@@ -179,6 +205,7 @@ ITaskNode* CTaskNodeTypeInfo::CreateNode(CTaskContext* context, CQuonSystem* sys
 void CTaskNodeTypeInfo::DestroyNode(CTaskContext* context, CQuonSystem* system, ITaskNode* node) {
     auto* base = static_cast<CTaskNodeBase*>(node);
     if (base == nullptr) return;
+    base->ReleaseOwn(context, system);
     ReleaseAll(base->m_references, base->m_referenceCount, context, system);
     if (base->m_array != nullptr) ReleaseAll(base->m_array, base->m_arrayCount, context, system);
     base->m_referenceCount = 0;

@@ -48,6 +48,7 @@ enum ETaskNodePropertyRole : std::uint8_t {
     E_NodeReference,           ///< an object name hash that must name an object
     E_NodeOptionalReference,   ///< an object name hash that may be 0 or name nothing
     E_NodeReferenceArray,      ///< an open-length list of object name hashes (at most one per type)
+    E_NodeOptionalReferenceSet,  ///< a fixed array of object name hashes, each one optional reference
 };
 
 /// One row of a node type's property table.
@@ -59,7 +60,7 @@ struct STaskNodeProperty {
 
 /// Most properties and single references of a node type.
 inline constexpr std::uint32_t kMaxTaskNodeProperties = 24;
-inline constexpr std::uint32_t kMaxTaskNodeReferences = 12;
+inline constexpr std::uint32_t kMaxTaskNodeReferences = 24;
 /// Bytes of scalar values one creation can hold.
 inline constexpr std::uint32_t kTaskNodeScalarBytes = 256;
 /// Hashes of the array property resolved per batch.
@@ -71,6 +72,8 @@ struct STaskNodeCreation {
     /// Scalar values: property i's bytes at scalarOffset[i] (zero when absent from the list).
     alignas(8) std::uint8_t scalars[kTaskNodeScalarBytes] = {};
     std::uint16_t scalarOffset[kMaxTaskNodeProperties] = {};
+    /// Bit i: property i was in the value list.
+    std::uint32_t present = 0;
     /// The single references in table order (none for an optional one that named nothing).
     CObjectRecord* references[kMaxTaskNodeReferences] = {};
     std::uint32_t referenceCount = 0;
@@ -82,9 +85,20 @@ struct STaskNodeCreation {
         std::memcpy(&value, scalars + scalarOffset[index], sizeof(T));
         return value;
     }
+    /// Property `index`'s value as T, or `fallback` when the list lacked it (a node default).
+    template <typename T>
+    T ScalarOr(std::uint32_t index, T fallback) const {
+        return (present & (1u << index)) != 0 ? Scalar<T>(index) : fallback;
+    }
     /// The address of property `index`'s bytes (fixed arrays).
     const std::uint8_t* ScalarBytes(std::uint32_t index) const { return scalars + scalarOffset[index]; }
 };
+
+/// Resolves `count` object name hashes into `out`, 16 per batch from a local buffer: none for
+/// a hash that names nothing; false (that slot none) when one names an object without
+/// instance. Every found object holds one reference and one user.
+bool ResolveTaskNodeObjects(const std::uint32_t* hashes, std::uint32_t count, CObjectRecord** out,
+                            CTaskContext* context, CQuonSystem* system);
 
 /// Base of every node made by a CTaskNodeTypeInfo: the creation kind, the references it holds
 /// and the object array behind it. PollSetup (the task graph's SetupStep) is shared.
@@ -98,6 +112,10 @@ public:
     bool SetupStep(CTaskContext* context, CQuonSystem* system, std::uint8_t* missing) override;
 
     std::uint32_t GetMemoryKind() const { return m_memoryKind; }
+    /// The system of `task`'s scheduler, else the system the node was created in.
+    CQuonSystem* SystemFor(CTaskGraphTask* task) const;
+    /// Gives back what the node took beyond its creation references (run before they go).
+    virtual void ReleaseOwn(CTaskContext* context, CQuonSystem* system) { (void)context, (void)system; }
     /// Single reference `index` (table order), or none.
     CObjectRecord* Reference(std::uint32_t index) const {
         return index < m_referenceCount ? m_references[index] : nullptr;
@@ -114,6 +132,7 @@ private:
     friend class CTaskNodeTypeInfo;
 
     std::uint32_t m_memoryKind;
+    CQuonSystem* m_system = nullptr;
     std::uint32_t m_referenceCount = 0;
     CObjectRecord* m_references[kMaxTaskNodeReferences] = {};
     CObjectRecord** m_array = nullptr;
@@ -140,9 +159,9 @@ public:
 
     /// Creates the node (file comment); none on any failure, with nothing leaked.
     ITaskNode* CreateNode(CTaskContext* context, CQuonSystem* system, const PropertyValueList* values,
-                          std::uint32_t memoryKind) final;
+                          std::uint32_t memoryKind) override;
     /// Releases the node's references and array entries, destroys it, frees its memory.
-    void DestroyNode(CTaskContext* context, CQuonSystem* system, ITaskNode* node) final;
+    void DestroyNode(CTaskContext* context, CQuonSystem* system, ITaskNode* node) override;
 
     /// The property table.
     std::span<const STaskNodeProperty> Properties() const { return m_properties; }
