@@ -448,6 +448,14 @@ public:
     bool BeginPerfEventF(const char* format, ...) __attribute__((format(printf, 2, 3)));
     /// Closes the event BeginPerfEventF opened.
     void EndPerfEvent();
+    /// Records the screen pass's coordinate scale and colour scale; only a change is
+    /// recorded (answers true).
+    bool RecordCoordinateScale(float x, float y);
+    bool RecordColorScale(const float scale[4]);
+    /// Records a whole-resource copy between two GPU buffers or two textures' resources
+    /// (the slots must live until the copy is replayed); false for a missing side.
+    bool RecordCopyBuffer(CGpuBuffer* destination, CGpuBuffer* source);
+    bool RecordCopyTexture(const STextureSlot* destination, const STextureSlot* source);
     /// Records a screen quad {left, top, right, bottom} with a texture rectangle.
     void DrawScreenQuad(const float rect[4], const float uv[4], uint32_t colour, float z);
     void DrawScreenQuadInt(const int32_t rect[4], const float uv[4], uint32_t colour, float z);

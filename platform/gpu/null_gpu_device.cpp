@@ -5,6 +5,8 @@
 #include "platform/gpu/shader_blob.h"
 
 #include <algorithm>
+#include <cmath>
+#include <functional>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -233,6 +235,10 @@ private:
     void DrawCall(std::string line, bool indexed);
     bool IndirectArgumentsValid(GpuBuffer* arguments, uint32_t offset, uint32_t bytes);
     std::vector<uint8_t>* Subresource(GpuObject* resource, uint32_t subresource);
+    // Clears write real bytes for the common 32-bit formats: the view's format, and every
+    // texel of the subresources it covers.
+    static uint32_t ViewFormat(const GpuView* view);
+    void FillView(GpuView* view, const std::function<void(uint8_t*)>& writeTexel);
 
     Device* m_device;
     bool m_immediate;
@@ -625,6 +631,25 @@ void Context::ClearRenderTargetView(GpuView* target, const float colour[4]) {
     }
     Log("ClearRenderTargetView " + Name(target) + " " + std::to_string(colour[0]) + " " + std::to_string(colour[1]) +
         " " + std::to_string(colour[2]) + " " + std::to_string(colour[3]));
+    const uint32_t format = ViewFormat(target);
+    uint8_t texel[4];
+    const auto unorm = [](float v) { return static_cast<uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
+    switch (format) {
+    case kFormatR8G8B8A8Unorm:
+    case kFormatR8G8B8A8UnormSrgb:
+        for (int k = 0; k < 4; ++k) texel[k] = unorm(colour[k]);
+        break;
+    case kFormatB8G8R8A8Unorm:
+    case kFormatB8G8R8A8UnormSrgb:
+        texel[0] = unorm(colour[2]);
+        texel[1] = unorm(colour[1]);
+        texel[2] = unorm(colour[0]);
+        texel[3] = unorm(colour[3]);
+        break;
+    case kFormatR32Float: std::memcpy(texel, colour, 4); break;
+    default: return;  // other formats are only logged
+    }
+    FillView(target, [&](uint8_t* p) { std::memcpy(p, texel, 4); });
 }
 
 void Context::ClearDepthStencilView(GpuView* depth, uint32_t flags, float value, uint8_t stencil) {
@@ -633,6 +658,40 @@ void Context::ClearDepthStencilView(GpuView* depth, uint32_t flags, float value,
     }
     Log("ClearDepthStencilView " + Name(depth) + " " + std::to_string(flags) + " " + std::to_string(value) + " " +
         std::to_string(stencil));
+    const uint32_t format = ViewFormat(depth);
+    if (format == kFormatD32Float) {
+        if ((flags & 1) != 0) FillView(depth, [&](uint8_t* p) { std::memcpy(p, &value, 4); });
+    } else if (format == kFormatD24UnormS8Uint) {
+        // Depth in bits 0..23, stencil in bits 24..31; each written only when asked.
+        const auto d24 = static_cast<uint32_t>(std::lround(std::clamp(value, 0.0f, 1.0f) * 16777215.0));
+        FillView(depth, [&](uint8_t* p) {
+            uint32_t word;
+            std::memcpy(&word, p, 4);
+            if ((flags & 1) != 0) word = (word & 0xFF000000u) | d24;
+            if ((flags & 2) != 0) word = (word & 0x00FFFFFFu) | static_cast<uint32_t>(stencil) << 24;
+            std::memcpy(p, &word, 4);
+        });
+    }
+}
+
+uint32_t Context::ViewFormat(const GpuView* view) {
+    if (view->Desc().format != kFormatUnknown) return view->Desc().format;
+    return view->Resource()->Kind() == ObjectKind::Texture ? static_cast<const GpuTexture*>(view->Resource())->Desc().format
+                                                            : kFormatUnknown;
+}
+
+void Context::FillView(GpuView* view, const std::function<void(uint8_t*)>& writeTexel) {
+    if (view->Resource()->Kind() != ObjectKind::Texture) return;
+    auto* texture = static_cast<Texture*>(view->Resource());
+    const TextureDesc& desc = texture->Desc();
+    if (desc.dimension == TextureDimension::Texture3D || FormatBitsPerElement(desc.format) != 32) return;
+    const ViewDesc& v = view->Desc();
+    const uint32_t last = v.sliceCount == 0 ? desc.arraySize : std::min(desc.arraySize, v.firstSlice + v.sliceCount);
+    for (uint32_t slice = v.firstSlice; slice < last; ++slice) {
+        std::vector<uint8_t>* bytes = Subresource(texture, slice * desc.mipLevels + v.firstMip);
+        if (bytes == nullptr) continue;
+        for (size_t i = 0; i + 4 <= bytes->size(); i += 4) writeTexel(bytes->data() + i);
+    }
 }
 
 void Context::DrawCall(std::string line, bool indexed) {

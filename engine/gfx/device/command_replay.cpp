@@ -280,6 +280,28 @@ constexpr Handler MakeHandler(uint32_t op) {
         };
     case SetVertexShaderOverride:
         return [](CGraphicsContext& c, uint32_t* w) { c.SetVertexShaderOverride(Pointer<CShaderProgram>(w + 1)); };
+    case SetCoordinateScale: return [](CGraphicsContext& c, uint32_t* w) { c.SetCoordinateScale(F(w[1]), F(w[2])); };
+    case SetColorScale:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const float scale[4] = {F(w[1]), F(w[2]), F(w[3]), F(w[4])};
+            c.SetColorScale(scale);
+        };
+    case CopyColorTarget:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const auto* rects = reinterpret_cast<const int32_t*>(w + 1);
+            c.CopyColorTarget(static_cast<int32_t>(w[0] >> 16), rects, Pointer<CRenderTarget>(w + 9), rects + 4);
+        };
+    case CopyDepthTarget:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            const auto* rects = reinterpret_cast<const int32_t*>(w + 1);
+            c.CopyDepthTarget(rects, Pointer<CRenderTarget>(w + 9), rects + 4);
+        };
+    case CopyBuffer:
+        return [](CGraphicsContext& c, uint32_t* w) { c.CopyBuffer(Pointer<CGpuBuffer>(w + 1), Pointer<CGpuBuffer>(w + 3)); };
+    case CopyTexture:
+        return [](CGraphicsContext& c, uint32_t* w) {
+            c.CopyTexture(Pointer<STextureSlot>(w + 1), Pointer<STextureSlot>(w + 3));
+        };
     case SetPerfMarkersEnabled: return [](CGraphicsContext& c, uint32_t* w) { c.SetPerfMarkersEnabled(HighFlag(w[0])); };
     case BeginPerfEvent:
         return [](CGraphicsContext& c, uint32_t* w) {

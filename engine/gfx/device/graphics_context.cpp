@@ -81,6 +81,9 @@ void CGraphicsContext::ResetToDefaults() {
     ResetBindings();
     ResetBatchPositions();
     m_batchPrimitive = 4;
+    m_vertexShaderOverride = nullptr;
+    m_coordinateScale[0] = m_coordinateScale[1] = 1.0f;
+    for (float& c : m_colorScale) c = 1.0f;
 }
 
 bool CGraphicsContext::Init(const ContextConfig& config, IMemoryAllocator* allocator, CLockObject* lock) {

@@ -184,6 +184,12 @@ public:
     /// the built-in one); bound at once while a screen pass is on.
     void SetVertexShaderOverride(CShaderProgram* program);
     CShaderProgram* VertexShaderOverride() const { return m_vertexShaderOverride; }
+    /// Opcode 98: scale of 2D coordinates (x, y), folded into the pixel-to-clip constant.
+    bool SetCoordinateScale(float x, float y);
+    /// Opcode 100: colour multiplier of the built-in vertex program.
+    bool SetColorScale(const float scale[4]);
+    const float* CoordinateScale() const { return m_coordinateScale; }
+    const float* ColorScale() const { return m_colorScale; }
 
     // --- program setters ------------------------------------------------------------------
     /// Binds a program (or none) to its stage; answers true on a change.
@@ -353,6 +359,17 @@ public:
     /// Opcode 4: clears the current set where its viewport (narrowed by the scissor) covers
     /// whole targets; flags bits 0..3 colour, 4 depth, 5 stencil.
     void Clear(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+    /// Opcode 79: copies a region {left, top, right, bottom} of colour target `index` of the
+    /// current set into a region of `destination` (none: the whole target). Same size,
+    /// format and sRGB mode: one region copy; otherwise a textured quad.
+    void CopyColorTarget(int32_t index, const int32_t* sourceRect, CRenderTarget* destination,
+                         const int32_t* destinationRect);
+    /// Opcode 104: the same from the current set's depth target (whole equal targets: a
+    /// subresource copy that also refreshes the destination's readable copy).
+    void CopyDepthTarget(const int32_t* sourceRect, CRenderTarget* destination, const int32_t* destinationRect);
+    /// Opcodes 80 and 105: whole-resource copies; no cached state changes.
+    void CopyBuffer(CGpuBuffer* destination, CGpuBuffer* source);
+    void CopyTexture(const STextureSlot* destination, const STextureSlot* source);
     /// Viewport 0 of the current set narrowed by scissor 0 when scissoring is on, as
     /// {x, y, width, height}; false when empty or without a set.
     bool ClearRectangle(int32_t (&out)[4]) const;
@@ -517,6 +534,23 @@ protected:
     /// Writes the pixel-to-clip and colour-scale constants while the built-in vertex
     /// program is bound.
     void WriteScreenConstants();
+    /// Clear of a region that is not whole targets: a solid quad per colour target.
+    void ClearByQuad(uint32_t flags, uint32_t colour, float depth, uint32_t stencil);
+    /// Makes a target's shader view (for copies) in the given sRGB mode; false when it
+    /// cannot be made (reported to the device).
+    bool EnsureCopySourceView(CRenderTarget* target, uint32_t srgbMode);
+    /// The textured quad of a copy: binds the source view, draws into what is bound.
+    void DrawCopyQuad(CRenderTarget* source, const int32_t* sourceRect, const int32_t* destinationRect, bool depth);
+    /// The quad path of both copies: the destination pushed alone over its whole size, the
+    /// quad drawn, and the set, its rectangles, the screen pass and programs put back.
+    void CopyThroughQuad(CRenderTarget* source, const int32_t* sourceRect, CRenderTarget* destination,
+                         const int32_t* destinationRect, bool depth);
+    /// The first `n` float4 of a stage's constant slot 0 (copied out or back; false when
+    /// the shadow is smaller).
+    bool SaveShadowFloat4(EShaderStage stage, uint32_t n, float* out) const;
+    void RestoreShadowFloat4(EShaderStage stage, uint32_t n, const float* in);
+    float m_coordinateScale[2] = {1.0f, 1.0f};
+    float m_colorScale[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     struct SScreenPassSaved {
         bool depthEnable = true;
         int32_t cullMode = 1;

@@ -200,7 +200,11 @@ void CGraphicsContext::Clear(uint32_t flags, uint32_t colour, float depth, uint3
     if (!ClearRectangle(rect)) return;
     const bool whole = rect[0] == 0 && rect[1] == 0 && rect[2] == static_cast<int32_t>(set->referenceTarget->width) &&
                        rect[3] == static_cast<int32_t>(set->referenceTarget->height);
-    if (!whole || m_gpu == nullptr) return;  // partial clears are drawn by the screen-pass quads
+    if (m_gpu == nullptr) return;
+    if (!whole) {
+        ClearByQuad(flags, colour, depth, stencil);  // drawn as screen-pass quads
+        return;
+    }
     if ((flags & 0x0F) != 0) {
         const float rgba[4] = {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
                                static_cast<float>((colour >> 16) & 0xFF) / 255.0f,
