@@ -48,7 +48,8 @@ public:
     virtual CVantorRenderer* Create(jxgl::IMemoryAllocator* allocator, const SRendererArguments& arguments) = 0;
 };
 
-/// The creator of renderer class R (constructed from SRendererArguments).
+/// The creator of renderer class R (constructed from SRendererArguments); the renderer it
+/// makes becomes the current renderer.
 template <typename R>
 class CRendererCreator final : public IRendererCreator {
 public:
@@ -56,7 +57,11 @@ public:
         if (allocator == nullptr) return nullptr;
         void* memory = allocator->AllocateAligned(sizeof(R), alignof(R), SAllocTag{kRendererRequester, 0, nullptr});
         if (memory == nullptr) return nullptr;
-        return new (memory) R(arguments);
+        // The made renderer is the current one: render objects reach its cache and
+        // deferred release list through it (its destructor clears it again).
+        R* renderer = new (memory) R(arguments);
+        SetCurrentRenderer(renderer);
+        return renderer;
     }
 };
 

@@ -11,6 +11,7 @@
 #include "engine/gfx/object/parameter_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/object/resource_texture_types.h"
 #include "engine/gfx/object/texture_types.h"
 
 #include <array>
@@ -93,8 +94,13 @@ const SBuilt kBuilt[] = {
     {0x0F841DE8u, GetSurfaceRenderTargetObjectTypeInfo}, {0x1BFEF619u, GetDefaultColorRenderTargetObjectTypeInfo},
     {0x7DB88A91u, GetCurrentColorRenderTargetObjectTypeInfo}, {0xF3BD0179u, GetDefaultDepthRenderTargetObjectTypeInfo},
     {0x557695F1u, GetCurrentDepthRenderTargetObjectTypeInfo}, {0x1094AECCu, GetNoiseParameterObjectTypeInfo},
-    {0xC40552A0u, GetFontsetWriterParameterObjectTypeInfo},
+    {0xC40552A0u, GetFontsetWriterParameterObjectTypeInfo}, {0xFF7DBFD4u, GetStaticTextureObjectTypeInfo},
+    {0xBBC7BF3Du, GetVideoTextureObjectTypeInfo},   {0xEB1BE016u, GetCombinedArrayTextureObjectTypeInfo},
+    {0u, GetStaticForPymTextureObjectTypeInfo},  // hashed from its path
 };
+
+/// A built type's hash (StaticForPym's from its path).
+std::uint32_t BuiltHash(const SBuilt& built) { return built.hash != 0 ? built.hash : built.get()->GetHash(); }
 
 template <std::size_t I>
 bool RegisterBuilt(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments&) {
@@ -133,13 +139,13 @@ std::uint32_t InstallRenderObjectTypeRegistrationSteps() {
     static constexpr auto kSteps = MakeSteps(std::make_index_sequence<std::size(kBuilt)>{});
     std::uint32_t installed = 0;
     for (std::size_t i = 0; i < std::size(kBuilt); ++i) {
-        if (SetTypeRegistrationStep(kBuilt[i].hash, kSteps[i])) ++installed;
+        if (SetTypeRegistrationStep(BuiltHash(kBuilt[i]), kSteps[i])) ++installed;
     }
     return installed;
 }
 
 void UninstallRenderObjectTypeRegistrationSteps() {
-    for (const auto& built : render_object_types::kBuilt) SetTypeRegistrationStep(built.hash, nullptr);
+    for (const auto& built : render_object_types::kBuilt) SetTypeRegistrationStep(render_object_types::BuiltHash(built), nullptr);
 }
 
 } // namespace quon::impl_jxgl

@@ -13,6 +13,7 @@
 #include "engine/render/vantor_renderer.h"
 
 #include <cstring>
+#include <iterator>
 #include <new>
 
 namespace quon::impl_jxgl {
@@ -154,6 +155,39 @@ using CCubeTextureObjectTypeInfo = TPlainTextureTypeInfo<0x4ABDD02Du, EKind::Cub
 using CVolumeTextureObjectTypeInfo = TPlainTextureTypeInfo<0x8F4BD228u, EKind::Volume, kVolumeRows, 17>;
 
 } // namespace texture_types
+
+std::span<const SRenderPropertyRow> PlaneTexturePropertyRows() { return texture_types::kPlaneRows; }
+
+jxgl::CTexture* CreatePlaneTextureFromProperties(IObjectTypeInfo* type, const PropertyValueList* values) {
+    namespace tt = texture_types;
+    constexpr std::size_t kCount = std::size(tt::kPlaneRows);
+    tt::STextureProperties p;
+    void* destinations[kCount];
+    std::uint32_t sizes[kCount];
+    for (std::size_t i = 0; i < kCount; ++i) {
+        destinations[i] = tt::Field(p, tt::kPlaneRows[i].name);
+        sizes[i] = tt::kPlaneRows[i].typeCode == tt::kU8 ? 1u : 4u;
+    }
+    type->CopyPropertyValues(destinations, sizes, static_cast<std::uint32_t>(kCount), values);
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    if (device == nullptr || p.width <= 0 || p.height <= 0 || p.width > 0xFFFF || p.height > 0xFFFF) return nullptr;
+    const std::uint32_t dynamic = p.usage == 0 ? 0u : p.usage == 1 ? 1u : 2u;
+    jxgl::CTexture* texture = device->CreateTexture(static_cast<std::uint32_t>(p.width),
+                                                    static_cast<std::uint32_t>(p.height), p.levelNum, p.pixelFormat, dynamic);
+    if (texture == nullptr) return nullptr;
+    STextureSampling sampling;
+    sampling.mipLodBias = p.mipLodBias;
+    sampling.minMipLevel = p.minMipLevel;
+    sampling.addressU = p.addressU;
+    sampling.addressV = p.addressV;
+    sampling.magFilter = p.magFilter;
+    sampling.minFilter = p.minFilter;
+    sampling.mipFilter = p.mipFilter;
+    sampling.aniso = p.aniso;
+    ApplyTextureSampling(&texture->slot, sampling);
+    texture->slot.SelectView(device, p.colorSpace);
+    return texture;
+}
 
 void ApplyTextureSampling(jxgl::STextureSlot* slot, const STextureSampling& s) {
     slot->sampler.mipLodBias = s.mipLodBias;

@@ -10,9 +10,11 @@
 #include "engine/gfx/object/texture_object.h"
 
 #include <cstdint>
+#include <span>
 
 namespace jxgl {
 class CGpuResource;
+class CTexture;
 }
 
 namespace quon::impl_jxgl {
@@ -60,6 +62,12 @@ struct STextureSampling {
 /// Sets the slot's bias, minimum level, address, filter and anisotropy bits; the other
 /// bits stay as the texture creator set them.
 void ApplyTextureSampling(jxgl::STextureSlot* slot, const STextureSampling& s);
+
+/// Plane's descriptor table (15 rows).
+std::span<const SRenderPropertyRow> PlaneTexturePropertyRows();
+/// The 2D texture that Plane's 15 properties describe (the type's first 15 descriptors must be
+/// Plane's), with its sampling set and view selected; null when the device refuses it.
+jxgl::CTexture* CreatePlaneTextureFromProperties(IObjectTypeInfo* type, const PropertyValueList* values);
 
 IObjectTypeInfo* GetPlaneTextureObjectTypeInfo();
 IObjectTypeInfo* GetCubeTextureObjectTypeInfo();

@@ -16,6 +16,7 @@
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/object/resource_texture_types.h"
 #include "engine/gfx/object/texture_types.h"
 #include "engine/render/vantor_renderer.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
@@ -40,7 +41,9 @@ const Getter kTypes[] = {
     ij::GetArrayRenderTargetObjectTypeInfo,  ij::GetCubeArrayRenderTargetObjectTypeInfo,
     ij::GetSurfaceRenderTargetObjectTypeInfo, ij::GetDefaultColorRenderTargetObjectTypeInfo,
     ij::GetCurrentDepthRenderTargetObjectTypeInfo, ij::GetNoiseParameterObjectTypeInfo,
-    ij::GetFontsetWriterParameterObjectTypeInfo,
+    ij::GetFontsetWriterParameterObjectTypeInfo, ij::GetStaticTextureObjectTypeInfo,
+    ij::GetStaticForPymTextureObjectTypeInfo,  ij::GetVideoTextureObjectTypeInfo,
+    ij::GetCombinedArrayTextureObjectTypeInfo,
 };
 
 /// The device world, a renderer and a system with the render types registered.
@@ -96,6 +99,8 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     seeds->push_back(Seed(7, {{0, 0, 4, 8, 0, 0, 0}, {3, 0, 1, 2}}));    // Plane texture 8 wide, 2 mips
     seeds->push_back(Seed(10, {{0, 0, 4, 0xFF, 0xFF, 0xFF, 0xFF}}));     // a relative render target
     seeds->push_back(Seed(12, {{2, 0, 4, 3, 0, 0, 0}, {18, 0, 1, 1}}));  // an Array with whole targets
+    seeds->push_back(Seed(20, {{15, 0, 4, 1, 0, 0, 0}}));                // StaticForPym naming an image
+    seeds->push_back(Seed(22, {{0, 0, 4, 1, 0, 0, 0}, {1, 0, 4, 1, 0, 2, 0}}));  // CombinedArray rows
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
