@@ -3,6 +3,10 @@
 
 #include "engine/gfx/object/render_target_types.h"
 
+#include "engine/gfx/object/parameter_types.h"
+#include "engine/gfx/object/render_state_types.h"
+#include "engine/gfx/shader/shader_switches.h"
+
 #include "engine/core/data/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
@@ -389,6 +393,114 @@ jxgl::CRenderTarget* CRenderTargetObject::GetTarget(std::uint32_t index) {
     CRenderTargetObject* root = Root();
     // A target that noise fills is reached only through its generated slot.
     return root != nullptr && root->noise == nullptr && index < root->count ? root->targets[index] : nullptr;
+}
+
+namespace render_target_noise {
+
+/// The noise shader behind a noise parameter object: element 0 of its shader object's
+/// value when that value is a shader render state (kind 16).
+jxgl::CShader* NoiseShader(const CNoiseParameterObject* noise) {
+    if (noise == nullptr || noise->shader == nullptr) return nullptr;
+    const auto* holder = static_cast<const CRenderStateHolder*>(noise->shader->instance);
+    const RenderValue* value = holder != nullptr ? holder->handle : nullptr;
+    if (value == nullptr || value->Kind() != RenderValueShaderState || value->Count() == 0 || value->data == nullptr) {
+        return nullptr;
+    }
+    return value->PointerAt<jxgl::CShader>(0);
+}
+
+/// Clears target 0 through a pushed set and, when the shader is ready, lets `draw` drive it
+/// (it finishes the pass); answers whether a fill was drawn.
+template <class Draw>
+bool Fill(CRenderTargetObject* target, jxgl::CShader* shader, Draw draw) {
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    if (device == nullptr || target->count == 0 || target->targets[0] == nullptr) return false;
+    jxgl::CRenderTarget* first = target->targets[0];
+    if (!device->PushRenderTargets(&first, 1, 1, 15, 0)) return false;
+    bool drawn = false;
+    if (jxgl::IsStandardShaderReady(shader)) {
+        draw(shader);
+        jxgl::FinishPass(shader);
+        drawn = true;
+    }
+    device->PopRenderTargets(1);
+    return drawn;
+}
+
+} // namespace render_target_noise
+
+jxgl::STextureSlot* CRenderTargetObject::GetGeneratedSlot(CTaskContext*, const void* parameters, bool flag,
+                                                          std::uint32_t value) {
+    CRenderTargetObject* root = Root();
+    if (root == nullptr) return nullptr;
+    auto* noise = root->noise != nullptr ? static_cast<CNoiseParameterObject*>(root->noise->instance) : nullptr;
+    if (noise == nullptr) return root->slot;
+    if (parameters == nullptr && root->noiseGenerated) return root->slot;
+    float rows[3][4] = {};
+    if (parameters != nullptr) {
+        std::memcpy(rows, parameters, sizeof rows);
+        // Octave, persistence, both frequencies, the scale and the offset as last time.
+        if (root->noiseGenerated && std::memcmp(rows[0], root->noiseParams2D[0], 16) == 0 &&
+            rows[1][0] == root->noiseParams2D[1][0] && std::memcmp(rows[2], root->noiseParams2D[2], 16) == 0) {
+            return root->slot;
+        }
+    } else {
+        std::memcpy(rows, &noise->block, sizeof rows);
+    }
+    const bool drawn = render_target_noise::Fill(root, render_target_noise::NoiseShader(noise), [&](jxgl::CShader* shader) {
+        jxgl::SetShaderSwitch0Direct(shader, 0);
+        jxgl::SetLayeredNoiseSwitch(shader, false);
+        jxgl::SetStandardValueSwitch(shader, static_cast<std::int32_t>(value));
+        jxgl::SetShaderSwitch1Flag(shader, flag);
+        jxgl::SetNoiseParameters2D(shader, rows);
+    });
+    if (drawn) root->noiseGenerated = true;
+    std::memcpy(root->noiseParams2D, rows, sizeof rows);
+    return root->slot;
+}
+
+jxgl::STextureSlot* CRenderTargetObject::GetGeneratedLayerSlot(CTaskContext*, const void* parameters,
+                                                               std::uint32_t layer, bool flag, std::uint32_t value) {
+    CRenderTargetObject* root = Root();
+    if (root == nullptr) return nullptr;
+    auto* noise = root->noise != nullptr ? static_cast<CNoiseParameterObject*>(root->noise->instance) : nullptr;
+    if (noise == nullptr) return root->slot;
+    if (parameters == nullptr && root->noiseGenerated) return root->slot;
+    float rows[6][4] = {};
+    if (parameters != nullptr) {
+        std::memcpy(rows, parameters, sizeof rows);
+        // The layer filled last is the lane of row 0 holding the done marker.
+        std::uint32_t marked = 4;
+        for (std::uint32_t lane = 0; lane < 4 && marked == 4; ++lane) {
+            if (root->noiseParamsLayered[0][lane] == -1.0f) marked = lane;
+        }
+        if (root->noiseGenerated && layer == marked &&
+            std::memcmp(rows[1], root->noiseParamsLayered[1], sizeof(float) * 20) == 0 &&
+            std::memcmp(rows[0], root->noiseParamsLayered[0], sizeof(float) * marked) == 0) {
+            return root->slot;
+        }
+    } else {
+        // The noise object's block, each value spread over the four lanes of its row.
+        const SNoiseBlock& b = noise->block;
+        float octave;
+        std::memcpy(&octave, &b.octave, 4);
+        const float spread[5] = {octave, b.persistence, b.frequencyU, b.frequencyV, b.noiseScale};
+        for (int row = 0; row < 5; ++row) {
+            for (float& lane : rows[row]) lane = spread[row];
+        }
+        std::memcpy(rows[5], b.offset, sizeof rows[5]);
+    }
+    const bool drawn = render_target_noise::Fill(root, render_target_noise::NoiseShader(noise), [&](jxgl::CShader* shader) {
+        jxgl::SetShaderSwitch0Direct(shader, static_cast<std::int32_t>(layer));
+        jxgl::SetLayeredNoiseSwitch(shader, true);
+        jxgl::SetStandardValueSwitch(shader, static_cast<std::int32_t>(value));
+        jxgl::SetShaderSwitch1Flag(shader, flag);
+        jxgl::SetNoiseParametersLayered(shader, rows);
+    });
+    if (drawn) root->noiseGenerated = true;
+    std::memcpy(root->noiseParamsLayered, rows, sizeof rows);
+    if (layer < 4) root->noiseParamsLayered[0][layer] = -1.0f;
+    return root->slot;
 }
 
 jxgl::CRenderTarget* CRenderTargetObject::GetTargetForScale(CTaskContext* context, CVantorRenderer* renderer,

@@ -41,6 +41,13 @@ public:
     jxgl::CRenderTarget* GetTargetForScale(CTaskContext* context, CVantorRenderer* renderer, std::uint32_t index,
                                            float scale) override;
     jxgl::CGpuResource* TakeGpuObject() override;
+    /// Noise fills (Plane with a noise parameter object): target 0 is cleared and drawn by the
+    /// noise shader with `parameters` (null: the noise object's own block), unless the last
+    /// fill used the same parameters (and, layered, the same layer). The slot is answered.
+    jxgl::STextureSlot* GetGeneratedSlot(CTaskContext* context, const void* parameters, bool flag,
+                                         std::uint32_t value) override;
+    jxgl::STextureSlot* GetGeneratedLayerSlot(CTaskContext* context, const void* parameters, std::uint32_t layer,
+                                              bool flag, std::uint32_t value) override;
 
     /// The instance at the end of the alias chain (this one without an alias); null when a
     /// record on the chain has no instance.
@@ -56,6 +63,9 @@ public:
 
     std::uint32_t count = 0;  ///< listed targets
     bool hasStencil = false;
+    bool noiseGenerated = false;        ///< a noise fill was drawn
+    float noiseParams2D[3][4] = {};     ///< the parameters of the last 2D fill
+    float noiseParamsLayered[6][4] = {};  ///< of the last layered fill (-1 marks its layer in row 0)
     std::int16_t widthSpec = 0, heightSpec = 0;
     std::uint16_t renderWidth = 0, renderHeight = 0;
     std::uint32_t flags = 0;

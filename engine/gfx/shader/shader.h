@@ -38,10 +38,23 @@ public:
     /// Whether option flag bit `bit` is set.
     bool HasOptionFlag(uint32_t bit) const { return bit < 32 && (optionFlags >> bit & 1u) != 0; }
 
+    /// Flag word bit: the program variant must be looked up again.
+    static constexpr uint32_t kVariantDirty = 0x20u;
+    /// Switches a switch block holds at most.
+    static constexpr uint32_t kMaxSwitches = 32;
+
     const ParameterDescriptor* parameters = nullptr;  ///< the parameter name blocks, or null
     ShaderFeature* featureChain = nullptr;            ///< not owned
     std::vector<std::string> nameTable;               ///< names the programs know
     uint32_t optionFlags = 0;
+    // What the noise fills of render targets drive (shader_switches.h).
+    uint32_t switchCount = 0;                 ///< switches of the switch block (0: none)
+    int32_t switches[kMaxSwitches] = {};
+    uint32_t flags = 0;                       ///< kVariantDirty
+    bool loaded = true;                       ///< the package is there; a pass can be recorded
+    float noise2D[3][4] = {};                 ///< octave, persistence, frequencies; scale; offset
+    float noiseLayered[6][4] = {};            ///< one lane per layer
+    uint32_t passesFinished = 0;              ///< passes ended (each a draw)
 
 private:
     std::string m_name;

@@ -6,7 +6,10 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_object_types.h"
+#include "engine/gfx/object/parameter_types.h"
+#include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/shader/shader_switches.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "tests/engine/core/quon_system_fixture.h"
@@ -31,6 +34,28 @@ PropertyValue Value(uint32_t typeCode, const char* name, const void* data) {
     return v;
 }
 
+// A shader object: its instance is a holder of a shader render state (kind 16) over one
+// shader that records what the noise fills do to it.
+class CShaderStateType final : public test::TestType {
+public:
+    CShaderStateType() : test::TestType("ShaderState", 0x5ADE5ADEu, {quon::kObjectTypeHash}) {
+        value.typeWord = quon::RenderValueCode(quon::RenderValueShaderState, 1);
+        value.data = &shaderPointer;
+        holder.handle = &value;
+        shader.switchCount = 20;
+    }
+    ~CShaderStateType() override { holder.handle = nullptr; }
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        record->instance = &holder;
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    jxgl::CShader shader{"Noise"};
+    jxgl::CShader* shaderPointer = &shader;
+    quon::RenderValue value;
+    ij::CRenderStateHolder holder;
+};
+
 class TargetObjects : public testing::Test {
 protected:
     void SetUp() override {
@@ -41,7 +66,8 @@ protected:
                           ij::GetArrayRenderTargetObjectTypeInfo(), ij::GetCubeArrayRenderTargetObjectTypeInfo(),
                           ij::GetSurfaceRenderTargetObjectTypeInfo(), ij::GetDefaultColorRenderTargetObjectTypeInfo(),
                           ij::GetCurrentColorRenderTargetObjectTypeInfo(), ij::GetDefaultDepthRenderTargetObjectTypeInfo(),
-                          ij::GetCurrentDepthRenderTargetObjectTypeInfo()});
+                          ij::GetCurrentDepthRenderTargetObjectTypeInfo(), &shaderState,
+                          ij::GetNoiseParameterObjectTypeInfo()});
         jxgl::DeviceCreateParams params = test::SmallDeviceParams();
         device = jxgl::CreateGraphicsDevice(&params, nullptr);
         ASSERT_NE(device, nullptr);
@@ -66,6 +92,7 @@ protected:
                                            : nullptr;
     }
     ij::CVantorRenderer renderer;
+    CShaderStateType shaderState;
     test::TestType render{"Render", ij::kRenderFolderHash, {quon::kObjectTypeHash}};
     test::TestType texture{"Texture", ij::kRenderTextureFolderHash, {ij::kRenderFolderHash}};
     test::TestType targets{"RenderTarget", ij::kRenderTargetFolderHash, {ij::kRenderTextureFolderHash}};
@@ -200,6 +227,78 @@ TEST_F(TargetObjects, SurfacesAndTheDeviceTargets) {
     EXPECT_EQ(static_cast<ij::ITextureObject*>(color->instance)->TakeGpuObject(), nullptr);
     quon::PropertyDescriptor out[2];
     EXPECT_EQ(ij::GetCurrentDepthRenderTargetObjectTypeInfo()->GetDescriptors(out, 2, 0), 0u);
+}
+
+TEST_F(TargetObjects, NoiseFillsDrawOnceForTheSameParametersAndAgainForNewOnes) {
+    CObjectRecord* shaderObject = fixture.system->CreateObject(nullptr, &shaderState, nullptr, 0);
+    ASSERT_NE(shaderObject, nullptr);
+    made.push_back(shaderObject);
+    quon::CObjectHandle shaderName;
+    shaderName.target = shaderObject;
+    ASSERT_TRUE(quon::RegisterObjectName(fixture.system.get(), nullptr, 0x5EED, &shaderName));
+    const uint32_t shaderHash = 0x5EED, noiseHash = 0x4015E;
+    const uint32_t octave = 3;
+    const quon::PropertyValue noiseValues[] = {Value(0x5000001, "NoiseShaderObjectNameHash", &shaderHash),
+                                               Value(0x5000001, "Octave", &octave)};
+    const quon::PropertyValueList noiseList{2, noiseValues};
+    CObjectRecord* noise = fixture.system->CreateObject(nullptr, ij::GetNoiseParameterObjectTypeInfo(), &noiseList, 0);
+    ASSERT_TRUE(noise && noise->instance);
+    quon::CObjectHandle noiseName;
+    noiseName.target = noise;
+    ASSERT_TRUE(quon::RegisterObjectName(fixture.system.get(), nullptr, noiseHash, &noiseName));
+    const int32_t size = 32;
+    ij::CRenderTargetObject* plane = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                          {Value(0x4000001, "Width", &size), Value(0x4000001, "Height", &size),
+                                           Value(0x5000001, "NoiseParameterObjectNameHash", &noiseHash)});
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(plane->GetTarget(0), nullptr);  // reached only through the generated slot
+    jxgl::CShader& shader = shaderState.shader;
+    // Each fill is replayed before the next one is recorded.
+    auto replayed = [&](jxgl::STextureSlot* slot) {
+        device->FlushCommands(true);
+        device->WaitStreamMarker(device->InsertStreamMarker());
+        return slot;
+    };
+
+    // The object's own block, once; a second request without parameters is cached.
+    EXPECT_EQ(replayed(plane->GetGeneratedSlot(nullptr, nullptr, true, 7)), plane->GetSlot());
+    EXPECT_EQ(shader.passesFinished, 1u);
+    uint32_t drawnOctave;
+    std::memcpy(&drawnOctave, &shader.noise2D[0][0], 4);
+    EXPECT_EQ(drawnOctave, 3u);
+    EXPECT_EQ(shader.switches[1], 1);   // the flag
+    EXPECT_EQ(shader.switches[19], 7);  // the value
+    replayed(plane->GetGeneratedSlot(nullptr, nullptr, true, 7));
+    EXPECT_EQ(shader.passesFinished, 1u);
+    // Given parameters: drawn when they differ from the last fill, cached when equal.
+    float rows[3][4] = {{0, 0.5f, 2, 2}, {1.25f, 9, 9, 9}, {1, 2, 3, 4}};
+    replayed(plane->GetGeneratedSlot(nullptr, rows, false, 0));
+    EXPECT_EQ(shader.passesFinished, 2u);
+    rows[1][3] = 5;  // a lane that is not compared
+    replayed(plane->GetGeneratedSlot(nullptr, rows, false, 0));
+    EXPECT_EQ(shader.passesFinished, 2u);
+    rows[2][0] = 8;
+    replayed(plane->GetGeneratedSlot(nullptr, rows, false, 0));
+    EXPECT_EQ(shader.passesFinished, 3u);
+
+    // Layered: only the layer filled last is cached.
+    float layered[6][4] = {{1, 2, 3, 4}, {0.5f, 0.5f, 0.5f, 0.5f}, {1, 1, 1, 1}, {1, 1, 1, 1}, {1, 1, 1, 1}, {0, 0, 0, 0}};
+    replayed(plane->GetGeneratedLayerSlot(nullptr, layered, 2, false, 0));
+    EXPECT_EQ(shader.passesFinished, 4u);
+    EXPECT_EQ(shader.switches[0], 2);
+    EXPECT_EQ(shader.switches[15], 1);
+    EXPECT_EQ(plane->noiseParamsLayered[0][2], -1.0f);
+    replayed(plane->GetGeneratedLayerSlot(nullptr, layered, 2, false, 0));
+    EXPECT_EQ(shader.passesFinished, 4u);
+    replayed(plane->GetGeneratedLayerSlot(nullptr, layered, 1, false, 0));
+    EXPECT_EQ(shader.passesFinished, 5u);
+
+    device->FlushCommands(true);
+    noise->Release(nullptr, fixture.system.get());
+    for (auto r = made.rbegin(); r != made.rend(); ++r) (*r)->Release(nullptr, fixture.system.get());
+    made.clear();
+    quon::ReleaseObjectHandle(&noiseName, nullptr, fixture.system.get());
+    quon::ReleaseObjectHandle(&shaderName, nullptr, fixture.system.get());
 }
 
 } // namespace render_target_types_test
