@@ -22,6 +22,7 @@
 
 #include "engine/core/task/render_job.h"
 #include "engine/render/deferred_release_list.h"
+#include "engine/render/post_effect_loader.h"
 #include "engine/render/render_resource_cache.h"
 
 #include <atomic>
@@ -92,6 +93,12 @@ public:
     /// had the object is not queued (and not released: the GPU may still use it).
     void QueueDeferredRelease(CTaskContext* context, jxgl::CResource* object);
 
+    /// The loading contexts of first-form post effects and of post-effect-3 packages.
+    CPostEffectLoadContext* GetPostEffectLoader() { return &m_postEffectLoader; }
+    CPostEffectLoadContext* GetPostEffect3Loader() { return &m_postEffect3Loader; }
+    /// The shared ambient parameter object the renderer holds from its construction; no
+    /// reference is taken for the caller.
+    jxgl::CResource* GetSharedResource() { return &m_sharedAmbient; }
     /// The application the frame hooks report to.
     IApplication* GetApplication() const { return m_application; }
     void SetApplication(IApplication* application) { m_application = application; }
@@ -129,8 +136,20 @@ public:
     std::uint8_t KickedSerial() const { return m_kickedSerial; }
 
 private:
+    /// The ambient parameters shared by every shader; lives as long as the renderer (its
+    /// count never reaches 0 while the renderer holds it).
+    class CSharedAmbient final : public jxgl::CResource {
+    public:
+        CSharedAmbient() { IncrementRefCount(); }
+        void OnFinalRelease() override {}
+        float parameters[4][4] = {};
+    };
     CDeferredReleaseList m_releaseList;
     CRenderResourceCache m_resourceCache;
+    // After the list and cache: an owner they still hold goes before them.
+    CPostEffectLoadContext m_postEffectLoader;
+    CPostEffectLoadContext m_postEffect3Loader;
+    CSharedAmbient m_sharedAmbient;
     uint32_t m_renderWidth = 0;
     uint32_t m_renderHeight = 0;
     CRenderAttachment* m_attached = nullptr;

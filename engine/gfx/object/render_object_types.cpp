@@ -9,6 +9,7 @@
 #include "engine/core/object/type_registry.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/parameter_types.h"
+#include "engine/gfx/object/post_effect_types.h"
 #include "engine/gfx/object/render_params_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
@@ -99,6 +100,7 @@ const SBuilt kBuilt[] = {
     {0xBBC7BF3Du, GetVideoTextureObjectTypeInfo},   {0xEB1BE016u, GetCombinedArrayTextureObjectTypeInfo},
     {0x9E5B35E9u, GetGBuffersObjectTypeInfo},       {0x8361F814u, GetOffScreenRenderingParamsObjectTypeInfo},
     {0x675CE194u, GetFullSpecForwardRenderingParamsObjectTypeInfo}, {0x9C1CED03u, GetFontParameterObjectTypeInfo},
+    {0x1D8D8BB6u, GetPostEffectShaderObjectTypeInfo}, {0xEA69FA13u, GetPostEffect3ShaderObjectTypeInfo},
     {0u, GetStaticForPymTextureObjectTypeInfo},  // hashed from its path
 };
 

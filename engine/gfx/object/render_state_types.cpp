@@ -103,14 +103,7 @@ public:
         return WriteRenderPropertyDescriptors({Rows, RowCount}, out, maxCount, first);
     }
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override {
-        auto* holder = static_cast<CRenderStateHolder*>(record->instance);
-        if (holder != nullptr && holder->handle != nullptr) {
-            if (CRenderResourceCache* cache = Cache()) cache->Release(context, holder->handle);
-            holder->handle = nullptr;
-        }
-        FreeHolder(this, system, record, holder);
-        record->instance = nullptr;
-        FlushRecordResourceList(record, system);
+        DestroyRecordStateHolder(this, context, system, record);
     }
 };
 
@@ -234,6 +227,22 @@ bool AcquireStateValueEx(CRenderStateHolderEx* holder, CTaskContext* context, CQ
     if (holder == nullptr) return false;
     holder->userWord = userWord;
     return AcquireStateValue(holder, context, system, key);
+}
+
+bool CreateRecordStateHolder(IObjectTypeInfo* type, CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                             std::uint32_t kind, const void* value) {
+    return CreateHolder(type, context, system, record, kind, value);
+}
+
+void DestroyRecordStateHolder(IObjectTypeInfo* type, CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
+    auto* holder = static_cast<CRenderStateHolder*>(record->instance);
+    if (holder != nullptr && holder->handle != nullptr) {
+        if (CRenderResourceCache* cache = Cache()) cache->Release(context, holder->handle);
+        holder->handle = nullptr;
+    }
+    FreeHolder(type, system, record, holder);
+    record->instance = nullptr;
+    FlushRecordResourceList(record, system);
 }
 
 void DestroyStateHolder(CQuonSystem* system, CRenderStateHolder* holder) {

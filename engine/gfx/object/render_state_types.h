@@ -45,6 +45,13 @@ bool AcquireStateValue(CRenderStateHolder* holder, CTaskContext* context, CQuonS
 /// Stores `userWord`, then as AcquireStateValue.
 bool AcquireStateValueEx(CRenderStateHolderEx* holder, CTaskContext* context, CQuonSystem* system,
                          const RenderValue& key, std::uint64_t userWord);
+/// The state creates' end: a holder (from the type's allocator) with the cache entry of
+/// {kind, 1 element, value} becomes the record's instance, ready at once; false, nothing
+/// referenced, when either cannot be had.
+bool CreateRecordStateHolder(IObjectTypeInfo* type, CTaskContext* context, CQuonSystem* system, CObjectRecord* record,
+                             std::uint32_t kind, const void* value);
+/// The state types' destroy: the holder's value released, the holder freed, the record emptied.
+void DestroyRecordStateHolder(IObjectTypeInfo* type, CTaskContext* context, CQuonSystem* system, CObjectRecord* record);
 /// Releases the holder's value, destroys the holder and frees it with the system's shared
 /// allocator (null is ignored).
 void DestroyStateHolder(CQuonSystem* system, CRenderStateHolder* holder);

@@ -13,6 +13,8 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/parameter_types.h"
+#include "engine/gfx/object/post_effect_types.h"
+#include "engine/gfx/object/render_params_types.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
@@ -43,7 +45,10 @@ const Getter kTypes[] = {
     ij::GetCurrentDepthRenderTargetObjectTypeInfo, ij::GetNoiseParameterObjectTypeInfo,
     ij::GetFontsetWriterParameterObjectTypeInfo, ij::GetStaticTextureObjectTypeInfo,
     ij::GetStaticForPymTextureObjectTypeInfo,  ij::GetVideoTextureObjectTypeInfo,
-    ij::GetCombinedArrayTextureObjectTypeInfo,
+    ij::GetCombinedArrayTextureObjectTypeInfo, ij::GetGBuffersObjectTypeInfo,
+    ij::GetOffScreenRenderingParamsObjectTypeInfo, ij::GetFullSpecForwardRenderingParamsObjectTypeInfo,
+    ij::GetFontParameterObjectTypeInfo,        ij::GetPostEffectShaderObjectTypeInfo,
+    ij::GetPostEffect3ShaderObjectTypeInfo,
 };
 
 /// The device world, a renderer and a system with the render types registered.
@@ -101,6 +106,8 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     seeds->push_back(Seed(12, {{2, 0, 4, 3, 0, 0, 0}, {18, 0, 1, 1}}));  // an Array with whole targets
     seeds->push_back(Seed(20, {{15, 0, 4, 1, 0, 0, 0}}));                // StaticForPym naming an image
     seeds->push_back(Seed(22, {{0, 0, 4, 1, 0, 0, 0}, {1, 0, 4, 1, 0, 2, 0}}));  // CombinedArray rows
+    seeds->push_back(Seed(25, {{0, 0, 8, 100, 0, 0, 0, 40, 0, 0, 0}}));       // a forward set of 100 x 40
+    seeds->push_back(Seed(23, {{0, 0, 8, 1, 0, 0, 0, 0, 0, 0, 0}}));          // G-buffers with an empty entry
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
