@@ -174,7 +174,8 @@ public:
         const PropertyValue* init =
             FindPropertyValue(values, TypePathHash("InitColorResourceObjNameHash"), E_PropertyUInt32);
         std::uint32_t hash = 0;
-        if (init != nullptr && init->data != nullptr) std::memcpy(&hash, init->data, 4);
+        // A value must hold its word: one with no elements names no image.
+        if (init != nullptr && init->data != nullptr && TypeCodeCount(init->typeCode) >= 1) std::memcpy(&hash, init->data, 4);
         CResourceHeader* entry = hash != 0 ? system->FindResourceByHash(hash) : nullptr;
         auto* object = hash == 0 || entry != nullptr ? AllocateInstance<CStaticForPymTextureObject>(this, system, record)
                                                      : nullptr;
