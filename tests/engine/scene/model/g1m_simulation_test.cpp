@@ -206,7 +206,9 @@ TEST_F(SimulationTest, Nuno4ReadsVectorsArraysAndVariableRecords) {
         EXPECT_EQ(PointerAt<const std::uint8_t>(e, 104 + 4 * 8)[0], 5) << c.version;
         const std::uint8_t* block = PointerAt<const std::uint8_t>(e, 144);
         EXPECT_EQ(block != nullptr, c.block) << c.version;
-        if (block != nullptr) EXPECT_EQ(block[68], 9);
+        if (block != nullptr) {
+            EXPECT_EQ(block[68], 9);
+        }
         const std::uint8_t* records = PointerAt<const std::uint8_t>(e, 152);
         ASSERT_NE(records, nullptr);
         EXPECT_EQ(PointerAt<const std::uint8_t>(records, 8)[3], 6);      // the first record's rest
