@@ -39,47 +39,64 @@ class Device;
 /// One GL call or a run of them, executed on the GL thread.
 using Work = std::function<void()>;
 
-/// The thread that owns the GL context: runs queued work in order.
+/// The thread that owns the GL context: runs queued work in order. Its queue lives in a
+/// block the thread itself shares, so the object that started it may end on the thread
+/// (the last reference of the GL objects dropped inside queued work) and detach it.
 class GlThread {
 public:
     GlThread() = default;
     ~GlThread() { Stop(); }
 
     /// Starts the thread and runs `setup` on it first; answers what setup answered.
-    bool Start(std::function<bool()> setup, std::function<void()> teardown) {
-        m_teardown = std::move(teardown);
+    /// `teardown` runs on the thread after the last work when it is stopped.
+    bool Start(const std::function<bool()>& setup, std::function<void()> teardown) {
+        m_shared->teardown = std::move(teardown);
         bool ok = false;
-        m_thread = std::thread([this, &setup, &ok] {
+        m_thread = std::thread([shared = m_shared, &setup, &ok] {
             pthread_setname_np(pthread_self(), "GpuGlThread");
-            // The caller's `ok` is gone once it has seen m_started: the thread keeps its own.
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->id = std::this_thread::get_id();
+            }
             const bool started = setup();
             {
-                std::lock_guard<std::mutex> lock(m_mutex);
+                std::lock_guard<std::mutex> lock(shared->mutex);
                 ok = started;
-                m_started = true;
-                if (!started) m_stop = true;
+                shared->started = true;
+                if (!started) shared->stop = true;
             }
-            m_changed.notify_all();
-            if (started) Loop();
+            shared->changed.notify_all();
+            if (started) Loop(*shared);
         });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [this] { return m_started; });
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->changed.wait(lock, [this] { return m_shared->started; });
+        const bool answer = ok;
         lock.unlock();
-        if (!ok) {
-            m_thread.join();
-        }
-        return ok;
+        if (!answer) m_thread.join();
+        return answer;
     }
+    /// Runs what is queued, then the teardown, and joins the thread (from another thread).
     void Stop() {
         if (!m_thread.joinable()) return;
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_stop = true;
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->stop = true;
         }
-        m_changed.notify_all();
+        m_shared->changed.notify_all();
         m_thread.join();
     }
-    bool OnThread() const { return std::this_thread::get_id() == m_thread.get_id(); }
+    /// On the GL thread itself: runs what is queued now, drops the teardown (the caller
+    /// tears the context down itself) and lets the thread end when its current work returns.
+    void StopFromWithin() {
+        RunPending();
+        {
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->stop = true;
+            m_shared->teardown = nullptr;
+        }
+        m_thread.detach();
+    }
+    bool OnThread() const { return std::this_thread::get_id() == m_shared->id; }
     /// Queues work (runs it at once on the GL thread itself).
     void Post(Work work) {
         if (OnThread()) {
@@ -87,10 +104,10 @@ public:
             return;
         }
         {
-            std::lock_guard<std::mutex> lock(m_mutex);
-            m_queue.push_back(std::move(work));
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
+            m_shared->queue.push_back(std::move(work));
         }
-        m_changed.notify_all();
+        m_shared->changed.notify_all();
     }
     /// Runs work after everything queued and waits for it.
     void Call(const Work& work) {
@@ -101,36 +118,61 @@ public:
         bool done = false;
         Post([&] {
             work();
-            std::lock_guard<std::mutex> lock(m_mutex);
+            std::lock_guard<std::mutex> lock(m_shared->mutex);
             done = true;
         });
-        std::unique_lock<std::mutex> lock(m_mutex);
-        m_changed.wait(lock, [&] { return done; });
+        std::unique_lock<std::mutex> lock(m_shared->mutex);
+        m_shared->changed.wait(lock, [&] { return done; });
     }
 
 private:
-    void Loop() {
+    struct Shared {
+        std::mutex mutex;
+        std::condition_variable changed;
+        std::deque<Work> queue;
+        std::thread::id id;
+        bool started = false;
+        bool stop = false;
+        std::function<void()> teardown;
+    };
+    /// Pops one queued work; false when there is none.
+    static bool Pop(Shared& shared, Work* work) {
+        std::lock_guard<std::mutex> lock(shared.mutex);
+        if (shared.queue.empty()) return false;
+        *work = std::move(shared.queue.front());
+        shared.queue.pop_front();
+        return true;
+    }
+    void RunPending() {
+        Work work;
+        while (Pop(*m_shared, &work)) {
+            work();
+            work = nullptr;
+        }
+    }
+    static void Loop(Shared& shared) {
         for (;;) {
             Work work;
             {
-                std::unique_lock<std::mutex> lock(m_mutex);
-                m_changed.wait(lock, [this] { return m_stop || !m_queue.empty(); });
-                if (m_queue.empty()) break;  // stopping with nothing left
-                work = std::move(m_queue.front());
-                m_queue.pop_front();
+                std::unique_lock<std::mutex> lock(shared.mutex);
+                shared.changed.wait(lock, [&] { return shared.stop || !shared.queue.empty(); });
+                if (shared.queue.empty()) break;  // stopping with nothing left
+                work = std::move(shared.queue.front());
+                shared.queue.pop_front();
             }
             work();
-            m_changed.notify_all();
+            work = nullptr;  // the references it held drop here, before waiters wake
+            shared.changed.notify_all();
         }
-        if (m_teardown) m_teardown();
+        std::function<void()> teardown;
+        {
+            std::lock_guard<std::mutex> lock(shared.mutex);
+            teardown = std::move(shared.teardown);
+        }
+        if (teardown) teardown();
     }
+    std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::thread m_thread;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Work> m_queue;
-    bool m_started = false;
-    bool m_stop = false;
-    std::function<void()> m_teardown;
 };
 
 /// A reference held by queued work (released when the work is destroyed).
@@ -157,27 +199,32 @@ private:
     T* m_object = nullptr;
 };
 
-/// The GL name of an object and the device that deletes it on its thread.
-void DeleteOnGlThread(Device* device, Work work);
+struct Core;
+
+/// The device's shared core, which every object it makes holds.
+std::shared_ptr<Core> CoreOf(Device* device);
+
+/// Deletes an object's GL name on the core's thread (at once when called there).
+void DeleteOnGlThread(const std::shared_ptr<Core>& core, Work work);
 
 class Buffer final : public GpuBuffer {
 public:
-    Buffer(Device* device, const BufferDesc& desc) : GpuBuffer(desc), device(device) {}
+    Buffer(Device* device, const BufferDesc& desc) : GpuBuffer(desc), core(CoreOf(device)) {}
     ~Buffer() override {
         const GLuint n = name;
-        DeleteOnGlThread(device, [n] { glDeleteBuffers(1, &n); });
+        DeleteOnGlThread(core, [n] { glDeleteBuffers(1, &n); });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;
     std::vector<uint8_t> staging;  // what a map hands out
 };
 
 class Texture final : public GpuTexture {
 public:
-    Texture(Device* device, const TextureDesc& desc) : GpuTexture(desc), device(device) {}
+    Texture(Device* device, const TextureDesc& desc) : GpuTexture(desc), core(CoreOf(device)) {}
     ~Texture() override {
         const GLuint n = name;
-        DeleteOnGlThread(device, [n] {
+        DeleteOnGlThread(core, [n] {
             if (n != 0) glDeleteTextures(1, &n);
         });
     }
@@ -189,7 +236,7 @@ public:
         return m_desc.arraySize > 1 ? GL_TEXTURE_2D_ARRAY : GL_TEXTURE_2D;
     }
     uint32_t Mips() const { return m_desc.mipLevels; }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;
     GlFormat format;
     std::vector<std::vector<uint8_t>> staging;  // per subresource, while mapped
@@ -198,14 +245,14 @@ public:
 class View final : public GpuView {
 public:
     View(Device* device, ViewKind kind, GpuObject* resource, const ViewDesc& desc)
-        : GpuView(kind, resource, desc), device(device) {}
+        : GpuView(kind, resource, desc), core(CoreOf(device)) {}
     ~View() override {
         const GLuint n = ownName;
-        DeleteOnGlThread(device, [n] {
+        DeleteOnGlThread(core, [n] {
             if (n != 0) glDeleteTextures(1, &n);
         });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;      // the texture (or texture view) a sampler or target sees
     GLuint ownName = 0;   // a texture view this view made
     uint32_t mip = 0;
@@ -216,14 +263,14 @@ public:
 
 class StateObject final : public GpuStateObject {
 public:
-    StateObject(Device* device, ObjectKind kind) : GpuStateObject(kind), device(device) {}
+    StateObject(Device* device, ObjectKind kind) : GpuStateObject(kind), core(CoreOf(device)) {}
     ~StateObject() override {
         const GLuint n = sampler;
-        DeleteOnGlThread(device, [n] {
+        DeleteOnGlThread(core, [n] {
             if (n != 0) glDeleteSamplers(1, &n);
         });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     RasterizerDesc rasterizer;
     BlendDesc blend;
     DepthStencilDesc depthStencil;
@@ -232,14 +279,14 @@ public:
 
 class Shader final : public GpuShader {
 public:
-    Shader(Device* device, ShaderStage stage) : GpuShader(stage), device(device) {}
+    Shader(Device* device, ShaderStage stage) : GpuShader(stage), core(CoreOf(device)) {}
     ~Shader() override {
         const GLuint n = program;
-        DeleteOnGlThread(device, [n] {
+        DeleteOnGlThread(core, [n] {
             if (n != 0) glDeleteProgram(n);
         });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint program = 0;
 };
 
@@ -253,30 +300,30 @@ struct LayoutElement {
 
 class InputLayout final : public GpuInputLayout {
 public:
-    InputLayout(Device* device) : device(device) {}
+    explicit InputLayout(Device* device) : core(CoreOf(device)) {}
     ~InputLayout() override {
         const GLuint n = vao;
-        DeleteOnGlThread(device, [n] {
+        DeleteOnGlThread(core, [n] {
             if (n != 0) glDeleteVertexArrays(1, &n);
         });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint vao = 0;
     std::vector<LayoutElement> elements;
 };
 
 class Query final : public GpuQuery {
 public:
-    Query(Device* device, QueryType type) : GpuQuery(type), device(device) {}
+    Query(Device* device, QueryType type) : GpuQuery(type), core(CoreOf(device)) {}
     ~Query() override {
         const GLuint n = name;
         GLsync f = fence;
-        DeleteOnGlThread(device, [n, f] {
+        DeleteOnGlThread(core, [n, f] {
             if (n != 0) glDeleteQueries(1, &n);
             if (f != nullptr) glDeleteSync(f);
         });
     }
-    Device* device;
+    std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;
     GLsync fence = nullptr;
     bool issued = false;
@@ -606,6 +653,64 @@ private:
     std::vector<Ref<GpuObject>> m_held[1];
 };
 
+/// The executor of the device whose GL thread this is (null on other threads).
+thread_local Executor* t_executor = nullptr;
+
+/// The calling GL thread's executor: recorded calls reach their device's state through it,
+/// so a queued call needs no pointer to the context that recorded it.
+Executor& CurrentExecutor() { return *t_executor; }
+
+/// Reports a GL error of a call (one line); answers whether there was one. GL thread.
+bool CheckGl(const char* what) {
+    const GLenum e = glGetError();
+    if (e == GL_NO_ERROR) return false;
+    std::fprintf(stderr, "[gpu] GL error 0x%04X after %s\n", e, what);
+    return true;
+}
+
+/// What a device and every object it made share: the GL thread, the executor and the GL
+/// context. The device and each object hold it, so the thread outlives the last of them:
+/// an object released after its device still deletes its GL name on a live thread, and a
+/// new device never waits on a thread that ended. The last holder stops the thread (from
+/// the thread itself when a queued call dropped the last reference) and destroys the
+/// context.
+struct Core {
+    GlThread thread;
+    Executor executor;
+    bool running = false;
+    EGLDisplay display = EGL_NO_DISPLAY;
+    EGLContext context = EGL_NO_CONTEXT;
+    SDL_GLContext sdlContext = nullptr;
+    void* window = nullptr;
+
+    ~Core() {
+        if (!running) return;
+        if (thread.OnThread()) {
+            thread.StopFromWithin();
+            executor.Release();
+            DestroyContext();
+            t_executor = nullptr;
+        } else {
+            thread.Call([this] { executor.Release(); });
+            thread.Stop();  // the teardown destroys the context
+        }
+    }
+    /// Releases the context from the calling thread and destroys it.
+    void DestroyContext() {
+        if (sdlContext != nullptr) SDL_GL_DeleteContext(sdlContext);
+        sdlContext = nullptr;
+        if (context != EGL_NO_CONTEXT) {
+            eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+            eglDestroyContext(display, context);
+            eglReleaseThread();
+        }
+        context = EGL_NO_CONTEXT;
+        // The display stays initialised: EGL displays are shared by the process.
+    }
+};
+
+void DeleteOnGlThread(const std::shared_ptr<Core>& core, Work work) { core->thread.Post(std::move(work)); }
+
 // --- contexts ---------------------------------------------------------------------------------
 
 /// Writes tightly packed bytes into one mip of one slice (GL thread).
@@ -622,86 +727,86 @@ public:
 
     void SetShader(ShaderStage stage, GpuShader* shader) override {
         Ref<Shader> s(static_cast<Shader*>(shader));
-        Emit([this, stage, s] { Exec().SetShader(stage, s.get()); Hold(s.get()); });
+        Emit([stage, s] { CurrentExecutor().SetShader(stage, s.get()); });
     }
     void SetShaderResources(ShaderStage stage, uint32_t start, uint32_t count, GpuView* const* views) override {
         for (uint32_t i = 0; i < count; ++i) {
             Ref<View> v(static_cast<View*>(views[i]));
-            Emit([this, stage, slot = start + i, v] { Exec().SetResource(stage, slot, v.get()); });
+            Emit([stage, slot = start + i, v] { CurrentExecutor().SetResource(stage, slot, v.get()); });
         }
     }
     void SetSamplers(ShaderStage stage, uint32_t start, uint32_t count, GpuStateObject* const* samplers) override {
         for (uint32_t i = 0; i < count; ++i) {
             Ref<StateObject> s(static_cast<StateObject*>(samplers[i]));
-            Emit([this, stage, slot = start + i, s] { Exec().SetSampler(stage, slot, s.get()); });
+            Emit([stage, slot = start + i, s] { CurrentExecutor().SetSampler(stage, slot, s.get()); });
         }
     }
     void SetConstantBuffers(ShaderStage stage, uint32_t start, uint32_t count, GpuBuffer* const* buffers) override {
         for (uint32_t i = 0; i < count; ++i) {
             Ref<Buffer> b(static_cast<Buffer*>(buffers[i]));
-            Emit([this, stage, slot = start + i, b] { Exec().SetConstantBuffer(stage, slot, b.get()); });
+            Emit([stage, slot = start + i, b] { CurrentExecutor().SetConstantBuffer(stage, slot, b.get()); });
         }
     }
     void SetInputLayout(GpuInputLayout* layout) override {
         Ref<GpuInputLayout> l(layout);
-        Emit([this, l] { Exec().State().layout = l.get(); Hold(l.get()); });
+        Emit([l] { CurrentExecutor().State().layout = l.get(); });
     }
     void SetPrimitiveTopology(uint32_t topology) override {
-        Emit([this, topology] { Exec().State().topology = topology; });
+        Emit([topology] { CurrentExecutor().State().topology = topology; });
     }
     void SetVertexBuffers(uint32_t start, uint32_t count, GpuBuffer* const* buffers, const uint32_t* strides,
                           const uint32_t* offsets) override {
         for (uint32_t i = 0; i < count && start + i < 32; ++i) {
             Ref<GpuBuffer> b(buffers[i]);
-            Emit([this, slot = start + i, b, stride = strides[i], offset = offsets[i]] {
-                Bindings& s = Exec().State();
+            Emit([slot = start + i, b, stride = strides[i], offset = offsets[i]] {
+                Bindings& s = CurrentExecutor().State();
                 s.vertexBuffers[slot] = b.get();
                 s.strides[slot] = stride;
                 s.offsets[slot] = offset;
-                Hold(b.get());
+               
             });
         }
     }
     void SetIndexBuffer(GpuBuffer* buffer, uint32_t format, uint32_t offset) override {
         Ref<GpuBuffer> b(buffer);
-        Emit([this, b, format, offset] {
-            Bindings& s = Exec().State();
+        Emit([b, format, offset] {
+            Bindings& s = CurrentExecutor().State();
             s.indexBuffer = b.get();
             s.indexFormat = format;
             s.indexOffset = offset;
-            Hold(b.get());
+           
         });
     }
     void SetStreamOutTargets(uint32_t, GpuBuffer* const*, const uint32_t*) override {}
     void SetRasterizerState(GpuStateObject* state) override {
         Ref<StateObject> s(static_cast<StateObject*>(state));
-        Emit([this, s] { Exec().State().rasterizer = s.get(); Hold(s.get()); });
+        Emit([s] { CurrentExecutor().State().rasterizer = s.get(); });
     }
     void SetViewports(uint32_t count, const Viewport* viewports) override {
         std::vector<Viewport> v(viewports, viewports + count);
-        Emit([this, v] { Exec().SetViewports(static_cast<uint32_t>(v.size()), v.data()); });
+        Emit([v] { CurrentExecutor().SetViewports(static_cast<uint32_t>(v.size()), v.data()); });
     }
     void SetScissorRects(uint32_t count, const Rect* rects) override {
         std::vector<Rect> r(rects, rects + count);
-        Emit([this, r] { Exec().SetScissors(static_cast<uint32_t>(r.size()), r.data()); });
+        Emit([r] { CurrentExecutor().SetScissors(static_cast<uint32_t>(r.size()), r.data()); });
     }
     void SetBlendState(GpuStateObject* state, const float* factor, uint32_t) override {
         Ref<StateObject> s(static_cast<StateObject*>(state));
         std::array<float, 4> f{1, 1, 1, 1};
         if (factor != nullptr) std::copy(factor, factor + 4, f.begin());
-        Emit([this, s, f] {
-            Bindings& b = Exec().State();
+        Emit([s, f] {
+            Bindings& b = CurrentExecutor().State();
             b.blend = s.get();
             std::copy(f.begin(), f.end(), b.blendFactor);
-            Hold(s.get());
+           
         });
     }
     void SetDepthStencilState(GpuStateObject* state, uint32_t ref) override {
         Ref<StateObject> s(static_cast<StateObject*>(state));
-        Emit([this, s, ref] {
-            Exec().State().depthStencil = s.get();
-            Exec().State().stencilRef = ref;
-            Hold(s.get());
+        Emit([s, ref] {
+            CurrentExecutor().State().depthStencil = s.get();
+            CurrentExecutor().State().stencilRef = ref;
+           
         });
     }
     void SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView* depth, uint32_t, uint32_t,
@@ -714,12 +819,10 @@ public:
             m_boundColour = t.empty() ? Ref<View>() : t[0];
             m_boundDepth = d;
         }
-        Emit([this, t, d] {
+        Emit([t, d] {
             View* views[8] = {};
             for (size_t i = 0; i < t.size(); ++i) views[i] = t[i].get();
-            Exec().SetRenderTargets(static_cast<uint32_t>(t.size()), views, d.get());
-            for (const Ref<View>& v : t) Hold(v.get());
-            Hold(d.get());
+            CurrentExecutor().SetRenderTargets(static_cast<uint32_t>(t.size()), views, d.get());
         });
     }
     void GetRenderTargets(GpuView** colour, GpuView** depth) override {
@@ -738,26 +841,26 @@ public:
         if (target == nullptr) return;
         Ref<View> v(static_cast<View*>(target));
         std::array<float, 4> c{colour[0], colour[1], colour[2], colour[3]};
-        Emit([this, v, c] { Exec().ClearTarget(v.get(), c.data()); });
+        Emit([v, c] { CurrentExecutor().ClearTarget(v.get(), c.data()); });
     }
     void ClearDepthStencilView(GpuView* depth, uint32_t flags, float value, uint8_t stencil) override {
         if (depth == nullptr) return;
         Ref<View> v(static_cast<View*>(depth));
-        Emit([this, v, flags, value, stencil] { Exec().ClearDepth(v.get(), flags, value, stencil); });
+        Emit([v, flags, value, stencil] { CurrentExecutor().ClearDepth(v.get(), flags, value, stencil); });
     }
     void Draw(uint32_t count, uint32_t start) override {
-        Emit([this, count, start] {
+        Emit([count, start] {
             GLenum mode;
-            if (Exec().PrepareDraw(&mode)) glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
+            if (CurrentExecutor().PrepareDraw(&mode)) glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
         });
     }
     void DrawIndexed(uint32_t count, uint32_t start, int32_t base) override {
         DrawIndexedInstanced(count, 1, start, base, 0);
     }
     void DrawInstanced(uint32_t count, uint32_t instances, uint32_t start, uint32_t firstInstance) override {
-        Emit([this, count, instances, start, firstInstance] {
+        Emit([count, instances, start, firstInstance] {
             GLenum mode;
-            if (Exec().PrepareDraw(&mode)) {
+            if (CurrentExecutor().PrepareDraw(&mode)) {
                 glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(start), static_cast<GLsizei>(count),
                                                   static_cast<GLsizei>(instances), firstInstance);
             }
@@ -765,9 +868,9 @@ public:
     }
     void DrawIndexedInstanced(uint32_t count, uint32_t instances, uint32_t start, int32_t base,
                               uint32_t firstInstance) override {
-        Emit([this, count, instances, start, base, firstInstance] {
+        Emit([count, instances, start, base, firstInstance] {
             GLenum mode;
-            Executor& e = Exec();
+            Executor& e = CurrentExecutor();
             if (e.PrepareDraw(&mode)) {
                 glDrawElementsInstancedBaseVertexBaseInstance(
                     mode, static_cast<GLsizei>(count), e.IndexType(), reinterpret_cast<const void*>(e.IndexOffset(start)),
@@ -807,13 +910,11 @@ public:
 
 private:
     void Emit(Work work);
-    Executor& Exec();
-    void Hold(GpuObject* object);
     void Indirect(GpuBuffer* arguments, uint32_t offset, bool indexed) {
         Ref<Buffer> b(static_cast<Buffer*>(arguments));
-        Emit([this, b, offset, indexed] {
+        Emit([b, offset, indexed] {
             GLenum mode;
-            Executor& e = Exec();
+            Executor& e = CurrentExecutor();
             if (b.get() == nullptr || !e.PrepareDraw(&mode)) return;
             glBindBuffer(GL_DRAW_INDIRECT_BUFFER, b->name);
             if (indexed) {
@@ -836,10 +937,8 @@ private:
 
 class SwapChain final : public IGpuSwapChain {
 public:
-    SwapChain(Device* device, const SwapChainDesc& desc) : m_device(device), m_desc(desc) {}
-    ~SwapChain() override {
-        for (Texture* t : m_buffers) t->Release();
-    }
+    SwapChain(Device* device, const SwapChainDesc& desc);
+    ~SwapChain() override;
     HResult Present(uint32_t syncInterval, uint32_t flags) override;
     HResult ResizeBuffers(uint32_t count, uint32_t width, uint32_t height, uint32_t format, uint32_t flags) override;
     HResult ResizeTarget(uint32_t, uint32_t, uint32_t, uint32_t, uint32_t) override { return S_OK; }
@@ -869,10 +968,9 @@ private:
 class Device final : public IGpuDevice {
 public:
     Device() = default;
+    // The core (thread and context) ends with the last object that holds it.
     ~Device() override {
         if (m_immediate != nullptr) m_immediate->Release();
-        m_thread.Call([this] { m_executor.Release(); });
-        m_thread.Stop();
     }
 
     bool Start(const GlDeviceOptions& options, std::string* error);
@@ -935,31 +1033,28 @@ public:
     }
     bool GetMultithreadProtected() const override { return m_protected; }
 
-    GlThread& Thread() { return m_thread; }
-    Executor& Exec() { return m_executor; }
-    void* Window() const { return m_window; }
+    GlThread& Thread() { return m_core->thread; }
+    void* Window() const { return m_core->window; }
     const std::string& Renderer() const { return m_renderer; }
-    /// Reports a GL error of a call (one line); answers whether there was one.
-    bool CheckGl(const char* what) {
-        const GLenum e = glGetError();
-        if (e == GL_NO_ERROR) return false;
-        std::fprintf(stderr, "[gpu] GL error 0x%04X after %s\n", e, what);
-        return true;
-    }
+    const std::shared_ptr<Core>& SharedCore() const { return m_core; }
 
 private:
-    GlThread m_thread;
-    Executor m_executor;
+    std::shared_ptr<Core> m_core = std::make_shared<Core>();
     Context* m_immediate = nullptr;
-    EGLDisplay m_display = EGL_NO_DISPLAY;
-    EGLContext m_context = EGL_NO_CONTEXT;
-    void* m_window = nullptr;
-    SDL_GLContext m_sdlContext = nullptr;
     std::string m_renderer;
     bool m_protected = false;
 };
 
-void DeleteOnGlThread(Device* device, Work work) { device->Thread().Post(std::move(work)); }
+std::shared_ptr<Core> CoreOf(Device* device) { return device->SharedCore(); }
+
+SwapChain::SwapChain(Device* device, const SwapChainDesc& desc) : m_device(device), m_desc(desc) { m_device->AddRef(); }
+
+SwapChain::~SwapChain() {
+    for (Texture* t : m_buffers) t->Release();
+    m_device->Release();
+}
+
+
 
 Context::Context(Device* device, bool immediate) : m_device(device), m_immediate(immediate) {
     if (!m_immediate) m_device->AddRef();
@@ -980,12 +1075,8 @@ void Context::Emit(Work work) {
     }
 }
 
-Executor& Context::Exec() { return m_device->Exec(); }
-
-void Context::Hold(GpuObject*) {
-    // The executor keeps raw pointers of bound objects; the interface's callers keep them
-    // alive while bound, as the Windows API's bindings do.
-}
+// The executor keeps raw pointers of bound objects; the interface's callers keep them alive
+// while bound, as the Windows API's bindings do.
 
 HResult Context::Map(GpuObject* resource, uint32_t subresource, MapType type, uint32_t flags, MappedSubresource* out) {
     (void)flags;
@@ -1019,7 +1110,7 @@ HResult Context::Map(GpuObject* resource, uint32_t subresource, MapType type, ui
     bytes.assign(static_cast<size_t>(pitch) * rows * depth, 0);
     if (read) {
         Ref<Texture> t(texture);
-        m_device->Thread().Call([t, mip, slice, w, h, depth, &bytes, this] {
+        m_device->Thread().Call([t, mip, slice, w, h, depth, &bytes] {
             const GlFormat& f = t->format;
             glPixelStorei(GL_PACK_ALIGNMENT, 1);
             const bool layered = t->Target() != GL_TEXTURE_2D && t->Target() != GL_TEXTURE_3D;
@@ -1032,7 +1123,7 @@ HResult Context::Map(GpuObject* resource, uint32_t subresource, MapType type, ui
                                      static_cast<GLsizei>(w), static_cast<GLsizei>(h), static_cast<GLsizei>(depth),
                                      f.pixelFormat, f.pixelType, static_cast<GLsizei>(bytes.size()), bytes.data());
             }
-            m_device->CheckGl("reading a texture back");
+            CheckGl("reading a texture back");
         });
     }
     out->data = bytes.data();
@@ -1299,7 +1390,7 @@ HResult SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
             SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
             SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
         }
-        if (m_device->CheckGl("presenting")) hr = kErrorDeviceRemoved;
+        if (CheckGl("presenting")) hr = kErrorDeviceRemoved;
     });
     return hr;
 }
@@ -1398,18 +1489,18 @@ bool MakeHeadlessContext(EGLDisplay* display, EGLContext* context, std::string* 
 } // namespace
 
 bool Device::Start(const GlDeviceOptions& options, std::string* error) {
-    m_window = options.sdlWindow;
+    Core& core = *m_core;
+    core.window = options.sdlWindow;
     std::string reason;
-    const bool ok = m_thread.Start(
-        [&] {
-            if (m_window == nullptr) {
-                if (!MakeHeadlessContext(&m_display, &m_context, &reason)) return false;
+    const auto setUp = [&] {
+            if (core.window == nullptr) {
+                if (!MakeHeadlessContext(&core.display, &core.context, &reason)) return false;
             } else {
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 4);
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-                m_sdlContext = SDL_GL_CreateContext(static_cast<SDL_Window*>(m_window));
-                if (m_sdlContext == nullptr) {
+                core.sdlContext = SDL_GL_CreateContext(static_cast<SDL_Window*>(core.window));
+                if (core.sdlContext == nullptr) {
                     reason = std::string("SDL cannot make an OpenGL 4.5 core context: ") + SDL_GetError();
                     return false;
                 }
@@ -1438,7 +1529,8 @@ bool Device::Start(const GlDeviceOptions& options, std::string* error) {
             }
             glEnable(GL_DEBUG_OUTPUT);
             glDebugMessageCallback(DebugMessage, nullptr);
-            m_executor.Init();
+            core.executor.Init();
+            t_executor = &core.executor;
             if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
                 char line[80];
                 std::snprintf(line, sizeof line, "GL error 0x%04X while setting the context up", e);
@@ -1446,24 +1538,20 @@ bool Device::Start(const GlDeviceOptions& options, std::string* error) {
                 return false;
             }
             return true;
+    };
+    // A set-up that fails destroys what it made on the thread that made it.
+    const bool ok = core.thread.Start(
+        [&] {
+            if (setUp()) return true;
+            core.DestroyContext();
+            return false;
         },
-        [this] {
-            if (m_sdlContext != nullptr) SDL_GL_DeleteContext(m_sdlContext);
-            if (m_context != EGL_NO_CONTEXT) {
-                eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-                eglDestroyContext(m_display, m_context);
-            }
-            // The display stays initialised: EGL displays are shared by the process.
-        });
+        [&core] { core.DestroyContext(); });
     if (!ok) {
-        // The thread ended: nothing of the context is left to release.
-        if (m_context != EGL_NO_CONTEXT) {
-            eglMakeCurrent(m_display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-            eglDestroyContext(m_display, m_context);
-        }
         if (error != nullptr) *error = reason;
         return false;
     }
+    core.running = true;
     m_immediate = new Context(this, true);
     return true;
 }
@@ -1474,7 +1562,7 @@ HResult Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* init
     if (desc.byteWidth == 0) return E_INVALIDARG;
     auto* buffer = new Buffer(this, desc);
     bool failed = false;
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         glCreateBuffers(1, &buffer->name);
         const GLbitfield flags = GL_DYNAMIC_STORAGE_BIT | GL_MAP_WRITE_BIT | GL_MAP_READ_BIT;
         glNamedBufferStorage(buffer->name, desc.byteWidth, initial != nullptr ? initial->data : nullptr, flags);
@@ -1506,7 +1594,7 @@ HResult Device::CreateTexture(const TextureDesc& desc, const SubresourceData* in
     auto* texture = new Texture(this, d);
     texture->format = format;
     bool failed = false;
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         const GLenum target = texture->Target();
         glCreateTextures(target, 1, &texture->name);
         const auto w = static_cast<GLsizei>(d.width), h = static_cast<GLsizei>(d.height);
@@ -1581,7 +1669,7 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
     view->attachment = viewFormat.depth ? (viewFormat.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
                                         : GL_COLOR_ATTACHMENT0;
     bool failed = false;
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         const bool sameFormat = viewFormat.internalFormat == texture->format.internalFormat;
         const bool whole = d.firstMip == 0 && (d.mipCount == 0 || d.mipCount == texture->Mips()) && d.firstSlice == 0 &&
                            (d.sliceCount == 0 || d.sliceCount == td.arraySize);
@@ -1620,7 +1708,7 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
 HResult Device::CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) {
     if (out == nullptr) return E_INVALIDARG;
     auto* s = new StateObject(this, ObjectKind::SamplerState);
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         glCreateSamplers(1, &s->sampler);
         // Filter bits: 0x1 mip linear, 0x4 mag linear, 0x10 min linear, 0x40 anisotropic, 0x80 comparison.
         const bool anisotropic = (desc.filter & 0x40) != 0;
@@ -1661,7 +1749,7 @@ HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, G
                                                      GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
     auto* shader = new Shader(this, stage);
     bool linked = false;
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         const char* text = source.c_str();
         shader->program = glCreateShaderProgramv(kTypes[static_cast<int>(stage)], 1, &text);
         GLint status = 0;
@@ -1704,7 +1792,7 @@ HResult Device::CreateInputLayout(const InputElementDesc* elements, uint32_t cou
             layout->elements.push_back({input.reg, e.inputSlot, offset, e.format, e.perInstance != 0 ? std::max(1u, e.instanceDataStepRate) : 0});
         }
     }
-    m_thread.Call([&] {
+    m_core->thread.Call([&] {
         glCreateVertexArrays(1, &layout->vao);
         for (const LayoutElement& e : layout->elements) {
             const GlFormat f = GlFormatOf(e.format);
@@ -1737,7 +1825,7 @@ HResult Device::CreateQuery(QueryType type, GpuQuery** out) {
     if (out == nullptr) return E_INVALIDARG;
     auto* q = new Query(this, type);
     if (type == QueryType::Timestamp || type == QueryType::Occlusion) {
-        m_thread.Call([&] { glCreateQueries(type == QueryType::Timestamp ? GL_TIMESTAMP : GL_SAMPLES_PASSED, 1, &q->name); });
+        m_core->thread.Call([&] { glCreateQueries(type == QueryType::Timestamp ? GL_TIMESTAMP : GL_SAMPLES_PASSED, 1, &q->name); });
     }
     *out = q;
     return S_OK;
@@ -1758,9 +1846,10 @@ HResult Device::CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) 
 
 HResult Device::FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) {
     if (numerator == nullptr || denominator == nullptr) return E_INVALIDARG;
-    if (m_window == nullptr) return E_FAIL;
+    void* window = m_core->window;
+    if (window == nullptr) return E_FAIL;
     SDL_DisplayMode mode;
-    const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(m_window));
+    const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window));
     if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return E_FAIL;
     *numerator = static_cast<uint32_t>(mode.refresh_rate);
     *denominator = 1;

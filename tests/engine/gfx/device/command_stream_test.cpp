@@ -1,8 +1,8 @@
-// The command stream: record, flush and replay leave the replay context equal to the
+// The command stream, on each GPU backend: record, flush and replay leave the replay context equal to the
 // device's mirrors; flush edge cases; low-water wrap; a full ring; stream markers and
 // fences; command lengths.
 
-#include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/device/backend_fixture.h"
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/resource/shader_program.h"
@@ -14,7 +14,8 @@ namespace command_stream_test {
 
 namespace {
 
-using test::DeviceTest;
+/// Stream tests run on the null and the GL backend.
+class CommandStreamTest : public test::BackendDeviceTest {};
 
 void RecordManyStates(jxgl::CGraphicsDevice& d, int round) {
     d.SetDepthEnableState(round % 2 == 0);
@@ -39,7 +40,7 @@ void RecordManyStates(jxgl::CGraphicsDevice& d, int round) {
     d.SetClipPlaneState(static_cast<uint32_t>(round % 8), plane);
 }
 
-TEST_F(DeviceTest, RecordFlushReplayLeavesTheReplayContextEqualToTheMirrors) {
+TEST_P(CommandStreamTest, RecordFlushReplayLeavesTheReplayContextEqualToTheMirrors) {
     ASSERT_TRUE(Make());
     for (int round = 0; round < 40; ++round) {
         RecordManyStates(*device, round);
@@ -50,7 +51,7 @@ TEST_F(DeviceTest, RecordFlushReplayLeavesTheReplayContextEqualToTheMirrors) {
     EXPECT_EQ(device->ReplayContext()->RenderState(), device->RenderState());
 }
 
-TEST_F(DeviceTest, FlushOfNothingQueuesNothing) {
+TEST_P(CommandStreamTest, FlushOfNothingQueuesNothing) {
     ASSERT_TRUE(Make());
     const uint32_t flushes = device->FlushCount();
     device->FlushCommands(false);
@@ -69,7 +70,7 @@ TEST_F(DeviceTest, FlushOfNothingQueuesNothing) {
     EXPECT_EQ(device->PendingExecuted(), 2u);
 }
 
-TEST_F(DeviceTest, LowWaterWrapsToTheBufferStartAfterEverythingIsReplayed) {
+TEST_P(CommandStreamTest, LowWaterWrapsToTheBufferStartAfterEverythingIsReplayed) {
     ASSERT_TRUE(Make());
     const uint32_t data[64] = {};
     for (int round = 0; round < 2000; ++round) {
@@ -83,7 +84,7 @@ TEST_F(DeviceTest, LowWaterWrapsToTheBufferStartAfterEverythingIsReplayed) {
     EXPECT_EQ(device->ReplayContext()->RenderState(), device->RenderState());
 }
 
-TEST_F(DeviceTest, VariableCommandsLongerThanTheLowWaterMarginAreRefused) {
+TEST_P(CommandStreamTest, VariableCommandsLongerThanTheLowWaterMarginAreRefused) {
     ASSERT_TRUE(Make());
     std::vector<uint32_t> data(8192 / 4, 0);
     EXPECT_FALSE(device->RecordWriteConstants(jxgl::EShaderStage::Pixel, 0, data.data(), 0x10000));
@@ -91,7 +92,7 @@ TEST_F(DeviceTest, VariableCommandsLongerThanTheLowWaterMarginAreRefused) {
     EXPECT_FALSE(device->RecordCommand(command.data(), static_cast<uint32_t>(command.size())));
 }
 
-TEST_F(DeviceTest, AFullRingMakesTheRecorderWaitAndLosesNoSegment) {
+TEST_P(CommandStreamTest, AFullRingMakesTheRecorderWaitAndLosesNoSegment) {
     ASSERT_TRUE(Make());
     device->PauseDispatcher(true);
     std::thread recorder([&] {
@@ -108,7 +109,7 @@ TEST_F(DeviceTest, AFullRingMakesTheRecorderWaitAndLosesNoSegment) {
     EXPECT_EQ(device->ReplayContext()->RenderState(), device->RenderState());
 }
 
-TEST_F(DeviceTest, StreamMarkersPassOnceReplayedOrFromAnEarlierFrame) {
+TEST_P(CommandStreamTest, StreamMarkersPassOnceReplayedOrFromAnEarlierFrame) {
     ASSERT_TRUE(Make());
     EXPECT_TRUE(device->IsStreamMarkerPassed(0));
     const uint64_t marker = device->InsertStreamMarker();
@@ -122,7 +123,7 @@ TEST_F(DeviceTest, StreamMarkersPassOnceReplayedOrFromAnEarlierFrame) {
     EXPECT_TRUE(device->IsStreamMarkerPassed(old));
 }
 
-TEST_F(DeviceTest, FencesPassAfterExecutionAndTheExhaustedPoolHandsOutZero) {
+TEST_P(CommandStreamTest, FencesPassAfterExecutionAndTheExhaustedPoolHandsOutZero) {
     ASSERT_TRUE(Make());
     device->SetDepthEnableState(false);
     const uint64_t first = device->InsertFence();
@@ -140,6 +141,8 @@ TEST_F(DeviceTest, FencesPassAfterExecutionAndTheExhaustedPoolHandsOutZero) {
     device->SetTimestampFrame(1);
     EXPECT_TRUE(device->IsFencePassed(first));
 }
+
+IRONVALE_ON_EACH_GPU_BACKEND(CommandStreamTest);
 
 TEST(CommandWordCount, FixedAndVariableLengths) {
     using jxgl::MakeCommandWord;

@@ -1,8 +1,9 @@
-// The frame cycle on the null GPU: a frame begins, records, ends and presents; GPU frame
-// timing and timestamps come back frameCount - 1 frames later; the overlay prints its lines
-// by level; the final blit letterboxes; the text console wraps; screen quads flush.
+// The frame cycle, on each GPU backend where no pixel is read: a frame begins, records,
+// ends and presents; GPU frame timing and timestamps come back frameCount - 1 frames later;
+// the overlay prints its lines by level; the final blit letterboxes; the text console
+// wraps; screen quads flush.
 
-#include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/device/backend_fixture.h"
 
 #include "engine/gfx/device/debug_text_console.h"
 #include "engine/gfx/device/graphics_command.h"
@@ -17,6 +18,9 @@ namespace frame_cycle_test {
 namespace {
 
 using test::DeviceTest;
+
+/// Frame tests that read nothing of the null device but its log run on both backends.
+class FrameCycleTest : public test::BackendDeviceTest {};
 
 std::vector<uint32_t> RecordedWords(const jxgl::CGraphicsDevice& device) {
     return std::vector<uint32_t>(device.BufferStart(), device.WriteCursor());
@@ -33,9 +37,8 @@ size_t CountOpcode(const std::vector<uint32_t>& words, uint32_t opcode) {
     return count;
 }
 
-TEST_F(DeviceTest, AFrameBeginsEndsAndPresentsWithItsCounts) {
+TEST_P(FrameCycleTest, AFrameBeginsEndsAndPresentsWithItsCounts) {
     ASSERT_TRUE(Make());
-    platform::gpu::NullGpuDevice* gpu = test::LastNullGpu();
     for (int frame = 0; frame < 3; ++frame) {
         ASSERT_TRUE(device->BeginFrame(0x31, 0xFF000000u, 1.0f, 0));
         EXPECT_EQ(device->GetRenderTargetCount(), 1);
@@ -45,17 +48,19 @@ TEST_F(DeviceTest, AFrameBeginsEndsAndPresentsWithItsCounts) {
         EXPECT_EQ(device->StackIndex(), -1);
         device->Present(nullptr);
     }
-    EXPECT_EQ(gpu->PresentCount(), 3u);
-    EXPECT_TRUE(gpu->Errors().empty()) << gpu->Errors().front();
-    const std::vector<std::string> log = gpu->CallLog();
-    EXPECT_NE(std::find(log.begin(), log.end(), "ClearRenderTargetView obj 0.000000 0.000000 0.000000 1.000000"), log.end());
+    if (platform::gpu::NullGpuDevice* gpu = NullGpu(); gpu != nullptr) {
+        EXPECT_EQ(gpu->PresentCount(), 3u);
+        EXPECT_TRUE(gpu->Errors().empty()) << gpu->Errors().front();
+        const std::vector<std::string> log = gpu->CallLog();
+        EXPECT_NE(std::find(log.begin(), log.end(), "ClearRenderTargetView obj 0.000000 0.000000 0.000000 1.000000"), log.end());
+    }
     // Frame 0's timestamp came back when frame 1 ended (2 frames in flight).
     EXPECT_NE(device->GetTimestamp(0), 0u);
     EXPECT_EQ(device->TimestampFrequency(), 1000000000u);
     EXPECT_GT(device->GpuFrameMs(), 0.0f);
 }
 
-TEST_F(DeviceTest, OverlayPrintsItsLinesByLevel) {
+TEST_P(FrameCycleTest, OverlayPrintsItsLinesByLevel) {
     ASSERT_TRUE(Make());
     jxgl::CDebugTextConsole console(device);
     console.columnsPerLine = 200;
@@ -79,7 +84,7 @@ TEST_F(DeviceTest, OverlayPrintsItsLinesByLevel) {
     device->SetTextConsole(nullptr);
 }
 
-TEST_F(DeviceTest, TheFinalBlitLetterboxesOrPillarboxes) {
+TEST_P(FrameCycleTest, TheFinalBlitLetterboxesOrPillarboxes) {
     struct Case {
         int32_t bufferWidth, bufferHeight;
         float y0, x0;
@@ -108,7 +113,7 @@ TEST_F(DeviceTest, TheFinalBlitLetterboxesOrPillarboxes) {
     }
 }
 
-TEST_F(DeviceTest, WithoutAnOffscreenTargetTheBlitRecordsNothing) {
+TEST_P(FrameCycleTest, WithoutAnOffscreenTargetTheBlitRecordsNothing) {
     ASSERT_TRUE(Make());
     EXPECT_EQ(device->OffscreenTarget(), nullptr);
     const auto* before = device->WriteCursor();
@@ -116,7 +121,7 @@ TEST_F(DeviceTest, WithoutAnOffscreenTargetTheBlitRecordsNothing) {
     EXPECT_EQ(device->WriteCursor(), before);
 }
 
-TEST_F(DeviceTest, TextConsoleWrapsAndDrawsOnlyItsCharacterRange) {
+TEST_P(FrameCycleTest, TextConsoleWrapsAndDrawsOnlyItsCharacterRange) {
     ASSERT_TRUE(Make());
     jxgl::CDebugTextConsole console(device);
     console.columnsPerLine = 4;
@@ -138,7 +143,7 @@ TEST_F(DeviceTest, TextConsoleWrapsAndDrawsOnlyItsCharacterRange) {
     EXPECT_EQ(words[words.size() - 2], 0x12345678u);  // drawn in the other colour
 }
 
-TEST_F(DeviceTest, EveryThirtySecondScreenQuadHandsASegmentOverWithoutClosingTheList) {
+TEST_P(FrameCycleTest, EveryThirtySecondScreenQuadHandsASegmentOverWithoutClosingTheList) {
     ASSERT_TRUE(Make());
     const float rect[4] = {10, 20, 30, 40};
     const float uv[4] = {0, 0, 1, 1};
@@ -154,6 +159,8 @@ TEST_F(DeviceTest, EveryThirtySecondScreenQuadHandsASegmentOverWithoutClosingThe
     EXPECT_EQ(std::bit_cast<float>(device->WriteCursor()[-10]), 10.0f);
     EXPECT_EQ(std::bit_cast<float>(device->WriteCursor()[-7]), 40.0f);
 }
+
+IRONVALE_ON_EACH_GPU_BACKEND(FrameCycleTest);
 
 TEST_F(DeviceTest, ADeferredFrameEndForgetsBindingsOnBothSidesAndKeepsItsOwnBuiltins) {
     ASSERT_TRUE(Make());

@@ -9,7 +9,7 @@
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "platform/gpu/gl_gpu_device.h"
-#include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"
 
 #include <gtest/gtest.h>
@@ -23,13 +23,6 @@ namespace {
 
 constexpr uint32_t kSize = 64;
 
-platform::HResult GlFactory(platform::gpu::IGpuDevice** out) {
-    std::string error;
-    *out = platform::gpu::CreateGlGpuDevice({}, &error);
-    if (*out == nullptr) std::fprintf(stderr, "GL device: %s\n", error.c_str());
-    return *out != nullptr ? platform::S_OK : platform::E_FAIL;
-}
-
 class GlPixelsTest : public test::DeviceTest {
 protected:
     void SetUp() override {
@@ -40,7 +33,7 @@ protected:
     /// A device on the GL backend with a kSize x kSize back buffer.
     bool MakeGl(bool offscreen = false) {
         jxgl::DeviceCreateParams params = test::SmallDeviceParams();
-        params.gpuFactory = GlFactory;
+        params.gpuFactory = test::GlGpuFactory;
         params.runtime.alwaysOffscreen = offscreen ? 1 : 0;
         device = jxgl::CreateGraphicsDevice(&params, nullptr);
         if (device == nullptr) return false;
@@ -203,6 +196,20 @@ TEST_F(GlPixelsTest, TheFinalBlitDrawsTheOffscreenTargetThroughTheGammaCurve) {
     const test::Image image = BackBuffer();
     EXPECT_TRUE(test::Compare(image, test::SolidImage(kSize, kSize, curved), 2, "gl_gamma_blit"));
     std::printf("gamma blit image checksum %016llx\n", static_cast<unsigned long long>(image.Checksum()));
+}
+
+TEST_F(GlPixelsTest, TheDeviceIsMadeAndDestroyedSeveralTimesAndDrawsEachTime) {
+    // Frames recorded, replayed and read back through a new GL device in each round; the
+    // objects the device layer releases after the GPU device must not outlive its thread.
+    for (int round = 0; round < 4; ++round) {
+        SCOPED_TRACE(round);
+        ASSERT_TRUE(MakeGl(round % 2 == 1));
+        ASSERT_TRUE(device->BeginFrame(1, kClearWord, 1.0f, 0));
+        EndAndPresent();
+        EXPECT_TRUE(test::Compare(BackBuffer(), test::SolidImage(kSize, kSize, kClearRgba), 2, "gl_repeated_clear"));
+        EXPECT_EQ(device->Release(), 0);
+        device = nullptr;
+    }
 }
 
 } // namespace

@@ -1,7 +1,8 @@
-// Render-target sets: pushes and their refusals, pops, viewports and scissors on the
-// recording side and at replay, texture unbinding, and the clear-coverage rule.
+// Render-target sets, on each GPU backend: pushes and their refusals, pops, viewports and
+// scissors on the recording side and at replay, texture unbinding, and the clear-coverage
+// rule.
 
-#include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/device/backend_fixture.h"
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/resource/gpu_resource.h"
@@ -13,9 +14,8 @@ namespace render_target_stack_test {
 
 namespace {
 
-using test::DeviceTest;
-
-class TargetStackTest : public DeviceTest {
+/// Target-set tests run on the null and the GL backend.
+class TargetStackTest : public test::BackendDeviceTest {
 protected:
     jxgl::CRenderTarget* Target(uint32_t width, uint32_t height, uint32_t msaa = 0) {
         auto* t = jxgl::CGpuResource::Make<jxgl::CRenderTarget>(nullptr, 0);
@@ -34,12 +34,12 @@ protected:
             while (device->StackIndex() >= 0) device->DropRenderTargetSet();
         }
         for (jxgl::CRenderTarget* t : owned) t->DestroyThroughDevice();
-        DeviceTest::TearDown();
+        BackendDeviceTest::TearDown();
     }
     std::vector<jxgl::CRenderTarget*> owned;
 };
 
-TEST_F(TargetStackTest, PushesAreRefusedForMismatchedTargetsAndAFullStack) {
+TEST_P(TargetStackTest, PushesAreRefusedForMismatchedTargetsAndAFullStack) {
     jxgl::DeviceCreateParams params = test::SmallDeviceParams();
     params.contextConfig.stackDepth = 4;
     ASSERT_TRUE(Make(params));
@@ -59,7 +59,7 @@ TEST_F(TargetStackTest, PushesAreRefusedForMismatchedTargetsAndAFullStack) {
     EXPECT_EQ(device->ReplayContext()->StackIndex(), 2);
 }
 
-TEST_F(TargetStackTest, AbsentTargetsComeFromTheCurrentSetAndRectanglesStayWithTheTarget) {
+TEST_P(TargetStackTest, AbsentTargetsComeFromTheCurrentSetAndRectanglesStayWithTheTarget) {
     ASSERT_TRUE(Make());
     jxgl::CRenderTarget* a = Target(640, 480);
     jxgl::CRenderTarget* b = Target(640, 480);
@@ -91,7 +91,7 @@ TEST_F(TargetStackTest, AbsentTargetsComeFromTheCurrentSetAndRectanglesStayWithT
     EXPECT_EQ(device->ReplayContext()->StackIndex(), device->StackIndex());
 }
 
-TEST_F(TargetStackTest, ReplayedViewportsAlsoSetTheScissorsAndAPopKeepsOne) {
+TEST_P(TargetStackTest, ReplayedViewportsAlsoSetTheScissorsAndAPopKeepsOne) {
     ASSERT_TRUE(Make());
     jxgl::CRenderTarget* a = Target(256, 256);
     ASSERT_TRUE(device->PushRenderTargets(&a, 1, 1, 0, 0));
@@ -115,7 +115,7 @@ TEST_F(TargetStackTest, ReplayedViewportsAlsoSetTheScissorsAndAPopKeepsOne) {
     EXPECT_EQ(set->scissors[2][1], 4);
 }
 
-TEST_F(TargetStackTest, TexturesBecomingTargetsAreUnboundFromSlotsBelowSixteen) {
+TEST_P(TargetStackTest, TexturesBecomingTargetsAreUnboundFromSlotsBelowSixteen) {
     ASSERT_TRUE(Make());
     jxgl::CRenderTarget* target = Target(64, 64);
     int textureStandIn = 0;
@@ -132,7 +132,7 @@ TEST_F(TargetStackTest, TexturesBecomingTargetsAreUnboundFromSlotsBelowSixteen) 
     slot.resource = nullptr;
 }
 
-TEST_F(TargetStackTest, PartialClearsMakeTheRecorderForgetItsPrograms) {
+TEST_P(TargetStackTest, PartialClearsMakeTheRecorderForgetItsPrograms) {
     ASSERT_TRUE(Make());
     jxgl::CRenderTarget* target = Target(128, 128);
     auto* vs = jxgl::CGpuResource::Make<jxgl::CShaderProgram>(nullptr, 0, jxgl::EShaderStage::Vertex);
@@ -149,6 +149,8 @@ TEST_F(TargetStackTest, PartialClearsMakeTheRecorderForgetItsPrograms) {
     device->ReplayContext()->SetVertexShader(nullptr);
     vs->Release();
 }
+
+IRONVALE_ON_EACH_GPU_BACKEND(TargetStackTest);
 
 } // namespace
 
