@@ -4,10 +4,11 @@
 //
 // Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, gpu, frames,
 // close_after_frames) and IRONVALE_HEADLESS=1; the command line wins. The graphics backend:
-// a desktop run draws with OpenGL; --headless keeps the null backend unless --gpu (or
-// gpu=1) asks for pixels, which a headless run makes through EGL without a window. When GL
-// cannot start, the program says why in one line and ends. Every argument that
-// is not a switch of the program is passed on to the game ("+connect_lobby 42").
+// a desktop run draws with OpenGL and presents into the game's window; --headless keeps the
+// null backend unless --gpu (or gpu=1) asks for pixels, which a headless run makes through
+// EGL without ever opening a window. When GL cannot start, the program says why in one line
+// and ends. Every argument that is not a switch of the program is passed on to the game
+// ("+connect_lobby 42").
 
 #include "app/process_entry.h"
 #include "engine/gfx/device/device_params.h"
@@ -87,10 +88,14 @@ bool ParseArguments(int argc, char** argv, SProgramOptions& options) {
     return true;
 }
 
-/// The OpenGL backend of the graphics device (headless: EGL without a window).
+/// Where the OpenGL backend draws: into the game's window on a desktop, headless through
+/// EGL (no window ever opens) otherwise.
+platform::gpu::GlDeviceOptions g_glOptions;
+
+/// The OpenGL backend of the graphics device.
 platform::HResult CreateGlBackend(platform::gpu::IGpuDevice** out) {
     std::string error;
-    *out = platform::gpu::CreateGlGpuDevice({}, &error);
+    *out = platform::gpu::CreateGlGpuDevice(g_glOptions, &error);
     if (*out == nullptr) std::fprintf(stderr, "ironvale: the OpenGL backend cannot start: %s\n", error.c_str());
     return *out != nullptr ? platform::S_OK : platform::E_FAIL;
 }
@@ -109,8 +114,9 @@ int main(int argc, char** argv) {
     const bool useGl = !options.headless || options.gpu;
     std::string glRenderer;
     if (useGl) {
+        g_glOptions.desktop = !options.headless;
         std::string why;
-        platform::gpu::IGpuDevice* probe = platform::gpu::CreateGlGpuDevice({}, &why);
+        platform::gpu::IGpuDevice* probe = platform::gpu::CreateGlGpuDevice(g_glOptions, &why);
         if (probe == nullptr) {
             std::fprintf(stderr, "ironvale: the OpenGL backend cannot start: %s\n", why.c_str());
             return 3;

@@ -58,6 +58,8 @@ public:
                 std::lock_guard<std::mutex> lock(shared->mutex);
                 shared->id = std::this_thread::get_id();
             }
+            // The caller's `ok` is gone once it has seen `started`: the thread keeps its own
+            // result (reading the caller's could skip the loop and leave every call waiting).
             const bool started = setup();
             {
                 std::lock_guard<std::mutex> lock(shared->mutex);
@@ -259,6 +261,7 @@ public:
     uint32_t slice = 0;
     bool layered = false;
     GLenum attachment = GL_COLOR_ATTACHMENT0;
+    GLenum imageFormat = 0;  // unordered-access views of textures: the image unit's format
 };
 
 class StateObject final : public GpuStateObject {
@@ -338,6 +341,7 @@ public:
 
 constexpr uint32_t kSlotsPerStage = 16;
 constexpr uint32_t kConstantSlotsPerStage = 14;
+constexpr uint32_t kUnorderedAccessSlots = 8;
 
 /// Binding table: stage s, register r.
 GLuint UniformBinding(ShaderStage s, uint32_t r) { return static_cast<GLuint>(s) * kConstantSlotsPerStage + r; }
@@ -414,9 +418,15 @@ struct Bindings {
     uint32_t stencilRef = 0;
 };
 
+/// glPolygonOffsetClamp (4.6, or the ARB/EXT extension of 4.5 drivers).
+using PolygonOffsetClampFn = void (*)(GLfloat factor, GLfloat units, GLfloat clamp);
+
 class Executor {
 public:
-    void Init() {
+    /// Sets the context's fixed state up; `offsetClamp` null where the driver has no
+    /// depth-bias clamp.
+    void Init(PolygonOffsetClampFn offsetClamp) {
+        m_offsetClamp = offsetClamp;
         glCreateProgramPipelines(1, &m_pipeline);
         glBindProgramPipeline(m_pipeline);
         glCreateVertexArrays(1, &m_emptyVao);
@@ -459,6 +469,43 @@ public:
         glBindBufferBase(GL_UNIFORM_BUFFER, UniformBinding(stage, slot), buffer != nullptr ? buffer->name : 0);
     }
     Bindings& State() { return m_state; }
+
+    /// Unordered-access slot u: image unit u for a texture view, storage-buffer binding u
+    /// for a buffer view (the whole buffer, or its element range).
+    void SetUnorderedAccess(uint32_t slot, View* view) {
+        if (slot >= kUnorderedAccessSlots) return;
+        m_unorderedBound[slot] = view != nullptr;
+        if (view == nullptr) {
+            glBindImageTexture(slot, 0, 0, GL_FALSE, 0, GL_READ_WRITE, GL_R32UI);
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, slot, 0);
+            return;
+        }
+        if (view->Resource()->Kind() == ObjectKind::Buffer) {
+            auto* buffer = static_cast<Buffer*>(view->Resource());
+            const ViewDesc& d = view->Desc();
+            const BufferDesc& b = buffer->Desc();
+            const uint32_t element = b.structureByteStride != 0 ? b.structureByteStride
+                                     : (d.flags & 1) != 0 || d.format == kFormatUnknown ? 4u
+                                                                                        : std::max(1u, FormatBitsPerElement(d.format) / 8);
+            const uint64_t offset = static_cast<uint64_t>(d.firstElement) * element;
+            const uint64_t size = d.elementCount != 0 ? static_cast<uint64_t>(d.elementCount) * element : b.byteWidth - std::min<uint64_t>(offset, b.byteWidth);
+            if (offset == 0 && size == b.byteWidth) {
+                glBindBufferBase(GL_SHADER_STORAGE_BUFFER, slot, buffer->name);
+            } else if (offset + size <= b.byteWidth) {
+                glBindBufferRange(GL_SHADER_STORAGE_BUFFER, slot, buffer->name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size));
+            }
+            return;
+        }
+        glBindImageTexture(slot, view->name, static_cast<GLint>(view->mip), view->layered ? GL_TRUE : GL_FALSE,
+                           static_cast<GLint>(view->slice), GL_READ_WRITE, view->imageFormat);
+    }
+    /// What a dispatch or a draw wrote through unordered access is seen by every later
+    /// command, as the Windows API guarantees between calls.
+    void AfterShaderWrites(bool always) {
+        bool any = always;
+        for (bool bound : m_unorderedBound) any = any || bound;
+        if (any) glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    }
 
     void SetViewports(uint32_t count, const Viewport* v) {
         for (uint32_t i = 0; i < count && i < 16; ++i) {
@@ -586,8 +633,18 @@ private:
         }
         glFrontFace(d.frontCounterClockwise ? GL_CCW : GL_CW);
         if (d.depthBias != 0 || d.slopeScaledDepthBias != 0.0f) {
+            // Both count the bias in units of the target's smallest depth step and clamp
+            // the sum the same way (toward zero by |clamp|; 0 = no clamp).
             glEnable(GL_POLYGON_OFFSET_FILL);
-            glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
+            if (m_offsetClamp != nullptr) {
+                m_offsetClamp(d.slopeScaledDepthBias, static_cast<float>(d.depthBias), d.depthBiasClamp);
+            } else {
+                if (d.depthBiasClamp != 0.0f && !m_clampWarned) {
+                    std::fprintf(stderr, "[gpu] the GL driver has no depth-bias clamp: biases are not clamped\n");
+                    m_clampWarned = true;
+                }
+                glPolygonOffset(d.slopeScaledDepthBias, static_cast<float>(d.depthBias));
+            }
         } else {
             glDisable(GL_POLYGON_OFFSET_FILL);
         }
@@ -638,6 +695,9 @@ private:
     }
 
     Bindings m_state;
+    bool m_unorderedBound[8] = {};
+    PolygonOffsetClampFn m_offsetClamp = nullptr;
+    bool m_clampWarned = false;
     GLuint m_pipeline = 0;
     GLuint m_emptyVao = 0;
     GLuint m_fbo = 0;
@@ -681,23 +741,39 @@ struct Core {
     EGLDisplay display = EGL_NO_DISPLAY;
     EGLContext context = EGL_NO_CONTEXT;
     SDL_GLContext sdlContext = nullptr;
-    void* window = nullptr;
+    void* window = nullptr;        // the window the context was made on (SDL_Window*)
+    bool ownsWindow = false;       // a hidden window of the device's own (desktop runs)
+    void* presentedWindow = nullptr;  // the window the context is current on now
 
     ~Core() {
-        if (!running) return;
-        if (thread.OnThread()) {
+        if (running && thread.OnThread()) {
             thread.StopFromWithin();
             executor.Release();
             DestroyContext();
             t_executor = nullptr;
-        } else {
+        } else if (running) {
             thread.Call([this] { executor.Release(); });
             thread.Stop();  // the teardown destroys the context
         }
+        ReleaseWindow();
+    }
+    /// Destroys the device's own window and drops its hold on SDL's video (desktop runs).
+    void ReleaseWindow() {
+        if (ownsWindow && window != nullptr) {
+            SDL_DestroyWindow(static_cast<SDL_Window*>(window));
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        }
+        window = nullptr;
+        ownsWindow = false;
     }
     /// Releases the context from the calling thread and destroys it.
     void DestroyContext() {
-        if (sdlContext != nullptr) SDL_GL_DeleteContext(sdlContext);
+        if (sdlContext != nullptr) {
+            SDL_GL_MakeCurrent(nullptr, nullptr);
+            SDL_GL_DeleteContext(sdlContext);
+            SDL_TLSCleanup();  // SDL's per-thread data of a thread SDL did not start
+            eglReleaseThread();  // and EGL's, where SDL's GL goes through EGL
+        }
         sdlContext = nullptr;
         if (context != EGL_NO_CONTEXT) {
             eglMakeCurrent(display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
@@ -809,8 +885,8 @@ public:
            
         });
     }
-    void SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView* depth, uint32_t, uint32_t,
-                          GpuView* const*) override {
+    void SetRenderTargets(uint32_t count, GpuView* const* targets, GpuView* depth, uint32_t uavStart,
+                          uint32_t uavCount, GpuView* const* uavs) override {
         std::vector<Ref<View>> t;
         for (uint32_t i = 0; i < count && i < 8; ++i) t.emplace_back(static_cast<View*>(targets[i]));
         Ref<View> d(static_cast<View*>(depth));
@@ -824,6 +900,9 @@ public:
             for (size_t i = 0; i < t.size(); ++i) views[i] = t[i].get();
             CurrentExecutor().SetRenderTargets(static_cast<uint32_t>(t.size()), views, d.get());
         });
+        // Output-merger unordered-access views share the image units and storage bindings
+        // with the compute stage's (0xFFFFFFFF keeps the bound ones).
+        if (uavCount != 0xFFFFFFFFu) SetComputeUnorderedAccessViews(uavStart, uavCount, uavs);
     }
     void GetRenderTargets(GpuView** colour, GpuView** depth) override {
         std::lock_guard<std::mutex> lock(m_boundMutex);
@@ -836,7 +915,12 @@ public:
             if (*depth != nullptr) (*depth)->AddRef();
         }
     }
-    void SetComputeUnorderedAccessViews(uint32_t, uint32_t, GpuView* const*) override {}
+    void SetComputeUnorderedAccessViews(uint32_t start, uint32_t count, GpuView* const* uavs) override {
+        for (uint32_t i = 0; i < count; ++i) {
+            Ref<View> v(static_cast<View*>(uavs != nullptr ? uavs[i] : nullptr));
+            Emit([slot = start + i, v] { CurrentExecutor().SetUnorderedAccess(slot, v.get()); });
+        }
+    }
     void ClearRenderTargetView(GpuView* target, const float colour[4]) override {
         if (target == nullptr) return;
         Ref<View> v(static_cast<View*>(target));
@@ -851,7 +935,10 @@ public:
     void Draw(uint32_t count, uint32_t start) override {
         Emit([count, start] {
             GLenum mode;
-            if (CurrentExecutor().PrepareDraw(&mode)) glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
+            if (CurrentExecutor().PrepareDraw(&mode)) {
+                glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
+                CurrentExecutor().AfterShaderWrites(false);
+            }
         });
     }
     void DrawIndexed(uint32_t count, uint32_t start, int32_t base) override {
@@ -863,6 +950,7 @@ public:
             if (CurrentExecutor().PrepareDraw(&mode)) {
                 glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(start), static_cast<GLsizei>(count),
                                                   static_cast<GLsizei>(instances), firstInstance);
+                CurrentExecutor().AfterShaderWrites(false);
             }
         });
     }
@@ -875,6 +963,7 @@ public:
                 glDrawElementsInstancedBaseVertexBaseInstance(
                     mode, static_cast<GLsizei>(count), e.IndexType(), reinterpret_cast<const void*>(e.IndexOffset(start)),
                     static_cast<GLsizei>(instances), base, firstInstance);
+                e.AfterShaderWrites(false);
             }
         });
     }
@@ -882,7 +971,10 @@ public:
     void DrawIndexedInstancedIndirect(GpuBuffer* arguments, uint32_t offset) override { Indirect(arguments, offset, true); }
     void DrawAuto() override {}
     void Dispatch(uint32_t x, uint32_t y, uint32_t z) override {
-        Emit([x, y, z] { glDispatchCompute(x, y, z); });
+        Emit([x, y, z] {
+            glDispatchCompute(x, y, z);
+            CurrentExecutor().AfterShaderWrites(true);
+        });
     }
     HResult Map(GpuObject* resource, uint32_t subresource, MapType type, uint32_t flags, MappedSubresource* out) override;
     void Unmap(GpuObject* resource, uint32_t subresource) override;
@@ -922,6 +1014,7 @@ private:
             } else {
                 glDrawArraysIndirect(mode, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
             }
+            e.AfterShaderWrites(false);
         });
     }
 
@@ -958,6 +1051,11 @@ public:
     HResult MakeBuffers();
 
 private:
+    /// The window presents go to: the one the description names (the window layer's
+    /// handle is the SDL window id), else the window the context was made on; null when
+    /// headless or when the named window is gone.
+    void* TargetWindow() const;
+
     Device* m_device;
     SwapChainDesc m_desc;
     std::vector<Texture*> m_buffers;
@@ -1353,7 +1451,7 @@ HResult SwapChain::ResizeBuffers(uint32_t, uint32_t width, uint32_t height, uint
 }
 
 HResult SwapChain::SetFullscreenState(bool fullscreen, int32_t) {
-    void* window = m_device->Window();
+    void* window = TargetWindow();
     if (window != nullptr) {
         m_device->Thread().Call([&] {
             SDL_SetWindowFullscreen(static_cast<SDL_Window*>(window), fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -1363,23 +1461,44 @@ HResult SwapChain::SetFullscreenState(bool fullscreen, int32_t) {
     return S_OK;
 }
 
+void* SwapChain::TargetWindow() const {
+    if (m_device->Window() == nullptr) return nullptr;  // headless: no SDL video at all
+    if (m_desc.window != 0) return SDL_GetWindowFromID(static_cast<Uint32>(m_desc.window));
+    return m_device->Window();
+}
+
 HResult SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
     if ((flags & 1u) != 0) return S_OK;  // a test present shows nothing
     if (m_buffers.empty()) return kErrorInvalidCall;
     Ref<Texture> buffer(m_buffers[0]);
-    void* window = m_device->Window();
+    void* window = TargetWindow();
+    Core* core = m_device->SharedCore().get();
     const uint32_t width = m_desc.width, height = m_desc.height;
     HResult hr = S_OK;
     m_device->Thread().Call([&, buffer] {
         if (window == nullptr) {
-            glFlush();
+            glFlush();  // headless, or the window is gone: nothing to show
         } else {
+            auto* sdl = static_cast<SDL_Window*>(window);
+            if (core->presentedWindow != window) {
+                // The context moves to the window presented into (made GL-capable by the
+                // window layer); the engine's drawing goes to textures, not to a window.
+                if (SDL_GL_MakeCurrent(sdl, core->sdlContext) != 0) {
+                    std::fprintf(stderr, "[gpu] cannot present into window %llu: %s\n",
+                                 static_cast<unsigned long long>(m_desc.window), SDL_GetError());
+                    hr = kErrorInvalidCall;
+                    SDL_GL_MakeCurrent(static_cast<SDL_Window*>(core->window), core->sdlContext);
+                    core->presentedWindow = core->window;
+                    return;
+                }
+                core->presentedWindow = window;
+            }
             // The window's framebuffer has its origin at the bottom: the copy flips rows.
             GLuint read = 0;
             glCreateFramebuffers(1, &read);
             glNamedFramebufferTexture(read, GL_COLOR_ATTACHMENT0, buffer->name, 0);
             int w = 0, h = 0;
-            SDL_GL_GetDrawableSize(static_cast<SDL_Window*>(window), &w, &h);
+            SDL_GL_GetDrawableSize(sdl, &w, &h);
             glDisable(GL_SCISSOR_TEST);
             glDisable(GL_FRAMEBUFFER_SRGB);  // the bytes are already what the screen shows
             glBlitNamedFramebuffer(read, 0, 0, 0, static_cast<GLint>(width), static_cast<GLint>(height), 0, h, w, 0,
@@ -1388,7 +1507,7 @@ HResult SwapChain::Present(uint32_t syncInterval, uint32_t flags) {
             glEnable(GL_SCISSOR_TEST);
             glDeleteFramebuffers(1, &read);
             SDL_GL_SetSwapInterval(syncInterval > 0 ? 1 : 0);
-            SDL_GL_SwapWindow(static_cast<SDL_Window*>(window));
+            SDL_GL_SwapWindow(sdl);
         }
         if (CheckGl("presenting")) hr = kErrorDeviceRemoved;
     });
@@ -1491,6 +1610,21 @@ bool MakeHeadlessContext(EGLDisplay* display, EGLContext* context, std::string* 
 bool Device::Start(const GlDeviceOptions& options, std::string* error) {
     Core& core = *m_core;
     core.window = options.sdlWindow;
+    if (core.window == nullptr && options.desktop) {
+        // The context's own window is made here, on the caller's thread, where the window
+        // layer makes its windows; the context is made current on the GL thread.
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (error != nullptr) *error = std::string("no display: SDL video could not start: ") + SDL_GetError();
+            return false;
+        }
+        core.window = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+        if (core.window == nullptr) {
+            if (error != nullptr) *error = std::string("SDL cannot make an OpenGL window: ") + SDL_GetError();
+            SDL_QuitSubSystem(SDL_INIT_VIDEO);
+            return false;
+        }
+        core.ownsWindow = true;
+    }
     std::string reason;
     const auto setUp = [&] {
             if (core.window == nullptr) {
@@ -1500,6 +1634,7 @@ bool Device::Start(const GlDeviceOptions& options, std::string* error) {
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 5);
                 SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
                 core.sdlContext = SDL_GL_CreateContext(static_cast<SDL_Window*>(core.window));
+                core.presentedWindow = core.window;
                 if (core.sdlContext == nullptr) {
                     reason = std::string("SDL cannot make an OpenGL 4.5 core context: ") + SDL_GetError();
                     return false;
@@ -1529,7 +1664,17 @@ bool Device::Start(const GlDeviceOptions& options, std::string* error) {
             }
             glEnable(GL_DEBUG_OUTPUT);
             glDebugMessageCallback(DebugMessage, nullptr);
-            core.executor.Init();
+            // The depth-bias clamp: core in 4.6, an extension on 4.5 drivers.
+            const char* clampName = HasExtension("GL_ARB_polygon_offset_clamp")   ? "glPolygonOffsetClamp"
+                                    : HasExtension("GL_EXT_polygon_offset_clamp") ? "glPolygonOffsetClampEXT"
+                                                                                  : nullptr;
+            PolygonOffsetClampFn clamp = nullptr;
+            if (clampName != nullptr) {
+                clamp = reinterpret_cast<PolygonOffsetClampFn>(
+                    core.window == nullptr ? reinterpret_cast<void*>(eglGetProcAddress(clampName))
+                                           : SDL_GL_GetProcAddress(clampName));
+            }
+            core.executor.Init(clamp);
             t_executor = &core.executor;
             if (const GLenum e = glGetError(); e != GL_NO_ERROR) {
                 char line[80];
@@ -1668,6 +1813,7 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
     view->slice = d.firstSlice;
     view->attachment = viewFormat.depth ? (viewFormat.stencil ? GL_DEPTH_STENCIL_ATTACHMENT : GL_DEPTH_ATTACHMENT)
                                         : GL_COLOR_ATTACHMENT0;
+    if (kind == ViewKind::UnorderedAccess) view->imageFormat = viewFormat.internalFormat;
     bool failed = false;
     m_core->thread.Call([&] {
         const bool sameFormat = viewFormat.internalFormat == texture->format.internalFormat;

@@ -11,11 +11,16 @@
 // storage and texture views, write-discard maps through buffer invalidation and
 // no-overwrite maps through unsynchronized maps, register slots through one fixed binding
 // table (constant buffer b of stage s: uniform binding s * 14 + b; texture and sampler t of
-// stage s: unit s * 16 + t, t < 16), B8G8R8A8 data swizzled at upload and read-back.
+// stage s: unit s * 16 + t, t < 16; unordered-access slot u < 8, of the compute stage or the
+// output merger: image unit u for a texture, storage-buffer binding u for a buffer), with a
+// memory barrier after each dispatch and after draws while such views are bound,
+// B8G8R8A8 data swizzled at upload and read-back, the depth-bias clamp through the driver's
+// offset-clamp extension. Stream output is not available (its programs are refused).
 // Programs are the project's program containers whose code chunk is GLSL 4.50.
 //
 //   std::string error;
 //   platform::gpu::IGpuDevice* gpu = platform::gpu::CreateGlGpuDevice({}, &error);  // headless
+//   ... CreateGlGpuDevice({.desktop = true}, &error) on a desktop: presents into windows
 //   if (gpu == nullptr) ... error says why (no EGL device, a missing extension, a GL error) ...
 
 #include "platform/gpu/gpu_device.h"
@@ -26,10 +31,16 @@ namespace platform::gpu {
 
 /// Where the GL device draws.
 struct GlDeviceOptions {
-    /// Null: headless, through EGL's surfaceless platform (swap chains present nowhere).
-    /// Otherwise the SDL window (SDL_Window*) a desktop GL context is made for; its swap
-    /// chain presents to that window.
+    /// Null: no window of the caller's (see `desktop`). Otherwise the SDL window
+    /// (SDL_Window*, made with SDL_WINDOW_OPENGL) the context is made for; swap chains
+    /// whose description names no window present to it.
     void* sdlWindow = nullptr;
+    /// False: headless, through EGL's surfaceless platform (swap chains present nowhere).
+    /// True (a desktop run): the context is made through SDL on a hidden window of the
+    /// device's own, and each swap chain presents into the window its description names
+    /// (the window layer's handle, which is the SDL window id; the window layer makes its
+    /// windows GL-capable). Needs a display.
+    bool desktop = false;
 };
 
 /// Makes the GL device with one reference; null, with one line saying why in `error`, when

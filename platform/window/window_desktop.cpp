@@ -84,7 +84,8 @@ public:
                                        ToUtf8(className) + "\" is not registered");
             return nullptr;
         }
-        Uint32 flags = 0;
+        // GL-capable, so the graphics device can present into it.
+        Uint32 flags = SDL_WINDOW_OPENGL;
         if ((style & WS_CAPTION) != WS_CAPTION) flags |= SDL_WINDOW_BORDERLESS;
         if ((style & WS_VISIBLE) == 0) flags |= SDL_WINDOW_HIDDEN;
         const int px = x == CW_USEDEFAULT ? static_cast<int>(SDL_WINDOWPOS_UNDEFINED) : x;
