@@ -4,6 +4,7 @@
 
 #include "app/app_globals.h"
 #include "app/app_settings.h"
+#include "app/content_bundle.h"
 #include "app/application.h"
 #include "app/job_queue.h"
 #include "app/pad_input_manager.h"
@@ -141,7 +142,7 @@ bool StartGameSystems(SGameSystems& systems) {
     if (systems.backRead == nullptr) systems.backRead = CreateBackReadQueue(services);
     Trace("+back read");
     if (!systems.archiveUp) {
-        if (CreateLinkDataArchive(services, nullptr) == nullptr) return false;
+        if (CreateLinkDataArchive(services, &BundleContentManager()) == nullptr) return false;
         systems.archiveUp = true;
     }
     Trace("+archive");
@@ -179,10 +180,16 @@ bool StartGameSystems(SGameSystems& systems) {
         systems.saveDataUp = true;
     }
     Trace("+save data");
+    if (systems.bundleChecker == nullptr) systems.bundleChecker = CreateBundleState(services);
+    Trace("+bundle checker");
     return true;
 }
 
 void StopGameSystems(SGameSystems& systems) {
+    if (systems.bundleChecker != nullptr) {
+        DestroyBundleState(systems.bundleChecker);
+        Trace("-bundle checker");
+    }
     if (systems.saveDataUp) {
         StopSaveDataSystems();
         systems.saveDataUp = false;

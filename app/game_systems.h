@@ -11,8 +11,8 @@
 //   StopGameSystems(g_gameSystems);
 //
 // Worker threads of the shell (each a worker slot, see job_queue.h): "jxBackRead" (the
-// background-read queue), "ResourceAsyncProcessor", "KickJobQueue" and the six
-// "jxWORKTHREADMGR::%d". All start and stop run on the main thread; StepGameFlow on the thread
+// background-read queue), "ResourceAsyncProcessor", "KickJobQueue", the six
+// "jxWORKTHREADMGR::%d" and "jxCheckBundle" (the content bundle check). All start and stop run on the main thread; StepGameFlow on the thread
 // of the application's frame begin.
 
 #include "engine/core/thread/worker_slot.h"
@@ -25,6 +25,7 @@ class CLockObject;
 class CBackReadQueue;
 struct SJobQueueKicker;
 struct SCameraTuning;
+struct SBundleState;
 
 /// The resource processing worker: a request list of 32 entries and its slot.
 struct SAsyncProcessor {
@@ -47,7 +48,7 @@ struct SGameSystems {
     CBackReadQueue* backRead = nullptr;
     void* stageManager = nullptr;
     SJobQueueKicker* jobKicker = nullptr;
-    void* bundleChecker = nullptr;
+    SBundleState* bundleChecker = nullptr;  ///< the "jxCheckBundle" worker and its state
     jxgl::CLockObject* lock = nullptr;
     uint64_t startSeconds = 0;
     uint64_t lastSeconds = 0;

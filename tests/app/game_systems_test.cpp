@@ -6,6 +6,7 @@
 
 #include "app/app_globals.h"
 #include "app/app_settings.h"
+#include "app/content_bundle.h"
 #include "app/application.h"
 #include "app/job_queue.h"
 #include "app/pad_input_manager.h"
@@ -49,11 +50,14 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     const std::vector<std::string> started = g_steps;
     EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+pad input", "+back read",
                                                  "+archive", "+resource processor", "+job kicker",
-                                                 "+work thread manager", "+parameter tables", "+tables", "+save data", "+camera tuning"}));
+                                                 "+work thread manager", "+parameter tables", "+tables", "+save data", "+bundle checker",
+                                                 "+camera tuning"}));
     ASSERT_NE(systems.jobKicker, nullptr);
     ASSERT_NE(systems.jobKicker->slot.thread, nullptr);
     EXPECT_STREQ(systems.jobKicker->slot.thread->GetName(), "KickJobQueue");
     EXPECT_STREQ(systems.asyncProcessor->slot.thread->GetName(), "ResourceAsyncProcessor");
+    ASSERT_NE(systems.bundleChecker, nullptr);
+    EXPECT_STREQ(systems.bundleChecker->slot.thread->GetName(), "jxCheckBundle");
     EXPECT_NE(g_workThreadManager, nullptr);
     EXPECT_NE(g_padInputManager, nullptr);
     EXPECT_EQ(g_cameraTuning, systems.cameraTuning);

@@ -100,10 +100,11 @@ public:
     CShopBase weaponShop;
     CShopBase skillGemShop;
     CShopBase stableShop;
-    // 12: content notice flags and the content refresh's work area.
+    // 12: content notice flags (low byte) and the content refresh's work area: 128 officer
+    // bits, then 448 content-id bits (content_progress.h); the change word.
     uint64_t contentNoticeFlags = 0;
     uint16_t contentRefreshWord = 0;
-    uint8_t contentRefreshWork[72] = {};
+    alignas(8) uint8_t contentRefreshWork[72] = {};
     // 13: row 3 of the platform adjustment table (or its default row) and the value 3.
     const SPlatformAdjust* platformAdjustRow = nullptr;
     uint32_t platformAdjustIndex = 0;

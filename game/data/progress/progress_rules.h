@@ -35,7 +35,19 @@ bool AddWeaponFromRewardEntry(int32_t weaponId, int32_t slotCount, int32_t mode)
 bool IsWeaponAvailable(int32_t weaponId);
 
 // Officers (growth, equipment and costumes recorded; the rest carried out).
-/// The costume-set row of (officer, variant, slot), or -1.
+/// Rows of the costume-set table (table 34): 0..99 ordinary costumes, 100..199 content costumes.
+inline constexpr uint32_t kCostumeSetRows = 200;
+/// Columns of a costume-set row: character id (i16), model (u16), voice type (u16), variant,
+/// slot, two further bytes, flags (bit 0 enabled, bit 1 usable as content).
+inline constexpr uint32_t kCostumeSetCharacter = 0;
+inline constexpr uint32_t kCostumeSetModel = 2;
+inline constexpr uint32_t kCostumeSetVoice = 6;
+inline constexpr uint32_t kCostumeSetVariant = 12;
+inline constexpr uint32_t kCostumeSetSlot = 13;
+inline constexpr uint32_t kCostumeSetExtra = 14;
+inline constexpr uint32_t kCostumeSetTexture = 15;
+inline constexpr uint32_t kCostumeSetFlags = 16;
+/// The first enabled costume-set row of (officer 0..99, variant 0..1, slot 0..15), or -1.
 int32_t FindCostumeSetRow(int32_t officer, int32_t variant, int32_t slot);
 /// Shows costume slot 0..15 (other values are ignored).
 void SetShownCostume(SHazanBushouSaveData& officer, int32_t slot);

@@ -42,6 +42,9 @@ public:
         return !progress || StartSaveDataSystems();
     }
 
+    /// The archive, file system and content manager underneath.
+    GameDataFixture& Data() { return m_data; }
+
 private:
     GameDataFixture m_data;
     std::map<int32_t, tools::ExcelTableImage> m_images;
