@@ -2,16 +2,26 @@
 
 #include "app/engine_setup.h"
 
+#include "engine/ai/bt/system/behavior_tree_globals.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/allocator_front16.h"
 #include "engine/core/memory/shared_memory_allocator.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/debug_log_writer.h"
+#include "engine/core/services/frame_meter.h"
+#include "engine/core/services/height_field_hook.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/gfx/feature/feature_parameter_object.h"
 #include "engine/gfx/feature/material_feature_registry.h"
+#include "engine/gfx/feature/render_support.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/physics/cloth/cloth_services.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/grid/height_grid_data.h"
+#include "engine/scene/environment/act_module_model_base.h"
 #include "engine/script/vm/environment.h"
+#include "engine/sound/sound_scene_manager.h"
 #include "game/memory/app_memory_allocator.h"
 
 #include <new>
@@ -54,6 +64,19 @@ const char* const kFeatureNames[] = {
     "ReflectionProbeGBuffer", "ReflectionProbeLighting", "TearsDrop", "PL3Decal", "PL3Break", "Rg", "OPRamp"};
 // Features registered before the shared table gets its 256 entries (through GBuffer).
 constexpr uint32_t kSharedTableAfter = 38;
+// Bytes of the cloth services' working area.
+constexpr uint64_t kClothWorkingBytes = 0x10000;
+
+// The profiling meters the set-up names: (name, unit 0 GPU ticks, 1 time-counter ticks, 2 count).
+struct SMeterName {
+    const char* name;
+    int unit;
+};
+constexpr SMeterName kMeterNames[] = {{"RenderGraphGPU", 0},
+                                      {"RenderGraphCPU", 1},
+                                      {"AllRender", 1},
+                                      {"TaskGraphCPU", 1},
+                                      {"RenderGraphGPUCommandNum", 2}};
 
 bool MakeHeap(jxgl::CCoreServices* services, SEngineHeap& out, void* base, uint64_t size) {
     out.lock = jxgl::CreateLockObject(services);
@@ -105,6 +128,29 @@ const char* const* EngineFeatureNames(uint32_t* count) {
 
 void* EngineArena() { return g_arena; }
 
+quon::CFrameMeter* ProfilingMeters() {
+    static quon::CFrameMeter s_meters[kProfilingMeterCount];
+    return s_meters;
+}
+
+void* CreateHeightFieldObject(const void* data, uint64_t bytes, jxgl::IMemoryAllocator* allocator) {
+    return jxgl::CreateHeightGridData(data, bytes, allocator);
+}
+
+void FillGameEngineSetup(SEngineSetup& setup, const SGameEngineRecords& records) {
+    setup.collisionSetup = &records.collision;
+    setup.rendererRecordA = records.rendererD;
+    setup.rendererRecordB = records.rendererE;
+    setup.rendererValueC = &records.rendererValueC;
+    setup.rendererRecordC = records.rendererF;
+    setup.rendererRecordD = records.rendererG;
+    setup.featureCounts = records.featureCounts;
+    setup.rendererRecordE = &records.rendererH;
+    setup.behaviourTreeSetup = &records.behaviourTree;
+    setup.rendererRecordF = nullptr;
+    setup.systemExtra = nullptr;
+}
+
 void FreeEngineArena() {
     if (g_arena == nullptr) return;
     GetAppHeap(6).Free(g_arena);
@@ -118,7 +164,9 @@ quon::CQuonSystem* CreateEngineSystem(quon::impl_jxgl::IApplication* application
         if (g_arena == nullptr) return nullptr;
     }
     static quon::impl_jxgl::setup_util::CRendererCreator<quon::impl_jxgl::CVantorRenderer> s_baseCreator;
+    static const SGameEngineRecords s_records;
     SEngineSetup setup;
+    FillGameEngineSetup(setup, s_records);
     setup.rendererCreator = &s_baseCreator;
     setup.arenaBase = g_arena;
     setup.application = application;
@@ -203,6 +251,42 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     }
     SetupTrace("+features");
 
+    // 9. The default feature parameter objects.
+    objects.defaultFeatureObjects = true;  // whatever the sequence installed is uninstalled
+    if (!jxgl::CreateDefaultFeatureObjects(objects.mainAllocator, objects.features, setup.featureCounts)) {
+        return nullptr;
+    }
+    SetupTrace("+default feature objects");
+
+    // 10. Cloth, collision (its pool taken under its lock), behaviour trees, height fields.
+    if (!jxgl::SetUpClothServices(objects.mainAllocator, kClothWorkingBytes)) return nullptr;
+    objects.cloth = true;
+    SetupTrace("+cloth");
+    const SCollisionSetup collision = setup.collisionSetup != nullptr ? *setup.collisionSetup : SCollisionSetup{1, nullptr, {}, 512, 0};
+    objects.collision = jxgl::CreateCollisionSystem(objects.mainAllocator, collision.worldCapacity, collision.shareSource,
+                                                    collision.shapesPerBlock, collision.parallel != 0, objects.shared[1]);
+    if (objects.collision == nullptr) return nullptr;
+    objects.collision->SetPoolLocking(true);
+    SetupTrace("+collision");
+    if (setup.behaviourTreeSetup == nullptr || setup.behaviourTreeSetup->alreadySetUp == 0) {
+        jxgl::BehaviorTreeSettings settings;
+        if (setup.behaviourTreeSetup != nullptr && setup.behaviourTreeSetup->settings != nullptr) {
+            settings = *static_cast<const jxgl::BehaviorTreeSettings*>(setup.behaviourTreeSetup->settings);
+        }
+        if (settings.generalHeap == nullptr) settings.generalHeap = objects.mainAllocator;
+        if (!jxgl::InitializeBehaviorTreeSystem(jxgl::GetBehaviorTreeGlobals(), settings)) return nullptr;
+        objects.behaviourTree = true;
+        SetupTrace("+behaviour tree");
+    }
+    jxgl::SetHeightFieldCreator(&CreateHeightFieldObject);
+    objects.heightField = true;
+    SetupTrace("+height field");
+
+    // 11. The renderer's support object.
+    objects.renderSupport = jxgl::CRenderSupportObject::Create(objects.mainAllocator, objects.features);
+    if (objects.renderSupport == nullptr) return nullptr;
+    SetupTrace("+render support");
+
     // 12. The renderer through the creator.
     switch (setup.rendererAllocatorKind) {
     case 0: objects.rendererAllocator = objects.shared[0]; break;
@@ -220,10 +304,38 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     arguments.flagA = setup.rendererFlagA;
     arguments.flagB = setup.rendererFlagB;
     arguments.device = objects.device;
+    arguments.recordD = setup.rendererRecordA;
+    arguments.recordE = setup.rendererRecordB;
+    arguments.recordH = setup.rendererRecordE != nullptr ? reinterpret_cast<const uint8_t*>(setup.rendererRecordE) : nullptr;
     arguments.application = setup.application;
+    arguments.features = objects.features;
+    arguments.renderSupport = objects.renderSupport;
     objects.renderer = setup.rendererCreator->Create(services, arguments);
     if (objects.renderer == nullptr) return nullptr;
+    objects.renderer->StoreSetupValues(setup.rendererValueC, setup.rendererRecordC, setup.rendererRecordD,
+                                       setup.rendererRecordF);
+    objects.renderSupport->Release();  // the renderer holds its own reference
+    objects.renderSupport = nullptr;
     SetupTrace("+renderer");
+
+    // 13. The sound scene manager; 14. the act modules' model support.
+    objects.soundScene = quon::impl_jxgl::CSoundSceneManager::Create(services, objects.shared[0]);
+    if (objects.soundScene == nullptr) return nullptr;
+    SetupTrace("+sound scene");
+    objects.actModule = quon::impl_jxgl::CActModuleModelBase::Create(services, objects.shared[0]);
+    if (objects.actModule == nullptr) return nullptr;
+    objects.actModule->Initialize(0);
+    SetupTrace("+act module");
+
+    // 15. The profiling meters.
+    quon::CFrameMeter* meters = ProfilingMeters();
+    const auto gpuRate = static_cast<uint64_t>(objects.device->TimestampFrequency());
+    const auto cpuRate = static_cast<uint64_t>(objects.services->GetCounterFrequency());
+    for (uint32_t i = 0; i < std::size(kMeterNames); ++i) {
+        const int unit = kMeterNames[i].unit;
+        meters[i].Init(kMeterNames[i].name, unit == 0 ? gpuRate : unit == 1 ? cpuRate : 1);
+    }
+    SetupTrace("+meters");
 
     // 16. The system object.
     quon::SQuonSystemSetup systemSetup;
@@ -234,6 +346,9 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     systemSetup.extraAllocators[1] = objects.shared[2];
     systemSetup.fileSystem = objects.services->GetFileSystem();
     systemSetup.renderer = objects.renderer;
+    systemSetup.soundSceneManager = objects.soundScene;
+    systemSetup.profilerCounters = meters;
+    systemSetup.profilerCounterCount = static_cast<uint8_t>(kProfilingMeterCount);
     objects.system = NewFrom<quon::CQuonSystem>(services, systemSetup);
     if (objects.system == nullptr) return nullptr;
     SetupTrace("+system");
@@ -243,10 +358,17 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
 void DestroyEngineSystem(SEngineObjects& objects) {
     jxgl::CCoreServices* services = objects.services;
     jxgl::IMemoryAllocator* servicesAllocator = services != nullptr ? services->GetAllocator() : nullptr;
+    // 1. The system, then what it used: the sound scene, the renderer, the act-module support.
     if (objects.system != nullptr) {
         objects.system->Shutdown();
+        if (objects.soundScene != nullptr) objects.soundScene->Detach();
+        if (objects.actModule != nullptr) objects.actModule->Detach();
         DeleteFrom(servicesAllocator, objects.system);
         SetupTrace("-system");
+    }
+    if (objects.soundScene != nullptr) {
+        quon::impl_jxgl::CSoundSceneManager::Destroy(objects.soundScene, servicesAllocator);
+        SetupTrace("-sound scene");
     }
     if (objects.renderer != nullptr) {
         objects.renderer->Flush(true);
@@ -254,8 +376,44 @@ void DestroyEngineSystem(SEngineObjects& objects) {
         objects.renderer = nullptr;
         SetupTrace("-renderer");
     }
+    if (objects.actModule != nullptr) {
+        quon::impl_jxgl::CActModuleModelBase::Destroy(objects.actModule, servicesAllocator);
+        SetupTrace("-act module");
+    }
+    if (objects.renderSupport != nullptr) {  // the renderer was never made
+        objects.renderSupport->Release();
+        objects.renderSupport = nullptr;
+        SetupTrace("-render support");
+    }
+    // 2. The feature table, the physics services and the behaviour trees.
+    if (objects.features != nullptr) objects.features->SetSharedTableSize(0);
+    if (objects.heightField) {
+        jxgl::SetHeightFieldCreator(nullptr);
+        objects.heightField = false;
+        SetupTrace("-height field");
+    }
+    if (objects.collision != nullptr) {
+        objects.collision->Release();
+        objects.collision = nullptr;
+        SetupTrace("-collision");
+    }
+    if (objects.cloth) {
+        jxgl::ShutDownClothServices();
+        objects.cloth = false;
+        SetupTrace("-cloth");
+    }
+    if (objects.behaviourTree) {
+        jxgl::ShutdownBehaviorTreeSystem(jxgl::GetBehaviorTreeGlobals());
+        objects.behaviourTree = false;
+        SetupTrace("-behaviour tree");
+    }
+    // 3. The default feature objects, in creation order; then the registry.
+    if (objects.defaultFeatureObjects) {
+        jxgl::UninstallDefaultFeatureObjects();
+        objects.defaultFeatureObjects = false;
+        SetupTrace("-default feature objects");
+    }
     if (objects.features != nullptr) {
-        objects.features->SetSharedTableSize(0);
         objects.features->Destroy();
         objects.features = nullptr;
         SetupTrace("-features");

@@ -3,9 +3,15 @@
 // the set-up record and hands it to CreateSystemFromSetup, which builds in a fixed order the
 // debug log writer, the core services, the two engine heaps, the shared allocators, the main
 // allocator front, the script environment, the graphics device, the material feature
-// registry with every feature, the renderer (through the renderer creator) and the system
-// object. DestroyEngineSystem undoes it in reverse, skipping what was never made, so a set-up
-// that fails half-way is torn down from what it had built. Main thread only.
+// registry with every feature, the default feature parameter objects, the cloth services, the
+// collision system, the behaviour-tree system (unless the game set it up), the height-field
+// builder, the renderer's support object, the renderer (through the renderer creator), the
+// sound scene manager, the act modules' model support, the profiling meters and the system
+// object. DestroyEngineSystem undoes it, skipping what was never made, so a set-up that fails
+// half-way is torn down from what it had built: first the system with the sound scene, the
+// renderer and the act-module support, then the physics services, the default feature
+// objects, the device, the script environment, the allocators and the core services. Main
+// thread only.
 //
 //   SEngineObjects objects;
 //   quon::CQuonSystem* system = CreateEngineSystem(&g_application, objects);
@@ -37,6 +43,17 @@ class CQUONDebugLogWriter;
 }
 }
 }
+namespace quon::impl_jxgl {
+class CActModuleModelBase;
+class CSoundSceneManager;
+}
+namespace quon {
+class CFrameMeter;
+}
+namespace jxgl {
+class CCollisionSystem;
+class CRenderSupportObject;
+}
 namespace zor {
 class CEnvironment;
 }
@@ -50,6 +67,43 @@ inline constexpr uint32_t kSecondEngineHeapSize = 0x3200000u;
 /// Makes the graphics device in place of the default creator; null fails the set-up.
 using DeviceCreateCallback = jxgl::CGraphicsDevice* (*)(const jxgl::SGraphicsDeviceSetup* setup,
                                                          jxgl::IMemoryAllocator* allocator, void* data);
+
+/// Collision system creation: world capacity, 48 bytes (their first 8 a share source), shapes
+/// per pool block, and whether the system runs its steps in parallel.
+struct SCollisionSetup {
+    uint64_t worldCapacity = 1;
+    jxgl::CCollisionSystem* shareSource = nullptr;
+    uint8_t reserved[40] = {};
+    uint64_t shapesPerBlock = 512;
+    uint8_t parallel = 1;
+};
+
+/// Behaviour-tree set-up: `alreadySetUp` 1 means the game set the system up itself.
+struct SBehaviourTreeSetup {
+    uint8_t alreadySetUp = 1;
+    const void* settings = nullptr;
+};
+
+/// Renderer record H: 40 bytes.
+struct SRendererRecordH {
+    uint8_t flag = 0;
+    uint32_t values[4] = {1, 1, 1, 1};
+    uint8_t rest[20] = {};
+};
+static_assert(sizeof(SRendererRecordH) == 40);
+
+/// The records the game's set-up points at (kept alive by CreateEngineSystem).
+struct SGameEngineRecords {
+    SCollisionSetup collision;                                         ///< record C
+    uint32_t rendererD[5] = {0x100000, 5120, 10240, 0x100000, 0x1900000};
+    uint32_t rendererE[3] = {0, 0, 0};
+    uint64_t rendererValueC = ~uint64_t{0};
+    uint64_t rendererF[3] = {~uint64_t{0}, ~uint64_t{0}, 0};           ///< 16 bytes, then a u64
+    uint64_t rendererG[3] = {0, 0, 0};
+    uint32_t featureCounts[2] = {0, 0};
+    SRendererRecordH rendererH;
+    SBehaviourTreeSetup behaviourTree;                                 ///< record I
+};
 
 /// The engine set-up record.
 struct SEngineSetup {
@@ -71,8 +125,25 @@ struct SEngineSetup {
     quon::impl_jxgl::IApplication* application = nullptr;
     uint8_t rendererFlagA = 1;
     uint8_t rendererFlagB = 0;
+    uint8_t systemFlagA = 0;
+    uint8_t systemFlagB = 1;
+    uint8_t systemFlagC = 0;
+    const SCollisionSetup* collisionSetup = nullptr;       ///< null: {1, none, 512, 0}
+    const uint32_t* rendererRecordA = nullptr;             ///< record D: five u32
+    const uint32_t* rendererRecordB = nullptr;             ///< record E: three u32 (null: 256 each)
+    const uint64_t* rendererValueC = nullptr;              ///< stored in the renderer
+    const void* rendererRecordC = nullptr;                 ///< record F: 16 bytes and a u64
+    const void* rendererRecordD = nullptr;                 ///< record G: 16 bytes and a u64
+    const uint32_t* featureCounts = nullptr;               ///< two counts (null: 3 each)
+    const SRendererRecordH* rendererRecordE = nullptr;     ///< record H: 40 bytes
+    const SBehaviourTreeSetup* behaviourTreeSetup = nullptr;  ///< record I; null: set the system up
+    const void* rendererRecordF = nullptr;                 ///< 12 bytes (null: zero)
+    void* systemExtra = nullptr;
     jxgl::IMemoryAllocator* rendererAllocator = nullptr;
 };
+
+/// Points `setup` at the game's records (values as the game gives them).
+void FillGameEngineSetup(SEngineSetup& setup, const SGameEngineRecords& records);
 
 /// A locked engine heap and the lock object it holds.
 struct SEngineHeap {
@@ -92,10 +163,27 @@ struct SEngineObjects {
     zor::CEnvironment* script = nullptr;
     jxgl::CGraphicsDevice* device = nullptr;
     jxgl::CMaterialFeatureRegistry* features = nullptr;
+    bool defaultFeatureObjects = false;
+    bool cloth = false;
+    jxgl::CCollisionSystem* collision = nullptr;
+    bool behaviourTree = false;    ///< set up here (and shut down at teardown)
+    bool heightField = false;
+    jxgl::CRenderSupportObject* renderSupport = nullptr;  ///< the set-up's reference, until the renderer has one
     quon::impl_jxgl::CVantorRenderer* renderer = nullptr;
     jxgl::IMemoryAllocator* rendererAllocator = nullptr;
+    quon::impl_jxgl::CSoundSceneManager* soundScene = nullptr;
+    quon::impl_jxgl::CActModuleModelBase* actModule = nullptr;
     quon::CQuonSystem* system = nullptr;
 };
+
+/// Entries of the profiling meter table.
+inline constexpr uint32_t kProfilingMeterCount = 128;
+/// The process-wide profiling meter table (made on first use); the set-up names entries 0..4.
+quon::CFrameMeter* ProfilingMeters();
+
+/// The height-field builder the set-up installs in the core services: a height grid from
+/// resource data of `bytes` bytes, or null when the data are refused.
+void* CreateHeightFieldObject(const void* data, uint64_t bytes, jxgl::IMemoryAllocator* allocator);
 
 /// Receives each set-up ("+name") and teardown ("-name") step in order; null: none. For tests.
 using EngineSetupTrace = void (*)(const char* step);

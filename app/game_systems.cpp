@@ -16,14 +16,29 @@
 #include "engine/core/thread/named_thread.h"
 #include "engine/file/archive/link_data_archive.h"
 #include "engine/file/game/back_read_queue.h"
+#include "engine/file/fs/file_system.h"
 #include "engine/file/game/game_services.h"
+#include "engine/movie/movie_manager.h"
+#include "app/app_renderer.h"
+#include "app/display_modes.h"
+#include "game/act/act_resource_lists.h"
+#include "game/battle/battle_services.h"
+#include "game/battle/scenario_event_player.h"
+#include "game/data/save/save_manager.h"
+#include "game/flow/game_state_manager.h"
+#include "game/online/online_manager.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/memory/app_memory_allocator.h"
+#include "game/ui/screen_layout_manager.h"
+#include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
+#include "game/view/view_manager.h"
+#include "platform/fs/path_map.h"
 #include "platform/os/time.h"
 
 #include <cstring>
+#include <utility>
 
 SGameSystems g_gameSystems;
 uint32_t g_gameRandomState = 0;
@@ -33,6 +48,14 @@ namespace game_systems {
 
 GameSystemsTrace g_trace = nullptr;
 constexpr uint32_t kCloseDelayFrames = 10;
+constexpr uint32_t kFullScreenRetryMilliseconds = 1500;
+constexpr size_t kGraphicsPreviousBytes = 72;
+// The UI objects of a battle: (object id, slot).
+constexpr std::pair<uint32_t, uint32_t> kBattleUIObjects[] = {{255, 3}, {349, 4}, {263, 5}};
+// The character manager's limits and list capacities.
+constexpr uint32_t kCharacterLimits[CActDataMgr::kLimitCount] = {70, 0x100000, 4, 100, 90, 200, 16, 50, 30, 512};
+constexpr uint32_t kCharacterListCapacity = 512;
+constexpr uint32_t kCharacterModelCapacity = 70;
 const SAllocTag kSystemsTag{kGameRequester, 0, nullptr};
 
 void Trace(const char* step) {
@@ -70,6 +93,19 @@ void FreeParameterTables() {
         if (table != nullptr) GetAppHeap(0).Free(table);
         table = nullptr;
     }
+}
+
+// Mounts the current directory as the drive "DATA:" and makes it the default drive (only
+// when the core services have a file system).
+void MountDataDrive(SGameSystems& systems, jxgl::CCoreServices* services) {
+    jxgl::CFileSystem* fs = services != nullptr ? services->GetFileSystem() : nullptr;
+    if (fs == nullptr || systems.dataDrive) return;
+    const std::u16string current = platform::fs::GetCurrentDirectory();
+    if (current.empty() || current.size() >= 1024) return;
+    if (fs->Mount(current.c_str(), u"DATA:") != 0) return;
+    fs->SetCurrentDirectory(u"DATA:");
+    systems.dataDrive = true;
+    Trace("+data drive");
 }
 
 // The resource processing worker's body: the loader requests grow with the game flow.
@@ -167,6 +203,7 @@ bool StartGameSystems(SGameSystems& systems) {
         InstallWorkJobPoster(GameServices());
     }
     Trace("+work thread manager");
+    if (GetGameStateManager() == nullptr && CGameStateManager::Create()) Trace("+game states");
     LoadParameterTables();
     Trace("+parameter tables");
 
@@ -180,15 +217,52 @@ bool StartGameSystems(SGameSystems& systems) {
         systems.saveDataUp = true;
     }
     Trace("+save data");
+    if (GetMovieManager() == nullptr) {
+        void* memory = GetAppHeap(0).AllocateZeroed(sizeof(CMovieManager), kSystemsTag);
+        if (memory != nullptr) {
+            SetMovieManager(new (memory) CMovieManager());
+            Trace("+movie manager");
+        }
+    }
+    if (GetScenarioEventPlayer() == nullptr && CScenarioEventPlayer::Create() && CEventManager::Create()) {
+        Trace("+events");
+    }
+    if (GetSaveManager() == nullptr && CSaveManager::Create(jxgl::CreateLockObject(services))) Trace("+save manager");
     if (systems.bundleChecker == nullptr) systems.bundleChecker = CreateBundleState(services);
     Trace("+bundle checker");
+    if (GetOnlineManager() == nullptr && COnlineManager::Create(g_connectLobbyId)) Trace("+online manager");
+    MountDataDrive(systems, services);
     return true;
 }
 
 void StopGameSystems(SGameSystems& systems) {
+    if (systems.dataDrive) {
+        systems.dataDrive = false;  // the mount goes with the file system
+        Trace("-data drive");
+    }
+    if (GetOnlineManager() != nullptr) {
+        COnlineManager::Destroy();
+        StopNetworkStatus();
+        Trace("-online manager");
+    }
     if (systems.bundleChecker != nullptr) {
         DestroyBundleState(systems.bundleChecker);
         Trace("-bundle checker");
+    }
+    if (GetSaveManager() != nullptr) {
+        CSaveManager::Destroy();
+        Trace("-save manager");
+    }
+    if (GetScenarioEventPlayer() != nullptr) {
+        CEventManager::Destroy();
+        CScenarioEventPlayer::Destroy();
+        Trace("-events");
+    }
+    if (CMovieManager* movies = GetMovieManager()) {
+        SetMovieManager(nullptr);
+        movies->~CMovieManager();
+        GetAppHeap(0).Free(movies);
+        Trace("-movie manager");
     }
     if (systems.saveDataUp) {
         StopSaveDataSystems();
@@ -203,6 +277,10 @@ void StopGameSystems(SGameSystems& systems) {
     if (g_parameterTables[0] != nullptr) {
         FreeParameterTables();
         Trace("-parameter tables");
+    }
+    if (GetGameStateManager() != nullptr) {
+        CGameStateManager::Destroy();
+        Trace("-game states");
     }
     if (g_workThreadManager != nullptr) {
         GameServices().postStorageJob = nullptr;
@@ -254,6 +332,29 @@ void StopGameSystems(SGameSystems& systems) {
 }
 
 bool StartGameSystemsLate(SGameSystems& systems) {
+    jxgl::CCoreServices* services = jxgl::EngineServices();
+    // The client size of the configured resolution, then the configured window mode; a
+    // full-screen mode that fell back to a window is tried once more after 1.5 seconds.
+    if (g_appSettings != nullptr && g_appSettings->windowSystem != nullptr) {
+        SRegistrySettings& registry = GetRegistrySettings();
+        g_appSettings->clientWidth = GetResolutionWidth(int32_t(registry.Resolution));
+        g_appSettings->clientHeight = GetResolutionHeight(int32_t(registry.Resolution));
+        const uint32_t configured = registry.WindowMode;
+        ApplyDisplayMode(*g_appSettings, quon::impl_jxgl::GetCurrentRenderer());
+        if (configured == 0 && registry.WindowMode == 2) {
+            platform::os::Sleep(kFullScreenRetryMilliseconds);
+            registry.WindowMode = 0;
+            ApplyDisplayMode(*g_appSettings, quon::impl_jxgl::GetCurrentRenderer());
+        }
+        Trace("+display mode");
+    }
+    if (AchievementProgress() == nullptr && (AchievementProgress() = new SAchievementProgress()) != nullptr) {
+        Trace("+achievements");
+    }
+    if (GetGameSoundManagers() == nullptr && CreateGameSoundManagers()) {
+        GetGameSoundManagers()->ready = 1;
+        Trace("+sound managers");
+    }
     if (systems.cameraTuning == nullptr) {
         void* memory = GetAppHeap(0).AllocateZeroed(sizeof(SCameraTuning), kSystemsTag);
         if (memory != nullptr) {
@@ -262,16 +363,136 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         }
     }
     Trace("+camera tuning");
+    if (systems.graphicsSettings == nullptr) {
+        void* memory = GetAppHeap(0).AllocateZeroed(sizeof(SGraphicsSettings) * 2, kSystemsTag);
+        if (memory != nullptr) {
+            systems.graphicsSettings = new (memory) SGraphicsSettings[2]();
+            FillGraphicsSettings(systems.graphicsSettings[0]);
+            std::memcpy(&systems.graphicsSettings[1], &systems.graphicsSettings[0], kGraphicsPreviousBytes);
+            Trace("+graphics settings");
+        }
+    }
+    if (GetViewManager() == nullptr && CViewManager::Create() && CEffectRequestTable::Create(services)) {
+        Trace("+views");
+    }
+    if (UILists() == nullptr && (UILists() = new SUILists()) != nullptr) Trace("+ui lists");
+    if (GetScreenLayoutManager() == nullptr) {
+        SetScreenLayoutManager(new CScreenLayoutManager());
+        systems.ownsLayoutManager = true;
+        Trace("+screen layouts");
+    }
+    if (GetUIManager() == nullptr && CUIManager::Create()) {
+        GetUIManager()->Initialize();
+        Trace("+ui manager");
+    }
+    if (GetCharacterResourceLists() == nullptr && CreateCharacterResourceLists()) Trace("+character lists");
+    if (GetEffectManager() == nullptr && CEffectManager::Create()) Trace("+effect manager");
+    if (GetStageManager() == nullptr && CStageManager::Create()) {
+        systems.stageManager = GetStageManager();
+        GetStageManager()->Initialize();
+        Trace("+stage manager");
+    }
     return true;
 }
 
 void StopGameSystemsEarly(SGameSystems& systems) {
+    StopBattleSystems(systems);
+    if (CStageManager* stage = GetStageManager()) {
+        stage->Teardown();
+        CStageManager::Destroy();
+        systems.stageManager = nullptr;
+        Trace("-stage manager");
+    }
+    if (GetEffectManager() != nullptr) {
+        CEffectManager::Destroy();
+        Trace("-effect manager");
+    }
+    if (GetCharacterResourceLists() != nullptr) {
+        DestroyCharacterResourceLists();
+        Trace("-character lists");
+    }
+    if (GetUIManager() != nullptr) {
+        CUIManager::Destroy();
+        Trace("-ui manager");
+    }
+    if (systems.ownsLayoutManager) {
+        delete GetScreenLayoutManager();
+        SetScreenLayoutManager(nullptr);
+        systems.ownsLayoutManager = false;
+        Trace("-screen layouts");
+    }
+    if (UILists() != nullptr) {
+        delete UILists();
+        UILists() = nullptr;
+        Trace("-ui lists");
+    }
+    if (GetViewManager() != nullptr) {
+        CEffectRequestTable::Destroy();
+        CViewManager::Destroy();
+        Trace("-views");
+    }
+    if (systems.graphicsSettings != nullptr) {
+        GetAppHeap(0).Free(systems.graphicsSettings);
+        systems.graphicsSettings = nullptr;
+        Trace("-graphics settings");
+    }
     if (systems.cameraTuning != nullptr) {
         if (g_cameraTuning == systems.cameraTuning) g_cameraTuning = nullptr;
         GetAppHeap(0).Free(systems.cameraTuning);
         systems.cameraTuning = nullptr;
         Trace("-camera tuning");
     }
+    if (GetGameSoundManagers() != nullptr) {
+        DestroyGameSoundManagers();
+        Trace("-sound managers");
+    }
+    if (AchievementProgress() != nullptr) {
+        delete AchievementProgress();
+        AchievementProgress() = nullptr;
+        Trace("-achievements");
+    }
+}
+
+bool StartBattleSystems(SGameSystems& systems) {
+    if (systems.battleSystemsUp != 0) return true;
+    if (CUIManager* ui = GetUIManager()) {
+        ui->SetLayoutRequestsDeferred(true);
+        for (const auto& [id, slot] : kBattleUIObjects) {
+            if (ui->slots[slot] == 0) ui->CreateObject(id, slot);
+        }
+        ui->SetLayoutRequestsDeferred(false);
+    }
+    if (CEffectManager* effects = GetEffectManager()) effects->PrepareBattle();
+    if (GetBattleAIWorld() == nullptr && CBattleAIWorld::Create()) GetBattleAIWorld()->started = 1;
+    CActDataMgr::Create(kCharacterLimits, kCharacterListCapacity, kCharacterModelCapacity);
+    if (CActDataMgr* characters = GetCharacterManager()) characters->Start();
+    systems.battleSystemsUp = 1;
+    Trace("+battle");
+    return true;
+}
+
+void StopBattleSystems(SGameSystems& systems) {
+    if (systems.battleSystemsUp != 1) return;
+    if (CUIManager* ui = GetUIManager()) ui->SetLayoutRequestsDeferred(true);
+    if (CEventManager* events = GetEventManager(); events != nullptr && (IsEventSceneRunning() || events->IsRunning())) {
+        events->Stop();
+    }
+    if (CUIManager* ui = GetUIManager()) {
+        for (uint32_t slot : {4u, 5u, 3u}) ui->ReleaseObject(slot);
+        ui->SetLayoutRequestsDeferred(false);
+    }
+    if (CActDataMgr* characters = GetCharacterManager()) characters->Stop();
+    if (SCharacterResourceLists* lists = GetCharacterResourceLists()) {
+        for (uint32_t kind = 0; kind < 150; ++kind) lists->motions.Unload(kind);
+        lists->motions.Clear();
+        lists->models.Clear();
+        lists->actions.Clear();
+    }
+    CActDataMgr::Destroy();
+    CBattleAIWorld::Destroy();
+    if (CEffectManager* effects = GetEffectManager()) effects->ReleaseBattleObjects();
+    systems.battleSystemsUp = 0;
+    Trace("-battle");
 }
 
 void StepGameFlow(SGameSystems& systems) {
@@ -284,10 +505,31 @@ void StepGameFlow(SGameSystems& systems) {
             g_application.closingFrames = 0;
         }
     }
-    if (SCameraTuning* tuning = systems.cameraTuning) tuning->graphicsValue = 0;
+    if (SCameraTuning* tuning = systems.cameraTuning) {
+        tuning->graphicsValue = systems.graphicsSettings != nullptr ? systems.graphicsSettings[0].cameraValue : 0;
+    }
+    if (CViewManager* views = GetViewManager()) views->PrepareFrame(nullptr);
+    if (systems.graphicsSettings != nullptr) {
+        FillGraphicsSettings(systems.graphicsSettings[0]);
+        systems.graphicsSettings[0].resolutionIndex = GetRegistrySettings().Resolution;
+    }
+    if (SAchievementProgress* achievements = AchievementProgress()) achievements->Step();
+    if (SGameSoundManagers* sound = GetGameSoundManagers(); sound != nullptr && sound->ready != 0) {
+        ++sound->updates;
+        std::memset(sound->playFlags, 0, sizeof sound->playFlags);
+    }
     if (g_padInputManager != nullptr) {
         UpdatePlayerPads(g_padInputManager);
         MapPadFunctions(g_padInputManager);
     }
     if (systems.backRead != nullptr) systems.backRead->Update();
+    const float step = 1.0f / (g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f);
+    CGameStateManager* states = GetGameStateManager();
+    if (states != nullptr) {
+        states->ApplyRequests();
+        states->UpdateTop(step);
+    }
+    if (COnlineManager* online = GetOnlineManager()) online->FrameUpdate(step);
+    if (CUIManager* ui = GetUIManager()) ui->FrameUpdate();
+    if (states != nullptr) states->LateUpdateTop();
 }

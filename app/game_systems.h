@@ -26,6 +26,7 @@ class CBackReadQueue;
 struct SJobQueueKicker;
 struct SCameraTuning;
 struct SBundleState;
+struct SGraphicsSettings;
 
 /// The resource processing worker: a request list of 32 entries and its slot.
 struct SAsyncProcessor {
@@ -62,6 +63,9 @@ struct SGameSystems {
     bool saveDataUp = false;
     bool padInputUp = false;
     SCameraTuning* cameraTuning = nullptr;
+    bool dataDrive = false;  ///< "DATA:" mounted
+    SGraphicsSettings* graphicsSettings = nullptr;  ///< [0] effective, [1] the previous values
+    bool ownsLayoutManager = false;
 };
 
 /// Words of the six parameter tables (archive entries 0..5).
@@ -85,10 +89,16 @@ void SetGameSystemsTrace(GameSystemsTrace trace);
 bool StartGameSystems(SGameSystems& systems);
 /// Stops what StartGameSystems started, in reverse order.
 void StopGameSystems(SGameSystems& systems);
-/// The late systems: the camera tuning record. Always true.
+/// The late systems: the display mode, achievements, sound managers, camera tuning, graphics
+/// settings, views, UI, character lists, effects and the stage manager. Always true.
 bool StartGameSystemsLate(SGameSystems& systems);
-/// Stops what StartGameSystemsLate started.
+/// Stops the battle systems, then what StartGameSystemsLate started, in reverse.
 void StopGameSystemsEarly(SGameSystems& systems);
+/// The battle systems: the battle UI objects, the effects' battle part, the battle AI world,
+/// the character manager with its limits. True; a second call while up does nothing.
+bool StartBattleSystems(SGameSystems& systems);
+/// Undoes StartBattleSystems (nothing unless the battle systems are up).
+void StopBattleSystems(SGameSystems& systems);
 /// One frame of the game flow: the close counter (a close request with code 2 on the
 /// eleventh frame after a close was accepted, and every eleven frames after), the pads and
 /// their functions, the background-read queue's frame step.

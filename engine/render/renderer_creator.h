@@ -17,6 +17,8 @@
 
 namespace jxgl {
 class CGraphicsDevice;
+class CMaterialFeatureRegistry;
+class CResource;
 }
 
 namespace quon::impl_jxgl::setup_util {
@@ -38,6 +40,8 @@ struct SRendererArguments {
     const uint32_t* recordE = nullptr;   ///< three values (256 each when null)
     const uint8_t* recordH = nullptr;    ///< 40 bytes
     IApplication* application = nullptr;
+    jxgl::CMaterialFeatureRegistry* features = nullptr;
+    jxgl::CResource* renderSupport = nullptr;  ///< the renderer keeps a reference of its own
 };
 
 /// The factory interface.

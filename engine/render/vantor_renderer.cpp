@@ -3,10 +3,12 @@
 
 #include "engine/render/vantor_renderer.h"
 
+#include "engine/core/services/resource_base.h"
 #include "engine/render/render_application.h"
 #include "engine/render/renderer_creator.h"
 
 #include <atomic>
+#include <cstring>
 
 namespace quon::impl_jxgl {
 
@@ -19,10 +21,34 @@ CVantorRenderer::CVantorRenderer(IApplication* application, jxgl::IMemoryAllocat
 }
 
 CVantorRenderer::CVantorRenderer(const setup_util::SRendererArguments& arguments)
-    : CVantorRenderer(arguments.application, arguments.rendererAllocator) {}
+    : CVantorRenderer(arguments.application, arguments.rendererAllocator) {
+    if (arguments.recordD != nullptr) std::memcpy(m_setupValues.recordD, arguments.recordD, sizeof m_setupValues.recordD);
+    if (arguments.recordE != nullptr) std::memcpy(m_setupValues.recordE, arguments.recordE, sizeof m_setupValues.recordE);
+    if (arguments.recordH != nullptr) std::memcpy(m_setupValues.recordH, arguments.recordH, sizeof m_setupValues.recordH);
+    m_renderSupport = arguments.renderSupport;
+    if (m_renderSupport != nullptr) m_renderSupport->IncrementRefCount();
+}
 
 CVantorRenderer::~CVantorRenderer() {
     if (GetCurrentRenderer() == this) SetCurrentRenderer(nullptr);
+    if (m_renderSupport != nullptr) m_renderSupport->Release();
+}
+
+void CVantorRenderer::StoreSetupValues(const uint64_t* valueC, const void* recordF, const void* recordG,
+                                       const void* extra) {
+    if (valueC != nullptr) m_setupValues.valueC = *valueC;
+    const auto storeRecord = [](const void* record, uint8_t (&bytes)[16], uint64_t& value) {
+        if (record == nullptr) return;
+        std::memcpy(bytes, record, 16);
+        std::memcpy(&value, static_cast<const uint8_t*>(record) + 16, 8);
+    };
+    storeRecord(recordF, m_setupValues.recordF, m_setupValues.valueF);
+    storeRecord(recordG, m_setupValues.recordG, m_setupValues.valueG);
+    if (extra != nullptr) {
+        std::memcpy(m_setupValues.extra, extra, sizeof m_setupValues.extra);
+    } else {
+        std::memset(m_setupValues.extra, 0, sizeof m_setupValues.extra);
+    }
 }
 
 namespace {

@@ -58,6 +58,20 @@ private:
     uint32_t m_screenHeight = 0;
 };
 
+/// The set-up values a renderer keeps: records D, E and H from its construction, then the
+/// value and records the set-up stores after it.
+struct SRendererSetupValues {
+    uint32_t recordD[5] = {};
+    uint32_t recordE[3] = {256, 256, 256};  ///< when the set-up gives none
+    uint8_t recordH[40] = {};
+    uint64_t valueC = 0;
+    uint8_t recordF[16] = {};
+    uint64_t valueF = 0;
+    uint8_t recordG[16] = {};
+    uint64_t valueG = 0;
+    uint8_t extra[12] = {};  ///< zero when the set-up gives none
+};
+
 class CVantorRenderer : public quon::CFrameRendererBase {
 public:
     /// The cache and the release list take their memory from `allocator` (the C++ heap when
@@ -99,6 +113,14 @@ public:
     /// The shared ambient parameter object the renderer holds from its construction; no
     /// reference is taken for the caller.
     jxgl::CResource* GetSharedResource() { return &m_sharedAmbient; }
+    /// The set-up values (see SRendererSetupValues).
+    const SRendererSetupValues& GetSetupValues() const { return m_setupValues; }
+    /// Stores what the set-up gives after construction: a u64, records F and G (16 bytes and a
+    /// u64 each) and 12 further bytes. A null pointer leaves its value as it is (12 bytes: zero).
+    void StoreSetupValues(const uint64_t* valueC, const void* recordF, const void* recordG, const void* extra);
+    /// The feature support object (a reference is held while the renderer lives), or null.
+    jxgl::CResource* GetRenderSupport() const { return m_renderSupport; }
+
     /// The application the frame hooks report to.
     IApplication* GetApplication() const { return m_application; }
     void SetApplication(IApplication* application) { m_application = application; }
@@ -144,6 +166,8 @@ private:
         void OnFinalRelease() override {}
         float parameters[4][4] = {};
     };
+    SRendererSetupValues m_setupValues;
+    jxgl::CResource* m_renderSupport = nullptr;
     CDeferredReleaseList m_releaseList;
     CRenderResourceCache m_resourceCache;
     // After the list and cache: an owner they still hold goes before them.

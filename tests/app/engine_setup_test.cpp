@@ -10,11 +10,20 @@
 #include "engine/core/memory/shared_memory_allocator.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/ai/bt/system/behavior_tree_globals.h"
+#include "engine/core/services/frame_meter.h"
+#include "engine/core/services/height_field_hook.h"
+#include "engine/gfx/feature/feature_parameter_object.h"
 #include "engine/gfx/feature/material_feature_registry.h"
+#include "engine/physics/cloth/cloth_services.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/scene/environment/act_module_model_base.h"
+#include "engine/sound/sound_scene_manager.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -53,19 +62,27 @@ protected:
     SEngineObjects objects;
 };
 
+const std::vector<std::string> kFullSetUp = {
+    "+debug log writer", "+core services", "+engine heaps", "+shared allocators", "+script environment",
+    "+graphics device", "+features", "+default feature objects", "+cloth", "+collision", "+behaviour tree",
+    "+height field", "+render support", "+renderer", "+sound scene", "+act module", "+meters", "+system"};
+// The system goes first with what it used, then the physics services, the feature objects
+// and the layers below in reverse.
+const std::vector<std::string> kFullTeardown = {
+    "-system", "-sound scene", "-renderer", "-act module", "-height field", "-collision", "-cloth",
+    "-behaviour tree", "-default feature objects", "-features", "-graphics device", "-script environment",
+    "-shared allocators", "-engine heaps", "-core services", "-debug log writer"};
+
 std::vector<std::string> Reversed(const std::vector<std::string>& started) {
     std::vector<std::string> out;
     for (auto it = started.rbegin(); it != started.rend(); ++it) out.push_back("-" + it->substr(1));
     return out;
 }
 
-TEST_F(EngineSetupTest, StepsRunInOrderAndTeardownIsTheirReverse) {
+TEST_F(EngineSetupTest, StepsRunInOrderAndTeardownUndoesThem) {
     quon::CQuonSystem* system = CreateSystemFromSetup(setup, objects);
     ASSERT_NE(system, nullptr);
-    const std::vector<std::string> started = g_steps;
-    EXPECT_EQ(started, (std::vector<std::string>{"+debug log writer", "+core services", "+engine heaps",
-                                                 "+shared allocators", "+script environment", "+graphics device",
-                                                 "+features", "+renderer", "+system"}));
+    EXPECT_EQ(g_steps, kFullSetUp);
     EXPECT_EQ(system->GetRenderer(), objects.renderer);
     auto* renderer = dynamic_cast<CVantorRenderer*>(objects.renderer);
     ASSERT_NE(renderer, nullptr) << "the creator made the game's renderer";
@@ -84,10 +101,104 @@ TEST_F(EngineSetupTest, StepsRunInOrderAndTeardownIsTheirReverse) {
     EXPECT_NE(block, nullptr);
     objects.mainAllocator->Free(block);
 
+    // The services of the physics and behaviour-tree layers, the sound scene and the act modules.
+    ASSERT_NE(objects.collision, nullptr);
+    EXPECT_EQ(jxgl::GetCollisionSystem(), objects.collision);
+    EXPECT_TRUE(objects.collision->IsPoolLocking());
+    EXPECT_FALSE(objects.collision->IsParallel()) << "no record: {1, none, 512, 0}";
+    EXPECT_EQ(jxgl::ClothServicesUseCount(), 1u);
+    EXPECT_EQ(jxgl::ClothWorkingAreaSize(), 0x10000u);
+    EXPECT_TRUE(jxgl::IsBehaviorTreeSystemReady()) << "no record I: the set-up sets the system up";
+    EXPECT_EQ(jxgl::GetHeightFieldCreator(), &CreateHeightFieldObject);
+    EXPECT_EQ(system->GetSoundSceneManager(), objects.soundScene);
+    EXPECT_EQ(objects.soundScene->SharedAllocator(), static_cast<jxgl::IMemoryAllocator*>(objects.shared[0]));
+    EXPECT_TRUE(objects.actModule->IsAttached());
+    EXPECT_EQ(objects.renderSupport, nullptr) << "the set-up's reference is dropped";
+    ASSERT_NE(renderer->GetRenderSupport(), nullptr);
+    EXPECT_EQ(renderer->GetRenderSupport()->PeekRefCount(), 1) << "the renderer's own";
+    EXPECT_EQ(renderer->GetSetupValues().recordE[0], 256u) << "no record E";
+    const quon::CFrameMeter* meters = ProfilingMeters();
+    const char* const names[] = {"RenderGraphGPU", "RenderGraphCPU", "AllRender", "TaskGraphCPU",
+                                 "RenderGraphGPUCommandNum"};
+    for (int i = 0; i < 5; ++i) EXPECT_STREQ(meters[i].GetName(), names[i]);
+    EXPECT_EQ(meters[1].GetUnit(), uint64_t(objects.services->GetCounterFrequency()));
+    EXPECT_EQ(meters[4].GetUnit(), 1u);
+
     g_steps.clear();
     DestroyEngineSystem(objects);
-    EXPECT_EQ(g_steps, Reversed(started));
+    EXPECT_EQ(g_steps, kFullTeardown);
     EXPECT_EQ(objects.system, nullptr);
+    EXPECT_FALSE(jxgl::CollisionSystemExists());
+    EXPECT_EQ(jxgl::ClothServicesUseCount(), 0u);
+    EXPECT_FALSE(jxgl::IsBehaviorTreeSystemReady());
+    EXPECT_EQ(jxgl::GetHeightFieldCreator(), nullptr);
+    for (uint32_t k = 0; k < jxgl::kDefaultFeatureObjectCount; ++k) EXPECT_EQ(jxgl::GetDefaultFeatureObject(k), nullptr);
+}
+
+TEST_F(EngineSetupTest, DefaultFeatureObjectsCarryTheirFixedValues) {
+    struct Case {
+        const char* what;
+        const uint32_t* counts;
+        uint32_t expected;
+    };
+    const uint32_t zeros[2] = {0, 0};
+    const uint32_t given[2] = {5, 9};
+    for (const Case c : {Case{"null", nullptr, 3}, Case{"zeros", zeros, 0}, Case{"given", given, 5}}) {
+        SCOPED_TRACE(c.what);
+        setup.featureCounts = c.counts;
+        ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+        const jxgl::CFeatureParameterObject* first = jxgl::GetDefaultFeatureObject(0);
+        ASSERT_NE(first, nullptr);
+        EXPECT_EQ(first->colours[3], 1.0f);
+        EXPECT_EQ(first->distances[1], 32000.0f);
+        EXPECT_EQ(first->weight, 1.0f);
+        EXPECT_EQ(first->Feature(), objects.features->Find(jxgl::DefaultFeatureObjectFeature(0)));
+        EXPECT_EQ(first->PeekRefCount(), 1) << "only the installation holds it";
+        const jxgl::CFeatureParameterObject* scale = jxgl::GetDefaultFeatureObject(2);
+        EXPECT_EQ(scale->Scale(), 2.0f);
+        EXPECT_EQ(scale->changed, 1);
+        EXPECT_EQ(jxgl::GetDefaultFeatureObject(19)->pair[1], 0.001f);
+        uint32_t seen[2] = {};
+        int found = 0;
+        for (uint32_t k = 0; k < jxgl::kDefaultFeatureObjectCount; ++k) {
+            const jxgl::CFeatureParameterObject* object = jxgl::GetDefaultFeatureObject(k);
+            if (object->size != 256) continue;
+            if (found < 2) seen[found] = object->count;
+            ++found;
+        }
+        EXPECT_EQ(found, 2);
+        EXPECT_EQ(seen[0], c.expected);
+        if (c.counts != nullptr) {
+            EXPECT_EQ(seen[1], c.counts[1]);
+        }
+        DestroyEngineSystem(objects);
+    }
+}
+
+TEST_F(EngineSetupTest, TheGameRecordsReachTheRendererAndTheCollisionSystem) {
+    SGameEngineRecords records;
+    records.behaviourTree.alreadySetUp = 1;
+    FillGameEngineSetup(setup, records);
+    const uint8_t extra[12] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12};
+    setup.rendererRecordF = extra;
+    ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+    EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "+behaviour tree"), 0) << "record I: already set up";
+    EXPECT_FALSE(jxgl::IsBehaviorTreeSystemReady());
+    EXPECT_TRUE(objects.collision->IsParallel()) << "record C's last byte";
+    const quon::impl_jxgl::SRendererSetupValues& values = objects.renderer->GetSetupValues();
+    EXPECT_EQ(values.recordD[4], 0x1900000u);
+    EXPECT_EQ(values.recordE[0], 0u);
+    EXPECT_EQ(values.recordH[0], 0);
+    EXPECT_EQ(values.recordH[4], 1);
+    EXPECT_EQ(values.valueC, ~uint64_t{0});
+    EXPECT_EQ(values.recordF[15], 0xFF);
+    EXPECT_EQ(values.valueF, 0u);
+    EXPECT_EQ(values.recordG[0], 0);
+    EXPECT_EQ(values.extra[11], 12);
+    EXPECT_EQ(jxgl::GetDefaultFeatureObject(26)->count, 0u) << "the game's counts are 0";
+    g_steps.clear();
+    DestroyEngineSystem(objects);
+    EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "-behaviour tree"), 0) << "not set up here, not shut down";
 }
 
 TEST_F(EngineSetupTest, FailingGraphicsDeviceTearsDownWhatWasBuiltInReverse) {

@@ -11,6 +11,12 @@
 #include "app/job_queue.h"
 #include "app/pad_input_manager.h"
 #include "app/work_thread_manager.h"
+#include "game/act/act_resource_lists.h"
+#include "game/battle/battle_services.h"
+#include "game/battle/scenario_event_player.h"
+#include "game/flow/game_state_manager.h"
+#include "game/ui/ui_manager.h"
+#include "game/online/online_manager.h"
 #include "engine/core/thread/named_thread.h"
 #include "game/view/camera_tuning.h"
 #include "platform/window/window_headless.h"
@@ -29,7 +35,13 @@ void Record(const char* step) { g_steps.emplace_back(step); }
 
 class GameSystemsTest : public test::AppHeapsFixture {
 protected:
-    GameSystemsTest() : test::AppHeapsFixture(std::size_t{32} << 20) {}
+    GameSystemsTest() : test::AppHeapsFixture(std::size_t{32} << 20) {
+        // The stage manager (2), the battle AI world (3) and the game states (7).
+        for (int32_t index : {2, 3, 7}) {
+            m_blocks.push_back(std::make_unique<test::AlignedBlock>(std::size_t{4} << 20));
+            EXPECT_TRUE(GetAppHeap(index).Initialize(m_blocks.back()->Data(), std::size_t{4} << 20, index)) << index;
+        }
+    }
     void SetUp() override {
         g_steps.clear();
         SetGameSystemsTrace(&Record);
@@ -50,8 +62,12 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     const std::vector<std::string> started = g_steps;
     EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+pad input", "+back read",
                                                  "+archive", "+resource processor", "+job kicker",
-                                                 "+work thread manager", "+parameter tables", "+tables", "+save data", "+bundle checker",
-                                                 "+camera tuning"}));
+                                                 "+work thread manager", "+game states", "+parameter tables", "+tables",
+                                                 "+save data", "+movie manager", "+events", "+save manager",
+                                                 "+bundle checker", "+online manager", "+achievements",
+                                                 "+sound managers", "+camera tuning", "+graphics settings", "+views",
+                                                 "+ui lists", "+screen layouts", "+ui manager", "+character lists",
+                                                 "+effect manager", "+stage manager"}));
     ASSERT_NE(systems.jobKicker, nullptr);
     ASSERT_NE(systems.jobKicker->slot.thread, nullptr);
     EXPECT_STREQ(systems.jobKicker->slot.thread->GetName(), "KickJobQueue");
@@ -113,6 +129,80 @@ TEST_F(GameSystemsTest, CloseRequestIsPostedOnTheEleventhFrameAndEveryElevenAfte
         }
     }
     EXPECT_EQ(closes, (std::vector<int>{11, 22}));
+}
+
+namespace {
+struct SStateLog {
+    std::vector<std::string> calls;
+};
+class CLoggingState final : public IGameState {
+public:
+    CLoggingState(SStateLog& log, const char* name) : m_log(log), m_name(name) {}
+    ~CLoggingState() override { m_log.calls.push_back(m_name + " deleted"); }
+    void OnEnter() override { m_log.calls.push_back(m_name + " enter"); }
+    void OnExit() override { m_log.calls.push_back(m_name + " exit"); }
+    void Update(float step) override { m_log.calls.push_back(m_name + (step > 0.0f ? " update" : " update 0")); }
+    void LateUpdate(CGameStateManager* manager) override {
+        m_log.calls.push_back(m_name + (manager == GetGameStateManager() ? " late" : " late?"));
+    }
+
+private:
+    SStateLog& m_log;
+    std::string m_name;
+};
+} // namespace
+
+TEST_F(GameSystemsTest, FlowStepAppliesStateRequestsBeforeTheTopStateRuns) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    CGameStateManager* states = GetGameStateManager();
+    ASSERT_NE(states, nullptr);
+    SStateLog log;
+    ASSERT_TRUE(states->RequestPush(new CLoggingState(log, "title")));
+    StepGameFlow(systems);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"title enter", "title update", "title late"}));
+    log.calls.clear();
+    ASSERT_TRUE(states->RequestReplace(new CLoggingState(log, "menu")));
+    StepGameFlow(systems);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"title exit", "title deleted", "menu enter", "menu update",
+                                                   "menu late"}));
+    EXPECT_EQ(states->Depth(), 1u);
+    const uint64_t frames = GetOnlineManager()->frames;
+    StepGameFlow(systems);
+    EXPECT_EQ(GetOnlineManager()->frames, frames + 1);
+    log.calls.clear();
+    StopGameSystems(systems);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"menu exit", "menu deleted"})) << "the stop pops every state";
+}
+
+TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    g_steps.clear();
+    ASSERT_TRUE(StartBattleSystems(systems));
+    ASSERT_TRUE(StartBattleSystems(systems));
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"+battle"})) << "a second start while up does nothing";
+    EXPECT_EQ(systems.battleSystemsUp, 1);
+    const CUIManager* ui = GetUIManager();
+    EXPECT_EQ(ui->slots[3], 255u);
+    EXPECT_EQ(ui->slots[4], 349u);
+    EXPECT_EQ(ui->slots[5], 263u);
+    EXPECT_EQ(ui->layoutRequestsDeferred, 0);
+    ASSERT_NE(GetCharacterManager(), nullptr);
+    EXPECT_EQ(GetCharacterManager()->limits[9], 512u);
+    EXPECT_EQ(GetCharacterManager()->running, 1);
+    EXPECT_NE(GetBattleAIWorld(), nullptr);
+    GetEventManager()->state = 5;  // an event still runs
+
+    g_steps.clear();
+    StopGameSystemsEarly(systems);
+    ASSERT_FALSE(g_steps.empty());
+    EXPECT_EQ(g_steps.front(), "-battle") << "the early stop ends the battle first";
+    EXPECT_EQ(systems.battleSystemsUp, 0);
+    EXPECT_EQ(GetCharacterManager(), nullptr);
+    EXPECT_EQ(GetBattleAIWorld(), nullptr);
+    EXPECT_EQ(GetEventManager()->state, 0) << "stopped";
+    StopBattleSystems(systems);  // nothing more
+    EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "-battle"), 1);
 }
 
 TEST_F(GameSystemsTest, RandomStateStepsByTheGameRule) {

@@ -58,6 +58,7 @@ public:
 
     /// Pool takes and returns under the spin lock when on.
     void SetPoolLocking(bool on) { m_poolLocking = on ? 1 : 0; }
+    bool IsPoolLocking() const { return m_poolLocking != 0; }
     /// The parallel-processing switch read by worlds and their broad phases.
     bool IsParallel() const { return m_parallel != 0; }
     /// A listener id 4 to 15, or 0xFFFF when all are taken.

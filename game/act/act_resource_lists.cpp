@@ -1,0 +1,43 @@
+// The characters' process-wide objects (act_resource_lists.h).
+
+#include "game/act/act_resource_lists.h"
+
+namespace act_resource_lists {
+SCharacterResourceLists* g_lists = nullptr;
+CActDataMgr* g_manager = nullptr;
+}
+
+using namespace act_resource_lists;
+
+bool CreateCharacterResourceLists() {
+    if (g_lists != nullptr) return true;
+    g_lists = new SCharacterResourceLists();
+    if (g_lists == nullptr) return false;
+    g_lists->models.capacity = 370;
+    g_lists->actions.capacity = 70;
+    return true;
+}
+
+void DestroyCharacterResourceLists() {
+    delete g_lists;
+    g_lists = nullptr;
+}
+
+SCharacterResourceLists* GetCharacterResourceLists() { return g_lists; }
+
+bool CActDataMgr::Create(const uint32_t (&limits)[kLimitCount], uint32_t motionCapacity, uint32_t modelCapacity) {
+    if (g_manager != nullptr) return true;
+    g_manager = new CActDataMgr();
+    if (g_manager == nullptr) return false;
+    for (uint32_t i = 0; i < kLimitCount; ++i) g_manager->limits[i] = limits[i];
+    g_manager->motionCapacity = motionCapacity;
+    g_manager->modelCapacity = modelCapacity;
+    return true;
+}
+
+void CActDataMgr::Destroy() {
+    delete g_manager;
+    g_manager = nullptr;
+}
+
+CActDataMgr* GetCharacterManager() { return g_manager; }

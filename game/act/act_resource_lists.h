@@ -1,0 +1,63 @@
+#pragma once
+// The characters' process-wide objects: the resource lists that hold the motions, models and
+// actions of the character kinds in use (made by the late start-up from heap 1), and the
+// character manager of a battle with its limits (made by the battle start-up).
+//
+//   CreateCharacterResourceLists();            // motions, 370 models, 70 actions
+//   CActDataMgr::Create(limits);  GetCharacterManager()->Start();
+//   ... GetCharacterManager()->Stop();  CActDataMgr::Destroy();
+//   DestroyCharacterResourceLists();
+//
+// Main thread only.
+
+#include "game/memory/app_memory_allocator.h"
+
+#include <cstdint>
+
+/// One resource list: the character kinds (0..149) it holds loaded.
+struct SActResourceList {
+    uint32_t capacity = 0;
+    uint32_t count = 0;
+    uint8_t loaded[150] = {};
+    /// Forgets every entry (the loaded kinds stay marked until unloaded).
+    void Clear() { count = 0; }
+    /// Unloads character kind `kind` (0..149).
+    void Unload(uint32_t kind) {
+        if (kind < 150) loaded[kind] = 0;
+    }
+};
+
+/// The character resource lists (heap 1).
+struct SCharacterResourceLists : public CMemoryBase<1> {
+    SActResourceList motions;   ///< CActMotionRscMgr
+    SActResourceList models;    ///< 370 entries
+    SActResourceList actions;   ///< 70 entries
+    void* keptObject = nullptr;  ///< the start-up object the lists keep
+};
+
+/// Makes the process-wide lists; false when they cannot be allocated. Nothing when made.
+bool CreateCharacterResourceLists();
+void DestroyCharacterResourceLists();
+SCharacterResourceLists* GetCharacterResourceLists();
+
+/// The character manager of a battle.
+class CActDataMgr : public CMemoryBase<1> {
+public:
+    /// Its ten limits, in order, and the list capacities.
+    static constexpr uint32_t kLimitCount = 10;
+
+    static bool Create(const uint32_t (&limits)[kLimitCount], uint32_t motionCapacity, uint32_t modelCapacity);
+    static void Destroy();
+
+    void Start() { running = 1; }
+    void Stop() { running = 0; }
+
+    uint32_t limits[kLimitCount] = {};
+    uint32_t motionCapacity = 0;
+    uint32_t modelCapacity = 0;
+    uint8_t running = 0;
+
+private:
+    CActDataMgr() = default;
+};
+CActDataMgr* GetCharacterManager();
