@@ -369,6 +369,7 @@ bool StartGameSystemsLate(SGameSystems& systems) {
             systems.graphicsSettings = new (memory) SGraphicsSettings[2]();
             FillGraphicsSettings(systems.graphicsSettings[0]);
             std::memcpy(&systems.graphicsSettings[1], &systems.graphicsSettings[0], kGraphicsPreviousBytes);
+            if (g_graphicsSettings == nullptr) g_graphicsSettings = &systems.graphicsSettings[0];
             Trace("+graphics settings");
         }
     }
@@ -432,6 +433,7 @@ void StopGameSystemsEarly(SGameSystems& systems) {
         Trace("-views");
     }
     if (systems.graphicsSettings != nullptr) {
+        if (g_graphicsSettings == &systems.graphicsSettings[0]) g_graphicsSettings = nullptr;
         GetAppHeap(0).Free(systems.graphicsSettings);
         systems.graphicsSettings = nullptr;
         Trace("-graphics settings");

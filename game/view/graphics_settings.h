@@ -11,6 +11,9 @@ struct SGraphicsSettings {
     int32_t frameRate = 0;     ///< 0 or 1: 60 frames per second, 2: 30, 3: 20; others count as 1
     int32_t effectSwitchA = 0; ///< non-zero turns render feature 0x20000 off
     int32_t effectSwitchB = 0; ///< non-zero turns render feature 0x1000000 off
+    uint32_t resolutionIndex = 0;  ///< the registry's resolution index, rewritten every frame
+    uint16_t cameraValue = 0;      ///< copied into the camera tuning record every frame
+    uint8_t values[54] = {};       ///< the rest of the preset's values
 };
 
 /// The process-wide record; null while no preset was applied.

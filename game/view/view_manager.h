@@ -11,6 +11,7 @@
 // Main thread only.
 
 #include "game/memory/app_memory_allocator.h"
+#include "game/view/graphics_settings.h"
 
 #include <cstdint>
 
@@ -19,15 +20,6 @@ class CCoreServices;
 class CLockObject;
 }
 
-/// The effective graphics settings; the first 72 bytes are kept as the previous values.
-struct SGraphicsSettings {
-    uint32_t resolutionIndex = 0;  ///< the registry's resolution index
-    uint32_t preset = 0;
-    uint32_t frameRate = 60;
-    uint16_t cameraValue = 0;      ///< copied into the camera tuning record each frame
-    uint8_t effectSwitches[2] = {1, 1};
-    uint8_t values[56] = {};
-};
 static_assert(sizeof(SGraphicsSettings) >= 72);
 
 /// Fills the settings from the selected preset (keeps the resolution index).
