@@ -114,7 +114,9 @@ protected:
         renderer.GetDeferredReleaseList().ProcessStep(true);
         renderer.GetDeferredReleaseList().ProcessStep(true);
         EXPECT_EQ(fixture.services.Allocator().GetUsedSize(), before);  // hosts, holders and textures all freed
-        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
         ij::SetPostEffectLoaderInstance(previous);
         ij::SetCurrentRenderer(nullptr);
     }

@@ -73,7 +73,9 @@ protected:
         for (auto& h : handles) quon::ReleaseObjectHandle(h.get(), nullptr, system());
         for (quon::CResourceHeader* entry : loaded) system()->GetResourceManager().FinishUnload(entry);
         renderer.GetDeferredReleaseList().ProcessStep(true);
-        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
         ij::SetCurrentRenderer(nullptr);
     }
     quon::CQuonSystem* system() { return fixture.system.get(); }

@@ -87,7 +87,9 @@ protected:
         for (quon::CResourceHeader* entry : loaded) system()->GetResourceManager().FinishUnload(entry);
         renderer.GetDeferredReleaseList().ProcessStep(true);
         for (jxgl::CGpuResource* r : gpu) r->Release();
-        if (device != nullptr) EXPECT_EQ(device->Release(), 0);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
         ij::SetCurrentRenderer(nullptr);
     }
     quon::CQuonSystem* system() { return fixture.system.get(); }
