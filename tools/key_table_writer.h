@@ -2,7 +2,7 @@
 // Key-table animation data for fixtures: evenly spaced keys per channel, one channel kind for
 // the whole block, laid out as the engine's key-table reader expects (a 32-byte header, ten
 // u32 words per channel record, key-major f32 values). Damaged variants come from editing the
-// fields of the spec or the bytes afterwards.
+// fields of the KeyTableSpec or the bytes afterwards.
 //
 //   tools::KeyTableSpec spec;
 //   spec.rate = 30.0f; spec.kind = 4; spec.frameCount = 60; spec.step = 10;

@@ -13,7 +13,6 @@ namespace tools {
 
 namespace layout_pane_record_writer_detail {
 
-constexpr uint32_t V(const char (&digits)[5]) { return jxgl::scl::LayoutFileVersion(digits); }
 
 uint32_t RecordSize(uint32_t version, uint8_t kind) { return jxgl::scl::PaneRecordFileSize(version, kind); }
 
@@ -72,7 +71,7 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
     std::vector<uint8_t> bytes(size, 0);
     if (size == 0) return bytes;
     Out o{bytes};
-    const bool current = version >= V("0052");
+    const bool current = version >= jxgl::scl::LayoutFileVersion("0052");
     o.Put<int16_t>(0, s.index);
     o.Put<uint16_t>(2, s.name);
     if (current) {
@@ -88,7 +87,7 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
         o.Put<uint16_t>(52, s.bindingCapacity);
         o.Put<uint16_t>(54, s.childCapacity);
         o.Put<uint8_t>(56, s.kind);
-        o.Put<uint16_t>(58, version >= V("0053") ? s.tag : 0);
+        o.Put<uint16_t>(58, version >= jxgl::scl::LayoutFileVersion("0053") ? s.tag : 0);
     } else {
         o.PutFloats(4, s.position, 3);
         o.PutFloats(16, s.rotation, 4);
@@ -117,13 +116,13 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
                 const uint32_t places[4] = {144, 148, 152, 156};
                 for (uint32_t i = 0; i < 4; ++i) o.Put<uint32_t>(places[i], s.parameters[i]);
             }
-        } else if (version >= V("0027")) {
+        } else if (version >= jxgl::scl::LayoutFileVersion("0027")) {
             Corners(o, 56, s);
             Blend(o, 72, s, false);
             o.PutFloats(84, s.mapScale, 2);
             o.Put<uint16_t>(92, s.mapList);
             o.Put<int8_t>(94, s.mapCount);
-            Adjustment(o, 96, s, version >= V("0039"));
+            Adjustment(o, 96, s, version >= jxgl::scl::LayoutFileVersion("0039"));
         } else {
             Corners(o, 56, s);
             Blend(o, 72, s, false);
@@ -134,9 +133,9 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
         break;
     case 2: {
         Blend(o, current ? 64 : 56, s, current);
-        if (current || version >= V("0033")) {
+        if (current || version >= jxgl::scl::LayoutFileVersion("0033")) {
             // Text index, colours and flags of the attribute block (current or older form).
-            const uint32_t at = current ? 116 : version >= V("0039") ? 96 : 76;
+            const uint32_t at = current ? 116 : version >= jxgl::scl::LayoutFileVersion("0039") ? 96 : 76;
             if (current) {
                 o.Put<uint32_t>(at, s.textFlags);
                 o.Put<uint16_t>(at + 32, s.text);
@@ -157,22 +156,22 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
         Corners(o, current ? 64 : 56, s);
         for (uint32_t i = 0; i < 10; ++i) Blend(o, current ? 80 + 24 * i : 72 + 12 * i, s, current);
         for (uint32_t i = 1; i < 10; ++i) MapRef(o, (current ? 320 : 192) + 12 * (i - 1), s);
-        const bool wide = current || version >= V("0039");
+        const bool wide = current || version >= jxgl::scl::LayoutFileVersion("0039");
         for (uint32_t i = 1; i < 10; ++i) {
             Adjustment(o, (current ? 428 : 300) + (wide ? 28 : 8) * (i - 1), s, wide);
         }
         const uint32_t frame = current ? 680 : wide ? 552 : 372;
         for (uint32_t i = 0; i < 4; ++i) o.Put<uint32_t>(frame + 4 * i, s.parameters[i]);
-        if (version >= V("0029")) o.Put<int8_t>(frame + 16, s.frameMode);
+        if (version >= jxgl::scl::LayoutFileVersion("0029")) o.Put<int8_t>(frame + 16, s.frameMode);
         break;
     }
     case 6:
         o.Put<uint32_t>(current ? 64 : 56, s.parameters[0]);
-        if (version >= V("0057")) {
+        if (version >= jxgl::scl::LayoutFileVersion("0057")) {
             o.Put<uint32_t>(68, s.parameters[1]);
             o.Put<uint8_t>(72, static_cast<uint8_t>(s.parameters[2]));
         }
-        if (version >= V("0056")) Blend(o, 104, s, true);
+        if (version >= jxgl::scl::LayoutFileVersion("0056")) Blend(o, 104, s, true);
         break;
     case 7:
         Blend(o, current ? 64 : 56, s, current);
@@ -205,7 +204,7 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
 }
 
 std::vector<uint8_t> BuildTextureMapList(std::string_view versionDigits, const std::vector<TextureMapEntrySpec>& entries) {
-    const bool wide = LayoutVersionWord(versionDigits) >= V("0046");
+    const bool wide = LayoutVersionWord(versionDigits) >= jxgl::scl::LayoutFileVersion("0046");
     const uint32_t entryBytes = wide ? 28 : 8;
     std::vector<uint8_t> bytes(entries.size() * entryBytes, 0);
     Out o{bytes};

@@ -12,7 +12,6 @@ namespace tools {
 
 namespace layout_record_writer_detail {
 
-constexpr uint32_t Band(const char (&digits)[5]) { return jxgl::scl::LayoutFileVersion(digits); }
 
 struct Bytes {
     std::vector<uint8_t> data;
@@ -50,7 +49,7 @@ std::vector<uint8_t> BuildPaneGroupRecord(uint16_t name, uint16_t members) {
 std::vector<uint8_t> BuildAnimationRecord(std::string_view versionDigits, const AnimationRecordSpec& s) {
     const uint32_t version = LayoutVersionWord(versionDigits);
     const auto bit = [&s](uint32_t n) { return static_cast<uint8_t>((s.flags >> n) & 1u); };
-    if (version >= Band("0052")) {
+    if (version >= jxgl::scl::LayoutFileVersion("0052")) {
         Bytes b(44);
         b.Put<uint16_t>(0, s.name);
         b.Put<uint16_t>(2, s.targets);
@@ -62,7 +61,7 @@ std::vector<uint8_t> BuildAnimationRecord(std::string_view versionDigits, const 
         b.Put<int8_t>(18, s.code);
         return b.data;
     }
-    if (version >= Band("0032")) {
+    if (version >= jxgl::scl::LayoutFileVersion("0032")) {
         Bytes b(36);
         b.Put<uint16_t>(0, s.name);
         b.Put<uint16_t>(2, s.targets);
@@ -87,7 +86,7 @@ std::vector<uint8_t> BuildAnimationRecord(std::string_view versionDigits, const 
 }
 
 std::vector<uint8_t> BuildFrameEventRecord(std::string_view versionDigits, const FrameEventSpec& s) {
-    const bool withPayload = LayoutVersionWord(versionDigits) >= Band("0042");
+    const bool withPayload = LayoutVersionWord(versionDigits) >= jxgl::scl::LayoutFileVersion("0042");
     Bytes b(withPayload ? 72 : 28);
     b.Put<uint32_t>(0, s.frameOffset);
     b.Put<uint32_t>(4, s.value);
@@ -116,7 +115,7 @@ std::vector<uint8_t> BuildCurveKeys(const std::vector<CurveKeySpec>& keys) {
 
 std::vector<uint8_t> BuildCurveBindingRecord(std::string_view versionDigits, const CurveBindingSpec& s) {
     const uint32_t version = LayoutVersionWord(versionDigits);
-    if (version >= Band("0055")) {
+    if (version >= jxgl::scl::LayoutFileVersion("0055")) {
         Bytes b(12);
         b.Put<uint32_t>(0, s.curveIndex);
         b.Put<uint16_t>(4, s.pane);
@@ -124,7 +123,7 @@ std::vector<uint8_t> BuildCurveBindingRecord(std::string_view versionDigits, con
         b.Put<uint8_t>(8, s.target);
         return b.data;
     }
-    if (version >= Band("0048")) {
+    if (version >= jxgl::scl::LayoutFileVersion("0048")) {
         Bytes b(40);
         b.PutCurve(0, s.curve);
         b.Put<uint16_t>(32, s.pane);
@@ -151,7 +150,7 @@ std::vector<uint8_t> BuildSubElementRecord(const SubElementSpec& s) {
 }
 
 std::vector<uint8_t> BuildSubElementCurveRecord(std::string_view versionDigits, const SubElementCurveSpec& s) {
-    if (LayoutVersionWord(versionDigits) >= Band("0055")) {
+    if (LayoutVersionWord(versionDigits) >= jxgl::scl::LayoutFileVersion("0055")) {
         Bytes b(20);
         b.Put<uint32_t>(0, s.curveIndex);
         b.Put<uint16_t>(4, s.attachment);
@@ -167,7 +166,7 @@ std::vector<uint8_t> BuildSubElementCurveRecord(std::string_view versionDigits, 
 
 std::vector<uint8_t> BuildViewSettingsRecord(std::string_view versionDigits, const ViewSettingsSpec& s) {
     const uint32_t version = LayoutVersionWord(versionDigits);
-    if (version < Band("0044")) {
+    if (version < jxgl::scl::LayoutFileVersion("0044")) {
         Bytes b(16);
         b.Put<uint32_t>(0, s.value0);
         b.Put<int32_t>(4, s.width);
@@ -183,7 +182,7 @@ std::vector<uint8_t> BuildViewSettingsRecord(std::string_view versionDigits, con
     std::memcpy(b.data.data() + 28, s.parameters, 16);
     b.Put<uint32_t>(44, s.value1);
     b.Put<uint32_t>(48, s.value2);
-    if (version >= Band("0052")) {
+    if (version >= jxgl::scl::LayoutFileVersion("0052")) {
         b.Put<uint32_t>(52, s.flags);
         b.Put<int32_t>(56, s.width);
         b.Put<int32_t>(60, s.height);

@@ -27,7 +27,7 @@ struct TaskGraphNodeSpec {
 /// begin -> nodes in order -> end, end -> begin; the end entry is the header's end entry.
 RenderGraphSpec FrameChainGraph(const std::vector<TaskGraphNodeSpec>& nodes, uint32_t beginNameHash = 0xB000u,
                                 uint32_t endNameHash = 0xB0FFu);
-/// The file bytes of a task graph (the spec's magic becomes "_TGJ").
+/// The file bytes of a task graph (the graph description's magic becomes "_TGJ").
 std::vector<uint8_t> BuildTaskGraphFile(RenderGraphSpec spec);
 
 } // namespace tools

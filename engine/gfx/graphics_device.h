@@ -363,6 +363,9 @@ public:
                                 const int32_t* destinationRect);
     /// Records a copy from the current set's depth target.
     bool CopyDepthTargetRegion(const int32_t* source, CRenderTarget* destination, const int32_t* destinationRect);
+    /// The 64-bit sampler key a texture slot binds with: the packed sampler words, then the
+    /// mip LOD bias's bits.
+    static uint64_t SamplerKeyOf(const STextureSlot& texture);
     /// Binds a texture slot (or none) to a stage's slot 0..15 (compare on view and sampler).
     void RecordBindTextureCommand(uint32_t stage, uint32_t slot, const STextureSlot* texture);
     /// Cached view and sampler key of a stage slot, and the resource bound there.

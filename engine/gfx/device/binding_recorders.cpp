@@ -116,9 +116,7 @@ void CGraphicsDevice::SetTextureAsFormat(uint32_t stage, uint32_t slot, STexture
         texture->altView = made;
         texture->altFormat = static_cast<uint8_t>(format);
     }
-    const uint64_t sampler = static_cast<uint64_t>(texture->sampler.word0) |
-                             static_cast<uint64_t>(texture->sampler.word1) << 16 |
-                             static_cast<uint64_t>(std::bit_cast<uint32_t>(texture->sampler.mipLodBias)) << 32;
+    const uint64_t sampler = SamplerKeyOf(*texture);
     uint32_t words[5] = {MakeCommandWord(G::SetTexture, stage | slot << 8), static_cast<uint32_t>(sampler),
                          static_cast<uint32_t>(sampler >> 32)};
     PutPointer(words + 3, texture->altView);

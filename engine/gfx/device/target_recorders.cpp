@@ -183,14 +183,18 @@ void CGraphicsDevice::RecordUnbindTargetTexture(const void* resource) {
     }
 }
 
+uint64_t CGraphicsDevice::SamplerKeyOf(const STextureSlot& texture) {
+    return static_cast<uint64_t>(texture.sampler.word0) | static_cast<uint64_t>(texture.sampler.word1) << 16 |
+           static_cast<uint64_t>(std::bit_cast<uint32_t>(texture.sampler.mipLodBias)) << 32;
+}
+
 void CGraphicsDevice::RecordBindTextureCommand(uint32_t stage, uint32_t slot, const STextureSlot* texture) {
     if (stage >= kShaderStageCount || slot >= 16) return;  // the sampler mirror has 16 slots
     platform::gpu::GpuView* view = nullptr;
     uint64_t sampler = ~uint64_t{0};
     if (texture != nullptr) {
         view = texture->SrgbSelected() ? texture->srgbView : texture->view;
-        sampler = static_cast<uint64_t>(texture->sampler.word0) | static_cast<uint64_t>(texture->sampler.word1) << 16 |
-                  static_cast<uint64_t>(std::bit_cast<uint32_t>(texture->sampler.mipLodBias)) << 32;
+        sampler = SamplerKeyOf(*texture);
     }
     m_boundTextures[stage][slot] = texture != nullptr ? texture->resource : nullptr;
     if (m_cachedViews[stage][slot] == view && m_cachedSamplers[stage][slot] == sampler) return;
