@@ -86,8 +86,8 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
         if (!pane.maps.empty()) {
             std::vector<TextureMapEntrySpec> maps = pane.maps;
             for (size_t m = 0; m < maps.size(); ++m) {
-                std::vector<uint8_t> uv(32);
-                std::memcpy(uv.data(), pane.coordinates, 32);
+                std::vector<uint8_t> uv(pane.coordinateBytes, 0);
+                std::memcpy(uv.data(), pane.coordinates, std::min<size_t>(uv.size(), 32));
                 maps[m].coordinates = Push(coordinates, uv);
                 if (m == 0 && !pane.patterns.empty()) maps[m].patternList = Push(patterns, LayoutU16s(pane.patterns));
             }

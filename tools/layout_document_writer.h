@@ -27,6 +27,7 @@ struct LayoutDocumentPane {
     std::u16string text;                    ///< text panes: empty means no initial text
     std::vector<TextureMapEntrySpec> maps;  ///< the first layer's maps (coordinates filled in)
     float coordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
+    uint32_t coordinateBytes = 32;          ///< bytes of each coordinate record (32; others for damaged files)
     std::vector<uint16_t> patterns;         ///< the first map's pattern textures, when not empty
 };
 

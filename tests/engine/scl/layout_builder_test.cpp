@@ -159,6 +159,11 @@ TEST_F(BuilderFixture, MalformedFilesGiveNullAndLeaveNothing) {
     }
     {
         tools::LayoutDocument doc = SampleDocument("0059");
+        doc.panes[0].coordinateBytes = 40;  // more than four corner pairs
+        cases.push_back({"coordinate record too large", tools::BuildLayoutDocument(doc)});
+    }
+    {
+        tools::LayoutDocument doc = SampleDocument("0059");
         doc.curves[0].pane = 9;
         cases.push_back({"binding names no pane", tools::BuildLayoutDocument(doc)});
     }
