@@ -204,6 +204,15 @@ void* CLinkDataArchive::Load(int32_t id, void* destination, uint64_t offset, uin
     if (offset >= size) offset = 0;
     uint64_t readLength = (length != 0 && length < size - offset) ? length : size - offset;
     if (!dlc && entry.compressed != 0) {
+        // A compressed entry decodes only as a whole. A caller's own buffer is sized for the
+        // range it asked, so a part is decoded into a scratch block and only the range copied.
+        if (destination != nullptr && readLength != size) {
+            uint8_t* whole = static_cast<uint8_t*>(Load(id, nullptr, 0, 0, allocator));
+            if (whole == nullptr) return nullptr;
+            std::memcpy(destination, whole + offset, readLength);
+            (allocator != nullptr ? allocator : GameFileDataHeap())->Free(whole);
+            return destination;
+        }
         offset = 0;
         readLength = size;
     }

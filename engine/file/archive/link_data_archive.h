@@ -67,8 +67,10 @@ public:
     uint32_t GetEntrySize(int32_t id);
     /// The entry's bytes from `offset` (an offset at or past the size is taken as 0), `length`
     /// of them (0 or too many: to the end), into `destination` or a new buffer from
-    /// `allocator` (null: the file-data heap), which the caller frees. Compressed entries are
-    /// always read whole. Null on failure, abort or quit.
+    /// `allocator` (null: the file-data heap), which the caller frees. A compressed entry is
+    /// decoded whole: into a new buffer the whole entry is returned; into `destination` only
+    /// the range is written (decoded through a scratch block from `allocator` or the file-data
+    /// heap). Null on failure, abort or quit.
     void* Load(int32_t id, void* destination, uint64_t offset, uint64_t length, jxgl::IMemoryAllocator* allocator);
     /// Builds the file name of entry `id` (2076..2460) into `out`; empty when the entry is
     /// unavailable or the language has no suffix. False for other ids.

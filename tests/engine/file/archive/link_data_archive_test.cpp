@@ -87,10 +87,19 @@ TEST_F(ArchiveTest, OffsetsAndLengthsOfStoredAndCompressedEntries) {
     EXPECT_EQ(out, whole) << "an offset at the size is taken as 0";
     ASSERT_NE(archive->Load(0, out.data(), 30, 5, nullptr), nullptr);
     EXPECT_TRUE(std::equal(whole.begin() + 30, whole.begin() + 35, out.begin()));
-    // A compressed entry is always read whole.
+    // A compressed entry decodes whole: a new buffer gets all of it, a caller's buffer only
+    // the range it asked (a 10-byte buffer must not receive 150000 bytes).
+    const std::vector<uint8_t> entry = Bytes(150000, 5);
+    std::vector<uint8_t> range(10);
+    ASSERT_EQ(archive->Load(20, range.data(), 1000, 10, nullptr), range.data());
+    EXPECT_TRUE(std::equal(range.begin(), range.end(), entry.begin() + 1000));
+    std::vector<uint8_t> tail(150000 - 149990);
+    ASSERT_NE(archive->Load(20, tail.data(), 149990, 0, nullptr), nullptr);
+    EXPECT_TRUE(std::equal(tail.begin(), tail.end(), entry.begin() + 149990));
     std::vector<uint8_t> big(150000);
-    ASSERT_NE(archive->Load(20, big.data(), 1000, 10, nullptr), nullptr);
-    EXPECT_EQ(big, Bytes(150000, 5));
+    ASSERT_NE(archive->Load(20, big.data(), 0, 0, nullptr), nullptr);
+    EXPECT_EQ(big, entry);
+    EXPECT_EQ(LoadAll(archive, 20), entry);
 }
 
 TEST_F(ArchiveTest, DownloadableContentNamesFollowTheLanguageAndAvailability) {
