@@ -10,6 +10,16 @@ uint32_t ShaderFeatureNameHash(const char* name) {
     return h;
 }
 
+const SShaderOption* FindShaderOption(const SShaderFeatureRecord* record, const char* name) {
+    if (record == nullptr || name == nullptr) return nullptr;
+    const uint32_t hash = ShaderFeatureNameHash(name);
+    const SShaderOption* options = record->Options();
+    for (uint32_t i = 0; i < record->optionCount; ++i) {
+        if (options[i].nameHash == hash) return &options[i];
+    }
+    return nullptr;
+}
+
 ShaderFeature* FindFeatureInChain(ShaderFeature* first, const char* name) {
     if (name == nullptr) return nullptr;
     const uint32_t hash = ShaderFeatureNameHash(name);

@@ -12,15 +12,30 @@
 
 namespace jxgl {
 
-/// The feature record a feature was made from: {u32 name hash, u32 flags, u32 option count}.
+/// One option of a feature record: {u32 option name hash, i32 value}.
+struct SShaderOption {
+    uint32_t nameHash;
+    int32_t value;
+};
+
+/// The feature record a feature is made from (in a shader package): {u32 name hash, u32
+/// flags, u32 option count}, the options, then the feature's name with its NUL.
 struct SShaderFeatureRecord {
+    /// Flag: a shader whose feature has no registered factory fails.
+    static constexpr uint32_t kRequired = 0x2u;
     uint32_t nameHash;
     uint32_t flags;
     uint32_t optionCount;
+    const SShaderOption* Options() const { return reinterpret_cast<const SShaderOption*>(this + 1); }
+    const char* Name() const { return reinterpret_cast<const char*>(Options() + optionCount); }
 };
 
-/// The hash features are matched by.
+/// The hash of feature and option names: h = h * 27 + c over the bytes taken as signed
+/// 8-bit values, from 0, modulo 2^32.
 uint32_t ShaderFeatureNameHash(const char* name);
+/// The first option of `record` whose name hash equals the hash of `name` (names are not
+/// compared), or null.
+const SShaderOption* FindShaderOption(const SShaderFeatureRecord* record, const char* name);
 
 class ShaderFeature {
 public:
