@@ -15,6 +15,7 @@
 #include "engine/core/services/resource_base.h"
 #include "engine/gfx/shader/shader_feature.h"
 #include "engine/gfx/shader/shader_parameter_descriptor.h"
+#include "engine/gfx/shader/shader_parameter_table.h"
 
 #include <cstdint>
 #include <string>
@@ -22,12 +23,46 @@
 
 namespace jxgl {
 
+/// A reference to a named parameter that a draw item resolves once (32 bytes): `id` holds
+/// a hint on the way in and the packed id on the way out (0xFFFF: not found).
+struct SShaderParameterRef {
+    uint8_t head[10];
+    uint16_t id;
+    uint32_t spare;
+    const char* name;
+    uint64_t tail;
+};
+static_assert(sizeof(SShaderParameterRef) == 32, "a parameter reference takes 32 bytes");
+
 class CShader : public CResource {
 public:
     /// A shader of that name with one reference (the creator's).
     explicit CShader(std::string name = {}) : m_name(std::move(name)) { m_refCount = 1; }
+    /// Gives back the extra tables.
+    ~CShader() override;
     /// Deletes the shader: shaders are made with new by their creators.
     void OnFinalRelease() override { delete this; }
+
+    // --- parameter tables: the own table, then up to four extra tables -------------------
+    static constexpr uint32_t kExtraTables = 4;
+    /// Puts `table` into the first empty extra slot with one more reference; false when all
+    /// four are taken.
+    bool AddParameterTable(CShaderParameterTable* table);
+    /// The extra table whose descriptor chain holds `descriptor`, or null.
+    CShaderParameterTable* FindParameterTable(const ParameterDescriptor* descriptor) const;
+    /// The table holding `name` (own table first, then extra tables 1..4) and its row in
+    /// `*row` (-1 and null when no table has it).
+    CShaderParameterTable* FindParameter(const char* name, int32_t* row) const;
+    /// Sets the named parameter: the array setter when its row holds elements, else the
+    /// single-value setter. False when no table has the name.
+    bool SetParameterByName(const char* name, int32_t type, uint32_t count, const void* value);
+    /// Sets a parameter by packed id (row hint in bits 0..7, index hint in bits 8..13, the
+    /// extra table to start at in bits 14..15), searching the four extra tables from there;
+    /// with a name the hinted row or index must carry it. False when none resolves it.
+    bool SetParameterById(uint32_t id, int32_t type, uint32_t count, const void* value, const char* name);
+    /// Resolves each reference's hint to a packed id: in the own table, else in extra table
+    /// k (id = k << 14 | the table's answer), else 0xFFFF. Nothing without an own table.
+    void ResolveParameterRefs(SShaderParameterRef* refs, uint32_t count) const;
 
     /// The shader's name.
     const char* GetName() const { return m_name.c_str(); }
@@ -47,6 +82,8 @@ public:
     ShaderFeature* featureChain = nullptr;            ///< not owned
     std::vector<std::string> nameTable;               ///< names the programs know
     uint32_t optionFlags = 0;
+    CShaderParameterTable* ownTable = nullptr;                   ///< inside the shader's block
+    CShaderParameterTable* extraTables[kExtraTables] = {};       ///< counted references
     // What the noise fills of render targets drive (shader_switches.h).
     uint32_t switchCount = 0;                 ///< switches of the switch block (0: none)
     int32_t switches[kMaxSwitches] = {};
