@@ -73,6 +73,9 @@ public:
     /// Whether option flag bit `bit` is set.
     bool HasOptionFlag(uint32_t bit) const { return bit < 32 && (optionFlags >> bit & 1u) != 0; }
 
+    /// Sets bit 13 of the flag word from bit 0 of `value` (a feature's output flag).
+    void SetOutputFlag13(uint32_t value) { flags = (flags & ~0x2000u) | ((value & 1u) << 13); }
+
     /// Flag word bit: the program variant must be looked up again.
     static constexpr uint32_t kVariantDirty = 0x20u;
     /// Switches a switch block holds at most.

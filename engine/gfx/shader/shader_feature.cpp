@@ -2,6 +2,8 @@
 
 #include "engine/gfx/shader/shader_feature.h"
 
+#include <cstring>
+
 namespace jxgl {
 
 uint32_t ShaderFeatureNameHash(const char* name) {
@@ -20,11 +22,15 @@ const SShaderOption* FindShaderOption(const SShaderFeatureRecord* record, const 
     return nullptr;
 }
 
+bool ShaderFeature::IsNamed(const char* name, uint32_t hash) const {
+    return record != nullptr && name != nullptr && record->nameHash == hash && std::strcmp(record->Name(), name) == 0;
+}
+
 ShaderFeature* FindFeatureInChain(ShaderFeature* first, const char* name) {
     if (name == nullptr) return nullptr;
     const uint32_t hash = ShaderFeatureNameHash(name);
     for (ShaderFeature* f = first; f != nullptr; f = f->next) {
-        if (f->MatchesName(name, hash)) return f;
+        if (f->IsNamed(name, hash)) return f;
     }
     return nullptr;
 }

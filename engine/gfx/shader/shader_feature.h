@@ -37,13 +37,34 @@ uint32_t ShaderFeatureNameHash(const char* name);
 /// compared), or null.
 const SShaderOption* FindShaderOption(const SShaderFeatureRecord* record, const char* name);
 
+class CShader;
+class CShaderContext;
+class CShaderParameterTable;
+class IMemoryAllocator;
+struct ParameterDescriptor;
+
+/// Base of every feature instance. Instances live inside their shader's memory block; the
+/// chain builder sets `next` and `record`. Every operation has a default that does nothing
+/// (or succeeds), so a feature overrides only what it takes part in.
 class ShaderFeature {
 public:
     virtual ~ShaderFeature() = default;
-    /// Whether the feature answers to `name` (with its hash): the record's name hash by default.
-    virtual bool MatchesName(const char* /*name*/, uint32_t hash) const {
-        return record != nullptr && record->nameHash == hash;
-    }
+    /// Fills the feature's own descriptor with `running` as its parent and answers it; the
+    /// default adds no rows and answers `running`.
+    virtual const ParameterDescriptor* Attach(const ParameterDescriptor* running) { return running; }
+    /// A parameter table to hand to the shader, or null.
+    virtual CShaderParameterTable* ParameterBlock(IMemoryAllocator* /*allocator*/) { return nullptr; }
+    virtual bool Initialize(CShader* /*shader*/) { return true; }
+    virtual bool ApplyOnContext(CShaderContext* /*context*/, CShader* /*shader*/) { return true; }
+    virtual bool Apply(CShader* /*shader*/) { return true; }
+    virtual void ReleaseBindingsOnContext(CShaderContext* /*context*/, CShader* /*shader*/) {}
+    virtual void ReleaseBindings(CShader* /*shader*/) {}
+    virtual void CommitParametersOnContext(CShaderContext* /*context*/, CShader* /*shader*/) {}
+    virtual void CommitParameters(CShader* /*shader*/) {}
+    virtual void ApplySamplerTable(CShader* /*shader*/) {}
+    virtual void SetTexture(int32_t /*bindingId*/, uint64_t /*first*/, uint64_t /*second*/, CShader* /*shader*/) {}
+    /// Whether the feature is `name` (with its hash): the record's hash and then its name.
+    virtual bool IsNamed(const char* name, uint32_t hash) const;
 
     ShaderFeature* next = nullptr;                 ///< the next feature of the chain, null for the last
     const SShaderFeatureRecord* record = nullptr;  ///< what the feature was made from

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
 namespace shader_test {
 
 const jxgl::ParameterDescriptorEntry kBaseEntries[] = {{"mL2W", 1, 4, 0}, {"cDiff", 3, 4, 0}, {"wtDep", 2, 1, 0}};
@@ -40,12 +43,19 @@ TEST(ShaderParameterDescriptor, HintsAreTriedFirstAndWrongHintsFallBack) {
     }
 }
 
+/// A feature over a record of its own: {hash, flags, no options} and the name.
 class NamedFeature : public jxgl::ShaderFeature {
 public:
-    explicit NamedFeature(const char* name) : m_record{jxgl::ShaderFeatureNameHash(name), 0, 0} { record = &m_record; }
+    explicit NamedFeature(const char* name, uint32_t hash = 0) {
+        m_bytes.resize(12 + std::strlen(name) + 1);
+        const uint32_t head[3] = {hash != 0 ? hash : jxgl::ShaderFeatureNameHash(name), 0, 0};
+        std::memcpy(m_bytes.data(), head, 12);
+        std::memcpy(m_bytes.data() + 12, name, std::strlen(name) + 1);
+        record = reinterpret_cast<const jxgl::SShaderFeatureRecord*>(m_bytes.data());
+    }
 
 private:
-    jxgl::SShaderFeatureRecord m_record;
+    std::vector<uint8_t> m_bytes;
 };
 
 TEST(ShaderFeatureChain, FindsTheFirstFeatureOfAName) {
@@ -56,6 +66,11 @@ TEST(ShaderFeatureChain, FindsTheFirstFeatureOfAName) {
     EXPECT_EQ(jxgl::FindFeatureInChain(&dissolve, "Billboard"), &billboard);
     EXPECT_EQ(jxgl::FindFeatureInChain(&dissolve, "Weathering"), nullptr);
     EXPECT_EQ(jxgl::FindFeatureInChain(nullptr, "Dissolve"), nullptr);
+    // The hash finds the candidate; the name decides.
+    NamedFeature impostor("Impostor", jxgl::ShaderFeatureNameHash("Weathering"));
+    second.next = &impostor;
+    EXPECT_EQ(jxgl::FindFeatureInChain(&dissolve, "Weathering"), nullptr);
+    EXPECT_EQ(jxgl::FindFeatureInChain(&dissolve, "Impostor"), nullptr) << "its record claims another hash";
     // The hash takes bytes as signed values.
     EXPECT_EQ(jxgl::ShaderFeatureNameHash("ab"), 97u * 27u + 98u);
     EXPECT_EQ(jxgl::ShaderFeatureNameHash("\xff"), 0xFFFFFFFFu);
