@@ -8,6 +8,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/system/quon_system.h"
 
+#include <cmath>
 #include <cstring>
 #include <new>
 
@@ -135,6 +136,59 @@ const JointTransform* CPose::GetJointLocal(int32_t joint) {
     if (joint < 0 || joint >= m_jointCount) return nullptr;
     UpdateJointLocal(joint);
     return &m_locals[joint];
+}
+
+void CPose::SettleLocalsBelow(int32_t joint) {
+    // Parents precede their children, so one pass in index order settles every descendant
+    // after its parent, while the globals it reads are still the old ones.
+    for (int32_t k = joint + 1; k < m_jointCount; ++k) {
+        if (!IsBelow(k, joint)) continue;
+        if (m_localDirty[k] != 0) UpdateJointLocal(k);
+    }
+}
+
+void CPose::MarkGlobalsBelow(int32_t joint) {
+    for (int32_t k = joint + 1; k < m_jointCount; ++k)
+        if (IsBelow(k, joint)) m_globalDirty[k] = 1;
+}
+
+bool CPose::IsBelow(int32_t k, int32_t ancestor) const {
+    for (int32_t p = m_parents[k]; k > 0; k = p, p = m_parents[k]) {
+        if (p == ancestor) return true;
+        if (p < ancestor) return false;
+    }
+    return false;
+}
+
+void CPose::SetJointLocal(int32_t joint, const JointTransform& transform) {
+    if (joint < 0 || joint >= m_jointCount) return;
+    SettleLocalsBelow(joint);
+    m_locals[joint] = transform;
+    m_localDirty[joint] = 0;
+    m_globalDirty[joint] = 1;
+    MarkGlobalsBelow(joint);
+}
+
+void CPose::SetJointGlobal(int32_t joint, const JointTransform& transform) {
+    if (joint < 0 || joint >= m_jointCount) return;
+    SettleLocalsBelow(joint);
+    // The joint's own local is recomputed from this global and its parent's when asked for.
+    m_globals[joint] = transform;
+    m_globalDirty[joint] = 0;
+    m_localDirty[joint] = joint > 0 ? 1 : 0;
+    if (joint == 0) m_locals[0] = transform;
+    MarkGlobalsBelow(joint);
+}
+
+void CPose::SetJointGlobalRotation(int32_t joint, const S_FLOAT_VECTOR4& rotation) {
+    if (joint < 0 || joint >= m_jointCount) return;
+    JointTransform t = *GetJointGlobal(joint);
+    const float length =
+        std::sqrt(rotation.x * rotation.x + rotation.y * rotation.y + rotation.z * rotation.z + rotation.w * rotation.w);
+    t.rotation = length >= 1.1920929e-05f
+                     ? S_FLOAT_VECTOR4{rotation.x / length, rotation.y / length, rotation.z / length, rotation.w / length}
+                     : rotation;
+    SetJointGlobal(joint, t);
 }
 
 bool CPose::IsValidParentList(const int32_t* parents, int32_t count) {

@@ -70,6 +70,20 @@ public:
     /// UpdateJointLocal, then the joint's local transform; null outside the pose.
     const JointTransform* GetJointLocal(int32_t joint);
 
+    /// Writes the joint's local transform: its local-dirty flag is cleared and the global-dirty
+    /// flags of the joint and every joint below it are set. Joints below whose locals were
+    /// stale are brought up to date first, so no joint is left with both spaces stale.
+    /// Joints outside the pose are ignored.
+    void SetJointLocal(int32_t joint, const JointTransform& transform);
+    /// Writes the joint's global transform: its global-dirty flag is cleared, its local-dirty
+    /// flag set and the global-dirty flags of every joint below it set (their stale locals
+    /// brought up to date first, as above).
+    void SetJointGlobal(int32_t joint, const JointTransform& transform);
+    /// Brings the joint's global transform up to date and writes it back with `rotation`
+    /// (normalised when at least 1.1920929e-05 long, else stored as given), keeping position
+    /// and scale.
+    void SetJointGlobalRotation(int32_t joint, const S_FLOAT_VECTOR4& rotation);
+
     /// Copies joint-count transforms into the global array (`global`) or the local one and
     /// marks the other space dirty for every joint (joint 0's local flag stays clear). When
     /// `parents` is given it replaces the parent list. False, and nothing changed, when a
@@ -95,6 +109,12 @@ public:
 private:
     friend bool SetPoseFromSkeleton(quon::CTaskContext*, quon::CQuonSystem*, const SSkeletonSource&, CPose*);
     CPose() = default;
+    // Before the joints below `joint` lose their globals: recompute their stale locals.
+    void SettleLocalsBelow(int32_t joint);
+    // Sets the global-dirty flag of every joint below `joint`.
+    void MarkGlobalsBelow(int32_t joint);
+    // Whether `ancestor` lies on the parent chain of joint k.
+    bool IsBelow(int32_t k, int32_t ancestor) const;
 
     IMemoryAllocator* m_allocator = nullptr;
     int32_t m_jointCount = 0;

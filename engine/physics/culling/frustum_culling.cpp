@@ -3,6 +3,7 @@
 #include "engine/physics/culling/frustum_culling.h"
 
 #include "engine/physics/geometry/box_triangle.h"
+#include "engine/physics/geometry/mesh/collision_mesh.h"
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_setup.h"
@@ -105,6 +106,17 @@ bool SphereTouchesFrustum(const Sphere& sphere, const Frustum& frustum) {
 
 bool FrustumTouchesTriangle(const Frustum& frustum, const Triangle& triangle) {
     return fc::SupportPlaneTest(frustum, [&](const S_FLOAT_VECTOR4& d) { return TriangleSupport(triangle, d); });
+}
+
+bool MeshTouchesFrustum(const CollisionMesh& mesh, const Frustum& frustum) {
+    if (mesh.mesh == nullptr) return false;
+    bool placed = true;
+    const bool touches = fc::SupportPlaneTest(frustum, [&](const S_FLOAT_VECTOR4& d) {
+        S_FLOAT_VECTOR4 far{};
+        if (!CollisionMeshSupport(mesh, d, far)) placed = false;
+        return far;
+    });
+    return placed && touches;
 }
 
 bool FrustumIntersectsAabb(const Frustum& frustum, const Aabb& box, bool exact) {

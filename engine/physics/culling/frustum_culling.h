@@ -31,6 +31,9 @@ bool CylinderTouchesFrustum(const Cylinder& cylinder, const Frustum& frustum);
 bool FrustumTouchesCylinder(const Frustum& frustum, const Cylinder& cylinder);
 bool SphereTouchesFrustum(const Sphere& sphere, const Frustum& frustum);
 bool FrustumTouchesTriangle(const Frustum& frustum, const Triangle& triangle);
+/// The support plane test with the mesh's farthest point per plane; false for a mesh without
+/// data or with a singular placement (it has no volume to show).
+bool MeshTouchesFrustum(const CollisionMesh& mesh, const Frustum& frustum);
 
 /// Plane test, the frustum's extents against the box, and with `exact` the face triangles.
 bool FrustumIntersectsAabb(const Frustum& frustum, const Aabb& box, bool exact);

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace jxgl {
 
@@ -56,6 +57,10 @@ public:
         const V r = Rotate(Relative(child, parent), {0, 0, 1, 0});
         return CorrectionAbout(r, {0, 0, 1, 0}, SafeAcos(r.z), Multiply(parent, baseOrientation), correction);
     }
+    bool IntegrationCorrection(const V& local, V* correction) const override {
+        const V r = Rotate(LocalRelative(local), {0, 0, 1, 0});
+        return CorrectionAbout(r, {0, 0, 1, 0}, SafeAcos(r.z), baseOrientation, correction);
+    }
     bool EvaluateLimits(const V& child, const V& parent, float gain, float dt) override {
         const V x = Rotate(Relative(child, parent), {1, 0, 0, 0});
         float out = 0.0f;
@@ -78,6 +83,14 @@ public:
         if (length < kSmall) return false;
         p = Scale(p, 1.0f / length);
         return CorrectionAbout(r, p, SafeAcos(Dot(r, p)), Multiply(parent, baseOrientation), correction);
+    }
+    bool IntegrationCorrection(const V& local, V* correction) const override {
+        const V r = Rotate(LocalRelative(local), {1, 0, 0, 0});
+        V p{r.x, r.y, 0.0f, 0.0f};
+        const float length = Length(p);
+        if (length < kSmall) return false;
+        p = Scale(p, 1.0f / length);
+        return CorrectionAbout(r, p, SafeAcos(Dot(r, p)), baseOrientation, correction);
     }
     bool EvaluateLimits(const V& child, const V& parent, float gain, float dt) override {
         const V R = Relative(child, parent);
@@ -224,6 +237,12 @@ bool CFbIkJoint::ProjectOntoConstraint(const S_FLOAT_VECTOR4&, const S_FLOAT_VEC
     return false;
 }
 
+bool CFbIkJoint::IntegrationCorrection(const S_FLOAT_VECTOR4&, S_FLOAT_VECTOR4*) const { return false; }
+
+S_FLOAT_VECTOR4 CFbIkJoint::LocalRelative(const S_FLOAT_VECTOR4& local) const {
+    return ij::Multiply(ij::Conjugate(baseOrientation), ij::Multiply(local, jointOrientation));
+}
+
 int CFbIkJoint::ReadLimitOutputs(float* values, uint8_t* flags) const {
     const int n = GetDofCount();
     for (int i = 0; i < n; ++i) {
@@ -233,19 +252,28 @@ int CFbIkJoint::ReadLimitOutputs(float* values, uint8_t* flags) const {
     return limitCount;
 }
 
-CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, const FbIkGlobal& parent) {
+namespace ik_joint {
+
+template <typename J>
+J* Make(void* memory) {
+    return memory != nullptr ? new (memory) J() : new J();
+}
+
+size_t Rounded(size_t bytes) { return (bytes + 15) & ~size_t(15); }
+
+CFbIkJoint* Construct(void* memory, const FbIkJointDesc& desc, const FbIkGlobal& child, const FbIkGlobal& parent) {
     if (!(desc.dofWeight > 0.0f)) return nullptr;
     CFbIkJoint* joint = nullptr;
     switch (desc.kind) {
     case kFbIkHinge: {
-        auto* hinge = new ij::Hinge();
+        auto* hinge = Make<Hinge>(memory);
         hinge->lo = desc.hinge[0];
         hinge->hi = desc.hinge[1];
         joint = hinge;
         break;
     }
     case kFbIkUniversal: {
-        auto* universal = new ij::Universal();
+        auto* universal = Make<Universal>(memory);
         universal->baseMin = desc.universal[0];
         universal->baseMax = desc.universal[1];
         universal->childMin = desc.universal[2];
@@ -254,7 +282,7 @@ CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, 
         break;
     }
     case kFbIkBall: {
-        auto* ball = new ij::Ball();
+        auto* ball = Make<Ball>(memory);
         std::copy(desc.swing, desc.swing + 4, ball->swing);
         std::copy(desc.minTwist, desc.minTwist + 5, ball->minTwist);
         std::copy(desc.maxTwist, desc.maxTwist + 5, ball->maxTwist);
@@ -262,7 +290,7 @@ CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, 
         joint = ball;
         break;
     }
-    case kFbIkFree: joint = new ij::Free(); break;
+    case kFbIkFree: joint = Make<Free>(memory); break;
     default: return nullptr;
     }
     joint->kind = desc.kind;
@@ -273,12 +301,34 @@ CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, 
         joint->baseOrientation = desc.baseOrientation;
         joint->jointOrientation = desc.jointOrientation;
     } else {
-        const ij::V anchor = ij::ToFrame(child, desc.position);
+        const V anchor = ToFrame(child, desc.position);
         joint->anchor = {anchor.x, anchor.y, anchor.z, 1.0f};
-        joint->baseOrientation = ij::Multiply(ij::Conjugate(parent.rotation), desc.baseOrientation);
-        joint->jointOrientation = ij::Multiply(ij::Conjugate(child.rotation), desc.jointOrientation);
+        joint->baseOrientation = Multiply(Conjugate(parent.rotation), desc.baseOrientation);
+        joint->jointOrientation = Multiply(Conjugate(child.rotation), desc.jointOrientation);
     }
     return joint;
+}
+
+} // namespace ik_joint
+
+CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, const FbIkGlobal& parent) {
+    return ij::Construct(nullptr, desc, child, parent);
+}
+
+CFbIkJoint* CreateFbIkJointAt(void* memory, const FbIkJointDesc& desc, const FbIkGlobal& child,
+                              const FbIkGlobal& parent) {
+    if (memory == nullptr) return nullptr;
+    return ij::Construct(memory, desc, child, parent);
+}
+
+size_t FbIkJointObjectSize(int32_t kind) {
+    switch (kind) {
+    case kFbIkHinge: return ij::Rounded(sizeof(ij::Hinge));
+    case kFbIkUniversal: return ij::Rounded(sizeof(ij::Universal));
+    case kFbIkBall: return ij::Rounded(sizeof(ij::Ball));
+    case kFbIkFree: return ij::Rounded(sizeof(ij::Free));
+    default: return 0;
+    }
 }
 
 void DestroyFbIkJoint(CFbIkJoint* joint) { delete joint; }

@@ -14,6 +14,7 @@
 
 #include "engine/core/base/float_vector4.h"
 
+#include <cstddef>
 #include <cstdint>
 
 namespace jxgl {
@@ -57,6 +58,10 @@ public:
     /// A model-space rotation that brings the child back onto the constraint; false when none.
     virtual bool ProjectOntoConstraint(const S_FLOAT_VECTOR4& child, const S_FLOAT_VECTOR4& parent,
                                        S_FLOAT_VECTOR4* correction) const;
+    /// The rotation (parent link frame) that brings a link whose local rotation is `local` back
+    /// onto the constraint, applied in front of the local rotation; false when none (ball and
+    /// free joints, or a correction below 1.1920929e-05).
+    virtual bool IntegrationCorrection(const S_FLOAT_VECTOR4& local, S_FLOAT_VECTOR4* correction) const;
     /// Evaluates the limits; true when one is violated.
     virtual bool EvaluateLimits(const S_FLOAT_VECTOR4& child, const S_FLOAT_VECTOR4& parent, float gain, float dt) = 0;
     /// The limit outputs and at-limit flags; answers the limit count.
@@ -77,6 +82,8 @@ public:
 protected:
     /// The rotation R = conj(parent × base) × (child × joint).
     S_FLOAT_VECTOR4 Relative(const S_FLOAT_VECTOR4& child, const S_FLOAT_VECTOR4& parent) const;
+    /// The same in the parent link's frame: conj(base) × (local × joint).
+    S_FLOAT_VECTOR4 LocalRelative(const S_FLOAT_VECTOR4& local) const;
 };
 
 /// A joint from its description and the child's and parent's globals; null for an unknown
@@ -84,5 +91,12 @@ protected:
 CFbIkJoint* CreateFbIkJoint(const FbIkJointDesc& desc, const FbIkGlobal& child, const FbIkGlobal& parent);
 /// Frees a joint made by CreateFbIkJoint.
 void DestroyFbIkJoint(CFbIkJoint* joint);
+
+/// Bytes a joint of `kind` takes in a joint block (16-byte multiples); 0 for an unknown kind.
+size_t FbIkJointObjectSize(int32_t kind);
+/// As CreateFbIkJoint, constructing the joint in `memory` (FbIkJointObjectSize bytes, 16-byte
+/// aligned). Such joints are never destroyed one by one: their block is freed as a whole.
+CFbIkJoint* CreateFbIkJointAt(void* memory, const FbIkJointDesc& desc, const FbIkGlobal& child,
+                              const FbIkGlobal& parent);
 
 } // namespace jxgl

@@ -2,7 +2,7 @@
 
 #include "engine/scene/ik/limb_ik.h"
 
-#include "engine/core/math/math_quaternion.h"
+#include "engine/scene/ik/ik_vector.h"
 
 #include <algorithm>
 #include <cmath>
@@ -11,46 +11,10 @@ namespace jxgl {
 
 namespace limb_ik {
 
-constexpr float kSmall = 1.1920929e-05f;
+using namespace ik_vector;
+constexpr float kSmall = kIkSmall;
 constexpr float kPi = 3.14159265358979f;
 
-using V = S_FLOAT_VECTOR4;
-
-V Add(const V& a, const V& b) { return {a.x + b.x, a.y + b.y, a.z + b.z, 0.0f}; }
-V Sub(const V& a, const V& b) { return {a.x - b.x, a.y - b.y, a.z - b.z, 0.0f}; }
-V Scale(const V& a, float s) { return {a.x * s, a.y * s, a.z * s, 0.0f}; }
-float Dot(const V& a, const V& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-V Cross(const V& a, const V& b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x, 0.0f}; }
-float Length(const V& a) { return std::sqrt(Dot(a, a)); }
-V Normalise(const V& a) {
-    const float l = Length(a);
-    return l > 0.0f ? Scale(a, 1.0f / l) : V{0, 0, 0, 0};
-}
-V Rotate(const V& q, const V& v) {
-    V out;
-    RotateVectorByQuaternion(&out, &q, &v);
-    out.w = 0.0f;
-    return out;
-}
-V Conjugate(const V& q) { return {-q.x, -q.y, -q.z, q.w}; }
-V Multiply(const V& a, const V& b) {
-    V out;
-    MultiplyQuaternion(&out, &a, &b);
-    return out;
-}
-V AxisAngle(const V& axis, float angle) {
-    const float s = std::sin(angle * 0.5f);
-    return {axis.x * s, axis.y * s, axis.z * s, std::cos(angle * 0.5f)};
-}
-V NormaliseQuaternion(const V& q) {
-    const float l = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
-    return l >= kSmall ? V{q.x / l, q.y / l, q.z / l, q.w / l} : q;
-}
-V Slerp(const V& a, const V& b, float t) {
-    V out;
-    SlerpQuaternion(&out, &a, &b, t);
-    return out;
-}
 float CircleDistance(float a, float b) {
     float d = std::fabs(a - b);
     d = std::fmod(d, 2.0f * kPi);

@@ -171,6 +171,42 @@ TEST(CPose, GlobalWritesMarkLocalsDirtyAndConvertBack) {
     EXPECT_EQ(localDirty[1], 0u);
 }
 
+TEST(CPose, JointWritesMarkTheSubtreeAndKeepEveryJointInOneSpace) {
+    PoseFixture f(5);
+    // 0 - 1 - 2 - 3 and 0 - 4: a write to joint 1 moves 2 and 3 but not 4.
+    const int32_t parents[] = {-1, 0, 1, 2, 0};
+    const JointTransform locals[] = {
+        Make({0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}), Make({0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}),
+        Make({0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}), Make({0, 1, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}),
+        Make({1, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1})};
+    ASSERT_TRUE(f.pose->SetTransforms(locals, parents, false));
+    for (int i = 0; i < 5; ++i) f.pose->GetJointGlobal(i);
+    // Joint 3 was last written in global space: its local is stale when joint 1 moves, and
+    // must be settled first or its place would be lost.
+    f.pose->SetJointGlobal(3, Make({2, 3, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}));
+    EXPECT_EQ(f.pose->LocalDirtyFlags()[3], 1u);
+    f.pose->SetJointGlobal(1, Make({0, 1, 5, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}));
+    EXPECT_EQ(f.pose->GlobalDirtyFlags()[2], 1u);
+    EXPECT_EQ(f.pose->GlobalDirtyFlags()[3], 1u);
+    EXPECT_EQ(f.pose->GlobalDirtyFlags()[4], 0u) << "not below joint 1";
+    ExpectNear(f.pose->GetJointGlobal(2)->position, {0, 2, 5, 0});
+    ExpectNear(f.pose->GetJointGlobal(3)->position, {2, 3, 5, 0});  // kept its offset (2, 1, 0) from joint 2
+    ExpectNear(f.pose->GetJointLocal(1)->position, {0, 1, 5, 0});
+
+    f.pose->SetJointLocal(2, Make({1, 0, 0, 0}, AxisAngle(0, 0, 1, 1.5707964f), {1, 1, 1, 1}));
+    EXPECT_EQ(f.pose->LocalDirtyFlags()[2], 0u);
+    // Joint 2 now at (1, 1, 5) turned a quarter about z: joint 3 at (1, 1, 5) + (-1, 2, 0).
+    ExpectNear(f.pose->GetJointGlobal(3)->position, {0, 3, 5, 0}, 1e-5f);
+
+    // Rotations: normalised when long enough, stored as given when shorter than 1.1920929e-05.
+    f.pose->SetJointGlobalRotation(4, {0, 0, 2, 0});
+    ExpectNear(f.pose->GetJointGlobal(4)->rotation, {0, 0, 1, 0});
+    ExpectNear(f.pose->GetJointGlobal(4)->position, {1, 0, 0, 0});
+    f.pose->SetJointGlobalRotation(4, {0, 0, 1e-6f, 0});
+    EXPECT_EQ(f.pose->GetJointGlobal(4)->rotation.z, 1e-6f);
+    f.pose->SetJointGlobal(9, Make({0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 1}));  // ignored
+}
+
 TEST(CPose, RefusesParentListsThatDoNotEndAtTheRoot) {
     struct Case {
         const char* what;

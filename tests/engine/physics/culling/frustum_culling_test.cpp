@@ -1,7 +1,9 @@
-// Tests of the frustum culling tests on a box frustum (identity matrix) and a pyramid.
+// Tests of the frustum culling tests on a box frustum (identity matrix) and a pyramid, and of
+// collision meshes against the box frustum.
 
 #include "engine/core/math/float_matrix44.h"
 #include "engine/physics/culling/frustum_culling.h"
+#include "tests/engine/physics/geometry/mesh/mesh_test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -120,3 +122,38 @@ TEST(FrustumCulling, IntersectionTestsOfBoxesAndCapsules) {
 }
 
 } // namespace frustum_culling_test
+
+namespace frustum_culling_mesh_test {
+
+// A collision mesh (one triangle, or a tetrahedron) moved across the box frustum's x = 1 plane.
+class FrustumMesh : public mesh_test::MeshFixture {};
+
+TEST_F(FrustumMesh, MeshesTouchUntilTheirFarthestPointLeavesAPlane) {
+    tools::BvhMeshSpec spec;
+    spec.vertices = {{0, 0, 0}, {0.5f, 0, 0}, {0, 0.5f, 0}, {0, 0, 0.5f}};
+    spec.triangles = {{0, 2, 1}, {0, 1, 3}, {0, 3, 2}, {1, 2, 3}};
+    jxgl::BvhMeshData* data = LoadMesh(spec);
+    ASSERT_NE(data, nullptr);
+    jxgl::CollisionMesh mesh = Place(data);
+    const jxgl::Frustum f = frustum_culling_test::IdentityFrustum();
+    const struct {
+        float x;
+        bool touches;
+    } cases[] = {{0.0f, true}, {1.0f, true} /* the near corner lies on x = 1 */, {1.01f, false}, {-1.4f, true},
+                 {-1.51f, false}};
+    for (const auto& c : cases) {
+        mesh.placement.r[3] = {c.x, 0.1f, 0.2f, 1.0f};
+        EXPECT_EQ(jxgl::MeshTouchesFrustum(mesh, f), c.touches) << "x " << c.x;
+    }
+    // Scaled by 3 from x = -2 the mesh reaches into the frustum again.
+    mesh.placement.r[3] = {-2.0f, 0.1f, 0.2f, 1.0f};
+    for (int i = 0; i < 3; ++i) mesh.placement.r[i] = jxgl::S_FLOAT_VECTOR4{i == 0 ? 3.0f : 0.0f, i == 1 ? 3.0f : 0.0f, i == 2 ? 3.0f : 0.0f, 0.0f};
+    EXPECT_TRUE(jxgl::MeshTouchesFrustum(mesh, f)) << "reaches x = -0.5";
+    // No data or no inverse: nothing to show.
+    mesh.placement.r[0] = {0, 0, 0, 0};
+    EXPECT_FALSE(jxgl::MeshTouchesFrustum(mesh, f));
+    mesh = Place(nullptr);
+    EXPECT_FALSE(jxgl::MeshTouchesFrustum(mesh, f));
+}
+
+} // namespace frustum_culling_mesh_test
