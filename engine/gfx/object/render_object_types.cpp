@@ -139,6 +139,24 @@ std::uint32_t WriteRenderPropertyDescriptors(std::span<const SRenderPropertyRow>
     return written;
 }
 
+bool IsTextureObjectType(const ITypeInfo* type) {
+    if (type == nullptr) return false;
+    for (const auto& built : render_object_types::kBuilt) {
+        if (built.get() != type) continue;
+        const SRenderObjectType* row = FindRenderObjectType(render_object_types::BuiltHash(built));
+        return row != nullptr && (row->folder == kRenderTextureFolderHash || row->folder == kRenderTargetFolderHash);
+    }
+    return false;
+}
+
+bool IsDerivedFromFolder(ITypeInfo* type, CQuonSystem* system) {
+    return type != nullptr && IsDerivedFromType(type, system, kFolderTypeHash);
+}
+
+bool IsDerivedFromScriptCode(ITypeInfo* type, CQuonSystem* system) {
+    return type != nullptr && IsDerivedFromType(type, system, kScriptCodeTypeHash);
+}
+
 std::uint32_t InstallRenderObjectTypeRegistrationSteps() {
     using namespace render_object_types;
     static constexpr auto kSteps = MakeSteps(std::make_index_sequence<std::size(kBuilt)>{});

@@ -66,6 +66,17 @@ struct SRenderPropertyRow {
 std::uint32_t WriteRenderPropertyDescriptors(std::span<const SRenderPropertyRow> rows, PropertyDescriptor* out,
                                              std::uint32_t maxCount, std::uint32_t first);
 
+/// Whether `type` is one of this engine's texture or render-target type infos (whose
+/// instances are ITextureObjects).
+bool IsTextureObjectType(const ITypeInfo* type);
+
+/// Ancestor tests of the script evaluation: whether any ancestor of `type` (parents looked
+/// up through the system, depth first) is TypeInfo::Object::Folder, respectively
+/// TypeInfo::Object::Script::Code.
+inline constexpr std::uint32_t kScriptCodeTypeHash = 0xE0D88E3Fu;
+bool IsDerivedFromFolder(ITypeInfo* type, CQuonSystem* system);
+bool IsDerivedFromScriptCode(ITypeInfo* type, CQuonSystem* system);
+
 /// Installs the registration steps of the render object types built so far; answers how
 /// many were installed.
 std::uint32_t InstallRenderObjectTypeRegistrationSteps();

@@ -12,7 +12,10 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/object/texture_object.h"
 #include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
 #include "engine/scl/bitmap_font.h"
@@ -20,6 +23,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace quon::impl_jxgl {
 
@@ -528,6 +532,50 @@ STsbSize TsbSize(std::int32_t x, std::int32_t y) {
     if (x > y && x < 64) return {64, static_cast<std::int32_t>(static_cast<std::int64_t>(y) * 64 / x)};
     if (y >= x && y < 64) return {static_cast<std::int32_t>(static_cast<std::int64_t>(x) * 64 / y), 64};
     return {x, y};
+}
+
+namespace render_params_gbuffers {
+
+/// The texture-object instance of a G-buffer entry, or null (empty, or no texture type).
+ITextureObject* EntryTexture(CObjectRecord* entry) {
+    return entry != nullptr && IsTextureObjectType(entry->typeInfo) && entry->instance != nullptr
+               ? static_cast<ITextureObject*>(entry->instance)
+               : nullptr;
+}
+
+} // namespace render_params_gbuffers
+
+std::uint32_t CollectGBufferTargets(const CGBuffersObject* instance, jxgl::CRenderTarget** out,
+                                    const std::uint32_t* bases, const std::uint32_t* steps, std::uint32_t count) {
+    if (instance == nullptr || out == nullptr) return 0;
+    const std::uint32_t n = std::min(instance->count, count);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        ITextureObject* texture = render_params_gbuffers::EntryTexture(instance->members[i]);
+        if (texture == nullptr) {
+            out[i] = nullptr;
+            continue;
+        }
+        const std::uint32_t mips = std::max(GetRootTargetMipCount(AsRenderTargetObject(instance->members[i])), 1u);
+        const std::uint64_t index = std::uint64_t{bases != nullptr ? bases[i] : 0u} +
+                                    std::uint64_t{steps != nullptr ? steps[i] : 0u} * (mips - 1);
+        out[i] = index <= 0xFFFFFFFFu ? texture->GetTarget(static_cast<std::uint32_t>(index)) : nullptr;
+    }
+    return n;
+}
+
+bool BindGBufferTextures(const CGBuffersObject* instance, CQuonSystem*, std::uint32_t usage, jxgl::CShader* shader) {
+    if (instance == nullptr || shader == nullptr) return false;
+    std::vector<jxgl::STextureSlot*> slots(instance->count, nullptr);
+    const std::vector<platform::gpu::GpuView*> views(instance->count, nullptr);
+    for (std::uint32_t i = 0; i < instance->count; ++i) {
+        if (ITextureObject* texture = render_params_gbuffers::EntryTexture(instance->members[i])) slots[i] = texture->GetSlot();
+    }
+    const bool handed = shader->SetGBufferTextures(slots.data(), views.data(), instance->count);
+    if (instance->depth != nullptr) {
+        ITextureObject* depth = render_params_gbuffers::EntryTexture(instance->depth);
+        shader->StoreTextureForUsage(usage, nullptr, depth != nullptr ? depth->GetSlot() : nullptr);
+    }
+    return handed;
 }
 
 SForwardRenderingSet* CopyForwardRenderingSet(const CFullSpecForwardRenderingParamsObject* instance,

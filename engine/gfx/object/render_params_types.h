@@ -14,7 +14,9 @@
 
 namespace jxgl {
 class CGpuResource;
+class CRenderTarget;
 class CResource;
+class CShader;
 }
 
 namespace quon {
@@ -40,6 +42,19 @@ public:
     std::uint32_t albedoIndex = 0, reflectanceIndex = 1, linearRoughnessIndex = 1, normalIndex = 2;
     std::uint32_t velocityIndex = 0xFFFFFFFFu;
 };
+
+/// The targets of the G-buffer entries: for i below both the entry count and `count`,
+/// out[i] = target bases[i] + steps[i] x (M - 1) of entry i, M being the mip count of the
+/// entry's root texture (1 for a target without one), so a step of 1 picks the last mip.
+/// Empty entries and entries that are no render target give null; a null `bases` or `steps`
+/// counts as zeros. Answers how many were written.
+std::uint32_t CollectGBufferTargets(const CGBuffersObject* instance, jxgl::CRenderTarget** out,
+                                    const std::uint32_t* bases, const std::uint32_t* steps, std::uint32_t count);
+/// Hands `shader` the slots of the entries (null for empty ones) with null views; then, when
+/// there is a depth entry, its slot with a null view as texture usage `usage`. Answers the
+/// shader's answer to the G-buffer call.
+bool BindGBufferTextures(const CGBuffersObject* instance, CQuonSystem* system, std::uint32_t usage,
+                         jxgl::CShader* shader);
 
 class COffScreenRenderingParamsObject {
 public:

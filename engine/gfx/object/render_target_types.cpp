@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 namespace quon::impl_jxgl {
 
@@ -161,6 +162,51 @@ bool Fail(CQuonSystem* system, CObjectRecord* record) {
     return false;
 }
 
+/// A copy of a Cube target: its 15 properties read back from the texture, its slot and
+/// target 0, then every value the record keeps a copy of, handed to a new unnamed object of
+/// the same type.
+CObjectRecord* CloneCubeTarget(IObjectTypeInfo* type, CTaskContext* context, CQuonSystem* system,
+                               CObjectRecord* record) {
+    if (system == nullptr || record == nullptr || record->typeInfo != type || record->instance == nullptr) return nullptr;
+    auto* object = static_cast<CRenderTargetObject*>(static_cast<ITextureObject*>(record->instance));
+    if (object->texture == nullptr || object->slot == nullptr || object->count == 0 || object->targets[0] == nullptr) {
+        return nullptr;
+    }
+    const jxgl::STextureSlot& slot = *object->slot;
+    const jxgl::CRenderTarget& first = *object->targets[0];
+    const std::uint32_t word0 = slot.sampler.word0;
+    const std::int32_t width = static_cast<std::int32_t>(first.width);
+    const float bias = slot.sampler.mipLodBias;
+    // In descriptor order from LevelNum on (Width and MipLodBias come first).
+    const std::uint8_t bytes[13] = {
+        static_cast<std::uint8_t>(slot.MipCount()),    static_cast<std::uint8_t>((word0 >> 6) & 15u),
+        static_cast<std::uint8_t>(slot.PixelFormat()), static_cast<std::uint8_t>(slot.SrgbSelected() ? 1 : 0),
+        static_cast<std::uint8_t>(first.msaa),         static_cast<std::uint8_t>(word0 & 3u),
+        static_cast<std::uint8_t>((word0 >> 2) & 3u),  static_cast<std::uint8_t>((word0 >> 10) & 3u),
+        static_cast<std::uint8_t>((word0 >> 12) & 3u), static_cast<std::uint8_t>((word0 >> 14) & 3u),
+        static_cast<std::uint8_t>(slot.sampler.word1 & 7u), 0,
+        static_cast<std::uint8_t>(first.srgbMode)};
+    std::vector<PropertyValue> values;
+    values.reserve(15 + (record->propertyIndex != nullptr ? record->propertyIndex->count : 0));
+    for (std::uint32_t i = 0; i < 15; ++i) {
+        PropertyDescriptor descriptor;
+        if (type->GetDescriptors(&descriptor, 1, i) != 1) return nullptr;
+        const void* data = i == 0 ? static_cast<const void*>(&width) : i == 1 ? static_cast<const void*>(&bias) : &bytes[i - 2];
+        values.push_back({descriptor.typeCode, descriptor.nameHash, descriptor.name, descriptor.annotation, data});
+    }
+    // The values kept inside the record travel as extra values with absolute data pointers.
+    if (const SRecordPropertyIndex* index = record->propertyIndex) {
+        for (std::uint32_t i = 0; i < index->count; ++i) {
+            const PropertyDescriptor* kept = index->descriptors[i];
+            if (kept == nullptr || (kept->typeCode & kTypeCodeInRecord) == 0) continue;
+            values.push_back({(kept->typeCode & ~0x70000000u) | kTypeCodeCopied, kept->nameHash, kept->name, 0,
+                              record->GetPropertyAddress(*kept)});
+        }
+    }
+    const PropertyValueList list{static_cast<std::uint32_t>(values.size()), values.data()};
+    return system->CreateObject(context, type, &list, 0);
+}
+
 /// The four texture kinds.
 template <std::uint32_t Hash, EKind Kind, const SRenderPropertyRow* Rows, std::size_t RowCount>
 class TRenderTargetTypeInfo final : public TRenderObjectTypeInfo<Hash, kRenderTargetFolderHash> {
@@ -243,7 +289,8 @@ public:
         if constexpr (Kind == EKind::Cube) object->flags |= CRenderTargetObject::FlagCube;
         object->layerCount = Kind == EKind::Plane || Kind == EKind::Cube ? 1u : depth;
         object->needAllTargets = p.needAllTargets;
-        object->hasStencil = Kind == EKind::Plane && HasStencilFormat(p.pixelFormat);
+        object->ownsStencil = Kind == EKind::Plane && HasStencilFormat(p.pixelFormat);
+        object->hasStencil = object->ownsStencil;
         if constexpr (Kind == EKind::Plane || Kind == EKind::Array) {
             auto* t = static_cast<jxgl::CTexture*>(texture);
             t->SelectShaderView(MapCode(p.colorSpace));
@@ -286,6 +333,15 @@ public:
         if (object->noise->instance == nullptr) *failed = 1;
         *step = 1;
         return true;
+    }
+
+    /// Cube: a new unnamed Cube made from this one's read-back values and its record's values.
+    CObjectRecord* CloneObject(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override {
+        if constexpr (Kind == EKind::Cube) {
+            return CloneCubeTarget(this, context, system, record);
+        } else {
+            return nullptr;
+        }
     }
 
     void Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override {
@@ -572,12 +628,15 @@ void CRenderTargetObject::RebindTargets(jxgl::CGpuResource* made) {
         for (std::uint32_t m = 0; m < mips && n < count; ++m) targets[n++] = list != nullptr ? &list[m] : nullptr;
     }
     while (n < count) targets[n++] = nullptr;
-    if (hasStencil && targets[0] != nullptr) {
+    if (ownsStencil && targets[0] != nullptr) {
         jxgl::CopyTextureSlot(own, &stencilSlot);
         stencilSlot.view = targets[0]->stencilView;
         stencilSlot.width = static_cast<std::uint16_t>(targets[0]->width);
         stencilSlot.height = static_cast<std::uint16_t>(targets[0]->height);
-        stencilBlock = &stencilSlot;
+        stencilEntry = &stencilSlot;
+        ownStencilBlock = {1, &stencilEntry};
+        // A block a pass put in place stays; the own one is refreshed in place.
+        if (stencilBlock == nullptr) stencilBlock = &ownStencilBlock;
     }
     changeMask = 7;
 }
@@ -662,6 +721,58 @@ template class TDeviceTargetObject<0>;
 template class TDeviceTargetObject<1>;
 template class TDeviceTargetObject<2>;
 template class TDeviceTargetObject<3>;
+
+// --- operations for passes -----------------------------------------------------------------
+
+jxgl::CGpuResource* GetRenderTargetTextureForScale(jxgl::CGpuResource** out, CObjectRecord* record,
+                                                   CQuonSystem*, float scale) {
+    jxgl::CGpuResource* texture = nullptr;
+    if (CRenderTargetObject* object = AsRenderTargetObject(record)) {
+        if (CRenderTargetObject* root = object->Root()) {
+            texture = scale <= 0.0f ? root->texture : root->ResizeForScale(nullptr, GetCurrentRenderer(), scale);
+        }
+    }
+    if (out != nullptr) *out = texture;
+    return texture;
+}
+
+CRenderTargetObject* AsRenderTargetObject(CObjectRecord* record) {
+    if (record == nullptr || !IsTargetKind(record->typeInfo) || record->instance == nullptr) return nullptr;
+    return static_cast<CRenderTargetObject*>(static_cast<ITextureObject*>(record->instance));
+}
+
+std::uint32_t GetRootTargetMipCount(CRenderTargetObject* instance) {
+    CRenderTargetObject* root = instance != nullptr ? instance->Root() : nullptr;
+    if (root == nullptr || root->texture == nullptr) return 0;
+    const bool cube = (root->flags & CRenderTargetObject::FlagCube) != 0;
+    return cube ? static_cast<jxgl::CCubeTexture*>(root->texture)->slot.MipCount()
+                : static_cast<jxgl::CTexture*>(root->texture)->slot.MipCount();
+}
+
+const SStencilBlock* SetStencilBlock(CRenderTargetObject* instance, const SStencilBlock* block, bool flag) {
+    CRenderTargetObject* root = instance != nullptr ? instance->Root() : nullptr;
+    if (root == nullptr) return nullptr;
+    const SStencilBlock* old = root->stencilBlock;
+    root->stencilBlock = block;
+    root->hasStencil = flag;
+    return old;
+}
+
+jxgl::STextureSlot* GetStencilSlot(CRenderTargetObject* instance, std::uint32_t index) {
+    CRenderTargetObject* root = instance != nullptr ? instance->Root() : nullptr;
+    const SStencilBlock* block = root != nullptr ? root->stencilBlock : nullptr;
+    return block != nullptr && block->slots != nullptr && index < block->count ? block->slots[index] : nullptr;
+}
+
+jxgl::STextureSlot* GetObjectSlot(jxgl::STextureSlot** out, CObjectRecord* record, CQuonSystem*, std::uint64_t) {
+    jxgl::STextureSlot* slot = nullptr;
+    // Only texture and render-target instances are ITextureObjects.
+    if (record != nullptr && IsTextureObjectType(record->typeInfo) && record->instance != nullptr) {
+        slot = static_cast<ITextureObject*>(record->instance)->GetSlot();
+    }
+    if (out != nullptr) *out = slot;
+    return slot;
+}
 
 IObjectTypeInfo* GetPlaneRenderTargetObjectTypeInfo() {
     static CPlaneRenderTargetObjectTypeInfo type;

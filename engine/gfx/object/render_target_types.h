@@ -23,6 +23,14 @@ namespace quon::impl_jxgl {
 
 class CVantorRenderer;
 
+/// A block of stencil slots a target hands to passes that read its stencil bits: `count`
+/// slot pointers. A Plane of a depth-stencil format owns a one-entry block over its target
+/// 0's stencil view; a pass may put another in its place (SetStencilBlock).
+struct SStencilBlock {
+    std::uint32_t count = 0;
+    jxgl::STextureSlot* const* slots = nullptr;
+};
+
 /// Plane, Cube, Array and CubeArray.
 class CRenderTargetObject : public ITextureObject {
 public:
@@ -62,7 +70,8 @@ public:
     void RebindTargets(jxgl::CGpuResource* texture);
 
     std::uint32_t count = 0;  ///< listed targets
-    bool hasStencil = false;
+    bool hasStencil = false;  ///< the stencil flag (set with a stencil block)
+    bool ownsStencil = false; ///< the format has stencil bits: the own block exists
     bool noiseGenerated = false;        ///< a noise fill was drawn
     float noiseParams2D[3][4] = {};     ///< the parameters of the last 2D fill
     float noiseParamsLayered[6][4] = {};  ///< of the last layered fill (-1 marks its layer in row 0)
@@ -77,8 +86,10 @@ public:
     jxgl::CRenderTarget** targets = nullptr;  ///< in this allocation
     CObjectRecord* alias = nullptr;
     CObjectRecord* noise = nullptr;  ///< Plane: the noise parameter object, one reference
-    jxgl::STextureSlot* stencilBlock = nullptr;
-    jxgl::STextureSlot stencilSlot;  ///< the stencil block's slot
+    const SStencilBlock* stencilBlock = nullptr;
+    SStencilBlock ownStencilBlock;   ///< one entry: stencilEntry
+    jxgl::STextureSlot* stencilEntry = nullptr;
+    jxgl::STextureSlot stencilSlot;  ///< the own block's slot
     jxgl::STextureSlot slotCopy;     ///< a relative-size target's slot
 };
 
@@ -115,6 +126,25 @@ public:
 jxgl::CTexture* RecreateTargetTexture(CTaskContext* context, CVantorRenderer* renderer, jxgl::CTexture* old,
                                       std::uint32_t width, std::uint32_t height, bool isArray, bool autoMips,
                                       bool perSlice, bool neverInternalCopy, std::uint32_t format);
+
+/// The texture at the end of `record`'s alias chain; with `scale` above 0 first resized for
+/// that scale with the current renderer. Also stored in `*out` (when given); null when the
+/// record is not one of the four texture kinds or its chain is broken.
+jxgl::CGpuResource* GetRenderTargetTextureForScale(jxgl::CGpuResource** out, CObjectRecord* record,
+                                                   CQuonSystem* system, float scale);
+/// `record`'s instance when it is a Plane, Cube, Array or CubeArray target; else null.
+CRenderTargetObject* AsRenderTargetObject(CObjectRecord* record);
+/// The mip count of the texture at the end of the instance's alias chain (0 without one).
+std::uint32_t GetRootTargetMipCount(CRenderTargetObject* instance);
+/// Puts `block` (null: none) in the root instance's place with the stencil flag `flag`;
+/// answers the block it replaces.
+const SStencilBlock* SetStencilBlock(CRenderTargetObject* instance, const SStencilBlock* block, bool flag);
+/// Entry `index` of the root instance's stencil block; null without a block or past its end.
+jxgl::STextureSlot* GetStencilSlot(CRenderTargetObject* instance, std::uint32_t index);
+/// The slot of `record`'s texture or render-target instance (also stored in `*out` when
+/// given); null for a record of another type or without an instance.
+jxgl::STextureSlot* GetObjectSlot(jxgl::STextureSlot** out, CObjectRecord* record, CQuonSystem* system,
+                                  std::uint64_t argument);
 
 IObjectTypeInfo* GetPlaneRenderTargetObjectTypeInfo();
 IObjectTypeInfo* GetCubeRenderTargetObjectTypeInfo();

@@ -122,4 +122,10 @@ bool CShader::HasName(const char* name) const {
     return false;
 }
 
+bool CShader::SetGBufferTextures(STextureSlot* const* slots, platform::gpu::GpuView* const* /*views*/, uint32_t count) {
+    if (count != 0 && slots == nullptr) return false;
+    gbufferSlots.assign(slots, slots + count);
+    return true;
+}
+
 } // namespace jxgl

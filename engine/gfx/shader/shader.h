@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+namespace platform::gpu {
+class GpuView;
+}
+
 namespace jxgl {
 
 /// A reference to a named parameter that a draw item resolves once (32 bytes): `id` holds
@@ -33,6 +37,8 @@ struct SShaderParameterRef {
     uint64_t tail;
 };
 static_assert(sizeof(SShaderParameterRef) == 32, "a parameter reference takes 32 bytes");
+
+struct STextureSlot;
 
 class CShader : public CResource {
 public:
@@ -76,6 +82,18 @@ public:
     /// Sets bit 13 of the flag word from bit 0 of `value` (a feature's output flag).
     void SetOutputFlag13(uint32_t value) { flags = (flags & ~0x2000u) | ((value & 1u) << 13); }
 
+    /// Hands the shader a texture by usage number (the environment map, a shader texture,
+    /// ...): forwards to the class's own StoreTextureForUsage.
+    void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) {
+        StoreTextureForUsage(usage, view, owner);
+    }
+    /// The class's handler of a texture by usage; the base keeps nothing.
+    virtual void StoreTextureForUsage(uint32_t /*usage*/, platform::gpu::GpuView* /*view*/, STextureSlot* /*owner*/) {}
+    /// Hands the shader the G-buffer's textures: `count` slots (null: an empty entry) with
+    /// their views (null: the slot's current view). The shader keeps the slot pointers;
+    /// false when `count` entries are given without their arrays.
+    bool SetGBufferTextures(STextureSlot* const* slots, platform::gpu::GpuView* const* views, uint32_t count);
+
     /// Flag word bit: the program variant must be looked up again.
     static constexpr uint32_t kVariantDirty = 0x20u;
     /// Switches a switch block holds at most.
@@ -95,6 +113,7 @@ public:
     float noise2D[3][4] = {};                 ///< octave, persistence, frequencies; scale; offset
     float noiseLayered[6][4] = {};            ///< one lane per layer
     uint32_t passesFinished = 0;              ///< passes ended (each a draw)
+    std::vector<STextureSlot*> gbufferSlots;  ///< the G-buffer textures last handed over
 
 private:
     std::string m_name;

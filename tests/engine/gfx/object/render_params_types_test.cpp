@@ -10,6 +10,8 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_params_types.h"
+#include "engine/gfx/object/render_target_types.h"
+#include "engine/gfx/shader/shader.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scl/bitmap_font.h"
@@ -58,7 +60,8 @@ class ParamObjects : public testing::Test {
 protected:
     void SetUp() override {
         ij::SetCurrentRenderer(&renderer);
-        fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &render, &fontType,
+        fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &render, &fontType, &texture, &targets,
+                          ij::GetPlaneRenderTargetObjectTypeInfo(), ij::GetSurfaceRenderTargetObjectTypeInfo(),
                           ij::GetGBuffersObjectTypeInfo(), ij::GetOffScreenRenderingParamsObjectTypeInfo(),
                           ij::GetFullSpecForwardRenderingParamsObjectTypeInfo(), ij::GetFontParameterObjectTypeInfo()});
         const quon::SResourceTableRecord records[] = {{kFont, fontType.GetHash(), 0}, {kNotFont, fontType.GetHash(), 0}};
@@ -86,8 +89,8 @@ protected:
         return record;
     }
     /// A plain object named `hash`.
-    CObjectRecord* Named(uint32_t hash) {
-        CObjectRecord* record = Create(&fixture.thing, {});
+    CObjectRecord* Named(uint32_t hash) { return Name(Create(&fixture.thing, {}), hash); }
+    CObjectRecord* Name(CObjectRecord* record, uint32_t hash) {
         handles.push_back(std::make_unique<quon::CObjectHandle>());
         handles.back()->target = record;
         EXPECT_TRUE(quon::RegisterObjectName(system(), nullptr, hash, handles.back().get()));
@@ -107,6 +110,8 @@ protected:
     ij::CVantorRenderer renderer;
     CFontFileType fontType;
     test::TestType render{"Render", ij::kRenderFolderHash, {quon::kObjectTypeHash}};
+    test::TestType texture{"Texture", ij::kRenderTextureFolderHash, {ij::kRenderFolderHash}};
+    test::TestType targets{"RenderTarget", ij::kRenderTargetFolderHash, {ij::kRenderTextureFolderHash}};
     test::QuonSystemFixture fixture;
     jxgl::CGraphicsDevice* device = nullptr;
     std::vector<CObjectRecord*> made;
@@ -202,6 +207,66 @@ TEST_F(ParamObjects, GBufferEntriesMayBeEmptyButMustNameObjects) {
         CObjectRecord* refused = Create(ij::GetGBuffersObjectTypeInfo(), {bad});
         EXPECT_TRUE(refused == nullptr || refused->instance == nullptr);
     }
+}
+
+// A shader that records the texture handed to it by usage.
+class CUsageShader final : public jxgl::CShader {
+public:
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, jxgl::STextureSlot* owner) override {
+        stored.push_back({usage, view, owner});
+    }
+    struct SStored {
+        uint32_t usage;
+        platform::gpu::GpuView* view;
+        jxgl::STextureSlot* owner;
+    };
+    std::vector<SStored> stored;
+};
+
+TEST_F(ParamObjects, GBufferTargetsAndTexturesComeFromTheTextureEntriesOnly) {
+    const uint8_t three = 3, depthFormat = 5;
+    const int32_t size = 32;
+    CObjectRecord* plane = Name(Create(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                       {Value(0x4000001, "Width", &size), Value(0x4000001, "Height", &size),
+                                        Value(0x1000001, "LevelNum", &three)}),
+                                0xA0);
+    Named(0xC0);  // not a texture object
+    CObjectRecord* surface = Name(Create(ij::GetSurfaceRenderTargetObjectTypeInfo(), {}), 0xD0);
+    CObjectRecord* depth = Name(Create(ij::GetPlaneRenderTargetObjectTypeInfo(), {Value(0x1000001, "PixelFormat", &depthFormat)}), 0xE0);
+    const uint32_t hashes[4] = {0xA0, 0, 0xC0, 0xD0}, depthHash = 0xE0;
+    CObjectRecord* gbuffers = Create(ij::GetGBuffersObjectTypeInfo(),
+                                     {Value(0x5000004, "GBufferTextureObjectNameHashArray", hashes),
+                                      Value(0x5000001, "GBufferDepthTextureObjectNameHash", &depthHash)});
+    ASSERT_TRUE(gbuffers && gbuffers->instance && plane && surface && depth);
+    ASSERT_TRUE(SetUp(gbuffers));
+    auto* object = static_cast<ij::CGBuffersObject*>(gbuffers->instance);
+    auto* planeTexture = static_cast<ij::ITextureObject*>(plane->instance);
+    auto* surfaceTarget = static_cast<ij::ITextureObject*>(surface->instance);
+
+    // A step of 1 picks the last mip; the count bounds what is written.
+    jxgl::CRenderTarget* out[5] = {};
+    const uint32_t bases[4] = {0, 0, 0, 0}, steps[4] = {1, 1, 1, 1};
+    EXPECT_EQ(ij::CollectGBufferTargets(object, out, bases, steps, 3), 3u);
+    EXPECT_EQ(out[0], planeTexture->GetTarget(2));
+    EXPECT_EQ(out[0]->width, 8u);
+    EXPECT_EQ(out[1], nullptr);
+    EXPECT_EQ(out[2], nullptr);
+    EXPECT_EQ(out[3], nullptr);
+    EXPECT_EQ(ij::CollectGBufferTargets(object, out, nullptr, nullptr, 5), 4u);
+    EXPECT_EQ(out[0], planeTexture->GetTarget(0));
+    EXPECT_EQ(out[3], surfaceTarget->GetTarget(0));
+
+    CUsageShader shader;
+    EXPECT_TRUE(ij::BindGBufferTextures(object, system(), 0x31, &shader));
+    ASSERT_EQ(shader.gbufferSlots.size(), 4u);
+    EXPECT_EQ(shader.gbufferSlots[0], planeTexture->GetSlot());
+    EXPECT_EQ(shader.gbufferSlots[1], nullptr);
+    EXPECT_EQ(shader.gbufferSlots[2], nullptr);
+    EXPECT_EQ(shader.gbufferSlots[3], nullptr);  // a surface has no shader view
+    ASSERT_EQ(shader.stored.size(), 1u);
+    EXPECT_EQ(shader.stored[0].usage, 0x31u);
+    EXPECT_EQ(shader.stored[0].view, nullptr);
+    EXPECT_EQ(shader.stored[0].owner, static_cast<ij::ITextureObject*>(depth->instance)->GetSlot());
 }
 
 TEST_F(ParamObjects, OffScreenParamsFindWhatExistsAndBecomeReady) {

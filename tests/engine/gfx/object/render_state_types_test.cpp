@@ -45,6 +45,23 @@ TEST(RenderObjectTypes, EveryPathHashMatchesItsCatalogueRowAndFolder) {
     EXPECT_EQ(quon::FindCatalogueStep(pym->hash)->parents[1], ij::kStaticTextureTypeHash);
 }
 
+TEST(RenderObjectTypes, AncestorTestsSearchEveryParentButNotTheTypeItself) {
+    test::TestType folder{"Folder", quon::kFolderTypeHash, {quon::kObjectTypeHash}};
+    test::TestType code{"Code", ij::kScriptCodeTypeHash, {quon::kObjectTypeHash}};
+    test::TestType both{"Both", 0xB07Bu, {quon::kObjectTypeHash, quon::kFolderTypeHash}};  // folder second
+    test::TestType deep{"Deep", 0xDEE9u, {0xB07Bu}};
+    test::TestType tool{"Tool", 0x7001u, {ij::kScriptCodeTypeHash}};
+    test::QuonSystemFixture fixture;  // after the types: it detaches them when it goes
+    fixture.Register({&fixture.root, &fixture.object, &folder, &code, &both, &deep, &tool});
+    quon::CQuonSystem* system = fixture.system.get();
+    EXPECT_TRUE(ij::IsDerivedFromFolder(&deep, system));
+    EXPECT_FALSE(ij::IsDerivedFromFolder(&folder, system));
+    EXPECT_FALSE(ij::IsDerivedFromFolder(&tool, system));
+    EXPECT_TRUE(ij::IsDerivedFromScriptCode(&tool, system));
+    EXPECT_FALSE(ij::IsDerivedFromScriptCode(&deep, system));
+    EXPECT_FALSE(ij::IsDerivedFromScriptCode(nullptr, system));
+}
+
 TEST(RenderStateKeys, PackingFollowsTheQuotedCases) {
     ij::SRasterizerProperties r;
     const uint64_t rasterizer = ij::PackRasterizerKey(r);

@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace render_target_types_test {
@@ -96,7 +97,7 @@ protected:
     test::TestType render{"Render", ij::kRenderFolderHash, {quon::kObjectTypeHash}};
     test::TestType texture{"Texture", ij::kRenderTextureFolderHash, {ij::kRenderFolderHash}};
     test::TestType targets{"RenderTarget", ij::kRenderTargetFolderHash, {ij::kRenderTextureFolderHash}};
-    test::QuonSystemFixture fixture;
+    test::QuonSystemFixture fixture{quon::kConfigPropertyTables};
     jxgl::CGraphicsDevice* device = nullptr;
     std::vector<CObjectRecord*> made;
     int64_t dynamicBefore = 0;
@@ -133,8 +134,9 @@ TEST_F(TargetObjects, AutomaticMipsStencilBlocksAndListLayouts) {
     EXPECT_EQ(mipped->GetTarget(8)->width, 1u);
     ij::CRenderTargetObject* depth = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {Value(0x1000001, "PixelFormat", &depthFormat)});
     ASSERT_NE(depth, nullptr);
-    ASSERT_NE(depth->stencilBlock, nullptr);
-    EXPECT_EQ(depth->stencilBlock->view, depth->GetTarget(0)->stencilView);
+    ASSERT_NE(ij::GetStencilSlot(depth, 0), nullptr);
+    EXPECT_EQ(ij::GetStencilSlot(depth, 0)->view, depth->GetTarget(0)->stencilView);
+    EXPECT_EQ(ij::GetStencilSlot(depth, 1), nullptr);  // past the one-entry block
     const uint32_t unknownNoise = 0x1234u;
     ij::CRenderTargetObject* noNoise = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
                                             {Value(0x5000001, "NoiseParameterObjectNameHash", &unknownNoise)});
@@ -195,6 +197,95 @@ TEST_F(TargetObjects, AliasesAreFollowedAndLoopsRefused) {
     recordA->instance = instance;
     ASSERT_TRUE(b->SetTargetAlias(fixture.system.get(), nullptr));
     EXPECT_NE(b->GetTarget(0), a->GetTarget(0));
+}
+
+TEST_F(TargetObjects, PassOperationsFollowTheAliasChainAndRefuseOtherRecords) {
+    const int32_t minusOne = -1, zero = 0;
+    const uint8_t depthFormat = 5;
+    ij::CRenderTargetObject* relative = Make(ij::GetPlaneRenderTargetObjectTypeInfo(),
+                                             {Value(0x4000001, "Width", &minusOne), Value(0x4000001, "Height", &zero),
+                                              Value(0x1000001, "PixelFormat", &depthFormat)});
+    ij::CRenderTargetObject* standIn = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {});
+    ASSERT_TRUE(relative && standIn);
+    CObjectRecord* relativeRecord = made[0];
+    CObjectRecord* standInRecord = made[1];
+    ASSERT_TRUE(standIn->SetTargetAlias(fixture.system.get(), relativeRecord));
+    quon::CQuonSystem* system = fixture.system.get();
+
+    // Scale 0 answers the root texture as it is; a scale resizes it.
+    jxgl::CGpuResource* out = nullptr;
+    jxgl::CGpuResource* root = ij::GetRenderTargetTextureForScale(&out, standInRecord, system, 0.0f);
+    EXPECT_EQ(root, relative->texture);
+    EXPECT_EQ(out, root);
+    EXPECT_EQ(static_cast<jxgl::CTexture*>(root)->slot.width, 960u);
+    jxgl::CGpuResource* half = ij::GetRenderTargetTextureForScale(&out, standInRecord, system, 0.5f);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(static_cast<jxgl::CTexture*>(half)->slot.width, 480u);
+    EXPECT_EQ(relative->texture, half);
+
+    // Stencil blocks live on the root; the own block was refreshed for the new texture.
+    EXPECT_EQ(ij::GetStencilSlot(standIn, 0)->view, relative->GetTarget(0)->stencilView);
+    EXPECT_EQ(ij::GetStencilSlot(standIn, 0)->width, 480u);
+    jxgl::STextureSlot first, second;
+    jxgl::STextureSlot* const entries[2] = {&first, &second};
+    const ij::SStencilBlock block{2, entries};
+    const ij::SStencilBlock* own = ij::SetStencilBlock(standIn, &block, false);
+    EXPECT_EQ(relative->stencilBlock, &block);
+    EXPECT_FALSE(relative->hasStencil);
+    EXPECT_EQ(ij::GetStencilSlot(relative, 1), &second);
+    EXPECT_EQ(ij::GetStencilSlot(relative, 2), nullptr);
+    EXPECT_EQ(ij::SetStencilBlock(relative, own, true), &block);
+    EXPECT_TRUE(relative->hasStencil);
+
+    // Slots of texture objects; a record of another type answers nothing.
+    jxgl::STextureSlot* slot = nullptr;
+    EXPECT_EQ(ij::GetObjectSlot(&slot, standInRecord, system, 0), relative->GetSlot());
+    EXPECT_EQ(slot, relative->GetSlot());
+    CObjectRecord* shaderObject = fixture.system->CreateObject(nullptr, &shaderState, nullptr, 0);
+    ASSERT_NE(shaderObject, nullptr);
+    made.push_back(shaderObject);
+    EXPECT_EQ(ij::GetObjectSlot(&slot, shaderObject, system, 0), nullptr);
+    EXPECT_EQ(slot, nullptr);
+    EXPECT_EQ(ij::GetRenderTargetTextureForScale(&out, shaderObject, system, 0.0f), nullptr);
+    EXPECT_EQ(out, nullptr);
+}
+
+TEST_F(TargetObjects, ACubeCopyReadsItsValuesBackAndKeepsTheRecordsOwnValues) {
+    const int32_t edge = 32;
+    const uint8_t two = 2, srgb = 1, format = 0;  // RGBA8 (the default is BGRA8)
+    const uint32_t tag = 0xC0FFEEu;
+    std::vector<PropertyValue> values = {Value(0x4000001, "Width", &edge), Value(0x1000001, "LevelNum", &two),
+                                         Value(0x1000001, "PixelFormat", &format),
+                                         Value(0x1000001, "OutputColorSpace", &srgb)};
+    PropertyValue extra = Value(0x5000001, "Tag", &tag);  // kept in the record (no annotation)
+    values.push_back(extra);
+    ij::CRenderTargetObject* cube = Make(ij::GetCubeRenderTargetObjectTypeInfo(), values);
+    ASSERT_NE(cube, nullptr);
+    CObjectRecord* original = made.back();
+    quon::IObjectTypeInfo* type = ij::GetCubeRenderTargetObjectTypeInfo();
+
+    CObjectRecord* copy = type->CloneObject(nullptr, fixture.system.get(), original);
+    ASSERT_TRUE(copy && copy->instance);
+    made.push_back(copy);
+    auto* made2 = static_cast<ij::CRenderTargetObject*>(static_cast<ij::ITextureObject*>(copy->instance));
+    EXPECT_NE(made2->texture, cube->texture);
+    ASSERT_EQ(made2->GetTargetCount(), 12u);
+    EXPECT_EQ(made2->GetTarget(0)->width, 32u);
+    EXPECT_EQ(made2->GetTarget(6)->width, 16u);
+    EXPECT_EQ(made2->GetTarget(0)->srgbMode, cube->GetTarget(0)->srgbMode);
+    EXPECT_EQ(made2->GetSlot()->PixelFormat(), cube->GetSlot()->PixelFormat());
+    EXPECT_EQ(made2->GetSlot()->MipCount(), 2u);
+    const quon::PropertyDescriptor* kept = copy->FindPropertyByHash(quon::TypePathHash("Tag"));
+    ASSERT_NE(kept, nullptr);
+    uint32_t keptValue = 0;
+    std::memcpy(&keptValue, copy->GetPropertyAddress(*kept), 4);
+    EXPECT_EQ(keptValue, tag);
+
+    // Only Cube copies; a record of another type is not copied.
+    EXPECT_EQ(ij::GetPlaneRenderTargetObjectTypeInfo()->CloneObject(nullptr, fixture.system.get(), original), nullptr);
+    ij::CRenderTargetObject* plane = Make(ij::GetPlaneRenderTargetObjectTypeInfo(), {});
+    ASSERT_NE(plane, nullptr);
+    EXPECT_EQ(type->CloneObject(nullptr, fixture.system.get(), made.back()), nullptr);
 }
 
 TEST_F(TargetObjects, SurfacesAndTheDeviceTargets) {
