@@ -15,6 +15,8 @@
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/resource_texture_types.h"
 #include "engine/gfx/object/texture_types.h"
+#include "engine/scene/bind_table/texture_bind_table_types.h"
+#include "engine/scene/image/tga_file.h"
 
 #include <array>
 #include <iterator>
@@ -164,11 +166,18 @@ std::uint32_t InstallRenderObjectTypeRegistrationSteps() {
     for (std::size_t i = 0; i < std::size(kBuilt); ++i) {
         if (SetTypeRegistrationStep(BuiltHash(kBuilt[i]), kSteps[i])) ++installed;
     }
+    // The resource types texture objects read: bind tables (CombinedArray) and images
+    // (StaticForPym).
+    installed += InstallTextureBindTableTypeRegistrationSteps();
+    if (InstallTgaFileTypeRegistrationStep()) ++installed;
     return installed;
 }
 
 void UninstallRenderObjectTypeRegistrationSteps() {
     for (const auto& built : render_object_types::kBuilt) SetTypeRegistrationStep(render_object_types::BuiltHash(built), nullptr);
+    SetTypeRegistrationStep(GetTextureBindTableBinaryFileTypeInfo()->GetHash(), nullptr);
+    SetTypeRegistrationStep(GetTextureBindTableCsvFileTypeInfo()->GetHash(), nullptr);
+    SetTypeRegistrationStep(GetTgaFileTypeInfo()->GetHash(), nullptr);
 }
 
 } // namespace quon::impl_jxgl

@@ -77,8 +77,9 @@ inline constexpr std::uint32_t kScriptCodeTypeHash = 0xE0D88E3Fu;
 bool IsDerivedFromFolder(ITypeInfo* type, CQuonSystem* system);
 bool IsDerivedFromScriptCode(ITypeInfo* type, CQuonSystem* system);
 
-/// Installs the registration steps of the render object types built so far; answers how
-/// many were installed.
+/// Installs the registration steps of the render object types and of the resource types
+/// their texture objects read (texture bind tables, TGA images); answers how many were
+/// installed.
 std::uint32_t InstallRenderObjectTypeRegistrationSteps();
 /// Puts the catalogue's defaults back for them.
 void UninstallRenderObjectTypeRegistrationSteps();

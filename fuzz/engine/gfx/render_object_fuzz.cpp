@@ -48,7 +48,8 @@ const Getter kTypes[] = {
     ij::GetCombinedArrayTextureObjectTypeInfo, ij::GetGBuffersObjectTypeInfo,
     ij::GetOffScreenRenderingParamsObjectTypeInfo, ij::GetFullSpecForwardRenderingParamsObjectTypeInfo,
     ij::GetFontParameterObjectTypeInfo,        ij::GetPostEffectShaderObjectTypeInfo,
-    ij::GetPostEffect3ShaderObjectTypeInfo,
+    ij::GetPostEffect3ShaderObjectTypeInfo,    ij::GetCurrentColorRenderTargetObjectTypeInfo,
+    ij::GetDefaultDepthRenderTargetObjectTypeInfo,
 };
 
 /// The device world, a renderer and a system with the render types registered.
@@ -116,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!objects.ready || size < 2) return 0;
     const size_t typeIndex = data[0] % std::size(kTypes);
     quon::IObjectTypeInfo* type = kTypes[typeIndex]();
-    const bool textureLike = typeIndex >= 7 && typeIndex < 17;  // the ITextureObject instances
+    const bool textureLike = (typeIndex >= 7 && typeIndex < 17) || typeIndex >= 29;  // the ITextureObject instances
     std::vector<quon::PropertyValue> values;
     std::vector<std::vector<uint8_t>> storage;
     size_t at = 2;

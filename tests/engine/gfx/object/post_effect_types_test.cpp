@@ -18,6 +18,7 @@
 #include "platform/gpu/gpu_device.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/object/fake_post_effect_loader.h"
 
 #include <gtest/gtest.h>
 
@@ -29,69 +30,7 @@ namespace post_effect_types_test {
 namespace ij = quon::impl_jxgl;
 using quon::CObjectRecord;
 
-class CFakeTechnique final : public jxgl::CResource {
-public:
-    CFakeTechnique() { IncrementRefCount(); }
-    void OnFinalRelease() override { delete this; }
-};
-
-class CFakeEffect final : public ij::IPostEffect {
-public:
-    CFakeEffect() { IncrementRefCount(); }
-    ~CFakeEffect() override { technique->Release(); }
-    jxgl::CResource* GetTechnique(std::uint32_t index) override { return index == 0 ? technique : nullptr; }
-    void OnFinalRelease() override { delete this; }
-    CFakeTechnique* technique = new CFakeTechnique;
-};
-
-class CFakeRuntime final : public ij::IPostEffectRuntime {
-public:
-    CFakeRuntime() { IncrementRefCount(); }
-    jxgl::CResource* Render(jxgl::CGraphicsDevice*, std::uint8_t* request, std::uint64_t) override {
-        std::memcpy(lastRequest, request, sizeof lastRequest);
-        return nullptr;
-    }
-    void OnFinalRelease() override { delete this; }
-    std::uint8_t lastRequest[40] = {};
-};
-
-// Effect bytes: 'E', then {slot kind, colour space, render target, dynamic} requests, made
-// while loading; any other first byte does not load.
-class CFakeLoader final : public ij::IPostEffectLoader {
-public:
-    ij::IPostEffect* LoadPostEffect(ij::CPostEffectLoadContext* context, jxgl::IInputStream& stream, std::uint32_t,
-                                    std::uint32_t) override {
-        std::vector<std::uint8_t> bytes(4096);
-        bytes.resize(stream.ReadBytes(bytes.data(), 0, bytes.size()));
-        if (bytes.empty() || bytes[0] != 'E') return nullptr;
-        for (size_t i = 1; i + 4 <= bytes.size(); i += 4) {
-            jxgl::CResource* texture =
-                context->Owner()->CreateWorkTexture(16, 8, 0, bytes[i + 1], bytes[i + 2] != 0, bytes[i + 3] != 0, bytes[i]);
-            made.push_back(texture != nullptr);
-            if (texture != nullptr) texture->Release();
-        }
-        return new CFakeEffect;
-    }
-    ij::IPostEffect* LoadPostEffectFromDescription(ij::CPostEffectLoadContext*, const void* description, std::uint32_t,
-                                                   std::uint32_t) override {
-        return description != nullptr ? new CFakeEffect : nullptr;
-    }
-    ij::IPostEffectRuntime* CreateRuntime(ij::IPostEffectHost*, jxgl::IMemoryAllocator*) override {
-        runtime = new CFakeRuntime;
-        return runtime;
-    }
-    ij::IPostEffect* LoadPostEffectPackage(ij::CPostEffectLoadContext* context, jxgl::IInputStream& stream,
-                                           jxgl::CGraphicsDevice*, std::uint32_t w, std::uint32_t h,
-                                           ij::IPostEffectRuntime*) override {
-        return LoadPostEffect(context, stream, w, h);
-    }
-    ij::IPostEffect* LoadPostEffectPackageFromDescription(ij::CPostEffectLoadContext*, const void*, jxgl::CGraphicsDevice*,
-                                                          std::uint32_t, std::uint32_t, ij::IPostEffectRuntime*) override {
-        return new CFakeEffect;
-    }
-    std::vector<bool> made;
-    CFakeRuntime* runtime = nullptr;
-};
+using fake_post_effect_loader::CFakeLoader;
 
 class PostEffects : public testing::Test {
 protected:

@@ -17,6 +17,7 @@
 #include "engine/scl/bitmap_font.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
+#include "tools/g1n_font_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -288,11 +289,15 @@ TEST_F(ParamObjects, OffScreenParamsFindWhatExistsAndBecomeReady) {
 }
 
 TEST_F(ParamObjects, FontsLoadFromTheirResourceAndOtherFilesFail) {
-    std::vector<uint8_t> font(48, 0);
-    const uint32_t header[3] = {jxgl::scl::kG1NMagic, jxgl::scl::kG1NVersion, 48};
-    std::memcpy(font.data(), header, sizeof header);
-    font[40] = 0x42;
-    std::vector<uint8_t> truncated(font.begin(), font.begin() + 40);
+    // A builder-written font with one glyph for U+3042 and its bitmap in the pool.
+    tools::G1NFontSpec spec;
+    spec.palettes.push_back(tools::G1NGreyPalette());
+    tools::G1NFont& face = spec.fonts.emplace_back();
+    face.glyphs.push_back({2, 2, 0, 2, 3, -1, 0, 3, 0});
+    face.map.push_back({0x3042, 1});
+    spec.pool = {0x42, 0x24};
+    const std::vector<uint8_t> font = tools::WriteG1NFont(spec);
+    std::vector<uint8_t> truncated(font.begin(), font.end() - 1);
     quon::SBinaryFileData fontFile{font.data(), font.size()}, badFile{truncated.data(), truncated.size()};
     const uint32_t fontHash = kFont, badHash = kNotFont, nothing = 0x1234, maxChars = 90;
     CObjectRecord* good = Create(ij::GetFontParameterObjectTypeInfo(),
@@ -308,7 +313,11 @@ TEST_F(ParamObjects, FontsLoadFromTheirResourceAndOtherFilesFail) {
     EXPECT_TRUE(SetUp(good));
     auto* object = static_cast<ij::CFontParameterObject*>(good->instance);
     ASSERT_NE(object->font, nullptr);
-    EXPECT_EQ(static_cast<jxgl::scl::CBitmapFont*>(object->font)->Bytes()[40], 0x42);
+    const auto* loaded = static_cast<jxgl::scl::CBitmapFont*>(object->font);
+    ASSERT_EQ(loaded->Size(), font.size());
+    EXPECT_TRUE(std::equal(font.begin(), font.end(), loaded->Bytes()));  // the whole file, as written
+    const uint32_t block = tools::G1NFontBlockOffset(spec, 0);
+    EXPECT_EQ(loaded->Bytes()[block + 2 * 0x3042], 1u);  // U+3042 names glyph 1
     EXPECT_EQ(object->maxPrintCharNum, 90u);
     EXPECT_EQ(system()->FindResourceByHash(kFont)->GetRefCount(), 0u);  // given back once loaded
     EXPECT_TRUE(SetUp(bad));

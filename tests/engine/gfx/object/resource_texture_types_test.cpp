@@ -17,10 +17,14 @@
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
+#include "engine/scene/bind_table/texture_bind_table_types.h"
+#include "engine/scene/image/tga_file.h"
 #include "platform/gpu/null_gpu_device.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
+#include "tools/texture_bind_table_writer.h"
 #include "tools/texture_container_writer.h"
+#include "tools/tga_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +73,8 @@ protected:
         fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &render, &texture, &state, &fileType,
                           ij::GetStaticTextureObjectTypeInfo(), ij::GetStaticForPymTextureObjectTypeInfo(),
                           ij::GetVideoTextureObjectTypeInfo(), ij::GetCombinedArrayTextureObjectTypeInfo(),
-                          ij::GetPlaneTextureObjectTypeInfo()});
+                          ij::GetPlaneTextureObjectTypeInfo(), quon::GetTgaFileTypeInfo(),
+                          quon::GetTextureBindTableCsvFileTypeInfo()});
         const quon::SResourceTableRecord records[] = {{kContainer, CTestFileType::kHash, 0},
                                                       {kImage, CTestFileType::kHash, 0},
                                                       {kBindTable, CTestFileType::kHash, 0},
@@ -164,14 +169,17 @@ TEST_F(ResourceTextures, StaticTakesTheContainerTextureItsTidNamesIgnoringBit31)
 }
 
 TEST_F(ResourceTextures, StaticForPymFillsItsTextureOnceAndGivesTheImageBack) {
-    std::vector<uint8_t> pixels(4 * 2 * 4);
-    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>(3 * i + 1);
-    ij::SImageRecord image{};
-    image.width = 4;
-    image.height = 2;
-    image.pixels = pixels.data();
-    image.flags = 0xD;
-    const void* imageResource[1] = {&image};
+    // The image resource: a builder-written TGA file loaded by its resource type.
+    tools::TgaSpec tga;
+    tga.width = 4;
+    tga.height = 2;
+    for (size_t i = 0; i < 4 * 2 * 4; ++i) tga.bgra.push_back(static_cast<uint8_t>(3 * i + 1));
+    const std::vector<uint8_t> pixels = tga.bgra;
+    const std::vector<uint8_t> file = tools::WriteTga(tga);
+    jxgl::CMemoryInputStream imageStream;
+    jxgl::OpenMemoryInputStream(imageStream, file.data(), 0, file.size());
+    void* imageResource = quon::GetTgaFileTypeInfo()->Load(nullptr, &imageStream);
+    ASSERT_NE(imageResource, nullptr);
 
     const int32_t w = 4, h = 2;
     const uint8_t rgba = 0;
@@ -202,6 +210,7 @@ TEST_F(ResourceTextures, StaticForPymFillsItsTextureOnceAndGivesTheImageBack) {
     EXPECT_EQ(Entry(kImage)->GetRefCount(), 0u);
     EXPECT_TRUE(quon::IsKindOfTypeFF7DBFD4(ij::GetStaticForPymTextureObjectTypeInfo(), system()));
     EXPECT_FALSE(quon::IsKindOfTypeFF7DBFD4(ij::GetVideoTextureObjectTypeInfo(), system()));
+    quon::GetTgaFileTypeInfo()->Release(nullptr, imageResource);
 }
 
 class CFrameSource final : public ij::IVideoFrameSource {
@@ -261,10 +270,11 @@ TEST_F(ResourceTextures, CombinedArraysJoinTheContainersTheirBindTableRowsName) 
         files.push_back(tools::WriteTextureContainer(spec));
         fileData[i] = {files.back().data(), files.back().size()};
     }
-    const std::string csv = "0,MemberA\n1,MemberB\n2,Nobody\n";
+    // The bind table as its resource type loads it.
+    const std::string csv = tools::BuildTextureBindTableCsv({{0, "MemberA"}, {1, "MemberB"}, {2, "Nobody"}});
     jxgl::CMemoryInputStream stream;
     jxgl::OpenMemoryInputStream(stream, csv.data(), 0, csv.size());
-    quon::STextureBindTable* table = quon::LoadTextureBindTableCsv(stream, &fixture.services.Allocator());
+    void* table = quon::GetTextureBindTableCsvFileTypeInfo()->Load(nullptr, &stream);
     ASSERT_NE(table, nullptr);
     FinishLoading(kBindTable, table);
     const uint32_t memberFiles[2] = {kMemberFileA, kMemberFileB};
@@ -314,7 +324,7 @@ TEST_F(ResourceTextures, CombinedArraysJoinTheContainersTheirBindTableRowsName) 
     made.clear();
     for (auto& h : handles) quon::ReleaseObjectHandle(h.get(), nullptr, system());
     handles.clear();
-    quon::ReleaseTextureBindTable(table, &fixture.services.Allocator());
+    quon::GetTextureBindTableCsvFileTypeInfo()->Release(nullptr, table);
 }
 
 } // namespace resource_texture_types_test

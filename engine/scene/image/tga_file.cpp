@@ -1,0 +1,334 @@
+// TGA file resources: header, decode (plain and run-length, colour-mapped, true-colour and
+// grey) and the resource type.
+
+#include "engine/scene/image/tga_file.h"
+
+#include "engine/core/catalogue/type_catalogue.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/object/type_registry.h"
+#include "engine/core/object/type_path_hash.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/file/stream/input_stream.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+namespace quon {
+
+namespace tga_file {
+
+constexpr jxgl::SAllocTag kPixelTag{40, 0, nullptr};
+constexpr jxgl::SAllocTag kRecordTag{40, 1, nullptr};
+constexpr jxgl::SAllocTag kWorkTag{40, 2, nullptr};
+constexpr std::uint32_t kChunkBytes = 1024;
+
+/// What the decode reads from the header.
+struct SLayout {
+    std::uint32_t idBytes, mapType, imageType, mapCount, mapEntryBits, width, height, bits, descriptor;
+};
+
+SLayout Layout(const STgaImage* image) {
+    const std::uint8_t* h = image->header;
+    auto u16 = [h](int at) { return static_cast<std::uint32_t>(h[at] | h[at + 1] << 8); };
+    return {h[0], h[1], h[2], u16(5), h[7], u16(12), u16(14), h[16], h[17]};
+}
+
+/// Frees with the record's allocator.
+void FreeBlock(STgaImage* image, void* block) {
+    if (block != nullptr && image->allocator != nullptr) image->allocator->Free(block);
+}
+
+/// Reads exactly `bytes` bytes.
+bool ReadExact(jxgl::IInputStream* stream, void* out, std::uint64_t bytes) {
+    return bytes == 0 || stream->ReadBytes(out, 0, bytes) == bytes;
+}
+
+/// Writes one (B, G, R, A) pixel in the output order.
+void Store(std::uint8_t* at, const std::uint8_t (&bgra)[4], std::uint32_t order) {
+    switch (order) {
+    case 1: at[0] = bgra[2], at[1] = bgra[1], at[2] = bgra[0], at[3] = bgra[3]; break;
+    case 2: at[0] = bgra[3], at[1] = bgra[2], at[2] = bgra[1], at[3] = bgra[0]; break;
+    default: std::memcpy(at, bgra, 4); break;
+    }
+}
+
+/// The decoder's source of pixels: the decoded run-length buffer or the stream, one chunk
+/// of at most 1024 bytes at a time.
+class CPixelSource {
+public:
+    CPixelSource(jxgl::IInputStream* stream, const std::uint8_t* decoded, std::uint32_t bytesPerPixel,
+                 std::uint64_t pixelCount)
+        : m_stream(stream), m_decoded(decoded), m_bytes(bytesPerPixel), m_remaining(pixelCount) {}
+    /// The next source pixel, or null when the data ended early.
+    const std::uint8_t* Next() {
+        if (m_at == m_inChunk) {
+            const std::uint64_t pixels = std::min<std::uint64_t>(m_remaining, kChunkBytes / m_bytes);
+            if (pixels == 0) return nullptr;
+            const std::uint64_t bytes = pixels * m_bytes;
+            if (m_decoded != nullptr) {
+                std::memcpy(m_chunk, m_decoded, bytes);
+                m_decoded += bytes;
+            } else if (!ReadExact(m_stream, m_chunk, bytes)) {
+                return nullptr;
+            }
+            m_remaining -= pixels;
+            m_inChunk = static_cast<std::uint32_t>(pixels);
+            m_at = 0;
+        }
+        return m_chunk + m_at++ * m_bytes;
+    }
+
+private:
+    jxgl::IInputStream* m_stream;
+    const std::uint8_t* m_decoded;
+    std::uint32_t m_bytes;
+    std::uint64_t m_remaining;
+    std::uint32_t m_inChunk = 0, m_at = 0;
+    std::uint8_t m_chunk[kChunkBytes];
+};
+
+/// Expands run-length packets from `input` into `out` (pixelCount pixels of `bytes` bytes);
+/// never writes past the pixel count; false when the input ends first.
+bool ExpandRuns(const std::uint8_t* input, std::uint64_t inputBytes, std::uint8_t* out, std::uint64_t pixelCount,
+                std::uint32_t bytes) {
+    std::uint64_t at = 0, done = 0;
+    while (done < pixelCount) {
+        if (at >= inputBytes) return false;
+        const std::uint8_t packet = input[at++];
+        const std::uint64_t run = std::min<std::uint64_t>((packet & 0x7Fu) + 1u, pixelCount - done);
+        if ((packet & 0x80u) != 0) {
+            if (inputBytes - at < bytes) return false;
+            for (std::uint64_t i = 0; i < run; ++i) std::memcpy(out + (done + i) * bytes, input + at, bytes);
+            at += bytes;
+        } else {
+            if ((inputBytes - at) / bytes < run) return false;
+            std::memcpy(out + done * bytes, input + at, run * bytes);
+            at += run * bytes;
+            // Literal pixels past the count belong to no output pixel: skip them.
+            at += (((packet & 0x7Fu) + 1u) - run) * bytes;
+        }
+        done += run;
+    }
+    return true;
+}
+
+} // namespace tga_file
+
+using namespace tga_file;
+
+std::uint64_t GetTgaDataSize(const STgaImage* image) {
+    if (image == nullptr || (image->state & kTgaHeaderRead) == 0) return 0;
+    const SLayout l = Layout(image);
+    const std::uint64_t pixels = std::uint64_t{l.width} * l.height * (l.bits / 8);
+    switch (l.imageType) {
+    case 1:
+    case 9: return std::uint64_t{l.mapCount} * (l.mapEntryBits / 8) + pixels;
+    case 2:
+    case 3:
+    case 10:
+    case 11: return pixels;
+    default: return 0;
+    }
+}
+
+void ResetTgaImage(STgaImage* image) {
+    if (image == nullptr) return;
+    if ((image->state & kTgaOwnsPixels) != 0) FreeBlock(image, image->pixels);
+    if ((image->state & kTgaOwnsStream) != 0 && image->stream != nullptr) image->stream->Close();
+    std::memset(image->header, 0, sizeof image->header);
+    image->stream = nullptr;
+    image->pixels = nullptr;
+    image->state = 0;
+}
+
+bool ReadTgaHeader(STgaImage* image, jxgl::IInputStream* stream, bool ownsStream, jxgl::IMemoryAllocator* allocator) {
+    if (image == nullptr || stream == nullptr) return false;
+    ResetTgaImage(image);
+    if (!ReadExact(stream, image->header, sizeof image->header)) return false;
+    if (image->Width() <= 0 || image->Height() <= 0) return false;
+    image->allocator = allocator;
+    image->stream = stream;
+    image->state = kTgaHeaderRead | (ownsStream ? kTgaOwnsStream : 0u);
+    return true;
+}
+
+bool DecodeTgaImage(STgaImage* image, std::uint32_t outputOrder) {
+    if (image == nullptr || (image->state & kTgaHeaderRead) == 0 || (image->state & kTgaDecodeStarted) != 0) return false;
+    image->state |= kTgaDecodeStarted;
+    if (image->pixels != nullptr || image->allocator == nullptr || image->stream == nullptr) return false;
+    const SLayout l = Layout(image);
+    const std::uint32_t base = l.imageType & ~8u;
+    const bool runLength = (l.imageType & 8u) != 0;
+    const std::uint32_t bytes = l.bits / 8;
+    const std::uint32_t entryBytes = l.mapEntryBits / 8;
+    // The decoded subset: indices of 1 or 2 bytes into 3- or 4-byte entries, true colour of
+    // 3 or 4 bytes, grey of 1 or 2 bytes.
+    const bool decodable = (base == 1 && (bytes == 1 || bytes == 2) && l.mapType == 1 && (entryBytes == 3 || entryBytes == 4)) ||
+                           (base == 2 && (bytes == 3 || bytes == 4)) || (base == 3 && (bytes == 1 || bytes == 2));
+    if (!decodable) return false;
+    const std::uint64_t pixelCount = std::uint64_t{l.width} * l.height;
+    image->pixels = static_cast<std::uint8_t*>(image->allocator->Allocate(pixelCount * 4, kPixelTag));
+    if (image->pixels == nullptr) return false;
+    image->state |= kTgaOwnsPixels;
+    image->outputOrder = outputOrder;
+    jxgl::IInputStream* stream = image->stream;
+    if (stream->Skip(l.idBytes) != l.idBytes) return false;
+    // A colour map this image does not use is skipped.
+    if (l.mapType == 1 && base != 1) {
+        const std::uint64_t mapBytes = std::uint64_t{l.mapCount} * ((l.mapEntryBits + 7) / 8);
+        if (stream->Skip(mapBytes) != mapBytes) return false;
+    }
+
+    std::uint8_t* map = nullptr;
+    std::uint8_t* decoded = nullptr;
+    bool ok = true;
+    const std::uint64_t mapBytes = base == 1 ? std::uint64_t{l.mapCount} * entryBytes : 0;
+    if (mapBytes != 0) {
+        map = static_cast<std::uint8_t*>(image->allocator->Allocate(mapBytes, kWorkTag));
+        ok = map != nullptr && ReadExact(stream, map, mapBytes);
+    }
+    if (ok && runLength) {
+        // The packets, read to the end: at most 1.3 times the data the header promises, or
+        // what coding every pixel in a packet of its own takes when that is more (small and
+        // noisy images), so a valid file always fits.
+        const std::uint64_t scaled = static_cast<std::uint64_t>(static_cast<float>(GetTgaDataSize(image)) * 1.3f);
+        const std::uint64_t limit = std::max(scaled, mapBytes + pixelCount * (bytes + 1));
+        const std::uint64_t room = limit > mapBytes ? limit - mapBytes : 0;
+        auto* input = static_cast<std::uint8_t*>(image->allocator->Allocate(room + 1, kWorkTag));
+        std::uint64_t got = 0;
+        ok = input != nullptr;
+        while (ok) {
+            const std::uint64_t want = std::min<std::uint64_t>(kChunkBytes, room + 1 - got);
+            if (want == 0) {
+                ok = false;  // more data than the block allows
+                break;
+            }
+            const std::uint64_t read = stream->ReadBytes(input, got, want);
+            got += read;
+            if (read < want) break;  // the stream ended
+        }
+        if (ok && got > room) ok = false;
+        if (ok) {
+            decoded = static_cast<std::uint8_t*>(image->allocator->Allocate(pixelCount * bytes + 1, kWorkTag));
+            ok = decoded != nullptr && ExpandRuns(input, got, decoded, pixelCount, bytes);
+        }
+        FreeBlock(image, input);
+    }
+    if (ok) {
+        CPixelSource source(stream, decoded, bytes, pixelCount);
+        // Placement: bit 4 right to left, bit 5 top row first; the output is top-first.
+        const bool rightToLeft = (l.descriptor & 0x10u) != 0;
+        const bool topFirst = (l.descriptor & 0x20u) != 0;
+        for (std::uint64_t row = 0; ok && row < l.height; ++row) {
+            const std::uint64_t outRow = topFirst ? row : l.height - 1 - row;
+            for (std::uint64_t column = 0; column < l.width; ++column) {
+                const std::uint8_t* p = source.Next();
+                if (p == nullptr) {
+                    ok = false;
+                    break;
+                }
+                std::uint8_t bgra[4] = {0, 0, 0, 0};
+                if (base == 1) {
+                    const std::uint32_t index = bytes == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
+                    // An index past the colour map gives a clear pixel.
+                    if (index < l.mapCount) {
+                        const std::uint8_t* e = map + std::uint64_t{index} * entryBytes;
+                        bgra[0] = e[0], bgra[1] = e[1], bgra[2] = e[2], bgra[3] = entryBytes == 4 ? e[3] : 255;
+                    }
+                } else if (base == 2) {
+                    bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = bytes == 4 ? p[3] : 255;
+                } else {
+                    bgra[0] = bgra[1] = bgra[2] = p[0];
+                    bgra[3] = bytes == 2 ? p[1] : 255;
+                }
+                const std::uint64_t outColumn = rightToLeft ? l.width - 1 - column : column;
+                Store(image->pixels + (outRow * l.width + outColumn) * 4, bgra, outputOrder);
+            }
+        }
+    }
+    FreeBlock(image, decoded);
+    FreeBlock(image, map);
+    if ((image->state & kTgaOwnsStream) != 0) {
+        stream->Close();
+        image->stream = nullptr;
+    }
+    return ok;
+}
+
+STgaImage* LoadTgaImage(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator) {
+    if (allocator == nullptr) return nullptr;
+    void* memory = allocator->Allocate(sizeof(STgaImage), kRecordTag);
+    if (memory == nullptr) return nullptr;
+    auto* image = new (memory) STgaImage{};
+    if (!ReadTgaHeader(image, &stream, false, allocator) || !DecodeTgaImage(image, 0)) {
+        ResetTgaImage(image);
+        allocator->Free(image);
+        return nullptr;
+    }
+    image->stream = nullptr;
+    // The handle word: the resource's first member is the image record itself.
+    STgaImage* self = image;
+    std::memcpy(image->header, &self, sizeof self);
+    return image;
+}
+
+void ReleaseTgaImage(STgaImage* image, jxgl::IMemoryAllocator* allocator) {
+    if (image == nullptr) return;
+    ResetTgaImage(image);
+    if (allocator != nullptr) allocator->Free(image);
+}
+
+// --- the resource type ---------------------------------------------------------------------
+
+bool CTgaFileTypeInfo::Attach(CQuonSystem* system) {
+    m_system = system;
+    return true;
+}
+
+void CTgaFileTypeInfo::Detach(CQuonSystem* system) {
+    if (m_system == system) m_system = nullptr;
+}
+
+const char** CTgaFileTypeInfo::GetName(const char** out) {
+    *out = "TGAFile";
+    return out;
+}
+
+std::uint32_t CTgaFileTypeInfo::GetHash() {
+    static const std::uint32_t hash = TypePathHash("TypeInfo::Resource::JXGL::TGAFile");
+    return hash;
+}
+
+std::uint32_t CTgaFileTypeInfo::GetParentHash(std::uint32_t index) {
+    static const std::uint32_t parent = TypePathHash("TypeInfo::Resource::JXGL");
+    return index == 0 ? parent : 0;
+}
+
+void* CTgaFileTypeInfo::Load(SResourceLoadRequest*, jxgl::IInputStream* stream) {
+    if (stream == nullptr || m_system == nullptr) return nullptr;
+    return LoadTgaImage(*stream, GetInstanceAllocator(m_system));
+}
+
+void CTgaFileTypeInfo::Release(SResourceLoadRequest*, void* data) {
+    if (m_system != nullptr) ReleaseTgaImage(static_cast<STgaImage*>(data), GetInstanceAllocator(m_system));
+}
+
+CTgaFileTypeInfo* GetTgaFileTypeInfo() {
+    static CTgaFileTypeInfo type;
+    return &type;
+}
+
+namespace tga_file {
+
+bool RegisterStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments&) {
+    return RegisterTypeInfo(system, step.hash, GetTgaFileTypeInfo());
+}
+
+} // namespace tga_file
+
+bool InstallTgaFileTypeRegistrationStep() {
+    return SetTypeRegistrationStep(GetTgaFileTypeInfo()->GetHash(), &tga_file::RegisterStep);
+}
+
+} // namespace quon
