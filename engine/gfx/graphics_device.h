@@ -314,6 +314,10 @@ public:
     void RecordShader(EShaderStage stage, CShaderProgram* program);
     /// Records constant data for a stage at a constant handle (whole words).
     bool RecordWriteConstants(EShaderStage stage, uint32_t handle, const void* data, uint32_t words);
+    /// Records `count` elements of `elementBytes` for the constant buffer at `handle` (from
+    /// its element 0); false (nothing recorded) when the command cannot be had.
+    bool RecordWriteConstantArray(EShaderStage stage, uint32_t handle, uint32_t elementBytes, uint32_t count,
+                                  const void* data);
     /// Records a draw of `vertexCount` vertices from `startVertex`.
     void RecordDraw(int32_t primitive, uint32_t startVertex, uint32_t vertexCount);
     /// Records a dispatch.

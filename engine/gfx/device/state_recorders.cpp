@@ -147,6 +147,21 @@ bool CGraphicsDevice::RecordWriteConstants(EShaderStage stage, uint32_t handle, 
     return true;
 }
 
+bool CGraphicsDevice::RecordWriteConstantArray(EShaderStage stage, uint32_t handle, uint32_t elementBytes,
+                                               uint32_t count, const void* data) {
+    const uint32_t s = static_cast<uint32_t>(stage);
+    const uint64_t bytes = uint64_t{elementBytes} * count;
+    if (s >= kShaderStageCount || elementBytes == 0 || elementBytes % 4 != 0 || elementBytes > 0xFFFF ||
+        count > 0xFFFF || bytes / 4 > 0xFFFF0000u || !EnsureRoom(static_cast<uint32_t>(bytes / 4) + 3))
+        return false;
+    const uint32_t head[3] = {
+        MakeCommandWord(static_cast<uint16_t>(G::WriteConstantArrayVS + kStageCommandOffset[s]), elementBytes), handle,
+        count << 16};
+    WriteRaw(head, 3);
+    WriteRaw(static_cast<const uint32_t*>(data), static_cast<uint32_t>(bytes / 4));
+    return true;
+}
+
 void CGraphicsDevice::RecordDraw(int32_t primitive, uint32_t startVertex, uint32_t vertexCount) {
     const uint32_t words[3] = {MakeCommandWord(G::Draw, static_cast<uint32_t>(primitive) & 0xFFFF), startVertex,
                                vertexCount};

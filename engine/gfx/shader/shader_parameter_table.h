@@ -23,6 +23,7 @@
 
 namespace jxgl {
 
+class CGraphicsDevice;
 class CShaderProgram;
 
 /// Element types of a parameter.
@@ -142,6 +143,22 @@ public:
     bool AttachBlock(uint32_t row, void* data, uint32_t size);
     bool AttachIndexedBlock(uint32_t row, void* block);
 
+    // --- uploads (the rows of `mask`, normally dirty AND bound) --------------------------
+    /// Records every stage's uploads of the masked rows (location form where a stage has a
+    /// location, else register form where it has a register base) and cleans their ranges.
+    /// The caller clears the dirty mask.
+    void FlushAllStages(CGraphicsDevice* device, uint64_t mask);
+    /// The same over a shared table's active rows, in list order.
+    void FlushActiveAllStages(CGraphicsDevice* device, uint64_t mask);
+    /// One stage, location form only; every masked row is cleaned, uploaded or not.
+    void FlushVertex(CGraphicsDevice* device, uint64_t mask);
+    void FlushPixel(CGraphicsDevice* device, uint64_t mask);
+    void FlushActiveVertex(CGraphicsDevice* device, uint64_t mask);
+    void FlushActivePixel(CGraphicsDevice* device, uint64_t mask);
+    /// Cleans the masked rows' ranges and records nothing.
+    void DiscardDirty(uint64_t mask);
+    void DiscardActiveDirty(uint64_t mask);
+
     void MarkDirty(uint32_t row) { dirtyMask |= uint64_t{1} << (row & 63); }
     bool IsDirty(uint32_t row) const { return (dirtyMask >> (row & 63) & 1u) != 0; }
 
@@ -155,6 +172,8 @@ public:
     uint32_t rowsPerStage[kStageCount];
 
 private:
+    template <class Visit>
+    void ForMaskedRows(bool active, uint64_t mask, Visit&& visit);
     bool Attach(uint32_t row, uint16_t source, void* data, uint32_t sizeWord, uint64_t bytes);
     void InitRows(const ParameterDescriptor* descriptor);
 };
