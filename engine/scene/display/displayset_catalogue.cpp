@@ -11,6 +11,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/displayset_setup.h"
+#include "engine/scene/display/shader_bind_tables_displayset.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/setting/setting_type_install.h"
 
@@ -128,7 +129,7 @@ const SDisplaysetTypeRow kRows[] = {
     {"Quadrangle", 0x295BCA80u, kDs, kQuadrangle, 1},
     {"QuadrangleEx", 0x37D6E4D3u, kDs, kQuadrangle, 1},
     {"ScreenLayoutFreeShape", 0x82C549B9u, kDs, kScreenShape, 1},
-    {"ShaderBindTables", 0x2EB03E5Fu, k3DFolderTypeHash, kBindTables, 1},
+    {"ShaderBindTables", kShaderBindTablesTypeHash, k3DFolderTypeHash, kBindTables, 1},
     {"StreamWaterRiver", 0x3BC0342Du, kDs, kRiver, 1},
     {"TriangleList", 0xA9B3C11Eu, kDs, kTriangleList, 1},
     {"Triangles", 0x63BA13CDu, kDs, kTriangles, 1},
@@ -209,6 +210,8 @@ bool CDisplaysetTypeInfo::Create(CTaskContext* context, CQuonSystem* system, COb
                                  const PropertyValueList* values) {
     using displayset_catalogue::CEmptyDisplaysetInstance;
     if (m_row->hash == kModelDisplaysetTypeHash) return CreateModelDisplayset(this, context, system, record, values);
+    if (m_row->hash == kShaderBindTablesTypeHash)
+        return CreateShaderBindTablesDisplayset(this, context, system, record, values);
     jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory = allocator != nullptr ? allocator->Allocate(sizeof(CEmptyDisplaysetInstance), displayset_catalogue::kTag)
                                         : nullptr;
@@ -225,6 +228,10 @@ bool CDisplaysetTypeInfo::Create(CTaskContext* context, CQuonSystem* system, COb
 void CDisplaysetTypeInfo::Destroy(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
     if (m_row->hash == kModelDisplaysetTypeHash) {
         DestroyModelDisplayset(this, context, system, record);
+        return;
+    }
+    if (m_row->hash == kShaderBindTablesTypeHash) {
+        DestroyShaderBindTablesDisplayset(this, context, system, record);
         return;
     }
     if (auto* instance = static_cast<DisplaysetInstance*>(record->instance)) {

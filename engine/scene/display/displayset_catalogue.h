@@ -22,6 +22,8 @@ inline constexpr std::uint32_t k3DFolderTypeHash = 0x0E63FCF8u;
 inline constexpr std::uint32_t kDisplaysetFolderTypeHash = 0x1EAC5978u;
 /// How engine code recognises a Model displayset.
 inline constexpr std::uint32_t kModelDisplaysetTypeHash = 0xD40B3C8Fu;
+/// TypeInfo::Object::3D::ShaderBindTables (beside the displayset folder, not in it).
+inline constexpr std::uint32_t kShaderBindTablesTypeHash = 0x2EB03E5Fu;
 inline constexpr std::uint32_t kLodModelDisplaysetTypeHash = 0x7EDA1FC0u;
 
 /// One property: its name and type code (element type in bits 24..27, count in 0..23).

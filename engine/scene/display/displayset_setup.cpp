@@ -2,12 +2,16 @@
 
 #include "engine/scene/display/displayset_setup.h"
 
+#include "engine/scene/display/destruction_model_displayset.h"
+#include "engine/scene/display/shader_bind_tables_displayset.h"
+
 #include "engine/core/data/animation_data_held_resources.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/render/vantor_renderer.h"
+#include "engine/scene/display/destruction_model_displayset.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/display/parameter_binding_set.h"
@@ -107,7 +111,13 @@ bool DestructionModelStep(const SDisplaysetSetupCall& call, std::uint32_t, std::
         }
         return true;
     }
-    if (step == 1) return Builders().BindDestructionModelShaders(call) && *call.failed == 0;
+    if (step == 1) {
+        // The type's own binding when its instance is the destruction model's, else the
+        // installed builder's.
+        if (auto* destruction = dynamic_cast<DestructionModelInstance*>(call.Instance()))
+            return BindDestructionModelShaders(destruction, call.system, call.context, call.failed) && *call.failed == 0;
+        return Builders().BindDestructionModelShaders(call) && *call.failed == 0;
+    }
     SDisplaysetSetupMembers* m = Members(call);
     return m == nullptr || WaitForObject(call, m->stepObject);
 }
@@ -171,6 +181,7 @@ bool LodModelStep(const SDisplaysetSetupCall& call, std::uint32_t, std::uint32_t
 }
 
 bool ShaderBindTablesStep(const SDisplaysetSetupCall& call, std::uint32_t, std::uint32_t) {
+    if (auto* own = dynamic_cast<ShaderBindTablesInstance*>(call.Instance())) return SetUpShaderBindTables(call, own);
     if (!WaitForResources(call)) return false;
     SDisplaysetSetupMembers* m = Members(call);
     if (m == nullptr || m->tables == nullptr) return true;

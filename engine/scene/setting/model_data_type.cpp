@@ -1,0 +1,61 @@
+// The model data resource type; see model_data_type.h.
+
+#include "engine/scene/setting/model_data_type.h"
+
+#include "engine/core/system/quon_system.h"
+#include "engine/core/resource/resource_load_request.h"
+#include "engine/gfx/graphics_device.h"
+#include "engine/scene/setting/model_render_set.h"
+
+namespace quon {
+
+namespace model_data_type {
+
+bool RegisterStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments& arguments) {
+    const bool off = arguments.options != nullptr && (arguments.options->flags & kDisableModelGroupBuffer) != 0;
+    // Both forms register the same path; the one the options ask for is made on first use.
+    static CModelDataTypeInfo s_off(step, 1);
+    static CModelDataTypeInfo s_on(step, 0);
+    return RegisterTypeInfo(system, kModelDataResourceTypeHash, off ? &s_off : &s_on);
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+} // namespace model_data_type
+
+uint32_t CModelDataLoadCallbacks::HashName(const char* text, uint32_t maxLength) {
+    if (text != nullptr && maxLength > 1 && text[0] == '@' && model_data_type::HexDigit(text[1]) >= 0) {
+        uint32_t value = 0;
+        for (uint32_t i = 1; i < maxLength && i <= 8; ++i) {
+            const int digit = model_data_type::HexDigit(text[i]);
+            if (digit < 0) break;
+            value = value << 4 | static_cast<uint32_t>(digit);
+        }
+        return value;
+    }
+    return jxgl::HashModelName(text, maxLength);
+}
+
+void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
+    if (request == nullptr || request->system == nullptr || stream == nullptr) return nullptr;
+    jxgl::IMemoryAllocator* allocator = GetInstanceAllocator(request->system);
+    CModelDataLoadCallbacks callbacks(allocator);
+    return LoadModelRenderSet(stream, jxgl::GetGraphicsDevice(), allocator, &callbacks);
+}
+
+void CModelDataTypeInfo::Release(SResourceLoadRequest*, void* data) {
+    DestroyModelRenderSet(static_cast<ModelRenderSet*>(data));
+}
+
+bool InstallModelDataTypeRegistrationStep() {
+    return SetTypeRegistrationStep(kModelDataResourceTypeHash, &model_data_type::RegisterStep);
+}
+
+void RemoveModelDataTypeRegistrationStep() { SetTypeRegistrationStep(kModelDataResourceTypeHash, nullptr); }
+
+} // namespace quon
