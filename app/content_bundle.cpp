@@ -146,6 +146,12 @@ void RefreshScenarioCache(SBundleState& state) {
 
 using namespace content_bundle;
 
+bool IsContentPackPresent(int32_t pack) {
+    const SBundleState* state = BundleState();
+    if (state == nullptr || pack < 0 || pack >= kBundlePackCount) return false;
+    return ((state->packBitmap[pack / 64] >> (pack % 64)) & 1u) != 0;
+}
+
 SBundleState* BundleState() { return g_state; }
 
 CDownloadableContentManager& BundleContentManager() {

@@ -81,6 +81,10 @@ SBundleState* CreateBundleState(jxgl::CCoreServices* services);
 /// Stops the worker and frees the state.
 void DestroyBundleState(SBundleState*& state);
 
+/// Whether pack `pack` (0..415) was present at the last check of the process's state (false
+/// without a state or for a pack outside the range).
+bool IsContentPackPresent(int32_t pack);
+
 /// One whole check on the process's state (the worker's body).
 void RunBundleCheck();
 /// One whole check on `state`.

@@ -2,6 +2,10 @@
 
 #include "app/engine_setup.h"
 
+#include "app/app_globals.h"
+#include "app/app_settings.h"
+#include "app/display_modes.h"
+
 #include "engine/ai/bt/system/behavior_tree_globals.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/allocator_front16.h"
@@ -151,6 +155,34 @@ void FillGameEngineSetup(SEngineSetup& setup, const SGameEngineRecords& records)
     setup.systemExtra = nullptr;
 }
 
+void FillDeviceSetupRecord(jxgl::SGraphicsDeviceSetup& record, const SAppSettings* settings) {
+    jxgl::InitDeviceCreateParams(record);  // the defaults, with the backend chosen at start-up
+    record.createFlags = 0;
+    record.contextConfig = jxgl::ContextConfig{32, 100, 100, 100, 100};
+    record.existingDevice = nullptr;
+    record.loaderAllocator = nullptr;
+    record.viewOptions = 1;
+    record.multithreadProtect = 1;
+    jxgl::DeviceRuntimeParams& runtime = record.runtime;
+    runtime.window = settings != nullptr ? reinterpret_cast<uint64_t>(settings->hWnd) : 0;
+    jxgl::ContextResourceConfig& resources = runtime.resources;
+    resources.batchVertexCapacity = 1024;
+    resources.timestampQueriesPerFrame = 128;
+    resources.commandBufferBytes = 0x800000;
+    resources.largeCommandsPerFlush = 32;
+    resources.ringSize = 128;
+    resources.dispatcherPriority = 3;
+    resources.dispatcherStackBytes = 0x10000;
+    resources.fencesPerFrame = 32;
+    resources.pendingCapacity = 1024;
+    resources.markersAtExecution = 0;
+    resources.replayOnImmediate = 1;
+    resources.noAnnotation = 0;
+    resources.pipelineStatisticsQueriesPerFrame = 2;
+    runtime.windowed = settings != nullptr ? settings->isWindowed : 1;
+    runtime.lockMappedAccess = 1;
+}
+
 void FreeEngineArena() {
     if (g_arena == nullptr) return;
     GetAppHeap(6).Free(g_arena);
@@ -167,6 +199,11 @@ quon::CQuonSystem* CreateEngineSystem(quon::impl_jxgl::IApplication* application
     static const SGameEngineRecords s_records;
     SEngineSetup setup;
     FillGameEngineSetup(setup, s_records);
+    // Record B lives for the call: the device copies what it keeps.
+    jxgl::SGraphicsDeviceSetup deviceSetup;
+    FillDeviceSetupRecord(deviceSetup, g_appSettings);
+    if (g_appSettings != nullptr) DetectMonitor(*g_appSettings);
+    setup.deviceSetup = &deviceSetup;
     setup.rendererCreator = &s_baseCreator;
     setup.arenaBase = g_arena;
     setup.application = application;
@@ -231,13 +268,19 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     if (objects.script == nullptr) return nullptr;
     SetupTrace("+script environment");
 
-    // 7. Graphics device.
-    if (setup.deviceCreateCallback != nullptr) {
-        objects.device = setup.deviceCreateCallback(setup.deviceSetup, objects.mainAllocator, setup.deviceCreateData);
+    // 7. Graphics device, from record B (the device defaults without one); the loader
+    // allocator, when none, is the second shared allocator.
+    jxgl::SGraphicsDeviceSetup deviceSetup;
+    if (setup.deviceSetup != nullptr) {
+        deviceSetup = *setup.deviceSetup;
     } else {
-        jxgl::DeviceCreateParams params;
-        jxgl::InitDeviceCreateParams(params);
-        objects.device = jxgl::CreateGraphicsDevice(&params, objects.mainAllocator);
+        jxgl::InitDeviceCreateParams(deviceSetup);
+    }
+    if (deviceSetup.loaderAllocator == nullptr) deviceSetup.loaderAllocator = objects.shared[1];
+    if (setup.deviceCreateCallback != nullptr) {
+        objects.device = setup.deviceCreateCallback(&deviceSetup, objects.mainAllocator, setup.deviceCreateData);
+    } else {
+        objects.device = jxgl::CreateGraphicsDevice(&deviceSetup, objects.mainAllocator);
     }
     if (objects.device == nullptr) return nullptr;
     SetupTrace("+graphics device");
@@ -349,6 +392,14 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     systemSetup.soundSceneManager = objects.soundScene;
     systemSetup.profilerCounters = meters;
     systemSetup.profilerCounterCount = static_cast<uint8_t>(kProfilingMeterCount);
+    systemSetup.extras.scriptEnvironment = objects.script;
+    systemSetup.extras.extraObject = nullptr;
+    systemSetup.extras.flagA = setup.systemFlagA;
+    systemSetup.extras.flagB = setup.systemFlagB;
+    systemSetup.extras.value = setup.systemValue;
+    systemSetup.extras.flagC = setup.systemFlagC;
+    systemSetup.extras.actModuleSupport = objects.actModule;
+    systemSetup.extras.extra = setup.systemExtra;
     objects.system = NewFrom<quon::CQuonSystem>(services, systemSetup);
     if (objects.system == nullptr) return nullptr;
     SetupTrace("+system");

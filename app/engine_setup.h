@@ -145,6 +145,14 @@ struct SEngineSetup {
 /// Points `setup` at the game's records (values as the game gives them).
 void FillGameEngineSetup(SEngineSetup& setup, const SGameEngineRecords& records);
 
+struct SAppSettings;
+/// Record B, the graphics device's set-up: the device defaults, then the game's values (the
+/// stack and cache sizes, multithread protection with replay on the immediate context and
+/// locked mapping, 128 timestamp queries, an 8 MiB command buffer, 32 fences, two pipeline
+/// statistics queries per frame), the main window and the windowed flag of `settings` (none:
+/// no window, windowed). The allocator value stays none: the set-up fills it in.
+void FillDeviceSetupRecord(jxgl::SGraphicsDeviceSetup& record, const SAppSettings* settings);
+
 /// A locked engine heap and the lock object it holds.
 struct SEngineHeap {
     jxgl::CLockObject* lock = nullptr;

@@ -22,9 +22,13 @@
 #include "app/app_renderer.h"
 #include "app/display_modes.h"
 #include "game/act/act_resource_lists.h"
+#include "game/act/damage_rates.h"
+#include "game/battle/alg_behavior_manager.h"
 #include "game/battle/battle_services.h"
 #include "game/battle/scenario_event_player.h"
+#include "game/data/save/battle_snapshot.h"
 #include "game/data/save/save_manager.h"
+#include "game/data/progress/voice_message_text.h"
 #include "game/flow/game_state_manager.h"
 #include "game/online/online_manager.h"
 #include "game/data/progress/player_progress.h"
@@ -34,6 +38,7 @@
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
 #include "game/view/view_manager.h"
+#include "platform/base/log.h"
 #include "platform/fs/path_map.h"
 #include "platform/os/time.h"
 
@@ -86,6 +91,26 @@ void LoadParameterTables() {
         std::memcpy(g_parameterTables[i], loaded, size < bytes ? size : bytes);
         heap->Free(loaded);
     }
+}
+
+// The percent damage rates from the battle parameters (the second table).
+void DeriveDamageCoefficients() {
+    UpdatePercentDamageRates(reinterpret_cast<const int32_t*>(g_parameterTables[1]), kParameterTableWords[1]);
+}
+
+// Reads archive entry 881 into a buffer of the file-data heap and loads it as the battle
+// behaviour tree; the buffer goes back to the heap either way.
+void LoadBattleBehaviourTree(CAlgBehaviorManager& manager) {
+    CLinkDataArchive* archive = LinkDataArchive();
+    jxgl::IMemoryAllocator* heap = GameFileDataHeap();
+    if (archive == nullptr || heap == nullptr) return;
+    const uint64_t size = archive->GetEntrySize(CAlgBehaviorManager::kTreeEntry);
+    void* bytes = size != 0 ? archive->Load(CAlgBehaviorManager::kTreeEntry, nullptr, 0, 0, heap) : nullptr;
+    if (bytes == nullptr) return;
+    if (!manager.LoadTree(bytes, size)) {
+        platform::Log(platform::LogLevel::Warning, "battle: the behaviour tree of entry 881 was refused");
+    }
+    heap->Free(bytes);
 }
 
 void FreeParameterTables() {
@@ -205,6 +230,7 @@ bool StartGameSystems(SGameSystems& systems) {
     Trace("+work thread manager");
     if (GetGameStateManager() == nullptr && CGameStateManager::Create()) Trace("+game states");
     LoadParameterTables();
+    DeriveDamageCoefficients();
     Trace("+parameter tables");
 
     if (!systems.tablesUp) {
@@ -217,6 +243,7 @@ bool StartGameSystems(SGameSystems& systems) {
         systems.saveDataUp = true;
     }
     Trace("+save data");
+    if (GetBattleSnapshot() == nullptr && CreateBattleSnapshot()) Trace("+battle snapshot");
     if (GetMovieManager() == nullptr) {
         void* memory = GetAppHeap(0).AllocateZeroed(sizeof(CMovieManager), kSystemsTag);
         if (memory != nullptr) {
@@ -231,6 +258,14 @@ bool StartGameSystems(SGameSystems& systems) {
     if (systems.bundleChecker == nullptr) systems.bundleChecker = CreateBundleState(services);
     Trace("+bundle checker");
     if (GetOnlineManager() == nullptr && COnlineManager::Create(g_connectLobbyId)) Trace("+online manager");
+    if (VoiceMessageText() == nullptr) {
+        SetVoiceTextPackQuery(&IsContentPackPresent);
+        if (InitVoiceMessageText()) {
+            Trace("+voice texts");
+        } else {
+            FreeVoiceMessageText();  // a half-made pair is not kept
+        }
+    }
     MountDataDrive(systems, services);
     return true;
 }
@@ -239,6 +274,11 @@ void StopGameSystems(SGameSystems& systems) {
     if (systems.dataDrive) {
         systems.dataDrive = false;  // the mount goes with the file system
         Trace("-data drive");
+    }
+    if (VoiceMessageText() != nullptr) {
+        FreeVoiceMessageText();
+        SetVoiceTextPackQuery(nullptr);
+        Trace("-voice texts");
     }
     if (GetOnlineManager() != nullptr) {
         COnlineManager::Destroy();
@@ -263,6 +303,10 @@ void StopGameSystems(SGameSystems& systems) {
         movies->~CMovieManager();
         GetAppHeap(0).Free(movies);
         Trace("-movie manager");
+    }
+    if (GetBattleSnapshot() != nullptr) {
+        DestroyBattleSnapshot();
+        Trace("-battle snapshot");
     }
     if (systems.saveDataUp) {
         StopSaveDataSystems();
@@ -386,7 +430,11 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         GetUIManager()->Initialize();
         Trace("+ui manager");
     }
+    // No scenario is chosen yet: the load leaves both voice text tables empty.
+    if (VoiceMessageText() != nullptr) LoadScenarioVoiceText(-1);
     if (GetCharacterResourceLists() == nullptr && CreateCharacterResourceLists()) Trace("+character lists");
+    if (SCharacterResourceLists* lists = GetCharacterResourceLists()) KeepCharacterSharedObject(*lists, g_application.system);
+    DeriveDamageCoefficients();
     if (GetEffectManager() == nullptr && CEffectManager::Create()) Trace("+effect manager");
     if (GetStageManager() == nullptr && CStageManager::Create()) {
         systems.stageManager = GetStageManager();
@@ -408,7 +456,8 @@ void StopGameSystemsEarly(SGameSystems& systems) {
         CEffectManager::Destroy();
         Trace("-effect manager");
     }
-    if (GetCharacterResourceLists() != nullptr) {
+    if (SCharacterResourceLists* lists = GetCharacterResourceLists()) {
+        ReleaseCharacterSharedObject(*lists, g_application.system);
         DestroyCharacterResourceLists();
         Trace("-character lists");
     }
@@ -466,6 +515,10 @@ bool StartBattleSystems(SGameSystems& systems) {
     }
     if (CEffectManager* effects = GetEffectManager()) effects->PrepareBattle();
     if (GetBattleAIWorld() == nullptr && CBattleAIWorld::Create()) GetBattleAIWorld()->started = 1;
+    // The behaviour manager over heap 3, then the battle tree of archive entry 881.
+    CAlgBehaviorManager& behaviours = GetBehaviorManager();
+    behaviours.Reset();
+    if (behaviours.Start(&GetAppHeap(3))) LoadBattleBehaviourTree(behaviours);
     CActDataMgr::Create(kCharacterLimits, kCharacterListCapacity, kCharacterModelCapacity);
     if (CActDataMgr* characters = GetCharacterManager()) characters->Start();
     systems.battleSystemsUp = 1;
@@ -475,12 +528,17 @@ bool StartBattleSystems(SGameSystems& systems) {
 
 void StopBattleSystems(SGameSystems& systems) {
     if (systems.battleSystemsUp != 1) return;
-    if (CUIManager* ui = GetUIManager()) ui->SetLayoutRequestsDeferred(true);
+    if (CUIManager* ui = GetUIManager()) {
+        ui->SetLayoutRequestsDeferred(true);
+        CActDataMgr* characters = GetCharacterManager();
+        if ((ui->slotFlags[12] & 4u) != 0 && characters != nullptr) characters->RunBattleEndSteps();
+    }
     if (CEventManager* events = GetEventManager(); events != nullptr && (IsEventSceneRunning() || events->IsRunning())) {
         events->Stop();
     }
     if (CUIManager* ui = GetUIManager()) {
         for (uint32_t slot : {4u, 5u, 3u}) ui->ReleaseObject(slot);
+        ui->ReloadObjectLayouts(1);
         ui->SetLayoutRequestsDeferred(false);
     }
     if (CActDataMgr* characters = GetCharacterManager()) characters->Stop();
@@ -491,6 +549,7 @@ void StopBattleSystems(SGameSystems& systems) {
         lists->actions.Clear();
     }
     CActDataMgr::Destroy();
+    GetBehaviorManager().Reset();
     CBattleAIWorld::Destroy();
     if (CEffectManager* effects = GetEffectManager()) effects->ReleaseBattleObjects();
     systems.battleSystemsUp = 0;
@@ -516,16 +575,13 @@ void StepGameFlow(SGameSystems& systems) {
         systems.graphicsSettings[0].resolutionIndex = GetRegistrySettings().Resolution;
     }
     if (SAchievementProgress* achievements = AchievementProgress()) achievements->Step();
-    if (SGameSoundManagers* sound = GetGameSoundManagers(); sound != nullptr && sound->ready != 0) {
-        ++sound->updates;
-        std::memset(sound->playFlags, 0, sizeof sound->playFlags);
-    }
+    const float step = 1.0f / (g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f);
+    UpdateGameSound(step);
     if (g_padInputManager != nullptr) {
         UpdatePlayerPads(g_padInputManager);
         MapPadFunctions(g_padInputManager);
     }
     if (systems.backRead != nullptr) systems.backRead->Update();
-    const float step = 1.0f / (g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f);
     CGameStateManager* states = GetGameStateManager();
     if (states != nullptr) {
         states->ApplyRequests();

@@ -2,6 +2,11 @@
 
 #include "game/act/act_resource_lists.h"
 
+#include "engine/core/object/object_record.h"
+#include "engine/core/resource/resource_entry.h"
+#include "engine/core/system/quon_system.h"
+#include "platform/os/time.h"
+
 namespace act_resource_lists {
 SCharacterResourceLists* g_lists = nullptr;
 CActDataMgr* g_manager = nullptr;
@@ -41,3 +46,27 @@ void CActDataMgr::Destroy() {
 }
 
 CActDataMgr* GetCharacterManager() { return g_manager; }
+
+void KeepCharacterSharedObject(SCharacterResourceLists& lists, quon::CQuonSystem* system) {
+    if (system == nullptr || lists.keptObject != nullptr) return;
+    quon::CResourceHeader* database = system->FindResourceByHash(kCharacterDatabaseResource);
+    if (database == nullptr) return;
+    quon::AddResourceRef(database, system);
+    database->WaitLoaded(nullptr, system);
+    quon::CObjectRecord* object = system->CreateObjectFromResource(nullptr, database, kCharacterSharedObject);
+    if (object != nullptr) {
+        while (!object->ProceedSetup(nullptr, system)) platform::os::Sleep(0);
+        if (object->instance == nullptr) {
+            object->Release(nullptr, system);
+            object = nullptr;
+        }
+    }
+    lists.keptObject = object;
+    quon::ReleaseResourceRef(database, system);
+}
+
+void ReleaseCharacterSharedObject(SCharacterResourceLists& lists, quon::CQuonSystem* system) {
+    auto* object = static_cast<quon::CObjectRecord*>(lists.keptObject);
+    lists.keptObject = nullptr;
+    if (object != nullptr && system != nullptr) object->Release(nullptr, system);
+}

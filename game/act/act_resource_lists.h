@@ -35,6 +35,21 @@ struct SCharacterResourceLists : public CMemoryBase<1> {
     void* keptObject = nullptr;  ///< the start-up object the lists keep
 };
 
+namespace quon {
+class CQuonSystem;
+}
+
+/// The object database resource and the entry of the object the lists keep for the run.
+inline constexpr uint32_t kCharacterDatabaseResource = 0x43AE6F41u;
+inline constexpr uint32_t kCharacterSharedObject = 0x5F773EABu;
+/// Creates the kept object: resource 0x43AE6F41 is referenced and waited for, the object of
+/// its entry 0x5F773EAB is created and waited for, and kept when it has an instance (released
+/// otherwise); the resource reference is dropped. Nothing without a system or the resource,
+/// or when an object is kept already.
+void KeepCharacterSharedObject(SCharacterResourceLists& lists, quon::CQuonSystem* system);
+/// Releases the kept object (its reference is dropped through `system`).
+void ReleaseCharacterSharedObject(SCharacterResourceLists& lists, quon::CQuonSystem* system);
+
 /// Makes the process-wide lists; false when they cannot be allocated. Nothing when made.
 bool CreateCharacterResourceLists();
 void DestroyCharacterResourceLists();
@@ -51,11 +66,14 @@ public:
 
     void Start() { running = 1; }
     void Stop() { running = 0; }
+    /// The character code's two battle-end steps (run when the battle UI is shown at the stop).
+    void RunBattleEndSteps() { battleEndSteps += 2; }
 
     uint32_t limits[kLimitCount] = {};
     uint32_t motionCapacity = 0;
     uint32_t modelCapacity = 0;
     uint8_t running = 0;
+    uint32_t battleEndSteps = 0;
 
 private:
     CActDataMgr() = default;

@@ -2,6 +2,8 @@
 
 #include "game/battle/battle_services.h"
 
+#include <cstring>
+
 namespace battle_services {
 SGameSoundManagers* g_sound = nullptr;
 CEffectManager* g_effects = nullptr;
@@ -26,6 +28,51 @@ bool CreateGameSoundManagers() {
 void DestroyGameSoundManagers() { Delete(g_sound); }
 SGameSoundManagers* GetGameSoundManagers() { return g_sound; }
 
+bool UpdateGameSound(float step) {
+    SGameSoundManagers* sound = g_sound;
+    if (sound == nullptr || sound->ready == 0) return false;
+    ++sound->updates;
+    sound->lastStep = step;
+    for (uint32_t i = 0; i < SGameSoundManagers::kSeChannels; ++i) {
+        if (sound->seChannelHandles[i] == 0 || (sound->seVoiceStates[i] & SGameSoundManagers::kSeKeepStates) != 0) {
+            continue;
+        }
+        sound->seChannelHandles[i] = 0;
+        sound->seReleaseValues[i] = SGameSoundManagers::kSeReleaseValue;
+    }
+    std::memset(sound->playFlags, 0, sizeof sound->playFlags);
+    ++sound->voiceUpdates;
+    if (sound->deviceChanged != 0) {
+        sound->deviceChanged = 0;
+        ++sound->reinitialisations;
+    }
+    return true;
+}
+
+bool SEffectJobRing::Push(const SEffectJob& job) {
+    if (job.object == nullptr || count == kCapacity) return false;
+    jobs[(head + count) % kCapacity] = job;
+    ++count;
+    return true;
+}
+
+uint32_t SEffectJobRing::ReleaseAll() {
+    const uint32_t released = count;
+    for (; count != 0; --count) {
+        SEffectJob& job = jobs[head];
+        if (job.release != nullptr) job.release(job.object);
+        job = SEffectJob{};
+        head = (head + 1) % kCapacity;
+    }
+    head = 0;
+    return released;
+}
+
+void CEffectManager::ReleaseBattleObjects() {
+    for (SEffectJobRing& ring : jobRings) ring.ReleaseAll();
+    battle = 0;
+}
+
 bool CEffectManager::Create() {
     if (g_effects == nullptr) g_effects = new CEffectManager();
     return g_effects != nullptr;
@@ -41,16 +88,8 @@ void CStageManager::Destroy() { Delete(g_stage); }
 CStageManager* GetStageManager() { return g_stage; }
 
 bool CBattleAIWorld::Create() {
-    if (g_ai != nullptr) return true;
-    g_ai = new CBattleAIWorld();
-    if (g_ai == nullptr) return false;
-    g_ai->behaviourBuffer =
-        GetAppHeap(3).Allocate(kBehaviourBufferBytes, SAllocTag{kBehaviourRequester, 0, nullptr});
-    return true;
+    if (g_ai == nullptr) g_ai = new CBattleAIWorld();
+    return g_ai != nullptr;
 }
-void CBattleAIWorld::Destroy() {
-    if (g_ai == nullptr) return;
-    if (g_ai->behaviourBuffer != nullptr) GetAppHeap(3).Free(g_ai->behaviourBuffer);
-    Delete(g_ai);
-}
+void CBattleAIWorld::Destroy() { Delete(g_ai); }
 CBattleAIWorld* GetBattleAIWorld() { return g_ai; }

@@ -17,28 +17,64 @@
 struct SGameSoundManagers : public CMemoryBase<0> {
     static constexpr uint32_t kSeChannels = 112;
     static constexpr uint32_t kSoundRows = 1524;
-    uint32_t seChannelHandles[kSeChannels] = {};
+    /// Voice state bits that keep an SE channel: 0x01, 0x02 and 0x20 (starting, playing, held).
+    static constexpr uint32_t kSeKeepStates = 0x23;
+    /// The value a finished SE channel is released with.
+    static constexpr float kSeReleaseValue = 0.5f;
+
+    uint32_t seChannelHandles[kSeChannels] = {};  ///< 0: the channel is free
+    uint32_t seVoiceStates[kSeChannels] = {};     ///< the channel's voice state bits
+    float seReleaseValues[kSeChannels] = {};      ///< the value the channel was last released with
     uint8_t playFlags[kSoundRows] = {};
     uint8_t seStarted = 0;
     uint8_t ready = 0;       ///< the application sound manager's ready byte
     uint8_t bgmPlaying = 0;
-    uint64_t updates = 0;
+    uint8_t deviceChanged = 0;  ///< set by the sound library when the output device changed
+    uint64_t updates = 0;       ///< BGM updates
+    float lastStep = 0.0f;      ///< the frame step of the last BGM update
+    uint64_t voiceUpdates = 0;
+    uint32_t reinitialisations = 0;  ///< reinitialisations after a device change
 };
+/// One frame of the game's sound, when the managers exist and are ready: the BGM update with
+/// `step`; every SE channel with a sound handle whose voice state has none of the bits 0x23
+/// is released with 0.5; the 1524 play flags are cleared; the voice manager's update; after
+/// a device change the sound library is reinitialised. False when nothing ran.
+bool UpdateGameSound(float step);
 /// Makes the SE, BGM and voice managers and the application sound manager, and starts the SE
 /// manager; false when they cannot be allocated.
 bool CreateGameSoundManagers();
 void DestroyGameSoundManagers();
 SGameSoundManagers* GetGameSoundManagers();
 
+/// One queued effect job: the object it works on and how that object is released.
+struct SEffectJob {
+    void* object = nullptr;
+    void (*release)(void* object) = nullptr;
+};
+
+/// A ring of queued effect jobs (the effect manager has two).
+struct SEffectJobRing {
+    static constexpr uint32_t kCapacity = 256;
+    SEffectJob jobs[kCapacity] = {};
+    uint32_t head = 0;   ///< the oldest queued job
+    uint32_t count = 0;
+    /// Queues a job; false when the ring is full or the job has no object.
+    bool Push(const SEffectJob& job);
+    /// Releases every queued object, oldest first, and empties the ring; answers how many.
+    uint32_t ReleaseAll();
+};
+
 /// The effect manager (heap 5).
 class CEffectManager : public CMemoryBase<5> {
 public:
     static bool Create();
     static void Destroy();
-    /// The battle's preparation and part, and the release of its objects.
+    /// The battle's preparation and part, and the release of its objects: the two job rings
+    /// release every queued object first.
     void PrepareBattle() { battle = 1; }
-    void ReleaseBattleObjects() { battle = 0; }
+    void ReleaseBattleObjects();
     uint8_t battle = 0;
+    SEffectJobRing jobRings[2];
 
 private:
     CEffectManager() = default;
@@ -60,16 +96,17 @@ private:
 };
 CStageManager* GetStageManager();
 
-/// The battle AI world (heap 3) and its behaviour buffer (512000 bytes, requester 4302).
+/// The battle AI world (heap 3). Its behaviour trees are the behaviour manager's
+/// (alg_behavior_manager.h).
 class CBattleAIWorld : public CMemoryBase<3> {
 public:
-    static constexpr uint64_t kBehaviourBufferBytes = 512000;
-    static constexpr uint16_t kBehaviourRequester = 4302;
+    /// What the world holds when it is freed: navigator agents, groups, units and officers.
+    static constexpr uint32_t kGroups = 200;
+    static constexpr uint32_t kUnits = 1200;
+    static constexpr uint32_t kOfficers = 454;
     static bool Create();
-    /// Frees the behaviour buffer, the loaded tree and the world.
+    /// Destroys the navigator agents, the groups, units and officers, then frees the world.
     static void Destroy();
-    void* behaviourBuffer = nullptr;
-    void* behaviourTree = nullptr;  ///< the battle behaviour tree (archive entry 881), or null
     uint8_t started = 0;
 
 private:

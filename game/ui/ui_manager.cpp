@@ -24,6 +24,7 @@ bool CUIManager::CreateObject(uint32_t id, uint32_t slot) {
     if (slot >= kSlotCount || id == 0 || id > kMaxObjectId || slots[slot] != 0) return false;
     slots[slot] = id;
     slotFlags[slot] = 0;
+    objectLayouts[slot] = SUIObjectLayouts{};
     return true;
 }
 
@@ -31,4 +32,22 @@ void CUIManager::ReleaseObject(uint32_t slot) {
     if (slot >= kSlotCount) return;
     slots[slot] = 0;
     slotFlags[slot] = 0;
+    objectLayouts[slot] = SUIObjectLayouts{};
+}
+
+bool CUILayoutResourceList::RequestLoadWithFlag(uint32_t id, uint32_t flag) {
+    if (id >= kLayoutCount) return false;
+    requestFlags[id] = flag;
+    ++requests;
+    return true;
+}
+
+void CUIManager::ReloadObjectLayouts(uint32_t slot) {
+    if (slot >= kSlotCount || slots[slot] == 0) return;
+    SUIObjectLayouts& object = objectLayouts[slot];
+    if (object.reload != 0) {
+        for (uint16_t id : object.layoutIds) layoutResources.RequestLoadWithFlag(id, kReloadFlag);
+        object.reload = 0;
+    }
+    ++object.resets;
 }

@@ -21,6 +21,25 @@ struct SUILists : public CMemoryBase<4> {
     uint32_t second[32] = {};
 };
 
+/// The UI's layout resource list: a load request per layout id (0..1077) with its flag value.
+class CUILayoutResourceList {
+public:
+    static constexpr uint32_t kLayoutCount = 1078;
+    /// Requests layout `id` with `flag`; false (nothing recorded) for an id past 1077.
+    bool RequestLoadWithFlag(uint32_t id, uint32_t flag);
+    uint32_t requestFlags[kLayoutCount] = {};  ///< the flag of the last request, 0 none
+    uint32_t requests = 0;
+};
+
+/// The state of one UI slot's object that the battle stop reads: the layouts it uses, whether
+/// they must be loaded again, and its resets.
+struct SUIObjectLayouts {
+    static constexpr uint32_t kLayouts = 36;
+    uint16_t layoutIds[kLayouts] = {};
+    uint8_t reload = 0;    ///< the reload flag
+    uint32_t resets = 0;
+};
+
 /// The UI manager (see the file comment).
 class CUIManager : public CMemoryBase<4> {
 public:
@@ -38,6 +57,12 @@ public:
     bool CreateObject(uint32_t id, uint32_t slot);
     /// Releases the object of `slot`.
     void ReleaseObject(uint32_t slot);
+    /// When the object of `slot` has its reload flag: each of its 36 layouts is requested
+    /// again with flag value 19 and the flag is cleared; then the object's reset. Nothing for
+    /// an empty slot.
+    void ReloadObjectLayouts(uint32_t slot);
+    /// The flag value layouts are requested again with.
+    static constexpr uint32_t kReloadFlag = 19;
     void FrameUpdate() { ++frames; }
 
     uint32_t slots[kSlotCount] = {};      ///< UI object id per slot, 0 empty
@@ -45,6 +70,8 @@ public:
     uint8_t topScreens[15] = {};
     uint8_t table[120] = {};
     float neutralColour[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    SUIObjectLayouts objectLayouts[kSlotCount];
+    CUILayoutResourceList layoutResources;
     uint8_t initialized = 0;
     uint8_t layoutRequestsDeferred = 0;
     uint64_t frames = 0;

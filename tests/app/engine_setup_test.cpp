@@ -5,6 +5,8 @@
 #include "app/engine_setup.h"
 
 #include "app/app_renderer.h"
+#include "app/app_settings.h"
+#include "game/memory/app_memory_allocator.h"
 #include "app/application.h"
 #include "engine/core/memory/allocator_front16.h"
 #include "engine/core/memory/shared_memory_allocator.h"
@@ -35,6 +37,13 @@ void Record(const char* step) { g_steps.emplace_back(step); }
 jxgl::CGraphicsDevice* MakeNullDevice(const jxgl::SGraphicsDeviceSetup*, jxgl::IMemoryAllocator* allocator, void*) {
     const jxgl::DeviceCreateParams params = test::SmallDeviceParams();
     return jxgl::CreateGraphicsDevice(&params, allocator);
+}
+// The record the last device creation was handed.
+jxgl::SGraphicsDeviceSetup g_deviceRecord;
+jxgl::CGraphicsDevice* RecordDevice(const jxgl::SGraphicsDeviceSetup* record, jxgl::IMemoryAllocator* allocator,
+                                    void* data) {
+    g_deviceRecord = *record;
+    return MakeNullDevice(record, allocator, data);
 }
 jxgl::CGraphicsDevice* FailDevice(const jxgl::SGraphicsDeviceSetup*, jxgl::IMemoryAllocator*, void*) { return nullptr; }
 
@@ -199,6 +208,56 @@ TEST_F(EngineSetupTest, TheGameRecordsReachTheRendererAndTheCollisionSystem) {
     g_steps.clear();
     DestroyEngineSystem(objects);
     EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "-behaviour tree"), 0) << "not set up here, not shut down";
+}
+
+TEST_F(EngineSetupTest, RecordBCarriesTheGameDeviceValuesAndTheSecondSharedAllocator) {
+    SAppSettings settings = SAppSettings::MakeDefault();
+    settings.hWnd = reinterpret_cast<platform::WindowHandle>(uintptr_t{0x1234});
+    settings.isWindowed = 0;
+    jxgl::SGraphicsDeviceSetup record;
+    FillDeviceSetupRecord(record, &settings);
+    const jxgl::ContextResourceConfig& r = record.runtime.resources;
+    EXPECT_EQ(record.contextConfig.stackDepth, 32u);
+    EXPECT_EQ(record.contextConfig.depthStencilCacheCapacity, 100u);
+    EXPECT_EQ(record.viewOptions, 1u);
+    EXPECT_EQ(record.multithreadProtect, 1) << "replay on the immediate context needs it";
+    EXPECT_EQ(record.runtime.window, 0x1234u);
+    EXPECT_EQ(record.runtime.windowed, 0) << "the settings' windowed flag";
+    EXPECT_EQ(record.runtime.lockMappedAccess, 1);
+    EXPECT_EQ(record.runtime.frameCount, 4u) << "a device default the game keeps";
+    const uint32_t values[] = {r.batchVertexCapacity, r.timestampQueriesPerFrame, r.commandBufferBytes,
+                               r.lowWaterBytes, r.largeCommandsPerFlush, r.ringSize, r.dispatcherPriority,
+                               r.dispatcherStackBytes, r.fencesPerFrame, r.pendingCapacity,
+                               r.pipelineStatisticsQueriesPerFrame};
+    const uint32_t expected[] = {1024, 128, 0x800000, 0x40000, 32, 128, 3, 0x10000, 32, 1024, 2};
+    EXPECT_TRUE(std::equal(std::begin(values), std::end(values), std::begin(expected)));
+    EXPECT_EQ(r.markersAtExecution, 0);
+    EXPECT_EQ(r.replayOnImmediate, 1);
+
+    // The set-up hands the device the record with the second shared allocator for loading.
+    setup.deviceSetup = &record;
+    setup.deviceCreateCallback = &RecordDevice;
+    ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+    EXPECT_EQ(g_deviceRecord.loaderAllocator, objects.shared[1]);
+    EXPECT_EQ(g_deviceRecord.runtime.window, 0x1234u);
+    EXPECT_EQ(record.loaderAllocator, nullptr) << "the caller's record is not changed";
+    DestroyEngineSystem(objects);
+    record.loaderAllocator = &GetAppHeap(8);  // only compared, never used by the null device
+    ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+    EXPECT_EQ(g_deviceRecord.loaderAllocator, &GetAppHeap(8)) << "a given allocator is kept";
+}
+
+TEST_F(EngineSetupTest, TheSystemKeepsTheSetUpFlagsValueAndObjects) {
+    ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+    const quon::SSystemSetupExtras& extras = objects.system->GetSetupExtras();
+    EXPECT_EQ(extras.flagA, 0);
+    EXPECT_EQ(extras.flagB, 1);
+    EXPECT_EQ(extras.flagC, 0);
+    EXPECT_EQ(extras.value, 0x40000u);
+    EXPECT_EQ(extras.scriptEnvironment, objects.script);
+    EXPECT_EQ(extras.actModuleSupport, objects.actModule);
+    EXPECT_EQ(extras.extraObject, nullptr);
+    EXPECT_EQ(extras.extra, nullptr);
 }
 
 TEST_F(EngineSetupTest, FailingGraphicsDeviceTearsDownWhatWasBuiltInReverse) {

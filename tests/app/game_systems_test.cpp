@@ -12,7 +12,10 @@
 #include "app/pad_input_manager.h"
 #include "app/work_thread_manager.h"
 #include "game/act/act_resource_lists.h"
+#include "game/battle/alg_behavior_manager.h"
 #include "game/battle/battle_services.h"
+#include "game/data/progress/voice_message_text.h"
+#include "game/data/save/battle_snapshot.h"
 #include "game/battle/scenario_event_player.h"
 #include "game/flow/game_state_manager.h"
 #include "game/ui/ui_manager.h"
@@ -63,8 +66,9 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+pad input", "+back read",
                                                  "+archive", "+resource processor", "+job kicker",
                                                  "+work thread manager", "+game states", "+parameter tables", "+tables",
-                                                 "+save data", "+movie manager", "+events", "+save manager",
-                                                 "+bundle checker", "+online manager", "+achievements",
+                                                 "+save data", "+battle snapshot", "+movie manager", "+events",
+                                                 "+save manager", "+bundle checker", "+online manager",
+                                                 "+voice texts", "+achievements",
                                                  "+sound managers", "+camera tuning", "+graphics settings", "+views",
                                                  "+ui lists", "+screen layouts", "+ui manager", "+character lists",
                                                  "+effect manager", "+stage manager"}));
@@ -96,6 +100,8 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_EQ(systems.lock, nullptr);
     EXPECT_EQ(g_cameraTuning, nullptr);
     EXPECT_EQ(g_parameterTables[0], nullptr);
+    EXPECT_EQ(GetBattleSnapshot(), nullptr);
+    EXPECT_EQ(VoiceMessageText(), nullptr);
 }
 
 TEST_F(GameSystemsTest, SecondStartDuplicatesNothing) {
@@ -191,7 +197,18 @@ TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
     EXPECT_EQ(GetCharacterManager()->limits[9], 512u);
     EXPECT_EQ(GetCharacterManager()->running, 1);
     EXPECT_NE(GetBattleAIWorld(), nullptr);
+    EXPECT_EQ(GetBehaviorManager().loaded, 1) << "set up over heap 3 (no archive entry 881 here: no tree)";
+    EXPECT_EQ(GetBehaviorManager().tree, nullptr);
     GetEventManager()->state = 5;  // an event still runs
+    // The title layouts of slot 1 want reloading; an effect job is still queued.
+    CUIManager* manager = GetUIManager();
+    ASSERT_TRUE(manager->CreateObject(12, 1));
+    manager->objectLayouts[1].reload = 1;
+    manager->objectLayouts[1].layoutIds[0] = 1077;
+    manager->objectLayouts[1].layoutIds[35] = 4;
+    static int s_released = 0;
+    s_released = 0;
+    ASSERT_TRUE(GetEffectManager()->jobRings[1].Push({&s_released, [](void* count) { ++*static_cast<int*>(count); }}));
 
     g_steps.clear();
     StopGameSystemsEarly(systems);
@@ -201,8 +218,48 @@ TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
     EXPECT_EQ(GetCharacterManager(), nullptr);
     EXPECT_EQ(GetBattleAIWorld(), nullptr);
     EXPECT_EQ(GetEventManager()->state, 0) << "stopped";
+    EXPECT_EQ(GetBehaviorManager().loaded, 0) << "the behaviour manager is reset";
+    EXPECT_EQ(manager->layoutResources.requestFlags[1077], CUIManager::kReloadFlag);
+    EXPECT_EQ(manager->layoutResources.requestFlags[4], CUIManager::kReloadFlag);
+    EXPECT_EQ(manager->objectLayouts[1].reload, 0);
+    EXPECT_EQ(manager->objectLayouts[1].resets, 1u);
+    EXPECT_EQ(s_released, 1) << "queued effect objects are released";
     StopBattleSystems(systems);  // nothing more
     EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "-battle"), 1);
+}
+
+TEST_F(GameSystemsTest, TheSoundStepReleasesFinishedSeChannelsAndFollowsADeviceChange) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    SGameSoundManagers* sound = GetGameSoundManagers();
+    ASSERT_NE(sound, nullptr);
+    struct Case {
+        uint32_t handle;
+        uint32_t state;
+        bool released;
+    };
+    const Case cases[] = {{7, 0, true}, {7, 0x01, false}, {7, 0x02, false}, {7, 0x20, false},
+                          {7, 0x04 | 0x08 | 0x10 | 0x40, true}, {0, 0, false}};
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        sound->seChannelHandles[i] = cases[i].handle;
+        sound->seVoiceStates[i] = cases[i].state;
+    }
+    sound->playFlags[1523] = 1;
+    sound->deviceChanged = 1;
+    StepGameFlow(systems);
+    for (uint32_t i = 0; i < std::size(cases); ++i) {
+        EXPECT_EQ(sound->seChannelHandles[i] == 0, cases[i].released || cases[i].handle == 0) << i;
+        EXPECT_EQ(sound->seReleaseValues[i], cases[i].released ? 0.5f : 0.0f) << i;
+    }
+    EXPECT_EQ(sound->playFlags[1523], 0);
+    EXPECT_EQ(sound->reinitialisations, 1u);
+    EXPECT_GT(sound->lastStep, 0.0f);
+    StepGameFlow(systems);
+    EXPECT_EQ(sound->reinitialisations, 1u) << "only after a change";
+    sound->ready = 0;
+    const uint64_t updates = sound->updates;
+    StepGameFlow(systems);
+    EXPECT_EQ(sound->updates, updates) << "nothing runs before the manager is ready";
 }
 
 TEST_F(GameSystemsTest, RandomStateStepsByTheGameRule) {

@@ -31,7 +31,8 @@ CQuonSystem::CQuonSystem(const SQuonSystemSetup& setup)
       m_profilerCounterCount(setup.profilerCounterCount),
       m_configFlags(setup.configFlags),
       m_resourceBuild(setup.resourceBuild),
-      m_resourceManager(setup.resourceSetupValue) {
+      m_resourceManager(setup.resourceSetupValue),
+      m_setupExtras(setup.extras) {
     HashIndexSetup(m_typeIndex, 64, sizeof(ITypeInfo*));
     HashIndexSetup(m_layoutIndex, 64, sizeof(SLayoutIndexItem));
     m_nameTableLock.store(0, std::memory_order_relaxed);

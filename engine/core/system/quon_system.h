@@ -124,6 +124,19 @@ struct SLayoutIndexItem {
 };
 static_assert(sizeof(SLayoutIndexItem) == 16, "layout index items are 16 bytes");
 
+/// Set-up values the system keeps for its users without acting on them: the objects the
+/// engine set-up made beside it and its three flags and value, as given.
+struct SSystemSetupExtras {
+    void* scriptEnvironment = nullptr;  ///< the script environment
+    void* extraObject = nullptr;        ///< an extra object (none in this program)
+    void* actModuleSupport = nullptr;   ///< the act modules' model support object
+    void* extra = nullptr;              ///< the set-up's last value (none in this program)
+    std::uint8_t flagA = 0;
+    std::uint8_t flagB = 0;
+    std::uint8_t flagC = 0;
+    std::uint32_t value = 0;
+};
+
 /// The set-up values the engine's system creation hands the system object.
 struct SQuonSystemSetup {
     jxgl::IMemoryAllocator* mainAllocator = nullptr;    ///< records, registry, instances
@@ -140,6 +153,8 @@ struct SQuonSystemSetup {
     std::uint32_t resourceSetupValue = 0;
     /// Scheduler thread, zlib workers and preload list of the resource table build.
     SResourceBuildSettings resourceBuild;
+    /// Kept as given (see SSystemSetupExtras).
+    SSystemSetupExtras extras;
 };
 
 /// The object system's central object.
@@ -237,6 +252,8 @@ public:
     /// (its owner keeps it alive until then; null: none).
     void SetDatabaseChain(CDatabaseChain* chain) { m_databaseChain = chain; }
     CDatabaseChain* GetDatabaseChain() const { return m_databaseChain; }
+    /// The set-up values kept for the system's users (the act-module support object among them).
+    const SSystemSetupExtras& GetSetupExtras() const { return m_setupExtras; }
 
     // --- objects (object_record.cpp) ---
     /// Creates an object of `type` from `values`: `Create` when `argument` is 0, else
@@ -317,6 +334,7 @@ private:
     CResourceManager m_resourceManager;
     CNameTable* m_nameTable = nullptr;
     std::atomic<std::int32_t> m_nameTableLock{0};
+    SSystemSetupExtras m_setupExtras;
     // Last, so it goes first: its hand-over refers to the state word and the allocators.
     struct SMainLoopDeleter {
         void operator()(CMainLoop* loop) const;  // quon_system.cpp, where the loop is complete
