@@ -7,6 +7,7 @@
 #include "app/content_bundle.h"
 #include "app/application.h"
 #include "app/job_queue.h"
+#include "app/online_notices.h"
 #include "app/pad_input_manager.h"
 #include "app/pc_timer.h"
 #include "app/registry_settings.h"
@@ -173,6 +174,7 @@ bool StartGameSystems(SGameSystems& systems) {
         }
     }
     Trace("+text pool");
+    InstallOnlineNotices();  // the online layer's close and pause notices
 
     g_frameRate.Set(1);
     SDateTime now;

@@ -95,13 +95,16 @@ bool StartGameSystemsLate(SGameSystems& systems);
 /// Stops the battle systems, then what StartGameSystemsLate started, in reverse.
 void StopGameSystemsEarly(SGameSystems& systems);
 /// The battle systems: the battle UI objects, the effects' battle part, the battle AI world,
-/// the character manager with its limits. True; a second call while up does nothing.
+/// the behaviour manager over heap 3 with the battle tree of archive entry 881, the character
+/// manager with its limits. True; a second call while up does nothing.
 bool StartBattleSystems(SGameSystems& systems);
 /// Undoes StartBattleSystems (nothing unless the battle systems are up).
 void StopBattleSystems(SGameSystems& systems);
 /// One frame of the game flow: the close counter (a close request with code 2 on the
-/// eleventh frame after a close was accepted, and every eleven frames after), the pads and
-/// their functions, the background-read queue's frame step.
+/// eleventh frame after a close was accepted, and every eleven frames after), the camera
+/// tuning value, the views and graphics settings, achievements, the game's sound (finished SE
+/// channels released, a changed sound device reinitialised), the pads and their functions, the
+/// background-read queue's frame step, the game states, the online and UI frame updates.
 void StepGameFlow(SGameSystems& systems);
 /// startSeconds and lastSeconds := whole seconds of the time counter.
 void StampTime(SGameSystems& systems);

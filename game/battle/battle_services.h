@@ -30,10 +30,32 @@ struct SGameSoundManagers : public CMemoryBase<0> {
     uint8_t ready = 0;       ///< the application sound manager's ready byte
     uint8_t bgmPlaying = 0;
     uint8_t deviceChanged = 0;  ///< set by the sound library when the output device changed
+    uint8_t deviceUsable = 1;   ///< the sound device can be used
     uint64_t updates = 0;       ///< BGM updates
     float lastStep = 0.0f;      ///< the frame step of the last BGM update
     uint64_t voiceUpdates = 0;
     uint32_t reinitialisations = 0;  ///< reinitialisations after a device change
+
+    // The BGM manager: the music playing (by the player's voice variant 0 or 1), its pause.
+    int32_t bgmIds[2] = {-1, -1};
+    uint8_t voiceVariant = 0;
+    uint8_t bgmPaused = 0;
+    uint32_t bgmStops = 0;
+    /// Stops the music at once (no fade).
+    void StopBgmNow() {
+        bgmPlaying = 0;
+        bgmPaused = 0;
+        ++bgmStops;
+    }
+    // The voice manager: stops, and the position each of the two movie voices restarted at.
+    uint32_t voiceStops = 0;
+    float voiceRestartAt[2] = {};
+    /// Stops voice `id`.
+    void StopVoice(int32_t /*id*/) { ++voiceStops; }
+    /// Restarts movie voice `id` (0 or 1) at `seconds`.
+    void RestartVoice(int32_t id, float seconds) {
+        if (id == 0 || id == 1) voiceRestartAt[id] = seconds;
+    }
 };
 /// One frame of the game's sound, when the managers exist and are ready: the BGM update with
 /// `step`; every SE channel with a sound handle whose voice state has none of the bits 0x23

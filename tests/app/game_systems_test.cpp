@@ -19,6 +19,7 @@
 #include "game/battle/scenario_event_player.h"
 #include "game/flow/game_state_manager.h"
 #include "game/ui/ui_manager.h"
+#include "game/online/network_app_state.h"
 #include "game/online/online_manager.h"
 #include "engine/core/thread/named_thread.h"
 #include "game/view/camera_tuning.h"
@@ -81,6 +82,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_NE(g_workThreadManager, nullptr);
     EXPECT_NE(g_padInputManager, nullptr);
     EXPECT_EQ(g_cameraTuning, systems.cameraTuning);
+    EXPECT_TRUE(g_networkAppState.HasNoticeCallback()) << "the online notices reach the game";
     // No archive files here: every parameter table keeps its zeroed contents.
     for (int i = 0; i < 6; ++i) {
         ASSERT_NE(g_parameterTables[i], nullptr);
