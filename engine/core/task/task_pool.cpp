@@ -28,6 +28,10 @@ STaskPoolBlock* HeadOf(const void* address) {
                                              sizeof(STaskPoolBlock));
 }
 
+// A batch in the depot is a chain of blocks; its first block's free bytes carry the link to
+// the next batch and the chain's length.
+STaskPoolBatch* BatchOf(STaskPoolBlock* first) { return reinterpret_cast<STaskPoolBatch*>(first + 1); }
+
 std::uint32_t TaskPoolClassOf(std::uint64_t size) {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
         if (size <= CTaskPool::kClassSizes[c]) return c;
@@ -38,6 +42,7 @@ std::uint32_t TaskPoolClassOf(std::uint64_t size) {
 } // namespace
 
 static_assert(sizeof(STaskPoolBlock) == 16, "the head keeps a block 16-byte aligned");
+static_assert(sizeof(STaskPoolBatch) <= CTaskPool::kClassSizes[0], "a batch link fits in the smallest block");
 
 void CTaskPool::Attach(jxgl::IMemoryAllocator* backing, STaskPoolDepot* depot) {
     m_backing = backing;
@@ -60,9 +65,13 @@ void CTaskPool::Release() {
 
 void CTaskPool::ReleaseDepot(STaskPoolDepot& depot, jxgl::IMemoryAllocator* backing) {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
-        while (STaskPoolBlock* block = depot.lists[c]) {
-            depot.lists[c] = block->next;
-            backing->Free(block);
+        while (STaskPoolBlock* batch = depot.lists[c]) {
+            depot.lists[c] = BatchOf(batch)->nextBatch;
+            while (batch != nullptr) {
+                STaskPoolBlock* next = batch->next;
+                backing->Free(batch);
+                batch = next;
+            }
         }
         depot.counts[c] = 0;
     }
@@ -93,20 +102,23 @@ void* CTaskPool::AllocateUncached(std::uint64_t size, std::uint64_t alignment, c
 bool CTaskPool::Refill(std::uint32_t classIndex) {
     if (m_depot == nullptr) return false;
     if (m_depot->lists[classIndex] == nullptr) return false;  // a hint; checked again locked
+    // The depot holds whole batches: taking one is a pop, with no walk over blocks that
+    // other workers freed (each a cache miss of its own, one after another).
     AcquireBitLock(m_depot->lock, kDepotLockBit);
-    STaskPoolBlock*& list = m_depot->lists[classIndex];
+    STaskPoolBlock* batch = m_depot->lists[classIndex];
     std::uint32_t moved = 0;
-    while (list != nullptr && moved < kBatch) {
-        STaskPoolBlock* block = list;
-        list = block->next;
-        block->next = m_lists[classIndex];
-        m_lists[classIndex] = block;
-        ++moved;
+    if (batch != nullptr) {
+        const STaskPoolBatch* link = BatchOf(batch);
+        m_depot->lists[classIndex] = link->nextBatch;
+        moved = link->count;
+        m_depot->counts[classIndex] -= moved;
     }
-    m_depot->counts[classIndex] -= moved;
     ReleaseBitLock(m_depot->lock, kDepotLockBit);
+    if (batch == nullptr) return false;
+    // Only called on an empty list: the batch becomes the list.
+    m_lists[classIndex] = batch;
     m_counts[classIndex] += moved;
-    return moved != 0;
+    return true;
 }
 
 void CTaskPool::Push(std::uint32_t classIndex, STaskPoolBlock* block) {
@@ -119,11 +131,19 @@ void CTaskPool::Push(std::uint32_t classIndex, STaskPoolBlock* block) {
     for (std::uint32_t i = 1; i < kBatch; ++i) last = last->next;
     m_lists[classIndex] = last->next;
     m_counts[classIndex] -= kBatch;
-    AcquireBitLock(m_depot->lock, kDepotLockBit);
-    last->next = m_depot->lists[classIndex];
-    m_depot->lists[classIndex] = first;
-    m_depot->counts[classIndex] += kBatch;
-    ReleaseBitLock(m_depot->lock, kDepotLockBit);
+    last->next = nullptr;
+    PushBatch(*m_depot, classIndex, first, kBatch);
+}
+
+void CTaskPool::PushBatch(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolBlock* first,
+                          std::uint32_t count) {
+    STaskPoolBatch* link = BatchOf(first);
+    link->count = count;
+    AcquireBitLock(depot.lock, kDepotLockBit);
+    link->nextBatch = depot.lists[classIndex];
+    depot.lists[classIndex] = first;
+    depot.counts[classIndex] += count;
+    ReleaseBitLock(depot.lock, kDepotLockBit);
 }
 
 void* CTaskPool::Allocate(std::uint64_t size, const SAllocTag& tag) { return AllocateAligned(size, 16, tag); }
@@ -143,8 +163,15 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
         return head + 1;
     }
     STaskPoolBlock* head = m_lists[classIndex];
-    m_lists[classIndex] = head->next;
+    STaskPoolBlock* next = head->next;
+    m_lists[classIndex] = next;
     --m_counts[classIndex];
+    // The next block was most likely freed on another worker: start bringing it here
+    // while the caller builds its task in this one.
+    if (next != nullptr) {
+        __builtin_prefetch(next, 1);
+        __builtin_prefetch(reinterpret_cast<char*>(next) + 64, 1);
+    }
     return head + 1;
 }
 
@@ -183,12 +210,9 @@ void CTaskPool::Free(void* address) {
         current->Push(head->classIndex, head);
         return;
     }
-    // Off the scheduler's workers: straight to the depot.
-    AcquireBitLock(m_depot->lock, kDepotLockBit);
-    head->next = m_depot->lists[head->classIndex];
-    m_depot->lists[head->classIndex] = head;
-    ++m_depot->counts[head->classIndex];
-    ReleaseBitLock(m_depot->lock, kDepotLockBit);
+    // Off the scheduler's workers: straight to the depot, as a batch of one.
+    head->next = nullptr;
+    PushBatch(*m_depot, head->classIndex, head, 1);
 }
 
 std::uint64_t CTaskPool::GetBlockSize(const void* address) {

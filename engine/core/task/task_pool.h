@@ -32,11 +32,20 @@ struct STaskPoolBlock {
 /// Block classes of the pools (task bytes, the head not counted).
 inline constexpr std::uint32_t kTaskPoolClassCount = 4;
 
-/// The blocks the workers of one scheduler pass between them.
+/// Kept in the free bytes of a batch's first block while the batch lies in a depot.
+struct STaskPoolBatch {
+    STaskPoolBlock* nextBatch;
+    std::uint32_t count;
+};
+
+/// The blocks the workers of one scheduler pass between them, as whole batches: chains of
+/// blocks (ended by null) stacked per class, so a worker takes a batch in one step.
 struct STaskPoolDepot {
     /// Bit 31: the depot's lock.
     std::atomic<std::uint32_t> lock{0};
+    /// The first block of each class's top batch.
     STaskPoolBlock* lists[kTaskPoolClassCount] = {};
+    /// Blocks held per class, over all its batches.
     std::uint32_t counts[kTaskPoolClassCount] = {};
 };
 
@@ -95,6 +104,7 @@ private:
     void* AllocateUncached(std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag);
     void Push(std::uint32_t classIndex, STaskPoolBlock* block);
     bool Refill(std::uint32_t classIndex);
+    static void PushBatch(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolBlock* first, std::uint32_t count);
 
     jxgl::IMemoryAllocator* m_backing = nullptr;
     STaskPoolDepot* m_depot = nullptr;

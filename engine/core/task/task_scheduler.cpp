@@ -46,11 +46,37 @@ CTask* DecodeTask(STaskReadyList& list, std::int32_t units) {
 
 // Looks for work this many times, yielding in between, before a worker goes to sleep.
 constexpr std::uint32_t kWorkerSpinChecks = 64;
+// Most extra yields between two looks of a worker whose passes keep finding nothing.
+constexpr std::uint32_t kWorkerBackOffLimit = 16;
 
 // Lowers a task's counter; the caller whose decrement reaches 0 makes it ready.
 void LowerAndPush(CTaskWorker* worker, CTask* task) {
     if (task->counter.fetch_sub(1, std::memory_order_acq_rel) == 1) PushReadyTask(worker, task);
 }
+
+// Pause between two looks of a watching waiter.
+inline void WaitPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
+
+// One helping pass without its closing yield: own eligible tasks while there are any, else
+// one stolen task. False when the waiter found nothing to do (its own eligible work that a
+// thief's pop held up this pass counts as something: the next pass takes it).
+bool WaitHelpPass(CTaskWorker* worker, std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
+    bool found = false;
+    while (worker->RunOwnTask(minimumLevel, wakeFlag)) found = true;
+    if (found) return true;
+    if (worker->scheduler->StealFor(worker, minimumLevel)) return true;
+    return worker->HasOwnWorkFrom(minimumLevel);
+}
+
+std::uint32_t WaitMinimumLevel(const CTask* task, bool strictlyHigher) {
+    const std::int32_t priority = task->priority < 1 ? 1 : task->priority;
+    return static_cast<std::uint32_t>(strictlyHigher ? priority : priority - 1);
+}
+
 
 } // namespace
 
@@ -96,6 +122,11 @@ CTaskWorker::CTaskWorker(CTaskScheduler* owner, CQuonSystem* quonSystem, std::ui
 
 CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t>& word, std::uint32_t bit) {
     std::int32_t free = 0;
+    // The head task's line is fetched before the lock is taken, so the lock is held for
+    // the exchange alone and not across a miss (a holder preempted inside its pop keeps
+    // every other pop of the list waiting, the owner's included).
+    const std::int32_t seen = list.head.load(std::memory_order_relaxed);
+    if (seen != 0) __builtin_prefetch(DecodeTask(list, seen));
     // A held lock is seen by a read first, so workers that give up do not write its line.
     if (list.popLock.load(std::memory_order_relaxed) != 0 ||
         !list.popLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
@@ -179,6 +210,7 @@ CTask* CTaskWorker::TakeLowestTask(std::uint32_t minimumLevel) {
 }
 
 void CTaskWorker::RunTask(CTask* task) {
+    ++tasksRun;
     task->worker = this;
     CTask* next = task->Execute();
     task->worker = nullptr;
@@ -286,13 +318,18 @@ std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
     CTaskScheduler* scheduler = worker->scheduler;
     CTaskThread* thread = worker->thread;
     CTaskPool::SetCurrent(&worker->taskPool);
+    std::uint32_t fruitless = 0;  // passes in a row that found work in sight but ran none
     for (;;) {
+        const std::uint64_t ranBefore = worker->tasksRun;
         if (!worker->WorkUntilIdle()) break;
+        fruitless = worker->tasksRun != ranBefore ? 0 : (fruitless < kWorkerBackOffLimit ? fruitless + 1 : fruitless);
         // Work often follows within microseconds (the next node of a frame): look a few
-        // times before paying for a sleep and a wake.
+        // times before paying for a sleep and a wake. A worker whose last passes took
+        // nothing from the work it saw (its owner keeps the lists busy) looks less often,
+        // since every look moves the owner's list line away from it.
         bool found = false;
         for (std::uint32_t spin = 0; spin < kWorkerSpinChecks && !found; ++spin) {
-            YieldThread();
+            for (std::uint32_t pause = 0; pause <= fruitless; ++pause) YieldThread();
             found = worker->SeesReadyWork();
         }
         if (found) continue;
@@ -359,22 +396,26 @@ bool CTaskScheduler::CheckRunning() {
 }
 
 void CTaskScheduler::HelpWhileWaiting(CTaskWorker* worker, CTask* task, std::uint8_t* wakeFlag, bool strictlyHigher) {
-    const std::int32_t priority = task->priority < 1 ? 1 : task->priority;
-    const std::uint32_t minimumLevel = static_cast<std::uint32_t>(strictlyHigher ? priority : priority - 1);
-    bool found = false;
-    while (worker->RunOwnTask(minimumLevel, wakeFlag)) found = true;
-    if (found) return;
-    if (worker->scheduler->StealFor(worker, minimumLevel)) return;
-    // Own eligible work that a thief's pop held up this pass is taken on the next one; only a
-    // waiter with nothing to do gives up its processor.
-    if (!worker->HasOwnWorkFrom(minimumLevel)) YieldThread();
+    if (!WaitHelpPass(worker, WaitMinimumLevel(task, strictlyHigher), wakeFlag)) YieldThread();
 }
 
 std::int32_t CTaskScheduler::WaitCounter(CTaskWorker* worker, CTask* task, bool strictlyHigher) {
     std::uint8_t wake = 1;
+    const std::uint32_t minimumLevel = WaitMinimumLevel(task, strictlyHigher);
     std::int32_t value = task->counter.load(std::memory_order_acquire);
     while (value > 1) {
-        HelpWhileWaiting(worker, task, &wake, strictlyHigher);
+        if (!WaitHelpPass(worker, minimumLevel, &wake)) {
+            // What is left runs on other workers and usually ends within microseconds:
+            // watch the counter (and the own lists) for a bounded while before giving up
+            // the processor, which on a busy machine can cost a whole time slice.
+            std::uint32_t look = 0;
+            while (look < kWaitWatchChecks && task->counter.load(std::memory_order_relaxed) == value &&
+                   !worker->HasOwnWorkFrom(minimumLevel)) {
+                WaitPause();
+                ++look;
+            }
+            if (look == kWaitWatchChecks) YieldThread();
+        }
         value = task->counter.load(std::memory_order_acquire);
     }
     task->counter.fetch_sub(1, std::memory_order_acq_rel);

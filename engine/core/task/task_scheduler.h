@@ -71,6 +71,10 @@ inline constexpr std::uint32_t kWorkerSleepTimeoutMs = 100;
 /// Tasks a worker runs in one pass between two wakes beyond the pass's first.
 inline constexpr std::uint32_t kTasksPerExtraWake = 32;
 
+/// Looks (each after a processor pause) a waiter in WaitCounter that found nothing to do
+/// spends watching its counter before it yields its processor.
+inline constexpr std::uint32_t kWaitWatchChecks = 2048;
+
 /// How Start makes the workers.
 struct STaskSchedulerParams {
     std::uint32_t workerCount = 0;         ///< 0: DefaultTaskWorkerCount of the processors
@@ -147,14 +151,19 @@ public:
     CQuonSystem* system = nullptr;
     CTaskScheduler* scheduler = nullptr;
     std::uint32_t index = 0;
-    STaskReadyList lists[kTaskLevelCount];
+    // The lists, the bitmap and the worker's own fields each start a cache line: other
+    // workers read the bitmap on every look for work, and a line shared with the pool,
+    // which the owner writes for every task, would move between them at each look.
+    alignas(64) STaskReadyList lists[kTaskLevelCount];
     /// Bit b of word w: list 32w + b may hold tasks (a hint, repaired by pops).
-    std::atomic<std::uint32_t> bitmap[4] = {};
+    alignas(64) std::atomic<std::uint32_t> bitmap[4] = {};
     /// Task memory for code running on this worker (see task_pool.h).
-    CTaskPool taskPool;
+    alignas(64) CTaskPool taskPool;
     /// Tasks run since this worker last woke another beyond its pass's first wake; only the
     /// worker's thread touches it.
     std::uint32_t tasksSinceWake = 0;
+    /// Tasks this worker has run; only the worker's thread touches it.
+    std::uint64_t tasksRun = 0;
 };
 
 /// Makes `task` ready on `worker`, lock-free. The task must not be in any list.
@@ -183,7 +192,8 @@ public:
     /// a yield. Never runs lower-priority work.
     static void HelpWhileWaiting(CTaskWorker* worker, CTask* task, std::uint8_t* wakeFlag, bool strictlyHigher);
     /// Works until the task's counter is at most 1, then lowers it by 1; answers the counter
-    /// value last read.
+    /// value last read. A pass that finds nothing to do watches the counter for up to
+    /// kWaitWatchChecks looks before it yields.
     static std::int32_t WaitCounter(CTaskWorker* worker, CTask* task, bool strictlyHigher);
 
     /// Steals the lowest eligible task of another worker (thief + 1, + 2, ... wrapping) onto

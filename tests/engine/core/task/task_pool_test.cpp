@@ -78,9 +78,15 @@ TEST(TaskPool, BlocksFreedOnAnotherWorkerReachTheMakerThroughTheDepot) {
     EXPECT_LT(pools.second.GetCachedCount(), 2 * CTaskPool::kBatch);
     EXPECT_EQ(pools.first.GetCachedCount(), 0u);
 
-    // The first worker makes as many again out of the depot, without the heap.
+    // The first worker makes as many again out of the depot, without the heap; a dry list
+    // takes one whole batch at a time.
     CTaskPool::SetCurrent(&pools.first);
     const int fromDepot = kBlocks - static_cast<int>(pools.second.GetCachedCount());
+    ASSERT_EQ(pools.depot.counts[0], static_cast<std::uint32_t>(fromDepot));
+    void* first = pools.first.Allocate(48, kTag);
+    EXPECT_EQ(pools.first.GetCachedCount(), CTaskPool::kBatch - 1);
+    EXPECT_EQ(pools.depot.counts[0], static_cast<std::uint32_t>(fromDepot) - CTaskPool::kBatch);
+    pools.first.Free(first);
     std::vector<void*> again;
     for (int i = 0; i < fromDepot; ++i) {
         again.push_back(pools.first.Allocate(48, kTag));
@@ -112,6 +118,16 @@ TEST(TaskPool, OffItsThreadAPoolServesFromTheBackingHeapAndForeignFreesAreRefuse
     EXPECT_EQ(pools.arena.Used(), before);
     EXPECT_EQ(pools.first.GetBlockSize(foreign + 16), 0u);
     EXPECT_EQ(pools.depot.counts[0], 1u);
+
+    // The block freed off the workers is a batch of one: the next dry list takes it.
+    CTaskPool::SetCurrent(&pools.second);
+    EXPECT_EQ(pools.second.Allocate(48, kTag), cached);
+    EXPECT_EQ(pools.depot.counts[0], 0u);
+    EXPECT_EQ(pools.second.GetCachedCount(), 0u);
+    void* fresh = pools.second.Allocate(48, kTag);
+    EXPECT_NE(fresh, cached) << "the depot is empty: a new block from the heap";
+    pools.second.Free(fresh);
+    pools.second.Free(cached);
 }
 
 } // namespace

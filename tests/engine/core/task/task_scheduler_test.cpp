@@ -4,6 +4,7 @@
 
 #include "engine/core/task/task_scheduler.h"
 
+#include "engine/core/base/bit_lock.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/base/processor_count.h"
 #include "platform/os/fault_injection.h"
@@ -305,6 +306,38 @@ TEST(TaskSchedulerThread, WaitingTaskRunsOnlyWorkOfAtLeastItsPriority) {
     ASSERT_TRUE(WaitFor([&] { return scheduler.GetIdleCount() == 1; }));
     scheduler.Stop();
     EXPECT_EQ(strictLog, (std::vector<int>{6, 5, 4}));
+}
+
+// The waiter of WaitWatchesThenYields: its counter drops at its first yield.
+std::atomic<CTask*> g_yieldingWaiter{nullptr};
+std::atomic<int> g_waiterYields{0};
+void LowerWaiterOnYield(std::uint32_t milliseconds) {
+    if (milliseconds != 0) return;
+    g_waiterYields.fetch_add(1);
+    if (CTask* waiter = g_yieldingWaiter.load()) waiter->counter.fetch_sub(1);
+}
+
+TEST(TaskSchedulerThread, AWaiterWithNothingToRunWatchesItsCounterThenYieldsOnce) {
+    test::TaskArena arena;
+    CTaskScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), nullptr, Workers(1), 0));
+    std::int32_t lastRead = 0;
+    std::int32_t after = -1;
+    RunOnWorker(scheduler, arena, 5, [&](CTask* self) {
+        // One outstanding child that no list holds: the waiter has nothing to run or steal.
+        self->counter.store(2);
+        g_waiterYields.store(0);
+        g_yieldingWaiter.store(self);
+        const quon::SleepFunction previous = quon::SetSleepFunction(&LowerWaiterOnYield);
+        lastRead = CTaskScheduler::WaitCounter(self->worker, self, false);
+        quon::SetSleepFunction(previous);
+        g_yieldingWaiter.store(nullptr);
+        after = self->counter.load();
+    });
+    scheduler.Stop();
+    EXPECT_EQ(g_waiterYields.load(), 1) << "the watch ends in one yield, which lets the child finish";
+    EXPECT_EQ(lastRead, 1);
+    EXPECT_EQ(after, 0) << "the waiter's own 1 is removed";
 }
 
 // Fork and join: each task forks `fanOut` children down to `depth`, waits on its counter,
