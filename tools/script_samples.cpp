@@ -134,6 +134,7 @@ top:
     PushScoped 1 0
     Less
     JumpIfFalse done
+scale:
     Mark
     PushScoped 1 1
     PushDecimalConstant 0.75
@@ -142,6 +143,7 @@ top:
     Add
     PushScopedRef 1 1
     Assign
+blend:
     Mark
     PushScoped 1 2
     PushDecimalConstant 0.5

@@ -93,6 +93,24 @@ uint8_t ArithEntry(uint8_t first, E_FusedArith arith, E_FusedConstant constant) 
 /// Whether `R Assign` follows where `run` stands (it does not move).
 bool IsStore(RunReader run) { return run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0); }
 
+/// The chained entry when `(K|L) arith R Assign` follows where `run` stands, after a first
+/// `Mark L K arith` with constant form `first`; 0 when none follows or the second constant's
+/// type differs from the first's.
+uint8_t ChainEntry(RunReader run, E_FusedConstant first) {
+    E_ChainOperand second{};
+    switch (run.Peek()) {
+        case OP_PushIntConstant: second = FCHAIN_Int; run.Take(OP_PushIntConstant, 4); break;
+        case OP_PushOne: second = FCHAIN_One; run.Take(OP_PushOne, 0); break;
+        case OP_PushDecimalConstant: second = FCHAIN_Dec; run.Take(OP_PushDecimalConstant, 4); break;
+        case OP_PushScoped: second = FCHAIN_Local; run.TakeLocal(OP_PushScoped); break;
+        default: return 0;
+    }
+    E_FusedArith arith{};
+    if (!run.Ok() || !run.TakeArith(&arith) || !IsStore(run)) return 0;
+    if (second != FCHAIN_Local && (second == FCHAIN_Dec) != (first == FCON_Dec)) return 0;
+    return static_cast<uint8_t>(kChainArith + uint32_t{first} * FCHAIN_Count + second);
+}
+
 /// k of `EnterScope n; R x k; AssignMany k` with every R inside the new scope, else 0.
 uint32_t PrologueArguments(const uint8_t* code, uint32_t size, uint32_t at) {
     RunReader run(code, size, at);
@@ -151,6 +169,8 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
             RunReader run(code, size, at);
             if (run.Take(OP_Mark, 0) && run.TakeLocal(OP_PushScoped) && run.TakeConstant(&constant) &&
                 run.TakeArith(&arith)) {
+                const uint8_t chain = ChainEntry(run, constant);
+                if (chain != 0) return chain;
                 return ArithEntry(IsStore(run) ? kAssignArith : kMarkArith, arith, constant);
             }
             run = RunReader(code, size, at);

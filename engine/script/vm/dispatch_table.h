@@ -36,6 +36,9 @@ enum E_FusedArith : uint8_t { FAR_Add, FAR_Sub, FAR_Mul, FAR_Div, FAR_Mod, FAR_C
 /// The constant of an arithmetic run, in entry order; it decides the type the run works on
 /// (Integer for the first two, Decimal for the last).
 enum E_FusedConstant : uint8_t { FCON_Int, FCON_One, FCON_Dec, FCON_Count };
+/// The second right operand of a chained arithmetic run, in entry order: a constant of one of
+/// the three forms, or a local.
+enum E_ChainOperand : uint8_t { FCHAIN_Int, FCHAIN_One, FCHAIN_Dec, FCHAIN_Local, FCHAIN_Count };
 
 namespace dispatch {
 
@@ -79,7 +82,11 @@ inline constexpr uint32_t kMaxPrologueArguments = 4;
 /// `EnterScope n; R x k; AssignMany k` with k in 1..kMaxPrologueArguments and every R (of
 /// depth 1) naming one of the n new variables: a function's prologue. + k - 1.
 inline constexpr uint8_t kPrologue = kStoreElement + 1;
-inline constexpr uint8_t kFusedEnd = kPrologue + kMaxPrologueArguments;
+/// `Mark L K arith (K|L) arith R Assign`: a local set to (local op constant) op a second
+/// constant or local of the same type, as in `x = x * a + b`. + constant * FCHAIN_Count +
+/// second operand; the two operations are read from the code when the run executes.
+inline constexpr uint8_t kChainArith = kPrologue + kMaxPrologueArguments;
+inline constexpr uint8_t kFusedEnd = kChainArith + uint32_t{FCON_Count} * FCHAIN_Count;
 
 static_assert(kFusedEnd <= 255, "entries are bytes");
 

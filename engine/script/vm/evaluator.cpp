@@ -172,6 +172,20 @@ __attribute__((always_inline)) inline bool TypedArith(uint32_t a, uint32_t b, ui
     }
 }
 
+/// TypedArith of the arithmetic instruction `opcode` (Add, Sub, Mul, Div or Mod); false for
+/// any other opcode as for a faulting operation.
+template <uint32_t Type>
+__attribute__((always_inline)) inline bool OpcodeArith(uint16_t opcode, uint32_t a, uint32_t b, uint32_t* out) {
+    switch (opcode) {
+        case OP_Add: return TypedArith<FAR_Add, Type>(a, b, out);
+        case OP_Sub: return TypedArith<FAR_Sub, Type>(a, b, out);
+        case OP_Mul: return TypedArith<FAR_Mul, Type>(a, b, out);
+        case OP_Div: return TypedArith<FAR_Div, Type>(a, b, out);
+        case OP_Mod: return TypedArith<FAR_Mod, Type>(a, b, out);
+        default: return false;
+    }
+}
+
 inline bool IsReferenceKind(uint16_t type) {
     return type == VT_ImportReference || type == VT_ProgramReference || type == VT_EvaluatorReference;
 }
@@ -863,6 +877,8 @@ bool CEvaluator::Execute() {
 #define FUSED_TOP_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(tarith, name)
 #define FUSED_ASSIGN_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(aarith, name)
 #define FUSED_MARK_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(marith, name)
+#define FUSED_CHAIN_LABELS(form) \
+    &&fused_chain_##form##_Int, &&fused_chain_##form##_One, &&fused_chain_##form##_Dec, &&fused_chain_##form##_Local,
 #define FUSED_COMPARES(X) X(Equal, ==) X(NotEqual, !=) X(Less, <) X(LessEqual, <=) X(Greater, >) X(GreaterEqual, >=)
 #define FUSED_ARITHS(X) X(Add, FAR_Add) X(Sub, FAR_Sub) X(Mul, FAR_Mul) X(Div, FAR_Div) X(Mod, FAR_Mod)
 
@@ -898,11 +914,12 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS)
         &&fused_LocalElement, &&fused_StoreElement,
         &&fused_Prologue, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
+        FUSED_CHAIN_LABELS(Int) FUSED_CHAIN_LABELS(One) FUSED_CHAIN_LABELS(Dec)
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
-    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4,
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4 + 12,
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
 
@@ -1946,6 +1963,43 @@ fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the argum
     DISPATCH();
 }
 
+// Mark L K arith (K|L) arith R Assign: a local set to (local op constant) op a second
+// operand of the first constant's type; the mark comes and goes, and no value is pushed.
+// The operations are read from the code (an opcode that is not one takes the plain path).
+#define CHAIN_SECOND_Int(p, out, vtype) (out) = CONST_Int(p)
+#define CHAIN_SECOND_One(p, out, vtype) (out) = 1u
+#define CHAIN_SECOND_Dec(p, out, vtype) (out) = CONST_Dec(p)
+#define CHAIN_SECOND_Local(p, out, vtype) LOCAL_OF(p, vtype, out, op_Mark)
+#define FUSED_CHAIN_FORM(form, second)                                                         \
+    fused_chain_##form##_##second : {                                                          \
+        RUN_START();                                                                           \
+        constexpr uint32_t firstOpAt = 2 + 6 + LENGTH_##form;                                  \
+        constexpr uint32_t secondAt = firstOpAt + 2;                                           \
+        constexpr uint32_t secondOpAt = secondAt + LENGTH_##second;                            \
+        constexpr uint32_t refAt = secondOpAt + 2;                                             \
+        uint32_t a, b, v, w, x;                                                                \
+        if (m_M.count >= m_M.capacity || scap - sp < 2) goto op_Mark;                          \
+        LOCAL_OF(at + 2, VTYPE_##form, a, op_Mark);                                            \
+        if (!OpcodeArith<TYPE_##form>(ReadU16(at + firstOpAt), a, CONST_##form(at + 8), &v)) goto op_Mark; \
+        CHAIN_SECOND_##second(at + secondAt, b, VTYPE_##form);                                 \
+        if (!OpcodeArith<TYPE_##form>(ReadU16(at + secondOpAt), v, b, &w)) goto op_Mark;       \
+        LOCAL_INDEX_AT(at + refAt, x, op_Mark);                                                \
+        Slot* const d = vars + x;                                                              \
+        const uint64_t dRaw = RawOf(*d);                                                       \
+        if (PlainStoreTypeOf(dRaw) != TYPE_##form) goto op_Mark;                               \
+        SetRaw(d, PlainStored(dRaw, MakeRaw(w, TYPE_##form)));                                 \
+        pc += refAt + 6 + 2 - 2;                                                               \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_CHAIN(form)           \
+    FUSED_CHAIN_FORM(form, Int)     \
+    FUSED_CHAIN_FORM(form, One)     \
+    FUSED_CHAIN_FORM(form, Dec)     \
+    FUSED_CHAIN_FORM(form, Local)
+    FUSED_CHAIN(Int)
+    FUSED_CHAIN(One)
+    FUSED_CHAIN(Dec)
+
 code_end:
     SYNC();
     if (pc == end) return true;   // the top-level code ran to the window end
@@ -2036,6 +2090,13 @@ fault_synced:
 #undef FUSED_MARK_ARITH_FORM
 #undef FUSED_MARK_ARITH
 #undef MARKED_LOCAL_ARITH
+#undef FUSED_CHAIN_LABELS
+#undef FUSED_CHAIN_FORM
+#undef FUSED_CHAIN
+#undef CHAIN_SECOND_Int
+#undef CHAIN_SECOND_One
+#undef CHAIN_SECOND_Dec
+#undef CHAIN_SECOND_Local
 #undef BOTH_CONSTANTS
 #undef CONST_Int
 #undef CONST_One

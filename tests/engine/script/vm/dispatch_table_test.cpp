@@ -278,6 +278,49 @@ const std::vector<Case>& Cases() {
          "EnterScope int:7\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 2 0\nAssign\n", "", {}, {}},
         {"scoped depth 3 is never fused and faults past the scopes",
          "EnterScope int:4\nEnterScope int:1\nPushScoped 3 0\nPushOne\nAdd\n", "", {}, {}},
+        // Chained arithmetic: a local set to (local op constant) op a constant or a local.
+        {"chained runs over every second operand and operation",
+         "EnterScope int:7 int:3 dec:2 dec:0.5\n"
+         "Mark\nPushScoped 1 0\nPushIntConstant 3\nMul\nPushIntConstant 5\nAdd\nPushScopedRef 1 0\nAssign\n"
+         "Mark\nPushScoped 1 0\nPushOne\nSub\nPushOne\nDiv\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 1\nPushIntConstant 100\nAdd\nPushScoped 1 0\nMod\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 0\nPushOne\nAdd\nPushIntConstant 4\nSub\nPushScopedRef 1 0\nAssign\n"
+         "Mark\nPushScoped 1 2\nPushDecimalConstant 0.75\nMul\nPushDecimalConstant 1.5\nAdd\nPushScopedRef 1 2\nAssign\n"
+         "Mark\nPushScoped 1 3\nPushDecimalConstant 0.5\nDiv\nPushScoped 1 2\nSub\nPushScopedRef 1 3\nAssign\n"
+         "PushScoped 1 0\nPushScoped 1 1\nPushScoped 1 2\nPushScoped 1 3\n",
+         "", {}, {}},
+        {"chained run into a local of another scope and one scope out",
+         "EnterScope int:7 int:0\nEnterScope int:2\n"
+         "Mark\nPushScoped 2 0\nPushIntConstant 3\nMul\nPushScoped 1 0\nAdd\nPushScopedRef 2 1\nAssign\n"
+         "PushScoped 2 1\n",
+         "", {}, {}},
+        {"chained run whose second operation divides by zero faults",
+         "EnterScope int:7\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushIntConstant 0\nDiv\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"chained run whose first operation divides by zero faults",
+         "EnterScope int:7 int:0\nMark\nPushScoped 1 0\nPushIntConstant 0\nMod\nPushScoped 1 1\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"chained run with a decimal second local over integers faults",
+         "EnterScope int:7 dec:1\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScoped 1 1\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"chained run into a decimal local from integers faults",
+         "EnterScope int:7 dec:1\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n",
+         "", {}, {}},
+        {"chained run into a local outside the scope faults",
+         "EnterScope int:7\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushOne\nAdd\nPushScopedRef 1 5\nAssign\n",
+         "", {}, {}},
+        {"chained run with a second local outside the scope faults",
+         "EnterScope int:7\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScoped 1 5\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, {}},
+        {"chained run with a full mark stack faults on the same instruction",
+         "EnterScope int:7\nMark\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, WithMarks(1)},
+        {"chained run with one value of room faults",
+         "EnterScope int:7\nPushOne\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\n",
+         "", {}, WithValues(2)},
+        {"chained run into a string local takes the plain path and faults",
+         "EnterScope int:7 str:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushOne\nAdd\nPushScopedRef 1 1\nAssign\n",
+         "", {}, {}},
         // Decimal constants and locals as the right operand.
         {"decimal local op decimal constant, every operation",
          "EnterScope dec:6 dec:0\n"
@@ -457,6 +500,10 @@ TEST(DispatchTable, SamplesAreFused) {
     EXPECT_EQ(EntryAt(rig, "top"), kCompareBranch + FCMP_Less * uint32_t{FOPD_Count} + FOPD_Local);
     EXPECT_EQ(EntryAt(rig, "loop"), kPrologue);
     EXPECT_EQ(EntryAt(rig, "done"), kLocalReturn);
+
+    ASSERT_TRUE(rig.Load(tools::kScriptDecimalListing));
+    EXPECT_EQ(EntryAt(rig, "scale"), kChainArith + FCON_Dec * uint32_t{FCHAIN_Count} + FCHAIN_Dec);
+    EXPECT_EQ(EntryAt(rig, "blend"), kChainArith + FCON_Dec * uint32_t{FCHAIN_Count} + FCHAIN_Local);
 
     ASSERT_TRUE(rig.Load(tools::kScriptFibListing));
     EXPECT_EQ(EntryAt(rig, "fib"), kPrologue);
