@@ -169,6 +169,20 @@ TEST_F(DestructionModelTest, NoDissolveProgramNoCoeffsAndAnObjectWithoutInstance
     EXPECT_NE(failed, 0);
 }
 
+TEST_F(DestructionModelTest, LaterCopiesRunsPastTheItemArrayAreCut) {
+    ObjectDouble shader(1, Programs(plain));
+    quon::CObjectRecord* shaders[] = {&shader.record};
+    quon::DestructionModelInstance m = OneItemOfMaterialB(shaders);
+    quon::DrawItem only[1] = {};
+    only[0].shader = Hash(0xB0);
+    m.items = only;
+    m.categoryCounts[2] = 1;  // one item of each copy would start one item further on
+    m.copyCount = 3;
+    std::uint8_t failed = 0;
+    ASSERT_TRUE(quon::BindDestructionModelShaders(&m, system, nullptr, &failed));
+    EXPECT_EQ(only[0].shader, quon::GetObjectValue(&shader.record));
+}
+
 TEST_F(DestructionModelTest, CategoryRunsFollowTheLowerCategoriesAndMoveByTheLastForVariants) {
     quon::DrawItem nine[9] = {};
     quon::DestructionModelInstance m;
