@@ -71,6 +71,8 @@ public:
     virtual CViewCamera* GetCamera() { return nullptr; }
     /// Tells the first camera entry's camera whether the view camera is in mode 1 with bit 9.
     virtual void SetFirstEntryModeOne(bool on) { (void)on; }
+    /// The camera record of the view's first camera entry (none without camera entries).
+    virtual CObjectRecord* GetFirstCameraRecord() { return nullptr; }
     /// The render-context provider's frame-rate override; false when it gives none.
     virtual bool GetFrameRateOverride(std::uint32_t* rate) {
         (void)rate;

@@ -136,7 +136,13 @@ public:
     virtual std::uint32_t SampleChannel(std::uint32_t channel, float time, ChannelSample* out);
     virtual void Reserved() {}
 
+    /// Whether the view camera playing the event is in mode 1 with flag bit 9 (the event
+    /// step tells the data every frame it plays it).
+    void SetViewModeOne(bool on) { viewModeOne = on; }
+    bool IsViewModeOne() const { return viewModeOne; }
+
     float length = 0.0f;  ///< play length in seconds
+    bool viewModeOne = false;
 };
 
 /// Animation of a shape's blend weights.

@@ -157,6 +157,8 @@ struct SQuonSystemSetup {
     SSystemSetupExtras extras;
 };
 
+struct SProfilingHooks;
+
 /// The object system's central object.
 class CQuonSystem {
 public:
@@ -202,6 +204,11 @@ public:
     /// profiling bits 28 and 29 for the length of a run and restores them afterwards.
     std::uint32_t GetConfigFlags() const { return m_configFlags.load(std::memory_order_acquire); }
     void SetConfigFlags(std::uint32_t flags) { m_configFlags.store(flags, std::memory_order_release); }
+    /// The profiling begin and end hooks task-graph work calls while configuration bit 28 is
+    /// set (none: profiling scopes do nothing; see profiling_scope.h). The hooks must outlive
+    /// the system's use of them.
+    const SProfilingHooks* GetProfilingHooks() const { return m_profilingHooks.load(std::memory_order_acquire); }
+    void SetProfilingHooks(const SProfilingHooks* hooks) { m_profilingHooks.store(hooks, std::memory_order_release); }
     /// Serial of the frame being built: 2 at creation, then 3 .. 255, 1, 2 (never 0).
     std::uint8_t GetFrameSerial() const { return m_frameSerial; }
     /// Moves the frame serial on and answers the new one.
@@ -329,6 +336,7 @@ private:
     std::uint8_t m_profilerCounterCount = 128;
     std::atomic<std::uint32_t> m_state{0};
     std::atomic<std::uint32_t> m_configFlags{0};
+    std::atomic<const SProfilingHooks*> m_profilingHooks{nullptr};
     SResourceBuildSettings m_resourceBuild;
     CDatabaseChain* m_databaseChain = nullptr;
     CResourceManager m_resourceManager;

@@ -9,6 +9,7 @@
 #include "engine/core/math/vector_math.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_setup_wait.h"
+#include "engine/core/system/profiling_scope.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/task/list_container.h"
 #include "engine/core/task/render_job.h"
@@ -67,6 +68,7 @@ public:
             return;
         }
         if (m_view == nullptr) m_view = AcquireNamedObject(task, system, kApplicationCallbackViewNameHash);
+        CProfilingScope scope(system, kProfileColourCallback, "ExecuteOnPreBeginRegisterLight");
         handler->ExecuteOnPreBeginRegisterLight(task, system, &m_view);
     }
     void ReleaseOwn(CTaskContext* context, CQuonSystem* system) override {

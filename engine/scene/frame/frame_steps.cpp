@@ -5,12 +5,18 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_setup_wait.h"
 #include "engine/core/object/type_info.h"
+#include "engine/core/data/animation_data_object.h"
+#include "engine/core/system/profiling_scope.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/task/list_container.h"
+#include "engine/core/task/render_job.h"
 #include "engine/core/task/task.h"
 #include "engine/render/frame_view.h"
+#include "engine/scene/camera/camera_object.h"
 #include "engine/scene/frame/parallel_range_task.h"
+#include "engine/scene/object/octree_placeable.h"
 #include "engine/scene/placeable/placeable.h"
+#include "engine/scl/screen_layout_job_context.h"
 #include "engine/scene/setting/type_kind_tests.h"
 #include "engine/script/code/script_parameter.h"
 
@@ -79,14 +85,18 @@ std::uint32_t AsWord(float value) {
     return word;
 }
 
-// What a model-animation child walks: its list and the view step.
+// What a model-animation child walks: its list and the view step, and the screen-layout job
+// context it hands the system first (none without a screen-layout system).
 struct SAnimationWalk {
     IListContainer* lists[2] = {};
     float step = 0.0f;
+    CQuonSystem* system = nullptr;
+    jxgl::scl::ScreenLayoutJobContext* layoutContext = nullptr;
 };
 
 void UpdateAnimationLists(const void* context, std::uint32_t begin, std::uint32_t end, CTask*) {
     const auto* walk = static_cast<const SAnimationWalk*>(context);
+    if (walk->layoutContext != nullptr) walk->layoutContext->SetSystem(walk->system);
     for (std::uint32_t k = begin; k < end; ++k) {
         IListContainer* list = walk->lists[k];
         const std::uint32_t count = list->Count();
@@ -97,6 +107,33 @@ void UpdateAnimationLists(const void* context, std::uint32_t begin, std::uint32_
             }
         }
     }
+}
+
+// The job context of the renderer's screen-layout system, or none.
+jxgl::scl::ScreenLayoutJobContext* ScreenLayoutJobContextOf(CQuonSystem* system) {
+    auto* source = dynamic_cast<jxgl::scl::IScreenLayoutJobContextSource*>(GetFrameRenderer(system));
+    return source != nullptr ? source->GetScreenLayoutJobContext() : nullptr;
+}
+
+// The per-frame behaviour of one stage placeable: an octree walks the objects it indexes in
+// the render parameters' region (its own UpdateBehavior when it offers no walk), any other
+// placeable runs its own behaviour.
+void UpdateStageBehaviour(CTask* task, CQuonSystem* system, CObjectRecord* member, bool isOctree,
+                          CObjectRecord* renderParameters, float time) {
+    auto* placeable = static_cast<IPlaceable*>(member->instance);
+    if (isOctree) {
+        if (auto* octree = dynamic_cast<IOctreePlaceable*>(placeable)) {
+            octree->BehaviourWalk(task, system, renderParameters, time);
+            return;
+        }
+    }
+    placeable->UpdateBehavior(system, member, time);
+}
+
+// `record`'s instance as camera animation data: none unless its type is camera data.
+impl_jxgl::CG1ACameraAnimationDataObject* CameraDataOf(const CObjectRecord* record, CQuonSystem* system) {
+    if (record == nullptr || record->instance == nullptr || !IsCameraData(record->typeInfo, system)) return nullptr;
+    return static_cast<impl_jxgl::CG1ACameraAnimationDataObject*>(record->instance);
 }
 
 // Whether `record` is among the first `count` entries of `list`.
@@ -161,11 +198,13 @@ void RunStageStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
     // 2. Model animation of arguments 5 and 6 on child tasks.
     frame_steps::SAnimationWalk animation;
     animation.step = viewStep;
+    animation.system = system;
     std::uint32_t animated = 0;
     for (std::uint32_t index : {5u, 6u}) {
         if (IListContainer* list = frame_steps::ListOf(frame_steps::Argument(arguments, argumentCount, index))) animation.lists[animated++] = list;
     }
     if (animated != 0) {
+        animation.layoutContext = frame_steps::ScreenLayoutJobContextOf(system);
         const std::uint32_t begins[2] = {0, 1}, ends[2] = {1, 2};
         RunParallelRangeSet(task, {&frame_steps::UpdateAnimationLists, &animation, 1}, begins, ends, animated);
     }
@@ -186,7 +225,12 @@ void RunStageStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
     const SObjectField animationFallback = FindObjectField(animationParameters.Get(), kFieldAnimationListFallback);
     const auto stageCount = static_cast<std::int32_t>(count.Word(0));
     IListContainer* stagePlaceables = frame_steps::ListOf(frame_steps::Argument(arguments, argumentCount, 0));
-    IListContainer* behaviourList = frame_steps::ListOf(frame_steps::Argument(arguments, argumentCount, 1));
+    CObjectRecord* behaviourArgument = frame_steps::Argument(arguments, argumentCount, 1);
+    IListContainer* behaviourList = frame_steps::ListOf(behaviourArgument);
+    // The viewpoint of the stage octrees: the transform of the view's first camera.
+    VectorSRT viewpoint;
+    const bool hasViewpoint =
+        view != nullptr && GetCameraRecordTransform(system, view->GetFirstCameraRecord(), &viewpoint);
     for (std::int32_t stage = 0; stage < stageCount; ++stage) {
         const std::uint32_t offset = static_cast<std::uint32_t>(stage) * 4u;
         // Past the end of the per-stage array the stage counts as hidden.
@@ -204,6 +248,7 @@ void RunStageStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
         if (CObjectRecord* list = animationList.Get();
             timelineOn && list != nullptr && list->instance != nullptr && list->typeInfo != nullptr &&
             IsOrDerivesFromTypeHash(list->typeInfo, system, kListContainerTypeHash)) {
+            CProfilingScope scope(system, kProfileColourStep, "StageModelAnim");
             IListContainer* members = frame_steps::ListOf(list);
             const std::uint32_t n = members->Count();
             for (std::uint32_t i = 0; i < n; ++i) {
@@ -220,18 +265,26 @@ void RunStageStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
                 CObjectRecord* member = members->AtLocked(i);
                 if (member == nullptr) continue;
                 stagePlaceables->AddObject(member);
-                if (octreeList != nullptr && member->typeInfo != nullptr &&
-                    IsOrDerivesFromTypeHash(member->typeInfo, system, kOctreePlaceableTypeHash) &&
-                    !frame_steps::IsAmongFirst(octreeList, octreeCount, member)) {
+                if (member->typeInfo == nullptr || !IsOrDerivesFromTypeHash(member->typeInfo, system, kOctreePlaceableTypeHash)) {
+                    continue;
+                }
+                if (octreeList != nullptr && !frame_steps::IsAmongFirst(octreeList, octreeCount, member)) {
                     octreeList->AddObject(member);
+                }
+                if (hasViewpoint && member->instance != nullptr) {
+                    if (auto* octree = dynamic_cast<IOctreePlaceable*>(static_cast<IPlaceable*>(member->instance))) {
+                        octree->UpdateViewpoint(system, viewpoint);
+                    }
                 }
             }
             if (timelineOn) {
+                CProfilingScope scope(system, kProfileColourStep, "PlaceableBehavior");
                 for (std::uint32_t i = 0; i < n; ++i) {
                     CObjectRecord* member = members->AtLocked(i);
-                    if (member != nullptr && member->instance != nullptr) {
-                        static_cast<IPlaceable*>(member->instance)->UpdateBehavior(system, member, stageTime);
-                    }
+                    if (member == nullptr || member->instance == nullptr) continue;
+                    const bool isOctree = member->typeInfo != nullptr &&
+                                          IsOrDerivesFromTypeHash(member->typeInfo, system, kOctreePlaceableTypeHash);
+                    frame_steps::UpdateStageBehaviour(task, system, member, isOctree, behaviourArgument, stageTime);
                 }
             }
         }
@@ -261,6 +314,12 @@ void RunEventStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
         words[2] = static_cast<std::int32_t>(override.Word(0));
         words[3] = static_cast<std::int32_t>(override.Word(4));
         words[7] = static_cast<std::int32_t>(override.Word(8));
+    }
+    // The camera data objects; the first learns whether the view camera is in mode 1 with bit 9.
+    frame_steps::CHeld cameraData(task, system, static_cast<std::uint32_t>(words[3]));
+    frame_steps::CHeld targetCameraData(task, system, static_cast<std::uint32_t>(words[7]));
+    if (auto* data = frame_steps::CameraDataOf(cameraData.Get(), system)) {
+        data->SetViewModeOne(camera != nullptr && camera->IsModeOneWithBit9());
     }
     const SObjectField parametersField = FindObjectField(command.Get(), kFieldParameters);
     const float time = frame_steps::AsFloat(parametersField.Word(0));
@@ -323,6 +382,17 @@ void RunEventStep(CTask* task, CQuonSystem* system, const SFrameBlock& frame, CV
         }
     }
     if (time != 0.0f) parametersField.SetWord(0, frame_steps::AsWord(-time));
+
+    // 7. The event cameras take their camera data.
+    if (auto* data = frame_steps::CameraDataOf(cameraData.Get(), system)) {
+        if (ICameraObject* eventCamera = GetCameraObject(table[1], system)) {
+            eventCamera->ApplyCameraData(system, data);
+            eventCamera->SetActiveFlag(true);
+        }
+    }
+    if (auto* data = frame_steps::CameraDataOf(targetCameraData.Get(), system)) {
+        if (ICameraObject* targetCamera = GetCameraObject(table[5], system)) targetCamera->ApplyCameraData(system, data);
+    }
 
     // 8. The default listener again.
     if (sound != nullptr) sound->RestoreDefaultListener();

@@ -10,6 +10,7 @@
 #include "engine/core/object/object_type_info_base.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/services/core_services.h"
+#include "engine/core/system/profiling_scope.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/task/list_container.h"
 #include "engine/core/task/render_job.h"
@@ -262,12 +263,15 @@ void CFrameSyncTaskNode::Run(CTaskGraphTask* task) {
     const std::uint64_t before = ReadFrameCounter();
     std::uint64_t now = before;
     // The first frame (no start counter yet) does not wait.
-    while (last != 0 && now > last && now - last < ticksPerFrame) {
-        if (task != nullptr) {
-            std::uint8_t wake = 0;
-            task->HelpWhileWaiting(&wake, false);
+    {
+        CProfilingScope scope(system, kProfileColourSync, "Sync");
+        while (last != 0 && now > last && now - last < ticksPerFrame) {
+            if (task != nullptr) {
+                std::uint8_t wake = 0;
+                task->HelpWhileWaiting(&wake, false);
+            }
+            now = ReadFrameCounter();
         }
-        now = ReadFrameCounter();
     }
 
     // 6. Timing.
@@ -350,7 +354,10 @@ void CFrameSyncTaskNode::Run(CTaskGraphTask* task) {
     }
 
     // 16. The camera controller.
-    if (camera != nullptr && camera->HasController()) camera->ExecuteOnBeginTaskGraph(task, system, &m_frame);
+    if (camera != nullptr && camera->HasController()) {
+        CProfilingScope scope(system, kProfileColourCallback, "ExecuteOnBeginTaskGraph");
+        camera->ExecuteOnBeginTaskGraph(task, system, &m_frame);
+    }
 
     // 17. The screen-layout object.
     ITaskCallbackHandler* handler = renderer != nullptr ? renderer->GetTaskCallbackHandler() : nullptr;
@@ -366,9 +373,18 @@ void CFrameSyncTaskNode::Run(CTaskGraphTask* task) {
     }
 
     // 18. The stage, event and sequence steps.
-    RunStageStep(task, system, m_frame, camera);
-    RunEventStep(task, system, m_frame, camera);
-    RunSequenceStep(task, system, m_frame);
+    {
+        CProfilingScope scope(system, kProfileColourStep, "Field");
+        RunStageStep(task, system, m_frame, camera);
+    }
+    {
+        CProfilingScope scope(system, kProfileColourStep, "Event");
+        RunEventStep(task, system, m_frame, camera);
+    }
+    {
+        CProfilingScope scope(system, kProfileColourStep, "Sequence");
+        RunSequenceStep(task, system, m_frame);
+    }
 }
 
 /// FrameSync's type info: creation of its several lists and defaults.

@@ -14,6 +14,7 @@
 #include "engine/core/task/task_scheduler.h"
 #include "engine/render/frame_view.h"
 #include "engine/scene/frame/parallel_range_task.h"
+#include "engine/scene/frame/register_placeable_task.h"
 #include "engine/scene/placeable/placeable.h"
 #include "engine/script/code/script_parameter.h"
 
@@ -127,8 +128,7 @@ void RegisterPlaceables(const void* context, std::uint32_t begin, std::uint32_t 
     const auto* walk = static_cast<const SPlaceableWalk*>(context);
     for (std::uint32_t i = begin; i < end; ++i) {
         CObjectRecord* record = walk->records != nullptr ? walk->records[i] : walk->list->AtLocked(i);
-        InvokeViewHookTimed(&walk->view->placeableContext, walk->view->job, walk->system, record, walk->masks[0],
-                            walk->masks[1], walk->masks[2]);
+        RegisterPlaceableForView(walk->system, walk->view, record, walk->masks[0], walk->masks[1], walk->masks[2]);
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/database/object_handle.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
+#include "engine/core/system/profiling_scope.h"
 #include "engine/core/task/list_container.h"
 #include "engine/core/task/render_job.h"
 #include "engine/core/task/task_callback_handler.h"
@@ -14,6 +15,7 @@
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/frame/frame_steps.h"
 #include "engine/scene/frame/task_node_type_info.h"
+#include "engine/scl/screen_layout_job_context.h"
 #include "engine/script/code/script_parameter.h"
 #include "platform/base/clock.h"
 #include "tests/engine/core/quon_system_fixture.h"
@@ -60,8 +62,9 @@ public:
     std::uint32_t workers = 0;  ///< 0: leave the scheduler's count
 };
 
-/// A frame renderer that does nothing but hold the handler and, when asked, a wind member.
-class TestRenderer final : public quon::CFrameRendererBase {
+/// A frame renderer that does nothing but hold the handler and, when asked, a wind member
+/// and a screen-layout system's job context.
+class TestRenderer final : public quon::CFrameRendererBase, public jxgl::scl::IScreenLayoutJobContextSource {
 public:
     void Flush(bool) override {}
     bool TryLockRender() override { return true; }
@@ -71,7 +74,61 @@ public:
         return true;
     }
     void* GetWindMember() override { return windMember ? this : nullptr; }
+    jxgl::scl::ScreenLayoutJobContext* GetScreenLayoutJobContext() override {
+        return hasScreenLayout ? &layoutContext : nullptr;
+    }
     bool windMember = false;
+    bool hasScreenLayout = false;
+    jxgl::scl::ScreenLayoutJobContext layoutContext;
+};
+
+/// Profiling hooks that record every scope: its label at begin, and whether every end came
+/// with the token of the innermost open scope.
+class ProfileRecorder {
+public:
+    static std::uint64_t Begin(quon::CQuonSystem*, std::uint32_t, const char* label) {
+        std::lock_guard<std::mutex> hold(Lock());
+        Labels().push_back(label);
+        Open().push_back(++Next());
+        return Open().back();
+    }
+    static void End(quon::CQuonSystem*, std::uint64_t token) {
+        std::lock_guard<std::mutex> hold(Lock());
+        if (Open().empty() || Open().back() != token) Mismatched() = true;
+        if (!Open().empty()) Open().pop_back();
+    }
+    /// Installs the hooks on `system` and starts a new record.
+    static void Install(quon::CQuonSystem* system) {
+        static const quon::SProfilingHooks hooks{&Begin, &End};
+        Labels().clear();
+        Open().clear();
+        Mismatched() = false;
+        system->SetProfilingHooks(&hooks);
+    }
+    static std::vector<std::string>& Labels() {
+        static std::vector<std::string> labels;
+        return labels;
+    }
+    /// True when an end did not close the innermost open scope.
+    static bool& Mismatched() {
+        static bool mismatched = false;
+        return mismatched;
+    }
+    /// Scopes still open.
+    static std::vector<std::uint64_t>& Open() {
+        static std::vector<std::uint64_t> open;
+        return open;
+    }
+
+private:
+    static std::mutex& Lock() {
+        static std::mutex lock;
+        return lock;
+    }
+    static std::uint64_t& Next() {
+        static std::uint64_t next = 0;
+        return next;
+    }
 };
 
 /// A sound scene that counts its updates and sums their steps.
@@ -101,6 +158,7 @@ public:
         return true;
     }
     quon::CViewCamera* GetCamera() override { return hasCamera ? &camera : nullptr; }
+    quon::CObjectRecord* GetFirstCameraRecord() override { return firstCamera; }
     bool GetMainCameraCorners(jxgl::S_FLOAT_VECTOR4 out[8]) override {
         if (!hasMainCamera) return false;
         for (int i = 0; i < 8; ++i) {
@@ -132,6 +190,7 @@ public:
     float renderContextStep = 0.0f;
     bool hasCamera = false;
     quon::CViewCamera camera;
+    quon::CObjectRecord* firstCamera = nullptr;
     bool hasMainCamera = false;
     jxgl::S_FLOAT_VECTOR4 boxMin{0, 0, 0, 0}, boxMax{80, 80, 80, 0};
     std::uint32_t cameraFlags = 0;

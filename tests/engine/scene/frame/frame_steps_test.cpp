@@ -2,11 +2,16 @@
 // step's cases as one table (play without stepping, stepping inside the loop, the jump to the
 // loop start, the loop start as the first frame, a positive time control value, an inactive
 // command), the sequence's fallback field, and the stage step's visibility, timeline switch
-// and per-stage arrays shorter than the stage count.
+// and per-stage arrays shorter than the stage count; the event cameras taking their camera
+// data, the stage octrees' viewpoint and behaviour walk, and the screen-layout job context of
+// the model-animation children.
 
 #include "engine/scene/frame/frame_steps.h"
 
+#include "engine/core/data/animation_data_object.h"
 #include "engine/core/object/object_setup_wait.h"
+#include "engine/scene/camera/camera_object.h"
+#include "engine/scene/object/octree_placeable.h"
 
 #include "tests/engine/scene/frame/frame_objects.h"
 
@@ -44,10 +49,51 @@ struct TimelineScript {
     static inline std::int32_t answer = 0;
 };
 
+// A camera object that records the data it takes and its active flag; a Reference answers
+// the camera it stands for.
+class TestCamera final : public quon::CEmptyObject, public quon::ICameraObject {
+public:
+    explicit TestCamera(const float position[3] = kOrigin) : CEmptyObject(position, kIdentity, kOne) {}
+    void ApplyCameraData(quon::CQuonSystem*, quon::impl_jxgl::CG1ACameraAnimationDataObject* data) override {
+        applied.push_back(data);
+    }
+    void SetActiveFlag(bool on) override { active = on; }
+    quon::CObjectRecord* GetReferencedCamera() override { return referenced; }
+
+    std::vector<quon::impl_jxgl::CG1ACameraAnimationDataObject*> applied;
+    bool active = false;
+    quon::CObjectRecord* referenced = nullptr;
+
+private:
+    static constexpr float kOrigin[3] = {0, 0, 0};
+    static constexpr float kIdentity[4] = {0, 0, 0, 1};
+    static constexpr float kOne[3] = {1, 1, 1};
+};
+
+// An octree that records its viewpoints and behaviour walks.
+class TestOctree final : public quon::CEmptyObject, public quon::IOctreePlaceable {
+public:
+    TestOctree() : CEmptyObject(kOrigin, kIdentity, kOne) {}
+    void UpdateViewpoint(quon::CQuonSystem*, const quon::VectorSRT& viewpoint) override { viewpoints.push_back(viewpoint); }
+    void BehaviourWalk(quon::CTaskContext*, quon::CQuonSystem*, quon::CObjectRecord* parameters, float time) override {
+        walks.push_back({parameters, time});
+    }
+    void UpdateBehavior(quon::CQuonSystem*, quon::CObjectRecord*, float) override { ++behaviours; }
+
+    std::vector<quon::VectorSRT> viewpoints;
+    std::vector<std::pair<quon::CObjectRecord*, float>> walks;
+    int behaviours = 0;
+
+private:
+    static constexpr float kOrigin[3] = {0, 0, 0};
+    static constexpr float kIdentity[4] = {0, 0, 0, 1};
+    static constexpr float kOne[3] = {1, 1, 1};
+};
+
 class FrameSteps : public ::testing::Test {
 protected:
     void SetUp() override {
-        objects.Register({});
+        objects.Register({&cameraFolder, &perspective, &ortho, &reference, &cameraData, &octreeType});
         previous = quon::SetTimelineListRunner(&TimelineScript::Run);
         Prepare();
     }
@@ -64,6 +110,13 @@ protected:
     }
     void TearDown() override { quon::SetTimelineListRunner(previous); }
 
+    // The types outlive the system, which detaches them when it shuts down.
+    test::TestType cameraFolder{"Camera", quon::kCameraTypeHash, {quon::kObjectTypeHash}};
+    test::TestType perspective{"Perspective", quon::kPerspectiveCameraTypeHash, {quon::kCameraTypeHash}};
+    test::TestType ortho{"Ortho", quon::kOrthoCameraTypeHash, {quon::kCameraTypeHash}};
+    test::TestType reference{"Reference", quon::kReferenceCameraTypeHash, {quon::kCameraTypeHash}};
+    test::TestType cameraData{"G1A", 0x3B6F1DABu, {quon::kCameraAnimationDataTypeHash}};
+    test::TestType octreeType{"Octree", quon::kOctreePlaceableTypeHash, {quon::kObjectTypeHash}};
     frame_objects::FrameObjects objects;
     frame_objects::TestView view;
     quon::FrameParam frameParam{};
@@ -215,6 +268,134 @@ TEST_F(FrameSteps, StageStepHonoursVisibilityTheTimelineSwitchAndShortArrays) {
         }
     }
     for (quon::CObjectRecord* argument : arguments) quon::ReleaseNamedObject(argument, nullptr, objects.System());
+}
+
+TEST_F(FrameSteps, EventCamerasTakeTheirCameraData) {
+    constexpr std::uint32_t kDataHash = 0xF6000030u, kTargetDataHash = 0xF6000031u;
+    struct Case {
+        const char* name;
+        std::int32_t remaining;
+        bool firstIsCamera, dataIsCameraData, modeOne;
+        // Expected:
+        bool firstTakesData, targetTakesData, told;
+    };
+    const Case cases[] = {
+        {"both cameras take their data", 3, true, true, true, true, true, true},
+        {"event argument 1 is no camera", 3, false, true, false, false, true, true},
+        {"the data object is no camera data", 3, true, false, false, false, true, false},
+        {"an inactive command hands nothing over", 0, true, true, true, false, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        objects.ReleaseAll();
+        Prepare();
+        TestCamera first, target;
+        quon::impl_jxgl::CG1ACameraAnimationDataObject data, targetData;
+        quon::CObjectRecord* arguments[10] = {};
+        arguments[1] = objects.Named(0, &first, c.firstIsCamera ? &perspective : nullptr);
+        arguments[5] = objects.Named(0, &target, &ortho);
+        frame.eventArguments = arguments;
+        frame.eventArgumentCount = 10;
+        objects.Named(kDataHash, &data, c.dataIsCameraData ? &cameraData : nullptr);
+        objects.Named(kTargetDataHash, &targetData, &cameraData);
+        objects.DataObject(kCommandHash, {{quon::kFieldStageCount,
+                                           {0, std::uint32_t(c.remaining), kTimelineHash, kDataHash, 0, 0, 10,
+                                            kTargetDataHash}}});
+        view.camera.mode = c.modeOne ? 1u : 0u;
+        view.camera.flags = quon::CViewCamera::kFlagBit9;
+        view.hasCamera = true;
+        quon::RunEventStep(nullptr, objects.System(), frame, view.GetCamera());
+
+        EXPECT_EQ(first.applied.size(), c.firstTakesData ? 1u : 0u);
+        EXPECT_EQ(first.active, c.firstTakesData);
+        if (c.firstTakesData) {
+            EXPECT_EQ(first.applied[0], &data);
+        }
+        ASSERT_EQ(target.applied.size(), c.targetTakesData ? 1u : 0u);
+        if (c.targetTakesData) {
+            EXPECT_EQ(target.applied[0], &targetData);
+        }
+        EXPECT_FALSE(target.active) << "only event argument 1 is switched on";
+        EXPECT_EQ(data.IsViewModeOne(), c.told && c.modeOne);
+    }
+    frame.eventArguments = nullptr;
+    frame.eventArgumentCount = 0;
+}
+
+TEST_F(FrameSteps, StageOctreesTakeTheViewpointAndWalkTheirObjects) {
+    constexpr std::uint32_t kArgumentsHash = 0xF6000040u;
+    const float cameraPosition[3] = {10.0f, 20.0f, 30.0f};
+    struct Case {
+        const char* name;
+        int firstCamera;  // 0 none, 1 perspective, 2 a reference to it, 3 the abstract camera type,
+                          // 4 a reference to itself
+        bool viewpoint;
+    };
+    for (const Case& c : {Case{"no first camera", 0, false}, Case{"a perspective camera", 1, true},
+                          Case{"a reference is followed", 2, true}, Case{"only ortho or perspective", 3, false},
+                          Case{"a reference loop ends without a viewpoint", 4, false}}) {
+        SCOPED_TRACE(c.name);
+        objects.ReleaseAll();
+        Prepare();
+        objects.renderer.hasScreenLayout = true;
+        objects.renderer.layoutContext.SetSystem(nullptr);
+        TestCamera camera(cameraPosition), referenceCamera;
+        quon::CObjectRecord* cameraRecord = objects.Named(0, &camera, c.firstCamera == 3 ? &cameraFolder : &perspective);
+        quon::CObjectRecord* referenceRecord = objects.Named(0, &referenceCamera, &reference);
+        referenceCamera.referenced = c.firstCamera == 4 ? referenceRecord : cameraRecord;
+        view.firstCamera = c.firstCamera == 0 ? nullptr : c.firstCamera >= 2 && c.firstCamera != 3 ? referenceRecord : cameraRecord;
+        view.clock.time = 12.0f;
+
+        TestOctree octree;
+        frame_objects::TestPlaceable plainOctree, placeable;  // an octree without a walk, a placeable
+        quon::CObjectRecord* members[3] = {objects.Named(0, &octree, &octreeType), objects.Named(0, &plainOctree, &octreeType),
+                                           objects.Named(0, &placeable)};
+        objects.List(kStageListHash, {members[0], members[1], members[2]});
+        objects.DataObject(kParamsHash, {{quon::kFieldStageCount, {1}},
+                                         {quon::kFieldVisibility, {1}},
+                                         {quon::kFieldPlaceables, {kStageListHash}}});
+        objects.DataObject(kTimelineCommandHash, {{quon::kFieldTimelineSwitch, {1}}});
+        // Argument 0 receives the placeables, argument 1 is the behaviour context, argument 5 a
+        // model-animation list.
+        struct Animation final : quon::IStageModelAnimation {
+            void SetAnimationTime(float) override {}
+            void UpdateAnimation(float) override { ++updates; }
+            int updates = 0;
+        } animation;
+        objects.List(kArgumentsHash, {});
+        objects.List(kArgumentsHash + 1, {});
+        objects.List(kArgumentsHash + 5, {objects.Named(0, &animation)});
+        quon::CObjectRecord* arguments[6] = {};
+        for (std::uint32_t i : {0u, 1u, 5u}) arguments[i] = quon::AcquireNamedObject(nullptr, objects.System(), kArgumentsHash + i);
+        frame.stageArguments = arguments;
+        frame.stageArgumentCount = 6;
+
+        quon::RunStageStep(nullptr, objects.System(), frame, nullptr);
+
+        ASSERT_EQ(octree.viewpoints.size(), c.viewpoint ? 1u : 0u);
+        if (c.viewpoint) {
+            EXPECT_EQ(octree.viewpoints[0].position.x, 10.0f);
+            EXPECT_EQ(octree.viewpoints[0].position.z, 30.0f);
+            EXPECT_EQ(octree.viewpoints[0].position.w, 1.0f);
+            EXPECT_EQ(octree.viewpoints[0].rotation.w, 1.0f);
+        }
+        ASSERT_EQ(octree.walks.size(), 1u) << "an octree walks instead of its own behaviour";
+        EXPECT_EQ(octree.walks[0].first, arguments[1]);
+        EXPECT_EQ(octree.walks[0].second, 12.0f);
+        EXPECT_EQ(octree.behaviours, 0);
+        EXPECT_EQ(plainOctree.behaviours, 1) << "an octree without a walk runs its own behaviour";
+        EXPECT_EQ(placeable.behaviours, 1);
+        EXPECT_EQ(animation.updates, 1);
+        EXPECT_EQ(objects.renderer.layoutContext.GetSystem(), objects.System())
+            << "the model-animation child hands the system to the screen-layout job context";
+        for (quon::CObjectRecord* argument : arguments) {
+            if (argument != nullptr) quon::ReleaseNamedObject(argument, nullptr, objects.System());
+        }
+        view.firstCamera = nullptr;
+    }
+    frame.stageArguments = nullptr;
+    frame.stageArgumentCount = 0;
+    objects.renderer.hasScreenLayout = false;
 }
 
 } // namespace frame_steps_test

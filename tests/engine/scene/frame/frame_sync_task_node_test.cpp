@@ -1,7 +1,8 @@
 // FrameSync: pacing on a clock the test drives (rate 0, fixed step, render-context step, the
 // first frame), the frame histories and busy-time samples, the view clock's wrap and pause,
 // the clear lists and the frame-step target, the seven default stage arguments, refused
-// creations leaving every count as it was, and the wind callback that goes with the node.
+// creations leaving every count as it was, the wind callback that goes with the node, and
+// the profiling scopes that follow the task profiling flag.
 
 #include "engine/scene/frame/frame_sync_task_node.h"
 
@@ -197,6 +198,23 @@ TEST_F(FrameSync, ReleasingTheNodeTakesItsWindCallbackAway) {
     nodes.clear();
     EXPECT_EQ(quon::GetParticleWindContext(), nullptr);
     EXPECT_FALSE(quon::SampleParticleWind(objects.System(), at, wind));
+}
+
+TEST_F(FrameSync, ProfilingScopesFollowTheTaskProfilingFlag) {
+    frameParam.FramePerSecond = 50;
+    quon::CFrameSyncTaskNode* node = Make();
+    ASSERT_NE(node, nullptr);
+    frame_objects::ProfileRecorder::Install(objects.System());
+    node->Run(nullptr);
+    EXPECT_TRUE(frame_objects::ProfileRecorder::Labels().empty()) << "profiling off: no scope";
+
+    objects.System()->SetConfigFlags(objects.System()->GetConfigFlags() | quon::kConfigTaskProfiling);
+    node->Run(nullptr);
+    EXPECT_EQ(frame_objects::ProfileRecorder::Labels(), (std::vector<std::string>{"Sync", "Field", "Event", "Sequence"}));
+    EXPECT_TRUE(frame_objects::ProfileRecorder::Open().empty()) << "every scope closed";
+    EXPECT_FALSE(frame_objects::ProfileRecorder::Mismatched());
+    objects.System()->SetProfilingHooks(nullptr);
+    node->Run(nullptr);  // profiling on without hooks: nothing to call
 }
 
 } // namespace frame_sync_task_node_test
