@@ -4,8 +4,10 @@
 // camera operations other subsystems call, and the camera transform of a camera record.
 //
 // A camera object's instance is a placeable (IPlaceable) that also implements ICameraObject;
-// GetCameraObject finds that interface on a record whose type is a camera. A "Reference"
-// camera answers the camera it stands for through GetReferencedCamera.
+// GetCameraObject finds that interface on a record whose type is a camera. The placement
+// (world position and rotation) goes through the placeable operations; CommitChanges turns it
+// into what the renderer reads. A "Reference" camera answers the camera it stands for through
+// GetReferencedCamera.
 //
 //   if (quon::ICameraObject* camera = quon::GetCameraObject(record, system)) camera->SetActiveFlag(true);
 //   quon::VectorSRT srt;
@@ -37,6 +39,8 @@ inline constexpr std::uint32_t kCameraAnimationDataTypeHash = 0xEA9062B4u;
 class ICameraObject {
 public:
     virtual ~ICameraObject() = default;
+    /// Turns the placement and the live parameters into the committed camera.
+    virtual void CommitChanges(CQuonSystem* system) = 0;
     /// Takes the placement and lens values of `data` (camera animation data).
     virtual void ApplyCameraData(CQuonSystem* system, impl_jxgl::CG1ACameraAnimationDataObject* data) = 0;
     /// Switches the camera's active flag.

@@ -16,6 +16,7 @@
 #include "engine/core/task/task_callback_handler.h"
 #include "engine/core/task/task_graph.h"
 #include "engine/core/task/task_scheduler.h"
+#include "engine/scene/camera/camera_object.h"
 #include "engine/scene/frame/frame_steps.h"
 #include "engine/scene/frame/parallel_range_task.h"
 #include "engine/scene/frame/script_frame_jobs.h"
@@ -97,7 +98,8 @@ public:
 
     void Run(CTaskGraphTask* task) override {
         const auto* input = static_cast<const CStandardManager*>(Instance(0));
-        auto* camera = static_cast<IManipulatedCamera*>(Instance(1));
+        auto* placeable = static_cast<IPlaceable*>(Instance(1));
+        auto* camera = dynamic_cast<ICameraObject*>(placeable);
         jxgl::CInputPad* pad = input != nullptr ? input->GetPad(0) : nullptr;
         if (pad == nullptr || camera == nullptr) return;
         const bool connected = pad->IsConnected();
@@ -114,7 +116,7 @@ public:
         const std::int32_t lrz = DeadZone(state.rz, jxgl::kPadThresholdYLow, jxgl::kPadThresholdYHigh, true);
 
         jxgl::S_FLOAT_VECTOR4 rotation{0, 0, 0, 1};
-        camera->GetRotation(&rotation);
+        placeable->GetWorldRotation(&rotation);
         jxgl::S_FLOAT_MATRIX44 basis;
         jxgl::MatrixFromQuaternion(&basis, &rotation);
         const jxgl::S_FLOAT_VECTOR4 forwardNow = basis.r[2];
@@ -139,13 +141,13 @@ public:
         jxgl::BuildBasisFromDirection(&built, &forward, &up);
         jxgl::S_FLOAT_VECTOR4 turned;
         jxgl::QuaternionFromMatrix(&turned, &built);
-        camera->SetRotation(turned);
+        placeable->SetWorldRotation(turned);
 
         const jxgl::S_FLOAT_VECTOR4 move{static_cast<float>(lx) * -0.002f, 0.0f, static_cast<float>(ly) * 0.002f, 0.0f};
         jxgl::S_FLOAT_VECTOR4 offset;
         jxgl::RotateVectorByQuaternion(&offset, &turned, &move);
-        camera->Move(offset);
-        camera->Commit(SystemFor(task));
+        placeable->AddWorldPosition(offset);
+        camera->CommitChanges(SystemFor(task));
     }
 
 private:

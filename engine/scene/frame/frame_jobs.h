@@ -9,9 +9,9 @@
 //   quon::RegisterTypeInfo(system, quon::kApplicationCallbackTypeHash, quon::GetApplicationCallbackTypeInfo());
 //
 // An effect placeable's instance offers IEffectPlayback; a level event's instance is a
-// placeable (its transform is written into the event's transform field every frame).
+// placeable (its transform is written into the event's transform field every frame); the free
+// camera is a camera object (a placeable with the camera operations, camera_object.h).
 
-#include "engine/core/base/float_vector4.h"
 #include "engine/scene/frame/task_node_type_info.h"
 
 #include <cstdint>
@@ -44,20 +44,6 @@ public:
 
 protected:
     ~IEffectPlayback() = default;
-};
-
-/// What a camera object offers the free camera.
-class IManipulatedCamera {
-public:
-    virtual void GetRotation(jxgl::S_FLOAT_VECTOR4* quaternion) = 0;
-    virtual void SetRotation(const jxgl::S_FLOAT_VECTOR4& quaternion) = 0;
-    /// Moves the camera by `offset` (world space).
-    virtual void Move(const jxgl::S_FLOAT_VECTOR4& offset) = 0;
-    /// Makes the new placement the camera's.
-    virtual void Commit(CQuonSystem* system) = 0;
-
-protected:
-    ~IManipulatedCamera() = default;
 };
 
 /// An angle brought into [-2 pi, 2 pi] by whole turns; 0 for an angle that is not finite.

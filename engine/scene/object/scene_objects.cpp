@@ -219,4 +219,18 @@ void CReleaseObject::ReleaseQueue(CTaskContext* context, CQuonSystem* system) {
     UnlockWriter(lock);
 }
 
+void COctreeObject::UpdateViewpoint(CQuonSystem*, const VectorSRT& value) { viewpoint = value; }
+
+void COctreeObject::BehaviourWalk(CTaskContext*, CQuonSystem* system, CObjectRecord*, float time) {
+    // Objects of bit 31 are those the behaviour walk updates.
+    constexpr std::uint32_t kBehaviourBit = 0x80000000u;
+    walked = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        const SOctreeEntry& entry = entries[i];
+        if ((entry.type & kBehaviourBit) == 0 || entry.record == nullptr || entry.record->instance == nullptr) continue;
+        static_cast<IPlaceable*>(entry.record->instance)->UpdateBehavior(system, entry.record, time);
+        ++walked;
+    }
+}
+
 } // namespace quon

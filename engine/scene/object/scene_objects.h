@@ -12,6 +12,7 @@
 //
 // Every kept object holds one reference and one instance user, given back once on destroy.
 
+#include "engine/scene/object/octree_placeable.h"
 #include "engine/scene/placeable/empty_object.h"
 
 #include <atomic>
@@ -167,9 +168,18 @@ struct SOctreeEntry {
 };
 
 /// "Octree": the indexed placeables (the spatial index itself comes with the view gather).
-class COctreeObject final : public CEmptyObject {
+/// The frame's stage step hands it the viewpoint of the view's first camera and has it run
+/// the behaviour of the objects it indexes.
+class COctreeObject final : public CEmptyObject, public IOctreePlaceable {
 public:
     using CEmptyObject::CEmptyObject;
+    /// Keeps `viewpoint` for the distance tests of the gathers.
+    void UpdateViewpoint(CQuonSystem* system, const VectorSRT& viewpoint) override;
+    /// Runs UpdateBehavior of every entry whose type value has bit 31 and whose object has an
+    /// instance, in entry order, at `time`. Every entry counts as inside the render
+    /// parameters' region (no region object is known here).
+    void BehaviourWalk(CTaskContext* task, CQuonSystem* system, CObjectRecord* renderParameters, float time) override;
+
     SOctreeEntry* entries = nullptr;
     std::uint32_t count = 0;
     std::uint32_t capacity = 0;  ///< MaxPlaceables, at most 65533
@@ -180,6 +190,8 @@ public:
     float boundsMin[3] = {};
     float boundsMax[3] = {};
     CObjectRecord* updatedContainer = nullptr;
+    VectorSRT viewpoint;        ///< the last viewpoint handed over
+    std::uint32_t walked = 0;   ///< objects the last behaviour walk updated
 };
 
 /// "OctreeUpdatedContainer": a list with room for 1024 records.

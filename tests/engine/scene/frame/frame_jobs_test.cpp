@@ -58,6 +58,15 @@ TEST_F(FrameJobs, ApplicationCallbackLooksTheViewUpUntilItExists) {
     EXPECT_EQ(handler.views, (std::vector<quon::CObjectRecord*>{nullptr, nullptr, view, view}));
     EXPECT_NE(view->counts.load(), before) << "the node keeps its reference";
     EXPECT_EQ(handler.timings, std::vector<std::uint32_t>{5});
+    // With task profiling on, the untimed hook is a profiling scope; the timed one is not.
+    frame_objects::ProfileRecorder::Install(objects.System());
+    objects.System()->SetConfigFlags(quon::kConfigTaskProfiling);
+    untimed->Run(nullptr);
+    timed->Run(nullptr);
+    EXPECT_EQ(frame_objects::ProfileRecorder::Labels(), std::vector<std::string>{"ExecuteOnPreBeginRegisterLight"});
+    EXPECT_TRUE(frame_objects::ProfileRecorder::Open().empty());
+    objects.System()->SetConfigFlags(0);
+    objects.System()->SetProfilingHooks(nullptr);
     objects.renderer.SetTaskCallbackHandler(nullptr);
 }
 
@@ -210,20 +219,6 @@ TEST(FreeCameraAngle, ReductionEndsForHugeAndInfiniteAngles) {
     }
 }
 
-class TestCamera final : public quon::IManipulatedCamera {
-public:
-    void GetRotation(jxgl::S_FLOAT_VECTOR4* q) override { *q = rotation; }
-    void SetRotation(const jxgl::S_FLOAT_VECTOR4& q) override {
-        rotation = q;
-        ++sets;
-    }
-    void Move(const jxgl::S_FLOAT_VECTOR4& offset) override { moved = offset; }
-    void Commit(quon::CQuonSystem*) override { ++commits; }
-    jxgl::S_FLOAT_VECTOR4 rotation{0, 0, 0, 1};
-    jxgl::S_FLOAT_VECTOR4 moved{0, 0, 0, 0};
-    int sets = 0, commits = 0;
-};
-
 TEST_F(FrameJobs, FreeCameraFollowsPadZeroAndButtonSixSwitchesItOffAndOn) {
     platform::input::HeadlessInput input;
     const jxgl::SInputContext context{nullptr, &input, 0, true};
@@ -234,7 +229,7 @@ TEST_F(FrameJobs, FreeCameraFollowsPadZeroAndButtonSixSwitchesItOffAndOn) {
     quon::CStandardManager manager;
     manager.padCount = 1;
     manager.pads = &pad;
-    TestCamera camera;
+    frame_objects::TestCamera camera;
     const std::uint32_t inputHash = 0xF7000301u, cameraHash = 0xF7000302u;
     objects.Named(inputHash, &manager);
     objects.Named(cameraHash, &camera);
@@ -252,6 +247,7 @@ TEST_F(FrameJobs, FreeCameraFollowsPadZeroAndButtonSixSwitchesItOffAndOn) {
 
     frame(100, false);  // the stick moves the camera sideways
     EXPECT_EQ(camera.sets, 1);
+    EXPECT_EQ(camera.commits, 1);
     EXPECT_NEAR(camera.moved.x, -0.2f, 1e-4f);
     struct Step {
         bool button;
@@ -264,12 +260,12 @@ TEST_F(FrameJobs, FreeCameraFollowsPadZeroAndButtonSixSwitchesItOffAndOn) {
     }
 
     // Without the pad the rotation is rebuilt from the camera's own forward and nothing moves.
-    camera.rotation = {0.0f, 0.25881904f, 0.0f, 0.9659258f};  // 30 degrees about y
+    camera.SetWorldRotation({0.0f, 0.25881904f, 0.0f, 0.9659258f});  // 30 degrees about y
     input.Unplug(device);
     manager.Update();
     node->Run(nullptr);
-    EXPECT_NEAR(camera.rotation.y, 0.25881904f, 1e-3f);
-    EXPECT_NEAR(camera.rotation.w, 0.9659258f, 1e-3f);
+    EXPECT_NEAR(camera.m_rotation[1], 0.25881904f, 1e-3f);
+    EXPECT_NEAR(camera.m_rotation[3], 0.9659258f, 1e-3f);
     EXPECT_EQ(camera.moved.x, 0.0f);
     EXPECT_EQ(camera.moved.z, 0.0f);
     pad->Release();

@@ -12,6 +12,7 @@
 #include "engine/core/task/render_job.h"
 #include "engine/core/task/task_callback_handler.h"
 #include "engine/render/frame_view.h"
+#include "engine/scene/camera/camera_object.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/frame/frame_steps.h"
 #include "engine/scene/frame/task_node_type_info.h"
@@ -234,6 +235,39 @@ public:
 
 private:
     static constexpr float kZero[3] = {0, 0, 0};
+    static constexpr float kIdentity[4] = {0, 0, 0, 1};
+    static constexpr float kOne[3] = {1, 1, 1};
+};
+
+/// A camera object that counts its rotation changes and commits, keeps its last move and
+/// records the camera data it takes and its active flag; as a Reference it answers
+/// `referenced`.
+class TestCamera final : public quon::CEmptyObject, public quon::ICameraObject {
+public:
+    explicit TestCamera(const float position[3] = kOrigin) : CEmptyObject(position, kIdentity, kOne) {}
+    void SetWorldRotation(const quon::Quaternion& rotation) override {
+        CEmptyObject::SetWorldRotation(rotation);
+        ++sets;
+    }
+    void AddWorldPosition(const quon::Vector4& delta) override {
+        CEmptyObject::AddWorldPosition(delta);
+        moved = delta;
+    }
+    void CommitChanges(quon::CQuonSystem*) override { ++commits; }
+    void ApplyCameraData(quon::CQuonSystem*, quon::impl_jxgl::CG1ACameraAnimationDataObject* data) override {
+        applied.push_back(data);
+    }
+    void SetActiveFlag(bool on) override { active = on; }
+    quon::CObjectRecord* GetReferencedCamera() override { return referenced; }
+
+    int sets = 0, commits = 0;
+    quon::Vector4 moved{0, 0, 0, 0};
+    std::vector<quon::impl_jxgl::CG1ACameraAnimationDataObject*> applied;
+    bool active = false;
+    quon::CObjectRecord* referenced = nullptr;
+
+private:
+    static constexpr float kOrigin[3] = {0, 0, 0};
     static constexpr float kIdentity[4] = {0, 0, 0, 1};
     static constexpr float kOne[3] = {1, 1, 1};
 };

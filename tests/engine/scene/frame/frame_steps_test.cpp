@@ -49,26 +49,7 @@ struct TimelineScript {
     static inline std::int32_t answer = 0;
 };
 
-// A camera object that records the data it takes and its active flag; a Reference answers
-// the camera it stands for.
-class TestCamera final : public quon::CEmptyObject, public quon::ICameraObject {
-public:
-    explicit TestCamera(const float position[3] = kOrigin) : CEmptyObject(position, kIdentity, kOne) {}
-    void ApplyCameraData(quon::CQuonSystem*, quon::impl_jxgl::CG1ACameraAnimationDataObject* data) override {
-        applied.push_back(data);
-    }
-    void SetActiveFlag(bool on) override { active = on; }
-    quon::CObjectRecord* GetReferencedCamera() override { return referenced; }
-
-    std::vector<quon::impl_jxgl::CG1ACameraAnimationDataObject*> applied;
-    bool active = false;
-    quon::CObjectRecord* referenced = nullptr;
-
-private:
-    static constexpr float kOrigin[3] = {0, 0, 0};
-    static constexpr float kIdentity[4] = {0, 0, 0, 1};
-    static constexpr float kOne[3] = {1, 1, 1};
-};
+using frame_objects::TestCamera;
 
 // An octree that records its viewpoints and behaviour walks.
 class TestOctree final : public quon::CEmptyObject, public quon::IOctreePlaceable {

@@ -295,6 +295,42 @@ TEST_F(SceneObjects, OctreeLimitsAndEntries) {
     EXPECT_EQ(a->counts.load(), aCounts) << "every entry goes back, whatever its type bits";
 }
 
+constexpr float kWalkZero[3] = {0, 0, 0}, kWalkIdentity[4] = {0, 0, 0, 1}, kWalkOne[3] = {1, 1, 1};
+
+TEST_F(SceneObjects, OctreeWalksTheBehaviourOfItsBit31ObjectsAndKeepsTheViewpoint) {
+    struct Counting final : quon::CEmptyObject {
+        Counting() : CEmptyObject(kWalkZero, kWalkIdentity, kWalkOne) {}
+        void UpdateBehavior(quon::CQuonSystem*, quon::CObjectRecord* own, float elapsed) override {
+            ++updates;
+            lastOwn = own;
+            lastElapsed = elapsed;
+        }
+        int updates = 0;
+        quon::CObjectRecord* lastOwn = nullptr;
+        float lastElapsed = 0.0f;
+    } walkedOne, skipped;
+    quon::CObjectRecord records[3];
+    records[0].instance = static_cast<quon::IPlaceable*>(&walkedOne);
+    records[1].instance = static_cast<quon::IPlaceable*>(&skipped);  // no bit 31
+    // records[2] has no instance
+    quon::SOctreeEntry entries[3] = {{&records[0], 0x80000001u}, {&records[1], 1u}, {&records[2], 0x80000000u}};
+    quon::COctreeObject octree(kWalkZero, kWalkIdentity, kWalkOne);
+    octree.entries = entries;
+    octree.count = 3;
+    octree.BehaviourWalk(nullptr, fixture.system.get(), nullptr, 2.5f);
+    EXPECT_EQ(octree.walked, 1u);
+    EXPECT_EQ(walkedOne.updates, 1);
+    EXPECT_EQ(walkedOne.lastOwn, &records[0]);
+    EXPECT_EQ(walkedOne.lastElapsed, 2.5f);
+    EXPECT_EQ(skipped.updates, 0);
+    quon::VectorSRT viewpoint;
+    viewpoint.position = {1, 2, 3, 1};
+    static_cast<quon::IOctreePlaceable&>(octree).UpdateViewpoint(nullptr, viewpoint);
+    EXPECT_EQ(octree.viewpoint.position.y, 2.0f);
+    octree.entries = nullptr;
+    octree.count = 0;
+}
+
 TEST_F(SceneObjects, PlainObjects) {
     quon::CObjectRecord* placeableRecord = Named(&fixture.thing, 0x91);
     const std::uint32_t counts = placeableRecord->counts.load();
