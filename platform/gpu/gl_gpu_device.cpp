@@ -6,6 +6,7 @@
 #include "platform/gpu/gl_gpu_device.h"
 
 #include "platform/gpu/gl_formats.h"
+#include "platform/gpu/gl_stream_output.h"
 #include "platform/gpu/shader_blob.h"
 
 #define EGL_EGLEXT_PROTOTYPES
@@ -25,9 +26,11 @@
 #include <cstring>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace platform::gpu {
@@ -212,13 +215,11 @@ void DeleteOnGlThread(const std::shared_ptr<Core>& core, Work work);
 class Buffer final : public GpuBuffer {
 public:
     Buffer(Device* device, const BufferDesc& desc) : GpuBuffer(desc), core(CoreOf(device)) {}
-    ~Buffer() override {
-        const GLuint n = name;
-        DeleteOnGlThread(core, [n] { glDeleteBuffers(1, &n); });
-    }
+    ~Buffer() override;
     std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;
     std::vector<uint8_t> staging;  // what a map hands out
+    GLuint feedback = 0;  // the transform feedback that last captured into it (GL thread)
 };
 
 class Texture final : public GpuTexture {
@@ -262,6 +263,11 @@ public:
     bool layered = false;
     GLenum attachment = GL_COLOR_ATTACHMENT0;
     GLenum imageFormat = 0;  // unordered-access views of textures: the image unit's format
+    // Buffer views: the bytes they see. A structured or raw view is bound as a storage
+    // buffer; a typed shader-resource view is a buffer texture (`name`).
+    uint64_t byteOffset = 0;
+    uint64_t byteSize = 0;
+    bool storage = false;
 };
 
 class StateObject final : public GpuStateObject {
@@ -291,6 +297,11 @@ public:
     }
     std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint program = 0;
+    // Geometry programs with stream output: whether they capture, the primitives captured
+    // (GL_POINTS, GL_LINES or GL_TRIANGLES) and whether nothing is rasterized.
+    bool captures = false;
+    GLenum captureMode = GL_TRIANGLES;
+    bool rasterizerDiscard = false;
 };
 
 struct LayoutElement {
@@ -321,15 +332,19 @@ public:
     ~Query() override {
         const GLuint n = name;
         GLsync f = fence;
-        DeleteOnGlThread(core, [n, f] {
+        std::array<GLuint, 11> c;
+        std::copy(std::begin(counters), std::end(counters), c.begin());
+        DeleteOnGlThread(core, [n, f, c] {
             if (n != 0) glDeleteQueries(1, &n);
             if (f != nullptr) glDeleteSync(f);
+            if (c[0] != 0) glDeleteQueries(static_cast<GLsizei>(c.size()), c.data());
         });
     }
     std::shared_ptr<Core> core;  // keeps the GL thread alive while the object lives
     GLuint name = 0;
     GLsync fence = nullptr;
     bool issued = false;
+    GLuint counters[11] = {};  // pipeline statistics: one GL query per counter
 };
 
 class CommandList final : public GpuCommandList {
@@ -342,10 +357,29 @@ public:
 constexpr uint32_t kSlotsPerStage = 16;
 constexpr uint32_t kConstantSlotsPerStage = 14;
 constexpr uint32_t kUnorderedAccessSlots = 8;
+constexpr uint32_t kStorageResourceSlotsPerStage = 12;
+
+/// The GL counters of a pipeline-statistics query, in the order of PipelineStatistics'
+/// fields (input-assembler vertices and primitives, vertex, geometry invocations and
+/// primitives, clipper input and output, pixel, hull (patches), domain and compute).
+constexpr GLenum kStatisticsTargets[11] = {
+    GL_VERTICES_SUBMITTED_ARB,        GL_PRIMITIVES_SUBMITTED_ARB,
+    GL_VERTEX_SHADER_INVOCATIONS_ARB, GL_GEOMETRY_SHADER_INVOCATIONS,
+    GL_GEOMETRY_SHADER_PRIMITIVES_EMITTED_ARB, GL_CLIPPING_INPUT_PRIMITIVES_ARB,
+    GL_CLIPPING_OUTPUT_PRIMITIVES_ARB, GL_FRAGMENT_SHADER_INVOCATIONS_ARB,
+    GL_TESS_CONTROL_SHADER_PATCHES_ARB, GL_TESS_EVALUATION_SHADER_INVOCATIONS_ARB,
+    GL_COMPUTE_SHADER_INVOCATIONS_ARB,
+};
+static_assert(sizeof(PipelineStatistics) == sizeof(uint64_t) * 11, "one counter per target");
 
 /// Binding table: stage s, register r.
 GLuint UniformBinding(ShaderStage s, uint32_t r) { return static_cast<GLuint>(s) * kConstantSlotsPerStage + r; }
 GLuint TextureUnit(ShaderStage s, uint32_t r) { return static_cast<GLuint>(s) * kSlotsPerStage + r; }
+/// Structured and raw buffers read at t (t < 12) of stage s: storage-buffer binding 8 + s * 12 + t,
+/// after the eight unordered-access bindings.
+GLuint StorageResourceBinding(ShaderStage s, uint32_t r) {
+    return kUnorderedAccessSlots + static_cast<GLuint>(s) * kStorageResourceSlotsPerStage + r;
+}
 
 GLenum Comparison(uint32_t code) {
     static const GLenum kFunctions[9] = {GL_ALWAYS, GL_NEVER, GL_LESS, GL_EQUAL, GL_LEQUAL, GL_GREATER, GL_NOTEQUAL, GL_GEQUAL, GL_ALWAYS};
@@ -430,7 +464,8 @@ public:
         glCreateProgramPipelines(1, &m_pipeline);
         glBindProgramPipeline(m_pipeline);
         glCreateVertexArrays(1, &m_emptyVao);
-        glCreateFramebuffers(1, &m_fbo);
+        m_fbo = MakeFramebuffer();
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
         glCreateFramebuffers(1, &m_clearFbo);
         glClipControl(GL_UPPER_LEFT, GL_ZERO_TO_ONE);
         glEnable(GL_FRAMEBUFFER_SRGB);
@@ -442,6 +477,13 @@ public:
         ApplyDepthStencil(nullptr);
     }
     void Release() {
+        if (m_capturing) EndCapture();
+        for (const auto& [name, use] : m_feedbacks) {
+            glDeleteTransformFeedbacks(1, &name);
+            if (use.written != 0) glDeleteQueries(1, &use.written);
+        }
+        m_feedbacks.clear();
+        m_feedback = 0;
         glDeleteProgramPipelines(1, &m_pipeline);
         glDeleteVertexArrays(1, &m_emptyVao);
         glDeleteFramebuffers(1, &m_fbo);
@@ -453,12 +495,105 @@ public:
         static const GLbitfield kBits[kShaderStageCount] = {GL_VERTEX_SHADER_BIT, GL_TESS_CONTROL_SHADER_BIT,
                                                             GL_TESS_EVALUATION_SHADER_BIT, GL_GEOMETRY_SHADER_BIT,
                                                             GL_FRAGMENT_SHADER_BIT, GL_COMPUTE_SHADER_BIT};
+        if (stage == ShaderStage::Geometry && m_capturing && shader != m_state.shaders[static_cast<int>(stage)]) {
+            EndCapture();  // a transform feedback resumes only with the program it began with
+        }
         m_state.shaders[static_cast<int>(stage)] = shader;
         glUseProgramStages(m_pipeline, kBits[static_cast<int>(stage)], shader != nullptr ? shader->program : 0);
     }
+
+    /// Stream-output targets: a new transform feedback over the buffers (from their byte
+    /// offsets; 0xFFFFFFFF counts as 0), which each buffer remembers for DrawAuto.
+    void SetStreamOutTargets(uint32_t count, Buffer* const* buffers, const uint32_t* offsets) {
+        if (m_capturing) EndCapture();
+        DropFeedback(m_feedback);
+        m_feedback = 0;
+        bool any = false;
+        for (uint32_t i = 0; i < count && i < 4; ++i) any = any || buffers[i] != nullptr;
+        if (!any) {
+            glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, 0);
+            return;
+        }
+        glCreateTransformFeedbacks(1, &m_feedback);
+        m_feedbacks[m_feedback] = {1, false};
+        for (uint32_t i = 0; i < count && i < 4; ++i) {
+            Buffer* b = buffers[i];
+            if (b == nullptr) continue;
+            const uint32_t offset = offsets != nullptr && offsets[i] != 0xFFFFFFFFu ? offsets[i] : 0;
+            if (offset >= b->Desc().byteWidth) continue;
+            glTransformFeedbackBufferRange(m_feedback, i, b->name, offset, b->Desc().byteWidth - offset);
+            DropFeedback(b->feedback);
+            b->feedback = m_feedback;
+            ++m_feedbacks[m_feedback].uses;
+        }
+        glBindTransformFeedback(GL_TRANSFORM_FEEDBACK, m_feedback);
+    }
+    /// Drops one use of a transform feedback, deleting it with the last.
+    void DropFeedback(GLuint feedback) {
+        auto it = m_feedbacks.find(feedback);
+        if (it == m_feedbacks.end() || --it->second.uses > 0) return;
+        glDeleteTransformFeedbacks(1, &feedback);
+        if (it->second.written != 0) glDeleteQueries(1, &it->second.written);
+        m_feedbacks.erase(it);
+    }
+    /// Around a draw: capture through the bound geometry program's stream output (begun
+    /// once, paused between draws) and no rasterizing where it asks for none.
+    void BeforeDraw() {
+        auto* geometry = static_cast<Shader*>(m_state.shaders[static_cast<int>(ShaderStage::Geometry)]);
+        if (geometry == nullptr) return;
+        if (geometry->rasterizerDiscard) {
+            glEnable(GL_RASTERIZER_DISCARD);
+            m_discarding = true;
+        }
+        if (!geometry->captures || m_feedback == 0) return;
+        if (m_capturing) {
+            glResumeTransformFeedback();
+        } else {
+            // A query counts what the capture writes, for DrawAuto.
+            FeedbackUse& use = m_feedbacks[m_feedback];
+            if (use.written == 0) glGenQueries(1, &use.written);
+            use.verticesPerPrimitive = geometry->captureMode == GL_POINTS ? 1 : geometry->captureMode == GL_LINES ? 2 : 3;
+            use.ended = false;
+            glBeginQueryIndexed(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 0, use.written);
+            glBeginTransformFeedback(geometry->captureMode);
+            m_capturing = true;
+        }
+        m_captureRunning = true;
+    }
+    void AfterDraw() {
+        if (m_captureRunning) glPauseTransformFeedback();
+        m_captureRunning = false;
+        if (m_discarding) glDisable(GL_RASTERIZER_DISCARD);
+        m_discarding = false;
+    }
+    /// The vertices the last finished capture into a buffer wrote (0 when none finished).
+    /// Counted by a query rather than drawn with the GL's own transform-feedback draw,
+    /// which some drivers answer with nothing; waits for the capture.
+    GLsizei CapturedVertices(Buffer* buffer) const {
+        auto it = m_feedbacks.find(buffer != nullptr ? buffer->feedback : 0);
+        if (it == m_feedbacks.end() || !it->second.ended || it->second.written == 0) return 0;
+        GLuint primitives = 0;
+        glGetQueryObjectuiv(it->second.written, GL_QUERY_RESULT, &primitives);
+        return static_cast<GLsizei>(primitives * it->second.verticesPerPrimitive);
+    }
     void SetResource(ShaderStage stage, uint32_t slot, View* view) {
         if (slot >= kSlotsPerStage) return;
-        glBindTextureUnit(TextureUnit(stage, slot), view != nullptr ? view->name : 0);
+        const bool storage = view != nullptr && view->storage;
+        glBindTextureUnit(TextureUnit(stage, slot), view != nullptr && !storage ? view->name : 0);
+        if (slot >= kStorageResourceSlotsPerStage) {
+            if (storage && !m_storageSlotWarned) {
+                std::fprintf(stderr, "[gpu] a structured or raw buffer read at t%u: only t0..t11 are bound\n", slot);
+                m_storageSlotWarned = true;
+            }
+            return;
+        }
+        const GLuint binding = StorageResourceBinding(stage, slot);
+        if (storage) {
+            BindStorage(binding, view);
+        } else if (m_storageBound[binding]) {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, 0);
+        }
+        m_storageBound[binding] = storage;
     }
     void SetSampler(ShaderStage stage, uint32_t slot, StateObject* sampler) {
         if (slot >= kSlotsPerStage) return;
@@ -481,19 +616,7 @@ public:
             return;
         }
         if (view->Resource()->Kind() == ObjectKind::Buffer) {
-            auto* buffer = static_cast<Buffer*>(view->Resource());
-            const ViewDesc& d = view->Desc();
-            const BufferDesc& b = buffer->Desc();
-            const uint32_t element = b.structureByteStride != 0 ? b.structureByteStride
-                                     : (d.flags & 1) != 0 || d.format == kFormatUnknown ? 4u
-                                                                                        : std::max(1u, FormatBitsPerElement(d.format) / 8);
-            const uint64_t offset = static_cast<uint64_t>(d.firstElement) * element;
-            const uint64_t size = d.elementCount != 0 ? static_cast<uint64_t>(d.elementCount) * element : b.byteWidth - std::min<uint64_t>(offset, b.byteWidth);
-            if (offset == 0 && size == b.byteWidth) {
-                glBindBufferBase(GL_SHADER_STORAGE_BUFFER, slot, buffer->name);
-            } else if (offset + size <= b.byteWidth) {
-                glBindBufferRange(GL_SHADER_STORAGE_BUFFER, slot, buffer->name, static_cast<GLintptr>(offset), static_cast<GLsizeiptr>(size));
-            }
+            BindStorage(slot, view);
             return;
         }
         glBindImageTexture(slot, view->name, static_cast<GLint>(view->mip), view->layered ? GL_TRUE : GL_FALSE,
@@ -505,6 +628,17 @@ public:
         bool any = always;
         for (bool bound : m_unorderedBound) any = any || bound;
         if (any) glMemoryBarrier(GL_ALL_BARRIER_BITS);
+    }
+
+    /// Binds a buffer view's bytes to a storage-buffer binding.
+    static void BindStorage(GLuint binding, View* view) {
+        auto* buffer = static_cast<Buffer*>(view->Resource());
+        if (view->byteOffset == 0 && view->byteSize == buffer->Desc().byteWidth) {
+            glBindBufferBase(GL_SHADER_STORAGE_BUFFER, binding, buffer->name);
+        } else {
+            glBindBufferRange(GL_SHADER_STORAGE_BUFFER, binding, buffer->name, static_cast<GLintptr>(view->byteOffset),
+                              static_cast<GLsizeiptr>(view->byteSize));
+        }
     }
 
     void SetViewports(uint32_t count, const Viewport* v) {
@@ -521,7 +655,7 @@ public:
     void SetRenderTargets(uint32_t count, View* const* targets, View* depth) {
         // A fresh framebuffer for each target set: names of deleted views never linger.
         glDeleteFramebuffers(1, &m_fbo);
-        glCreateFramebuffers(1, &m_fbo);
+        m_fbo = MakeFramebuffer();
         GLenum buffers[8] = {};
         uint32_t width = 0, height = 0;
         for (uint32_t i = 0; i < count && i < 8; ++i) {
@@ -585,7 +719,13 @@ public:
         ApplyRasterizer(b.rasterizer);
         ApplyBlend(b.blend);
         ApplyDepthStencil(b.depthStencil);
+        BeforeDraw();
         return true;
+    }
+    /// After a draw that PrepareDraw let through.
+    void FinishDraw() {
+        AfterDraw();
+        AfterShaderWrites(false);
     }
     uintptr_t IndexOffset(uint32_t start) const {
         const uint32_t size = m_state.indexFormat == kFormatR32Uint ? 4 : 2;
@@ -594,6 +734,22 @@ public:
     GLenum IndexType() const { return m_state.indexFormat == kFormatR32Uint ? GL_UNSIGNED_INT : GL_UNSIGNED_SHORT; }
 
 private:
+    /// A framebuffer for the bound targets. Without any it is still complete (default
+    /// size), as the Windows API draws with no targets (stream output, unordered access).
+    static GLuint MakeFramebuffer() {
+        GLuint fbo = 0;
+        glCreateFramebuffers(1, &fbo);
+        glNamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_WIDTH, 16384);
+        glNamedFramebufferParameteri(fbo, GL_FRAMEBUFFER_DEFAULT_HEIGHT, 16384);
+        return fbo;
+    }
+    void EndCapture() {
+        glEndTransformFeedback();
+        glEndQueryIndexed(GL_TRANSFORM_FEEDBACK_PRIMITIVES_WRITTEN, 0);
+        m_capturing = false;
+        m_feedbacks[m_feedback].ended = true;
+    }
+
     template <class F>
     void WithClearState(View* view, F clear) {
         // Clears of the interface ignore the scissor and the write masks.
@@ -696,6 +852,19 @@ private:
 
     Bindings m_state;
     bool m_unorderedBound[8] = {};
+    bool m_storageBound[kUnorderedAccessSlots + kShaderStageCount * kStorageResourceSlotsPerStage] = {};
+    bool m_storageSlotWarned = false;
+    struct FeedbackUse {
+        uint32_t uses = 0;   // the executor while bound, and each buffer it captured into
+        bool ended = false;  // a capture finished: DrawAuto can draw its count
+        GLuint written = 0;  // the query counting the primitives of the last capture
+        uint32_t verticesPerPrimitive = 1;
+    };
+    std::map<GLuint, FeedbackUse> m_feedbacks;
+    GLuint m_feedback = 0;  // bound for stream output
+    bool m_capturing = false;
+    bool m_captureRunning = false;
+    bool m_discarding = false;
     PolygonOffsetClampFn m_offsetClamp = nullptr;
     bool m_clampWarned = false;
     GLuint m_pipeline = 0;
@@ -787,6 +956,14 @@ struct Core {
 
 void DeleteOnGlThread(const std::shared_ptr<Core>& core, Work work) { core->thread.Post(std::move(work)); }
 
+Buffer::~Buffer() {
+    const GLuint n = name, f = feedback;
+    DeleteOnGlThread(core, [n, f] {
+        if (f != 0 && t_executor != nullptr) t_executor->DropFeedback(f);
+        glDeleteBuffers(1, &n);
+    });
+}
+
 // --- contexts ---------------------------------------------------------------------------------
 
 /// Writes tightly packed bytes into one mip of one slice (GL thread).
@@ -853,7 +1030,18 @@ public:
            
         });
     }
-    void SetStreamOutTargets(uint32_t, GpuBuffer* const*, const uint32_t*) override {}
+    void SetStreamOutTargets(uint32_t count, GpuBuffer* const* buffers, const uint32_t* offsets) override {
+        std::array<Ref<Buffer>, 4> b;
+        std::array<uint32_t, 4> o{};
+        for (uint32_t i = 0; i < count && i < 4; ++i) {
+            b[i] = Ref<Buffer>(static_cast<Buffer*>(buffers != nullptr ? buffers[i] : nullptr));
+            o[i] = offsets != nullptr ? offsets[i] : 0;
+        }
+        Emit([b, o, n = std::min(count, 4u)] {
+            Buffer* raw[4] = {b[0].get(), b[1].get(), b[2].get(), b[3].get()};
+            CurrentExecutor().SetStreamOutTargets(n, raw, o.data());
+        });
+    }
     void SetRasterizerState(GpuStateObject* state) override {
         Ref<StateObject> s(static_cast<StateObject*>(state));
         Emit([s] { CurrentExecutor().State().rasterizer = s.get(); });
@@ -937,7 +1125,7 @@ public:
             GLenum mode;
             if (CurrentExecutor().PrepareDraw(&mode)) {
                 glDrawArrays(mode, static_cast<GLint>(start), static_cast<GLsizei>(count));
-                CurrentExecutor().AfterShaderWrites(false);
+                CurrentExecutor().FinishDraw();
             }
         });
     }
@@ -950,7 +1138,7 @@ public:
             if (CurrentExecutor().PrepareDraw(&mode)) {
                 glDrawArraysInstancedBaseInstance(mode, static_cast<GLint>(start), static_cast<GLsizei>(count),
                                                   static_cast<GLsizei>(instances), firstInstance);
-                CurrentExecutor().AfterShaderWrites(false);
+                CurrentExecutor().FinishDraw();
             }
         });
     }
@@ -963,13 +1151,23 @@ public:
                 glDrawElementsInstancedBaseVertexBaseInstance(
                     mode, static_cast<GLsizei>(count), e.IndexType(), reinterpret_cast<const void*>(e.IndexOffset(start)),
                     static_cast<GLsizei>(instances), base, firstInstance);
-                e.AfterShaderWrites(false);
+                e.FinishDraw();
             }
         });
     }
     void DrawInstancedIndirect(GpuBuffer* arguments, uint32_t offset) override { Indirect(arguments, offset, false); }
     void DrawIndexedInstancedIndirect(GpuBuffer* arguments, uint32_t offset) override { Indirect(arguments, offset, true); }
-    void DrawAuto() override {}
+    /// Draws what the last capture into vertex buffer 0 wrote (nothing when none finished).
+    void DrawAuto() override {
+        Emit([] {
+            GLenum mode;
+            Executor& e = CurrentExecutor();
+            const GLsizei vertices = e.CapturedVertices(static_cast<Buffer*>(e.State().vertexBuffers[0]));
+            if (vertices == 0 || !e.PrepareDraw(&mode)) return;
+            glDrawArrays(mode, 0, vertices);
+            e.FinishDraw();
+        });
+    }
     void Dispatch(uint32_t x, uint32_t y, uint32_t z) override {
         Emit([x, y, z] {
             glDispatchCompute(x, y, z);
@@ -1014,7 +1212,7 @@ private:
             } else {
                 glDrawArraysIndirect(mode, reinterpret_cast<const void*>(static_cast<uintptr_t>(offset)));
             }
-            e.AfterShaderWrites(false);
+            e.FinishDraw();
         });
     }
 
@@ -1095,12 +1293,16 @@ public:
         return S_OK;
     }
     HResult CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) override;
+    /// A view of a buffer: structured, raw and unordered-access views bind the buffer's
+    /// bytes as a storage buffer; a typed shader-resource view is a buffer texture.
+    HResult CreateBufferView(ViewKind kind, Buffer* buffer, const ViewDesc& desc, GpuView** out);
     HResult CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) override;
-    HResult CreateShaderWithStreamOutput(const void*, size_t, const StreamOutEntry*, uint32_t, const uint32_t*, uint32_t,
-                                         uint32_t, GpuShader** out) override {
-        if (out != nullptr) *out = nullptr;
-        return E_NOTIMPL;
-    }
+    /// A geometry program whose entries are captured through transform feedback (see
+    /// gl_stream_output.h); rasterizedStream none discards the rasterizing. GL rasterizes
+    /// stream 0 only: another rasterized stream is refused.
+    HResult CreateShaderWithStreamOutput(const void* code, size_t size, const StreamOutEntry* entries, uint32_t count,
+                                         const uint32_t* strides, uint32_t strideCount, uint32_t rasterizedStream,
+                                         GpuShader** out) override;
     HResult CreateInputLayout(const InputElementDesc* elements, uint32_t count, const void* code, size_t size,
                               GpuInputLayout** out) override;
     HResult CreateQuery(QueryType type, GpuQuery** out) override;
@@ -1115,10 +1317,7 @@ public:
     HResult CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) override;
     HResult GetCompositionRefreshRate(uint32_t*, uint32_t*) override { return E_NOTIMPL; }
     HResult FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) override;
-    HResult GetDisplayModeList(uint32_t, uint32_t* count, DisplayModeDesc*) override {
-        if (count == nullptr) return E_INVALIDARG;
-        return kErrorNotCurrentlyAvailable;
-    }
+    HResult GetDisplayModeList(uint32_t format, uint32_t* count, DisplayModeDesc* modes) override;
     HResult CheckFormatSupport(uint32_t format, uint32_t* support) override;
     HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) override {
         if (levels == nullptr) return E_INVALIDARG;
@@ -1141,6 +1340,9 @@ private:
     Context* m_immediate = nullptr;
     std::string m_renderer;
     bool m_protected = false;
+    bool m_pipelineStatistics = false;  // the driver counts pipeline statistics
+    uint32_t m_storageAlignment = 256;         // of storage-buffer range offsets
+    uint32_t m_textureBufferAlignment = 256;   // of buffer-texture offsets
 };
 
 std::shared_ptr<Core> CoreOf(Device* device) { return device->SharedCore(); }
@@ -1333,9 +1535,15 @@ void Context::CopySubresourceRegion(GpuObject* destination, uint32_t destination
 
 void Context::Begin(GpuQuery* query) {
     auto* q = static_cast<Query*>(query);
-    if (q == nullptr || q->Type() != QueryType::Occlusion) return;
+    if (q == nullptr) return;
     Ref<Query> r(q);
-    Emit([r] { glBeginQuery(GL_SAMPLES_PASSED, r->name); });
+    if (q->Type() == QueryType::Occlusion) {
+        Emit([r] { glBeginQuery(GL_SAMPLES_PASSED, r->name); });
+    } else if (q->Type() == QueryType::PipelineStatistics && q->counters[0] != 0) {
+        Emit([r] {
+            for (size_t i = 0; i < 11; ++i) glBeginQuery(kStatisticsTargets[i], r->counters[i]);
+        });
+    }
 }
 
 void Context::End(GpuQuery* query) {
@@ -1350,6 +1558,11 @@ void Context::End(GpuQuery* query) {
             break;
         case QueryType::Timestamp: glQueryCounter(r->name, GL_TIMESTAMP); break;
         case QueryType::Occlusion: glEndQuery(GL_SAMPLES_PASSED); break;
+        case QueryType::PipelineStatistics:
+            if (r->counters[0] != 0) {
+                for (GLenum target : kStatisticsTargets) glEndQuery(target);
+            }
+            break;
         default: break;
         }
         r->issued = true;
@@ -1378,8 +1591,19 @@ HResult Context::GetData(GpuQuery* query, void* data, uint32_t size, uint32_t) {
             return;
         }
         case QueryType::PipelineStatistics: {
+            // Without the driver's counters every count answers zero.
+            uint64_t values[11] = {};
+            if (r->counters[0] != 0) {
+                GLuint ready = 0;
+                glGetQueryObjectuiv(r->counters[10], GL_QUERY_RESULT_AVAILABLE, &ready);
+                if (ready == 0) {
+                    glFlush();
+                    return;
+                }
+                for (size_t i = 0; i < 11; ++i) glGetQueryObjectui64v(r->counters[i], GL_QUERY_RESULT, &values[i]);
+            }
             hr = S_OK;
-            if (data != nullptr && size >= sizeof(PipelineStatistics)) *static_cast<PipelineStatistics*>(data) = {};
+            if (data != nullptr && size >= sizeof(PipelineStatistics)) std::memcpy(data, values, sizeof values);
             return;
         }
         default: {
@@ -1662,6 +1886,14 @@ bool Device::Start(const GlDeviceOptions& options, std::string* error) {
                 reason = "the GL driver has " + std::to_string(bindings) + " uniform buffer bindings, fewer than 84";
                 return false;
             }
+            // Pipeline statistics: core in 4.6, an extension on 4.5 drivers; without it the
+            // queries answer zeros.
+            m_pipelineStatistics = major * 10 + minor >= 46 || HasExtension("GL_ARB_pipeline_statistics_query");
+            GLint alignment = 0;
+            glGetIntegerv(GL_SHADER_STORAGE_BUFFER_OFFSET_ALIGNMENT, &alignment);
+            m_storageAlignment = static_cast<uint32_t>(std::max(alignment, 1));
+            glGetIntegerv(GL_TEXTURE_BUFFER_OFFSET_ALIGNMENT, &alignment);
+            m_textureBufferAlignment = static_cast<uint32_t>(std::max(alignment, 1));
             glEnable(GL_DEBUG_OUTPUT);
             glDebugMessageCallback(DebugMessage, nullptr);
             // The depth-bias clamp: core in 4.6, an extension on 4.5 drivers.
@@ -1797,12 +2029,7 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
     if (out == nullptr || resource == nullptr) return E_INVALIDARG;
     *out = nullptr;
     const ViewDesc d = desc != nullptr ? *desc : ViewDesc{};
-    if (resource->Kind() == ObjectKind::Buffer) {
-        // Buffer views: the buffer itself is what gets bound (texture buffers come later).
-        auto* view = new View(this, kind, resource, d);
-        *out = view;
-        return S_OK;
-    }
+    if (resource->Kind() == ObjectKind::Buffer) return CreateBufferView(kind, static_cast<Buffer*>(resource), d, out);
     auto* texture = static_cast<Texture*>(resource);
     const TextureDesc& td = texture->Desc();
     const uint32_t format = d.format != kFormatUnknown ? d.format : td.format;
@@ -1851,6 +2078,59 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
     return S_OK;
 }
 
+HResult Device::CreateBufferView(ViewKind kind, Buffer* buffer, const ViewDesc& d, GpuView** out) {
+    // Elements: the structure stride of a structured buffer, 4 bytes for a raw view, else the
+    // view format's size.
+    const BufferDesc& b = buffer->Desc();
+    const bool structured = (b.miscFlags & kMiscBufferStructured) != 0 && b.structureByteStride != 0;
+    const bool raw = (d.flags & 1) != 0;
+    const bool typed = !structured && !raw && d.format != kFormatUnknown;
+    const uint32_t element = structured ? b.structureByteStride
+                             : typed    ? FormatBitsPerElement(d.format) / 8
+                                        : 4u;
+    if (element == 0) return E_INVALIDARG;
+    const uint64_t offset = static_cast<uint64_t>(d.firstElement) * element;
+    const uint64_t size = d.elementCount != 0 ? static_cast<uint64_t>(d.elementCount) * element
+                                              : b.byteWidth - std::min<uint64_t>(offset, b.byteWidth);
+    if (offset >= b.byteWidth || size == 0 || offset + size > b.byteWidth) return E_INVALIDARG;
+    const bool storage = kind == ViewKind::UnorderedAccess || !typed;
+    // The GL binds buffer ranges only from aligned offsets.
+    const uint32_t alignment = storage ? m_storageAlignment : m_textureBufferAlignment;
+    if (offset % alignment != 0) {
+        std::fprintf(stderr, "[gpu] a buffer view starts at byte %llu, not a multiple of %u\n",
+                     static_cast<unsigned long long>(offset), alignment);
+        return E_INVALIDARG;
+    }
+    auto* view = new View(this, kind, buffer, d);
+    view->byteOffset = offset;
+    view->byteSize = size;
+    view->storage = storage;
+    if (view->storage) {
+        *out = view;
+        return S_OK;
+    }
+    // A typed view is read through a buffer texture of its format.
+    const GlFormat format = GlFormatOf(d.format);
+    if (format.internalFormat == 0 || format.compressed) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    bool failed = false;
+    m_core->thread.Call([&] {
+        glCreateTextures(GL_TEXTURE_BUFFER, 1, &view->ownName);
+        glTextureBufferRange(view->ownName, format.internalFormat, buffer->name, static_cast<GLintptr>(offset),
+                             static_cast<GLsizeiptr>(size));
+        view->name = view->ownName;
+        failed = CheckGl("creating a typed buffer view");
+    });
+    if (failed) {
+        view->Release();
+        return E_INVALIDARG;
+    }
+    *out = view;
+    return S_OK;
+}
+
 HResult Device::CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out) {
     if (out == nullptr) return E_INVALIDARG;
     auto* s = new StateObject(this, ObjectKind::SamplerState);
@@ -1881,6 +2161,45 @@ HResult Device::CreateSamplerState(const SamplerDesc& desc, GpuStateObject** out
     return S_OK;
 }
 
+namespace {
+
+/// The name a program's text gives itself on its first line ("// program: name").
+std::string ProgramName(const std::string& source) {
+    if (source.rfind("// program: ", 0) != 0) return "unnamed";
+    return source.substr(12, source.find('\n') - 12);
+}
+
+/// Whether a program linked; prints its log with its name when not (GL thread).
+bool Linked(GLuint program, const std::string& name) {
+    GLint status = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &status);
+    if (status == GL_TRUE) return true;
+    GLint length = 0;
+    glGetProgramiv(program, GL_INFO_LOG_LENGTH, &length);
+    std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
+    glGetProgramInfoLog(program, std::max(length, 1), nullptr, log.data());
+    std::fprintf(stderr, "[gpu] program \"%s\" did not compile or link:\n%s\n", name.c_str(), log.c_str());
+    return false;
+}
+
+/// The named outputs of a linked program and their locations (GL thread).
+std::vector<GlslOutput> ProgramOutputs(GLuint program) {
+    std::vector<GlslOutput> outputs;
+    GLint count = 0;
+    glGetProgramInterfaceiv(program, GL_PROGRAM_OUTPUT, GL_ACTIVE_RESOURCES, &count);
+    for (GLint i = 0; i < count; ++i) {
+        char name[256] = {};
+        glGetProgramResourceName(program, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), sizeof name, nullptr, name);
+        const GLenum property = GL_LOCATION;
+        GLint location = -1;
+        glGetProgramResourceiv(program, GL_PROGRAM_OUTPUT, static_cast<GLuint>(i), 1, &property, 1, nullptr, &location);
+        outputs.push_back({name, location});
+    }
+    return outputs;
+}
+
+} // namespace
+
 HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) {
     if (out == nullptr) return E_INVALIDARG;
     *out = nullptr;
@@ -1888,9 +2207,7 @@ HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, G
     std::string error;
     if (!ParseShaderBlob(code, size, &reflection, &error) || reflection.stage != stage) return E_INVALIDARG;
     std::string source(reflection.code.begin(), reflection.code.end());
-    // The builder writes the program's name on the first line ("// program: name").
-    std::string name = "unnamed";
-    if (source.rfind("// program: ", 0) == 0) name = source.substr(12, source.find('\n') - 12);
+    const std::string name = ProgramName(source);
     static const GLenum kTypes[kShaderStageCount] = {GL_VERTEX_SHADER, GL_TESS_CONTROL_SHADER, GL_TESS_EVALUATION_SHADER,
                                                      GL_GEOMETRY_SHADER, GL_FRAGMENT_SHADER, GL_COMPUTE_SHADER};
     auto* shader = new Shader(this, stage);
@@ -1898,18 +2215,74 @@ HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, G
     m_core->thread.Call([&] {
         const char* text = source.c_str();
         shader->program = glCreateShaderProgramv(kTypes[static_cast<int>(stage)], 1, &text);
-        GLint status = 0;
-        glGetProgramiv(shader->program, GL_LINK_STATUS, &status);
-        linked = status == GL_TRUE;
-        if (!linked) {
-            GLint length = 0;
-            glGetProgramiv(shader->program, GL_INFO_LOG_LENGTH, &length);
-            std::string log(static_cast<size_t>(std::max(length, 1)), '\0');
-            glGetProgramInfoLog(shader->program, length, nullptr, log.data());
-            std::fprintf(stderr, "[gpu] program \"%s\" did not compile or link:\n%s\n", name.c_str(), log.c_str());
-        }
+        linked = Linked(shader->program, name);
     });
     if (!linked) {
+        shader->Release();
+        return E_INVALIDARG;
+    }
+    *out = shader;
+    return S_OK;
+}
+
+
+HResult Device::CreateShaderWithStreamOutput(const void* code, size_t size, const StreamOutEntry* entries, uint32_t count,
+                                             const uint32_t* strides, uint32_t strideCount, uint32_t rasterizedStream,
+                                             GpuShader** out) {
+    if (out == nullptr) return E_INVALIDARG;
+    *out = nullptr;
+    if (count > kMaxStreamOutEntries || (count != 0 && entries == nullptr) || strideCount > 4 ||
+        (strideCount != 0 && strides == nullptr) || (rasterizedStream > 3 && rasterizedStream != kNoRasterizedStream)) {
+        return E_INVALIDARG;
+    }
+    ShaderReflection reflection;
+    if (!ParseShaderBlob(code, size, &reflection, nullptr) || reflection.stage != ShaderStage::Geometry) return E_INVALIDARG;
+    const std::string source(reflection.code.begin(), reflection.code.end());
+    const std::string name = ProgramName(source);
+    if (rasterizedStream != 0 && rasterizedStream != kNoRasterizedStream) {
+        std::fprintf(stderr, "[gpu] program \"%s\": only stream 0 can be rasterized\n", name.c_str());
+        return E_INVALIDARG;
+    }
+    auto* shader = new Shader(this, ShaderStage::Geometry);
+    shader->rasterizerDiscard = rasterizedStream == kNoRasterizedStream;
+    bool made = false;
+    m_core->thread.Call([&] {
+        // The program's outputs and their locations come from a first link without capture.
+        const char* text = source.c_str();
+        const GLuint probe = glCreateShaderProgramv(GL_GEOMETRY_SHADER, 1, &text);
+        if (!Linked(probe, name)) {
+            glDeleteProgram(probe);
+            return;
+        }
+        const std::vector<GlslOutput> outputs = ProgramOutputs(probe);
+        GLint outputType = GL_TRIANGLE_STRIP;
+        glGetProgramiv(probe, GL_GEOMETRY_OUTPUT_TYPE, &outputType);
+        glDeleteProgram(probe);
+        GlStreamOutPlan plan;
+        if (!PlanStreamOutput(source, reflection, outputs, entries, count, strides, strideCount, &plan)) {
+            std::fprintf(stderr, "[gpu] program \"%s\": stream output refused: %s\n", name.c_str(), plan.error.c_str());
+            return;
+        }
+        shader->captures = count != 0;
+        shader->captureMode = outputType == GL_POINTS ? GL_POINTS : outputType == GL_LINE_STRIP ? GL_LINES : GL_TRIANGLES;
+        const GLuint stage = glCreateShader(GL_GEOMETRY_SHADER);
+        const char* captured = plan.source.c_str();
+        glShaderSource(stage, 1, &captured, nullptr);
+        glCompileShader(stage);
+        shader->program = glCreateProgram();
+        glProgramParameteri(shader->program, GL_PROGRAM_SEPARABLE, GL_TRUE);
+        glAttachShader(shader->program, stage);
+        std::vector<const char*> varyings;
+        for (const std::string& v : plan.varyings) varyings.push_back(v.c_str());
+        if (!varyings.empty()) {
+            glTransformFeedbackVaryings(shader->program, static_cast<GLsizei>(varyings.size()), varyings.data(), GL_INTERLEAVED_ATTRIBS);
+        }
+        glLinkProgram(shader->program);
+        glDetachShader(shader->program, stage);
+        glDeleteShader(stage);
+        made = Linked(shader->program, name) && !CheckGl("making a stream-output program");
+    });
+    if (!made) {
         shader->Release();
         return E_INVALIDARG;
     }
@@ -1972,6 +2345,11 @@ HResult Device::CreateQuery(QueryType type, GpuQuery** out) {
     auto* q = new Query(this, type);
     if (type == QueryType::Timestamp || type == QueryType::Occlusion) {
         m_core->thread.Call([&] { glCreateQueries(type == QueryType::Timestamp ? GL_TIMESTAMP : GL_SAMPLES_PASSED, 1, &q->name); });
+    } else if (type == QueryType::PipelineStatistics && m_pipelineStatistics) {
+        m_core->thread.Call([&] {
+            // Named now, typed by their first Begin (some drivers make no such query ahead).
+            glGenQueries(11, q->counters);
+        });
     }
     *out = q;
     return S_OK;
@@ -1993,13 +2371,75 @@ HResult Device::CreateSwapChain(const SwapChainDesc& desc, IGpuSwapChain** out) 
 HResult Device::FindClosestRefreshRate(uint32_t, uint32_t, uint32_t, uint32_t* numerator, uint32_t* denominator) {
     if (numerator == nullptr || denominator == nullptr) return E_INVALIDARG;
     void* window = m_core->window;
-    if (window == nullptr) return E_FAIL;
+    if (window == nullptr) {
+        // Headless: every mode of the fixed list runs at 60 Hz.
+        *numerator = 60;
+        *denominator = 1;
+        return S_OK;
+    }
     SDL_DisplayMode mode;
     const int index = SDL_GetWindowDisplayIndex(static_cast<SDL_Window*>(window));
     if (index < 0 || SDL_GetCurrentDisplayMode(index, &mode) != 0 || mode.refresh_rate <= 0) return E_FAIL;
     *numerator = static_cast<uint32_t>(mode.refresh_rate);
     *denominator = 1;
     return S_OK;
+}
+
+namespace {
+
+/// Whether the screen shows a format: R8G8B8A8 and B8G8R8A8, linear and sRGB.
+bool IsDisplayFormat(uint32_t format) {
+    return format == kFormatR8G8B8A8Unorm || format == kFormatR8G8B8A8UnormSrgb || format == kFormatB8G8R8A8Unorm ||
+           format == kFormatB8G8R8A8UnormSrgb;
+}
+
+/// The modes of a headless device: the common sizes of a 1920x1080 screen at 60 Hz.
+std::vector<DisplayModeDesc> HeadlessModes(uint32_t format) {
+    static constexpr std::pair<uint32_t, uint32_t> kSizes[] = {
+        {640, 480}, {800, 600}, {1024, 768}, {1280, 720}, {1280, 1024}, {1366, 768}, {1600, 900}, {1920, 1080},
+    };
+    std::vector<DisplayModeDesc> modes;
+    for (const auto& [w, h] : kSizes) modes.push_back({w, h, 60, 1, format, 0, 0});
+    return modes;
+}
+
+/// The modes of the display a window is on (SDL's video thread), smallest first, each size
+/// and rate once (SDL lists the largest first and may repeat one per pixel format).
+std::vector<DisplayModeDesc> WindowDisplayModes(SDL_Window* window, uint32_t format) {
+    std::vector<DisplayModeDesc> modes;
+    const int display = std::max(0, SDL_GetWindowDisplayIndex(window));
+    const int n = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < n; ++i) {
+        SDL_DisplayMode sdl = {};
+        if (SDL_GetDisplayMode(display, i, &sdl) != 0 || SDL_BITSPERPIXEL(sdl.format) < 24 || sdl.w <= 0 || sdl.h <= 0) continue;
+        modes.push_back({static_cast<uint32_t>(sdl.w), static_cast<uint32_t>(sdl.h),
+                         static_cast<uint32_t>(std::max(sdl.refresh_rate, 0)), 1, format, 0, 0});
+    }
+    const auto key = [](const DisplayModeDesc& m) { return std::make_tuple(m.width, m.height, m.refreshNumerator); };
+    std::sort(modes.begin(), modes.end(), [&](const DisplayModeDesc& a, const DisplayModeDesc& b) { return key(a) < key(b); });
+    modes.erase(std::unique(modes.begin(), modes.end(), [&](const DisplayModeDesc& a, const DisplayModeDesc& b) { return key(a) == key(b); }),
+                modes.end());
+    return modes;
+}
+
+} // namespace
+
+HResult Device::GetDisplayModeList(uint32_t format, uint32_t* count, DisplayModeDesc* modes) {
+    if (count == nullptr) return E_INVALIDARG;
+    std::vector<DisplayModeDesc> all;
+    if (IsDisplayFormat(format)) {
+        void* window = m_core->window;
+        all = window == nullptr ? HeadlessModes(format) : WindowDisplayModes(static_cast<SDL_Window*>(window), format);
+    }
+    const auto available = static_cast<uint32_t>(all.size());
+    if (modes == nullptr) {
+        *count = available;
+        return S_OK;
+    }
+    const uint32_t written = std::min(*count, available);
+    std::copy_n(all.begin(), written, modes);
+    *count = written;
+    return written < available ? kErrorMoreData : S_OK;
 }
 
 HResult Device::CheckFormatSupport(uint32_t format, uint32_t* support) {

@@ -10,13 +10,21 @@
 // top-left origin (clip control), typeless formats and sRGB views through immutable
 // storage and texture views, write-discard maps through buffer invalidation and
 // no-overwrite maps through unsynchronized maps, register slots through one fixed binding
-// table (constant buffer b of stage s: uniform binding s * 14 + b; texture and sampler t of
-// stage s: unit s * 16 + t, t < 16; unordered-access slot u < 8, of the compute stage or the
-// output merger: image unit u for a texture, storage-buffer binding u for a buffer), with a
-// memory barrier after each dispatch and after draws while such views are bound,
-// B8G8R8A8 data swizzled at upload and read-back, the depth-bias clamp through the driver's
-// offset-clamp extension. Stream output is not available (its programs are refused).
-// Programs are the project's program containers whose code chunk is GLSL 4.50.
+// table (constant buffer b of stage s: uniform binding s * 14 + b; texture, typed buffer
+// and sampler t of stage s: unit s * 16 + t, t < 16; structured or raw buffer t of stage s:
+// storage-buffer binding 8 + s * 12 + t, t < 12; unordered-access slot u < 8, of the compute
+// stage or the output merger: image unit u for a texture, storage-buffer binding u for a
+// buffer), with a memory barrier after each dispatch and after draws while such views are
+// bound, B8G8R8A8 data swizzled at upload and read-back, the depth-bias clamp through the
+// driver's offset-clamp extension, pipeline statistics through the driver's statistics
+// queries (zeros without them). Stream output is transform feedback: the geometry program
+// gains capture outputs (gl_stream_output.h), a capture begins at the first draw after the
+// targets are set and pauses between draws, and DrawAuto draws what the last capture into
+// vertex buffer 0 wrote; a new capture starts at the targets' offsets (an offset of
+// 0xFFFFFFFF counts as 0), and only stream 0 is rasterized. Display modes: a headless device
+// lists the common sizes of a 1920x1080 screen at 60 Hz, a desktop device those of its
+// window's display. Programs are the project's program containers whose code chunk is
+// GLSL 4.50.
 //
 //   std::string error;
 //   platform::gpu::IGpuDevice* gpu = platform::gpu::CreateGlGpuDevice({}, &error);  // headless
