@@ -289,6 +289,9 @@ public:
 class Shader final : public GpuShader {
 public:
     Shader(Device* device, ShaderStage stage) : GpuShader(stage), core(CoreOf(device)) {}
+    void SetLinkedReflection(ShaderReflection reflection) {
+        m_linked = std::make_shared<const ShaderReflection>(std::move(reflection));
+    }
     ~Shader() override {
         const GLuint n = program;
         DeleteOnGlThread(core, [n] {
@@ -2198,6 +2201,131 @@ std::vector<GlslOutput> ProgramOutputs(GLuint program) {
     return outputs;
 }
 
+/// The bytes of a uniform of a GL type: a vector's components, a matrix's columns at its
+/// matrix stride (0 for a type a constant buffer cannot hold).
+uint32_t UniformTypeSize(GLenum type, GLint matrixStride) {
+    struct TypeSize {
+        GLenum type;
+        uint32_t columns, rows;
+    };
+    static const TypeSize kTypes[] = {
+        {GL_FLOAT, 1, 1}, {GL_FLOAT_VEC2, 1, 2}, {GL_FLOAT_VEC3, 1, 3}, {GL_FLOAT_VEC4, 1, 4},
+        {GL_INT, 1, 1}, {GL_INT_VEC2, 1, 2}, {GL_INT_VEC3, 1, 3}, {GL_INT_VEC4, 1, 4},
+        {GL_UNSIGNED_INT, 1, 1}, {GL_UNSIGNED_INT_VEC2, 1, 2}, {GL_UNSIGNED_INT_VEC3, 1, 3}, {GL_UNSIGNED_INT_VEC4, 1, 4},
+        {GL_BOOL, 1, 1}, {GL_BOOL_VEC2, 1, 2}, {GL_BOOL_VEC3, 1, 3}, {GL_BOOL_VEC4, 1, 4},
+        {GL_FLOAT_MAT2, 2, 2}, {GL_FLOAT_MAT3, 3, 3}, {GL_FLOAT_MAT4, 4, 4},
+        {GL_FLOAT_MAT2x3, 2, 3}, {GL_FLOAT_MAT2x4, 2, 4}, {GL_FLOAT_MAT3x2, 3, 2},
+        {GL_FLOAT_MAT3x4, 3, 4}, {GL_FLOAT_MAT4x2, 4, 2}, {GL_FLOAT_MAT4x3, 4, 3},
+    };
+    for (const TypeSize& t : kTypes) {
+        if (t.type != type) continue;
+        if (t.columns == 1) return t.rows * 4;
+        return (t.columns - 1) * static_cast<uint32_t>(std::max(matrixStride, 0)) + t.rows * 4;
+    }
+    return 0;
+}
+
+/// A resource's name as the source calls it: without its block's prefix ("Block.") and
+/// an array's "[0]".
+std::string SourceName(std::string name) {
+    if (const size_t dot = name.find('.'); dot != std::string::npos) name.erase(0, dot + 1);
+    if (name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0) name.resize(name.size() - 3);
+    return name;
+}
+
+/// A program resource's name (GL thread).
+std::string ResourceName(GLuint program, GLenum interface, GLuint index) {
+    char name[256] = {};
+    glGetProgramResourceName(program, interface, index, sizeof name, nullptr, name);
+    return name;
+}
+
+/// What a linked program reads, in the registers of the stage by the fixed binding table:
+/// its constant buffers with their variables (offsets and sizes as the GL laid them out),
+/// its textures and storage buffers, and a compute program's group size (GL thread).
+ShaderReflection ReadLinkedReflection(GLuint program, ShaderStage stage) {
+    ShaderReflection r;
+    r.stage = stage;
+    GLint blocks = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM_BLOCK, GL_ACTIVE_RESOURCES, &blocks);
+    for (GLint b = 0; b < blocks; ++b) {
+        const GLenum blockProps[3] = {GL_BUFFER_BINDING, GL_BUFFER_DATA_SIZE, GL_NUM_ACTIVE_VARIABLES};
+        GLint block[3] = {};
+        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(b), 3, blockProps, 3, nullptr, block);
+        const GLint first = static_cast<GLint>(UniformBinding(stage, 0));
+        if (block[0] < first || block[0] >= first + static_cast<GLint>(kConstantSlotsPerStage)) continue;
+        ShaderConstantBuffer buffer;
+        buffer.name = ResourceName(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(b));
+        buffer.size = static_cast<uint32_t>(block[1]);
+        buffer.bindPoint = static_cast<uint32_t>(block[0] - first);
+        std::vector<GLint> members(static_cast<size_t>(std::max(block[2], 0)));
+        const GLenum activeVariables = GL_ACTIVE_VARIABLES;
+        if (!members.empty()) {
+            glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(b), 1, &activeVariables,
+                                   static_cast<GLsizei>(members.size()), nullptr, members.data());
+        }
+        for (GLint m : members) {
+            const GLenum props[5] = {GL_OFFSET, GL_TYPE, GL_ARRAY_SIZE, GL_ARRAY_STRIDE, GL_MATRIX_STRIDE};
+            GLint v[5] = {};
+            glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(m), 5, props, 5, nullptr, v);
+            const std::string name = ResourceName(program, GL_UNIFORM, static_cast<GLuint>(m));
+            const uint32_t one = UniformTypeSize(static_cast<GLenum>(v[1]), v[4]);
+            const bool array = name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0;
+            const uint32_t elements = array ? static_cast<uint32_t>(v[2]) : 0;
+            const uint32_t bytes = elements > 1 ? (elements - 1) * static_cast<uint32_t>(v[3]) + one : one;
+            buffer.variables.push_back({SourceName(name), static_cast<uint32_t>(v[0]), bytes, elements, 2});
+        }
+        std::sort(buffer.variables.begin(), buffer.variables.end(),
+                  [](const ShaderVariable& a, const ShaderVariable& b) { return a.offset < b.offset; });
+        r.constantBuffers.push_back(std::move(buffer));
+    }
+    // By slot, each with its binding in the same order (the k-th binding is the k-th buffer's).
+    std::sort(r.constantBuffers.begin(), r.constantBuffers.end(),
+              [](const ShaderConstantBuffer& a, const ShaderConstantBuffer& b) { return a.bindPoint < b.bindPoint; });
+    for (const ShaderConstantBuffer& buffer : r.constantBuffers) {
+        r.bindings.push_back({buffer.name, kBindingConstantBuffer, buffer.bindPoint, 1, 0});
+    }
+    // Textures (samplers and images) by their unit.
+    GLint uniforms = 0;
+    glGetProgramInterfaceiv(program, GL_UNIFORM, GL_ACTIVE_RESOURCES, &uniforms);
+    for (GLint u = 0; u < uniforms; ++u) {
+        const GLenum props[3] = {GL_BLOCK_INDEX, GL_LOCATION, GL_TYPE};
+        GLint v[3] = {};
+        glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(u), 3, props, 3, nullptr, v);
+        if (v[0] != -1 || v[1] < 0 || UniformTypeSize(static_cast<GLenum>(v[2]), 0) != 0) continue;
+        GLint unit = 0;
+        glGetUniformiv(program, v[1], &unit);
+        const std::string name = ResourceName(program, GL_UNIFORM, static_cast<GLuint>(u));
+        const GLint first = static_cast<GLint>(TextureUnit(stage, 0));
+        if (unit >= first && unit < first + static_cast<GLint>(kSlotsPerStage)) {
+            r.bindings.push_back({SourceName(name), kBindingTexture, static_cast<uint32_t>(unit - first), 1, 0});
+        } else if (unit >= 0 && unit < static_cast<GLint>(kUnorderedAccessSlots)) {
+            r.bindings.push_back({SourceName(name), kBindingUavTyped, static_cast<uint32_t>(unit), 1, 0});
+        }
+    }
+    // Storage buffers: unordered access below binding 8, structured reads above.
+    GLint storage = 0;
+    glGetProgramInterfaceiv(program, GL_SHADER_STORAGE_BLOCK, GL_ACTIVE_RESOURCES, &storage);
+    for (GLint b = 0; b < storage; ++b) {
+        const GLenum binding = GL_BUFFER_BINDING;
+        GLint at = 0;
+        glGetProgramResourceiv(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(b), 1, &binding, 1, nullptr, &at);
+        const std::string name = ResourceName(program, GL_SHADER_STORAGE_BLOCK, static_cast<GLuint>(b));
+        const GLint first = static_cast<GLint>(StorageResourceBinding(stage, 0));
+        if (at >= 0 && at < static_cast<GLint>(kUnorderedAccessSlots)) {
+            r.bindings.push_back({name, kBindingUavStructured, static_cast<uint32_t>(at), 1, 0});
+        } else if (at >= first && at < first + static_cast<GLint>(kStorageResourceSlotsPerStage)) {
+            r.bindings.push_back({name, kBindingStructured, static_cast<uint32_t>(at - first), 1, 0});
+        }
+    }
+    if (stage == ShaderStage::Compute) {
+        GLint group[3] = {};
+        glGetProgramiv(program, GL_COMPUTE_WORK_GROUP_SIZE, group);
+        for (int i = 0; i < 3; ++i) r.threadGroup[i] = static_cast<uint32_t>(group[i]);
+    }
+    return r;
+}
+
 } // namespace
 
 HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, GpuShader** out) {
@@ -2216,6 +2344,7 @@ HResult Device::CreateShader(ShaderStage stage, const void* code, size_t size, G
         const char* text = source.c_str();
         shader->program = glCreateShaderProgramv(kTypes[static_cast<int>(stage)], 1, &text);
         linked = Linked(shader->program, name);
+        if (linked) shader->SetLinkedReflection(ReadLinkedReflection(shader->program, stage));
     });
     if (!linked) {
         shader->Release();
@@ -2281,6 +2410,7 @@ HResult Device::CreateShaderWithStreamOutput(const void* code, size_t size, cons
         glDetachShader(shader->program, stage);
         glDeleteShader(stage);
         made = Linked(shader->program, name) && !CheckGl("making a stream-output program");
+        if (made) shader->SetLinkedReflection(ReadLinkedReflection(shader->program, ShaderStage::Geometry));
     });
     if (!made) {
         shader->Release();

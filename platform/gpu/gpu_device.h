@@ -19,6 +19,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -109,14 +110,21 @@ protected:
     using GpuObject::GpuObject;
 };
 
+struct ShaderReflection;
+
 /// A program of one stage.
 class GpuShader : public GpuObject {
 public:
     ShaderStage Stage() const { return m_stage; }
+    /// What the backend read from the compiled program itself (constant buffers with their
+    /// variables, resource slots, thread-group size); null where the backend reads nothing,
+    /// so the container's reflection stands (the null backend).
+    const ShaderReflection* LinkedReflection() const { return m_linked.get(); }
 
 protected:
     explicit GpuShader(ShaderStage stage) : GpuObject(ObjectKind::Shader), m_stage(stage) {}
     ShaderStage m_stage;
+    std::shared_ptr<const ShaderReflection> m_linked;
 };
 
 /// An input layout.

@@ -4,6 +4,7 @@
 
 #include "platform/gpu/shader_blob.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform::gpu {
@@ -234,6 +235,19 @@ uint64_t ShaderInputSignatureHash(const void* data, size_t size) {
         mix(&e.mask, 4);
     }
     return hash == 0 ? 1 : hash;
+}
+
+void AdoptLinkedReflection(const ShaderReflection& linked, ShaderReflection* reflection) {
+    reflection->constantBuffers = linked.constantBuffers;
+    std::vector<ShaderBinding> bindings;
+    for (const ShaderBinding& b : linked.bindings) {
+        if (b.type == kBindingConstantBuffer) bindings.push_back(b);
+    }
+    for (const ShaderBinding& b : reflection->bindings) {
+        if (b.type != kBindingConstantBuffer) bindings.push_back(b);
+    }
+    reflection->bindings = std::move(bindings);
+    if (reflection->stage == ShaderStage::Compute) std::copy(linked.threadGroup, linked.threadGroup + 3, reflection->threadGroup);
 }
 
 } // namespace platform::gpu

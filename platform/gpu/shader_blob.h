@@ -103,6 +103,13 @@ bool ParseShaderBlob(const void* data, size_t size, ShaderReflection* out, std::
 /// Writes a container for the reflection (its stage and code included).
 std::vector<uint8_t> WriteShaderBlob(const ShaderReflection& reflection);
 
+/// Takes what a backend read from the compiled program (GpuShader::LinkedReflection) over
+/// what the container says: the constant buffers (sizes, slots, variables with offsets and
+/// sizes), their bindings and the thread-group size. Signatures and the other bindings stay
+/// the container's: a compiled program keeps no semantics, and its texture and sampler
+/// names are not the source's.
+void AdoptLinkedReflection(const ShaderReflection& linked, ShaderReflection* reflection);
+
 /// The bytes of the input signature of a container (its inputs), as a hash the input
 /// layouts of one signature share; 0 for a container that cannot be read.
 uint64_t ShaderInputSignatureHash(const void* data, size_t size);

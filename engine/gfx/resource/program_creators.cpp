@@ -105,6 +105,10 @@ CShaderProgram* CGraphicsDevice::BuildShaderProgram(const void* byteCode, uint32
         ReportError(platform::E_INVALIDARG, "reflecting a program");
         return nullptr;
     }
+    // Where the backend read the compiled program, its constant layout is what the program uses.
+    if (const platform::gpu::ShaderReflection* linked = gpuShader->LinkedReflection()) {
+        platform::gpu::AdoptLinkedReflection(*linked, reflection.get());
+    }
     if (const char* reason = ReflectionPastLimits(*reflection); reason != nullptr) {
         gpuShader->Release();
         platform::Log(platform::LogLevel::Error, std::string("graphics device: program refused: ") + reason);

@@ -389,7 +389,12 @@ void main() {
     immediate->Dispatch(1, 1, 1);
     EXPECT_EQ(ReadValues(device, immediate, answers)[1], 0u);
 
+    // Structured buffers are bound from t0 to t11 only: t12 is left out (with one line), so
+    // nothing is bound past the table and the GL reports no error.
+    immediate->SetShaderResources(ShaderStage::Compute, 12, 1, &views[0]);
+    EXPECT_EQ(ReadValues(device, immediate, answers).size(), 6u);
     GpuView* none[3] = {};
+    immediate->SetShaderResources(ShaderStage::Compute, 12, 1, none);
     immediate->SetShaderResources(ShaderStage::Compute, 0, 3, none);
     immediate->SetComputeUnorderedAccessViews(0, 1, none);
     immediate->SetShader(ShaderStage::Compute, nullptr);

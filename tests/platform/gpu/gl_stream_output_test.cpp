@@ -73,6 +73,7 @@ TEST(GlStreamOutput, DeclarationsTheGlCannotHonourAreRefusedWithTheirReason) {
         {"past the mask", {{0, "TEXCOORD", 1, 1, 2, 0}}, 0, kGeometryGlsl, "has 2 components"},
         {"past four", {{0, "COLOR", 0, 3, 2, 0}}, 0, kGeometryGlsl, "past the limits"},
         {"slot 4", {{0, "COLOR", 0, 0, 4, 4}}, 0, kGeometryGlsl, "past the limits"},
+        {"stream 4", {{4, "COLOR", 0, 0, 4, 0}}, 0, kGeometryGlsl, "past the limits"},
         {"two streams", {{0, "COLOR", 0, 0, 4, 0}, {1, "TEXCOORD", 1, 0, 2, 0}}, 0, kGeometryGlsl, "two streams"},
         {"stride", {{0, "COLOR", 0, 0, 4, 0}}, 12, kGeometryGlsl, "stride of 12"},
         {"no version", {{0, "COLOR", 0, 0, 4, 0}}, 0, "void main() {}\n", "#version"},

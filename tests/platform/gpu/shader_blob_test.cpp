@@ -77,6 +77,29 @@ TEST(ShaderBlob, DamageIsRefusedAtEveryLength) {
     EXPECT_EQ(error, "count larger than the data");
 }
 
+TEST(ShaderBlob, AdoptingALinkedReflectionTakesItsConstantsAndKeepsSignaturesAndOtherBindings) {
+    ShaderReflection container = SampleReflection();
+    container.stage = ShaderStage::Compute;
+    container.bindings.insert(container.bindings.begin(), {"cb0", kBindingConstantBuffer, 0, 1, 0});
+    ShaderReflection linked;
+    linked.stage = ShaderStage::Compute;
+    linked.constantBuffers.push_back({"cb0", 64, 3, {{"vATest", 48, 4, 0, 2}}});
+    linked.bindings = {{"cb0", kBindingConstantBuffer, 3, 1, 0}, {"SPIRV_Cross_Combinedtex", kBindingTexture, 0, 1, 0}};
+    linked.threadGroup[0] = 4;
+    linked.threadGroup[1] = 2;
+    linked.threadGroup[2] = 1;
+    ShaderReflection adopted = container;
+    AdoptLinkedReflection(linked, &adopted);
+    EXPECT_EQ(adopted.constantBuffers, linked.constantBuffers);
+    // The constant-buffer binding first (as the buffers), then the container's texture.
+    EXPECT_EQ(adopted.bindings, (std::vector<ShaderBinding>{linked.bindings[0], container.bindings[1]}));
+    EXPECT_EQ(adopted.inputs, container.inputs);
+    EXPECT_EQ(adopted.outputs, container.outputs);
+    EXPECT_EQ(adopted.code, container.code);
+    EXPECT_EQ(adopted.threadGroup[0], 4u);
+    EXPECT_EQ(adopted.threadGroup[1], 2u);
+}
+
 } // namespace
 
 }  // namespace shader_blob_test

@@ -6,14 +6,17 @@
 // no EGL device exists the tests skip with the reason.
 
 #include "engine/gfx/device/graphics_context.h"
+#include "engine/gfx/resource/builtin_programs.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "platform/gpu/gl_gpu_device.h"
 #include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"
+#include "tools/program_blob_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -210,6 +213,63 @@ TEST_F(GlPixelsTest, TheDeviceIsMadeAndDestroyedSeveralTimesAndDrawsEachTime) {
         EXPECT_EQ(device->Release(), 0);
         device = nullptr;
     }
+}
+
+TEST_F(GlPixelsTest, TheBuiltinProgramsContainersAgreeWithWhatTheLinkedProgramsRead) {
+    ASSERT_TRUE(MakeGl());
+    platform::gpu::IGpuDevice* gpu = device->GpuDevice();
+    std::vector<std::vector<uint8_t>> blobs{jxgl::BuiltinVertexProgramBlob()};
+    for (uint32_t i = 0; i < jxgl::kBuiltinPixelProgramCount; ++i) blobs.push_back(jxgl::BuiltinPixelProgramBlob(i));
+    for (size_t i = 0; i < blobs.size(); ++i) {
+        if (blobs[i].empty()) continue;
+        SCOPED_TRACE(i);
+        platform::gpu::ShaderReflection written;
+        ASSERT_TRUE(platform::gpu::ParseShaderBlob(blobs[i].data(), blobs[i].size(), &written, nullptr));
+        platform::gpu::GpuShader* shader = nullptr;
+        ASSERT_EQ(gpu->CreateShader(written.stage, blobs[i].data(), blobs[i].size(), &shader), platform::S_OK);
+        ASSERT_NE(shader->LinkedReflection(), nullptr);
+        const platform::gpu::ShaderReflection& linked = *shader->LinkedReflection();
+        // Constant buffers: names, sizes, slots, variables with offsets and sizes.
+        EXPECT_EQ(linked.constantBuffers, written.constantBuffers);
+        // Textures at the slots the containers name (the compiled names are not the source's).
+        for (const platform::gpu::ShaderBinding& b : written.bindings) {
+            if (b.type != platform::gpu::kBindingTexture) continue;
+            const bool found = std::any_of(linked.bindings.begin(), linked.bindings.end(), [&](const platform::gpu::ShaderBinding& l) {
+                return l.type == platform::gpu::kBindingTexture && l.bindPoint == b.bindPoint;
+            });
+            EXPECT_TRUE(found) << b.name;
+        }
+        shader->Release();
+    }
+}
+
+TEST_F(GlPixelsTest, AProgramsConstantsAreWhereTheCompiledProgramPutsThemNotWhereItsContainerSays) {
+    ASSERT_TRUE(MakeGl());
+    // The container places "tint" at byte 0 of a 16-byte buffer in slot 1; the program has
+    // it after a vector, in a 32-byte buffer in slot 2.
+    const std::vector<uint8_t> blob = tools::ProgramBlob(platform::gpu::ShaderStage::Pixel)
+                                          .ConstantBuffer("Material", 16, 1)
+                                          .Variable("tint", 0, 16)
+                                          .Output("SV_Target", 0, 0)
+                                          .Code(R"(#version 450
+layout(binding = 58, std140) uniform Material { vec4 pad; vec4 tint; } material;
+layout(location = 0) out vec4 colour;
+void main() { colour = material.tint + material.pad; }
+)")
+                                          .Write();
+    jxgl::CPixelProgram* program = device->CreatePixelShader(blob.data(), static_cast<uint32_t>(blob.size()));
+    ASSERT_NE(program, nullptr);
+    ASSERT_EQ(program->reflection->constantBuffers.size(), 1u);
+    const platform::gpu::ShaderConstantBuffer& buffer = program->reflection->constantBuffers[0];
+    EXPECT_EQ(buffer.size, 32u);
+    EXPECT_EQ(buffer.bindPoint, 2u);
+    ASSERT_EQ(buffer.variables.size(), 2u);
+    EXPECT_EQ(buffer.variables[1], (platform::gpu::ShaderVariable{"tint", 16, 16, 0, 2}));
+    EXPECT_EQ(program->constantBuffers[0].slot, 2u);
+    const uint32_t handle = program->FindConstant("tint");
+    EXPECT_EQ(jxgl::ConstantHandleSlot(handle), 2u);
+    EXPECT_EQ(jxgl::ConstantHandleOffset(handle), 16u);
+    program->Release();
 }
 
 } // namespace
