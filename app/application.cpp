@@ -5,6 +5,7 @@
 
 #include "app/app_globals.h"
 #include "app/app_settings.h"
+#include "app/display_modes.h"
 #include "app/game_systems.h"
 #include "app/movie_paths.h"
 #include "app/window_proc.h"
@@ -51,6 +52,7 @@ uint64_t Now() { return jxgl::EngineServices() != nullptr ? static_cast<uint64_t
 
 bool CVantorApplication::Initialize() {
     framesRun = 0;
+    framesPresented = 0;
     closingFrames = 0;
     loopStopped = false;
     runEnd = ERunEnd::NotRun;
@@ -192,11 +194,14 @@ SRenderSettings CVantorApplication::FillRenderSettings(quon::CTaskContext* /*con
 void CVantorApplication::OnRenderFrameBegin() {
     ++renderFramesBegun;
     RefreshViewContextFlags();
+    BeginDisplayFrame();
 }
 
 void CVantorApplication::OnRenderFrameEnd() {
     ++renderFramesEnded;
     RefreshViewContextFlags();
+    // The frame's graphics are ended and shown in the window.
+    if (EndDisplayFrame()) ++framesPresented;
     if (platform::IWindowSystem* windows = windowSystem) {
         platform::Message message;
         if (windows->PeekMessage(message, true)) {

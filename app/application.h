@@ -223,6 +223,8 @@ public:
     void* engineArena = nullptr;
     uint32_t renderFramesBegun = 0;
     uint32_t renderFramesEnded = 0;
+    /// Frames whose graphics were presented to the window.
+    uint32_t framesPresented = 0;
     /// Set when a frame begin saw the quit bit; the loop ends after this turn.
     bool loopStopped = false;
 

@@ -370,6 +370,29 @@ bool RecordModeChangeFrame(jxgl::CGraphicsDevice& device, const SAppSettings& se
     return true;
 }
 
+namespace display_modes_detail {
+
+/// Whether the frame loop's graphics frame is open (main thread).
+bool s_displayFrameOpen = false;
+
+} // namespace display_modes_detail
+
+bool BeginDisplayFrame() {
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    constexpr uint8_t kClearAll = 7;  // colour, depth and stencil
+    display_modes_detail::s_displayFrameOpen = device != nullptr && device->BeginFrame(kClearAll, kOpaqueBlack, 1.0f, 0);
+    return display_modes_detail::s_displayFrameOpen;
+}
+
+bool EndDisplayFrame() {
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    if (!display_modes_detail::s_displayFrameOpen || device == nullptr) return false;
+    display_modes_detail::s_displayFrameOpen = false;
+    device->EndFrame(0);
+    device->Present(nullptr);
+    return true;
+}
+
 bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* renderer) {
     settings.isChangingMode = 1;
     platform::IWindowSystem* ws = settings.windowSystem;

@@ -79,3 +79,11 @@ bool ApplyDisplayMode(SAppSettings& settings, quon::impl_jxgl::CVantorRenderer* 
 /// to opaque black with one clear command, and presents it. False when no frame begins.
 bool RecordModeChangeFrame(jxgl::CGraphicsDevice& device, const SAppSettings& settings, uint32_t width,
                            uint32_t height);
+
+/// The graphics frame of the application's frame loop, on the process-wide device: begins
+/// it cleared to opaque black (colour, depth and stencil). False, with nothing recorded,
+/// when there is no device or it has no display set up yet. Main thread only.
+bool BeginDisplayFrame();
+/// Ends the frame BeginDisplayFrame began (the overlay and the final blit) and presents it
+/// to the window; false when no frame was begun.
+bool EndDisplayFrame();

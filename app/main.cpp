@@ -141,6 +141,7 @@ int main(int argc, char** argv) {
         std::printf("  backends:   %s\n", platform.headless ? "headless" : "desktop");
         std::printf("  graphics:   %s\n", useGl ? ("OpenGL 4.5 on " + glRenderer).c_str() : "null device");
         std::printf("  frames run: %u\n", result.framesRun);
+        std::printf("  presented:  %u\n", result.framesPresented);
         std::printf("  ended:      %s\n", result.howItEnded.c_str());
         std::printf("  exit code:  %d\n", code);
     }

@@ -222,6 +222,7 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
                 g_application.Shutdown();
                 result.end = EProcessEnd::Ran;
                 result.framesRun = g_application.framesRun;
+                result.framesPresented = g_application.framesPresented;
                 result.howItEnded = DescribeRunEnd(g_application.runEnd);
             } else {
                 result.end = EProcessEnd::InitializeFailed;

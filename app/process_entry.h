@@ -42,6 +42,7 @@ enum class EProcessEnd : uint8_t {
 struct SProcessEntryResult {
     EProcessEnd end = EProcessEnd::Ran;
     uint32_t framesRun = 0;
+    uint32_t framesPresented = 0;  ///< frames whose graphics the device presented
     std::string howItEnded;  ///< one line for the run report
 };
 

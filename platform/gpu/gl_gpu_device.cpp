@@ -2240,6 +2240,12 @@ std::string ResourceName(GLuint program, GLenum interface, GLuint index) {
     return name;
 }
 
+/// Properties of a program resource (GL thread).
+template <size_t N>
+void ResourceProperties(GLuint program, GLenum interface, GLuint index, const GLenum (&properties)[N], GLint (&out)[N]) {
+    glGetProgramResourceiv(program, interface, index, static_cast<GLsizei>(N), properties, static_cast<GLsizei>(N), nullptr, out);
+}
+
 /// What a linked program reads, in the registers of the stage by the fixed binding table:
 /// its constant buffers with their variables (offsets and sizes as the GL laid them out),
 /// its textures and storage buffers, and a compute program's group size (GL thread).
@@ -2251,7 +2257,7 @@ ShaderReflection ReadLinkedReflection(GLuint program, ShaderStage stage) {
     for (GLint b = 0; b < blocks; ++b) {
         const GLenum blockProps[3] = {GL_BUFFER_BINDING, GL_BUFFER_DATA_SIZE, GL_NUM_ACTIVE_VARIABLES};
         GLint block[3] = {};
-        glGetProgramResourceiv(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(b), 3, blockProps, 3, nullptr, block);
+        ResourceProperties(program, GL_UNIFORM_BLOCK, static_cast<GLuint>(b), blockProps, block);
         const GLint first = static_cast<GLint>(UniformBinding(stage, 0));
         if (block[0] < first || block[0] >= first + static_cast<GLint>(kConstantSlotsPerStage)) continue;
         ShaderConstantBuffer buffer;
@@ -2267,7 +2273,7 @@ ShaderReflection ReadLinkedReflection(GLuint program, ShaderStage stage) {
         for (GLint m : members) {
             const GLenum props[5] = {GL_OFFSET, GL_TYPE, GL_ARRAY_SIZE, GL_ARRAY_STRIDE, GL_MATRIX_STRIDE};
             GLint v[5] = {};
-            glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(m), 5, props, 5, nullptr, v);
+            ResourceProperties(program, GL_UNIFORM, static_cast<GLuint>(m), props, v);
             const std::string name = ResourceName(program, GL_UNIFORM, static_cast<GLuint>(m));
             const uint32_t one = UniformTypeSize(static_cast<GLenum>(v[1]), v[4]);
             const bool array = name.size() > 3 && name.compare(name.size() - 3, 3, "[0]") == 0;
@@ -2291,7 +2297,7 @@ ShaderReflection ReadLinkedReflection(GLuint program, ShaderStage stage) {
     for (GLint u = 0; u < uniforms; ++u) {
         const GLenum props[3] = {GL_BLOCK_INDEX, GL_LOCATION, GL_TYPE};
         GLint v[3] = {};
-        glGetProgramResourceiv(program, GL_UNIFORM, static_cast<GLuint>(u), 3, props, 3, nullptr, v);
+        ResourceProperties(program, GL_UNIFORM, static_cast<GLuint>(u), props, v);
         if (v[0] != -1 || v[1] < 0 || UniformTypeSize(static_cast<GLenum>(v[2]), 0) != 0) continue;
         GLint unit = 0;
         glGetUniformiv(program, v[1], &unit);

@@ -10,15 +10,20 @@
 #include "app/application.h"
 #include "app/registry_settings.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "game/ui/screen_layout_manager.h"
+#include "platform/gpu/gl_gpu_device.h"
 #include "platform/gpu/null_gpu_device.h"
 #include "platform/window/window_headless.h"
 #include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/gfx/device/image_compare.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -554,6 +559,86 @@ TEST_F(DisplayModesTest, ModeChangeClearsOnceLeavesNothingBoundPresentsAndMarksT
         EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
         EXPECT_EQ(device->SetupCount(), change);
     }
+}
+
+TEST_F(DisplayModesTest, TheFrameLoopPresentsEachFrameOnceTheDisplayIsSetUp) {
+    CVantorApplication app;
+    // No display yet: the frame loop's frames record and present nothing.
+    app.OnRenderFrameBegin();
+    app.OnRenderFrameEnd();
+    EXPECT_EQ(app.framesPresented, 0u);
+    EXPECT_FALSE(EndDisplayFrame());
+
+    DetectMonitor(settings);
+    Configure(2, 4);
+    ASSERT_TRUE(ApplyDisplayMode(settings, nullptr));
+    const uint32_t presentsBefore = test::LastNullGpu()->PresentCount();
+    for (uint32_t frame = 1; frame <= 3; ++frame) {
+        SCOPED_TRACE(frame);
+        test::LastNullGpu()->ClearCallLog();
+        app.OnRenderFrameBegin();
+        app.OnRenderFrameEnd();
+        EXPECT_EQ(app.framesPresented, frame);
+        EXPECT_EQ(test::LastNullGpu()->PresentCount(), presentsBefore + frame);
+        // Each frame starts from opaque black.
+        EXPECT_EQ(CountCalls("ClearRenderTargetView obj 0.000000 0.000000 0.000000 1.000000"), 1u);
+    }
+    EXPECT_TRUE(test::LastNullGpu()->Errors().empty()) << test::LastNullGpu()->Errors().front();
+}
+
+/// A desktop GL device (on SDL's offscreen video driver in the test below).
+platform::HResult DesktopGlFactory(platform::gpu::IGpuDevice** out) {
+    std::string error;
+    *out = platform::gpu::CreateGlGpuDevice({.desktop = true}, &error);
+    if (*out == nullptr) std::fprintf(stderr, "GL device: %s\n", error.c_str());
+    return *out != nullptr ? platform::S_OK : platform::E_FAIL;
+}
+
+TEST(DisplayFrameOnGl, ADesktopDeviceSetUpForTheGameWindowPresentsEveryFrameOfTheLoop) {
+    std::string why;
+    if (!platform::gpu::GlHeadlessAvailable(&why)) GTEST_SKIP() << "no GL 4.5 context: " << why;
+    // SDL's offscreen driver makes GL windows without a display.
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    struct RestoreDriver {
+        ~RestoreDriver() { unsetenv("SDL_VIDEODRIVER"); }
+    } restore;
+    std::unique_ptr<platform::IWindowSystem> windows = platform::CreateDesktopWindowSystem();
+    if (windows == nullptr) GTEST_SKIP() << "SDL's offscreen video driver did not start";
+    ASSERT_TRUE(windows->RegisterClass({u"IRONVALE", &TestProc, 101}));
+    const platform::WindowHandle window =
+        windows->CreateWindow(0, u"IRONVALE", u"IRONVALE SAGA", platform::WS_VISIBLE | platform::WS_CAPTION, 0, 0, 64, 48);
+    ASSERT_NE(window, nullptr);
+    {
+        test::ServicesInBlock services{std::size_t{32} << 20};
+        jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+        params.gpuFactory = DesktopGlFactory;
+        jxgl::CGraphicsDevice* device = jxgl::CreateGraphicsDevice(&params, nullptr);
+        if (device == nullptr) {
+            windows->DestroyWindow(window);
+            GTEST_SKIP() << "no GL 4.5 context on SDL's offscreen driver";
+        }
+        jxgl::DisplayParams display;
+        display.width = display.depthWidth = 64;
+        display.height = display.depthHeight = 48;
+        display.bufferCount = 1;
+        jxgl::DeviceRuntimeParams runtime = params.runtime;
+        runtime.window = reinterpret_cast<uint64_t>(window);
+        runtime.windowed = 1;
+        ASSERT_TRUE(device->Setup(display, &runtime));
+
+        CVantorApplication app;
+        for (uint32_t frame = 1; frame <= 3; ++frame) {
+            app.OnRenderFrameBegin();
+            app.OnRenderFrameEnd();
+            EXPECT_EQ(app.framesPresented, frame);
+        }
+        // What the window was shown: the back buffer, cleared to opaque black.
+        const uint8_t black[4] = {0, 0, 0, 0xFF};
+        EXPECT_TRUE(test::Compare(test::ReadBack(device->GpuDevice(), device->BackBufferTarget()->texture),
+                                  test::SolidImage(64, 48, black), 0, "display_frame_on_gl"));
+        EXPECT_EQ(device->Release(), 0);
+    }
+    EXPECT_TRUE(windows->DestroyWindow(window));
 }
 
 TEST_F(DisplayModesTest, RendererAndScreenLayoutsReceiveTheNewSize) {
