@@ -18,12 +18,12 @@
 #include "platform/window/window_headless.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"
+#include "tests/platform/gpu/offscreen_desktop.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -597,13 +597,9 @@ platform::HResult DesktopGlFactory(platform::gpu::IGpuDevice** out) {
 TEST(DisplayFrameOnGl, ADesktopDeviceSetUpForTheGameWindowPresentsEveryFrameOfTheLoop) {
     std::string why;
     if (!platform::gpu::GlHeadlessAvailable(&why)) GTEST_SKIP() << "no GL 4.5 context: " << why;
-    // SDL's offscreen driver makes GL windows without a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    struct RestoreDriver {
-        ~RestoreDriver() { unsetenv("SDL_VIDEODRIVER"); }
-    } restore;
-    std::unique_ptr<platform::IWindowSystem> windows = platform::CreateDesktopWindowSystem();
-    if (windows == nullptr) GTEST_SKIP() << "SDL's offscreen video driver did not start";
+    test::OffscreenDesktop desktop;
+    if (desktop.windows == nullptr) GTEST_SKIP() << "SDL's offscreen video driver did not start";
+    platform::IWindowSystem* windows = desktop.windows.get();
     ASSERT_TRUE(windows->RegisterClass({u"IRONVALE", &TestProc, 101}));
     const platform::WindowHandle window =
         windows->CreateWindow(0, u"IRONVALE", u"IRONVALE SAGA", platform::WS_VISIBLE | platform::WS_CAPTION, 0, 0, 64, 48);

@@ -9,6 +9,7 @@
 #include "platform/gpu/gl_gpu_device.h"
 #include "platform/gpu/shader_blob.h"
 #include "platform/window/window_system.h"
+#include "tests/platform/gpu/offscreen_desktop.h"
 
 #include <gtest/gtest.h>
 
@@ -600,13 +601,9 @@ TEST_F(GlGpuDeviceTest, AHeadlessDeviceListsTheCommonModesOfA1080pScreenSmallest
 TEST(GlGpuDeviceDesktop, ASwapChainPresentsIntoTheWindowItNamesAndQuietlyWhenItIsGone) {
     std::string why;
     if (!GlHeadlessAvailable(&why)) GTEST_SKIP() << "no GL 4.5 context: " << why;
-    // SDL's offscreen driver makes GL windows without a display.
-    setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    struct RestoreDriver {
-        ~RestoreDriver() { unsetenv("SDL_VIDEODRIVER"); }
-    } restore;
-    std::unique_ptr<platform::IWindowSystem> windows = platform::CreateDesktopWindowSystem();
-    if (windows == nullptr) GTEST_SKIP() << "SDL's offscreen video driver did not start";
+    test::OffscreenDesktop desktop;
+    if (desktop.windows == nullptr) GTEST_SKIP() << "SDL's offscreen video driver did not start";
+    platform::IWindowSystem* windows = desktop.windows.get();
     ASSERT_TRUE(windows->RegisterClass({u"GLTEST", nullptr, 0}));
     const platform::WindowHandle window =
         windows->CreateWindow(0, u"GLTEST", u"gl test", platform::WS_VISIBLE | platform::WS_CAPTION, 0, 0, 64, 48);
