@@ -49,4 +49,24 @@ jxgl::CResource* LoadBitmapFont(jxgl::IInputStream& stream, jxgl::IMemoryAllocat
     return font;
 }
 
+bool IsFont8Bit(const CBitmapFont& font) {
+    const std::uint8_t* bytes = font.Bytes();
+    const std::uint64_t size = font.Size();
+    const auto word = [&](std::uint64_t at, std::uint32_t& out) {
+        if (at + 4 > size) return false;
+        std::memcpy(&out, bytes + at, 4);
+        return true;
+    };
+    std::uint32_t fontCount = 0, block = 0;
+    if (!word(28, fontCount) || fontCount == 0 || !word(32, block)) return false;
+    // The map entry of "!", then its glyph record's bitmap word.
+    const std::uint64_t entryAt = std::uint64_t{block} + 2 * 0x21;
+    if (entryAt + 2 > size) return false;
+    std::uint16_t glyph = 0;
+    std::memcpy(&glyph, bytes + entryAt, 2);
+    std::uint32_t bitmapWord = 0;
+    if (!word(std::uint64_t{block} + 131072 + 12 * std::uint64_t{glyph} + 8, bitmapWord)) return false;
+    return (bitmapWord >> 28) == 2;
+}
+
 } // namespace jxgl::scl

@@ -42,6 +42,10 @@ inline constexpr std::uint32_t kG1NVersion = 0x30303030u;
 /// size the header gives. Memory from `allocator`, or FontAllocator when that is set.
 jxgl::CResource* LoadBitmapFont(jxgl::IInputStream& stream, jxgl::IMemoryAllocator* allocator);
 
+/// True when font 0 of `font` draws with 8-bit grey bitmaps (the glyph of "!" has encoding 2);
+/// false for a file without fonts or whose font 0 lies outside the file.
+bool IsFont8Bit(const CBitmapFont& font);
+
 /// The allocator font loading prefers when set (null: the caller's).
 extern jxgl::IMemoryAllocator* FontAllocator;
 

@@ -77,7 +77,7 @@ public:
     SPaneTextData& Text() { return m_text; }
     /// Gives the pane a copy of `length` UTF-16 units (terminated); false when its memory has
     /// no room.
-    bool SetText(const char16_t* text, uint32_t length);
+    bool SetText(const char16_t* text, uint32_t length) override;
     /// Kind 8: copies of the vertices (40 bytes each) and indices (u32); false without room.
     bool SetGeometry(const void* vertices, uint32_t vertexCount, const void* indices, uint32_t indexCount);
     const void* Vertices() const { return m_vertices; }

@@ -124,6 +124,28 @@ public:
     const SLayoutTextureEntry* GetTextureEntryOf(const STextureHandle* handle) const;
     /// Texel size behind `handle`; (0, 0) for a handle of another layout or an unbound one.
     void GetTextureSize(const STextureHandle* handle, uint32_t* width, uint32_t* height) const;
+    /// The device texture behind `handle`: a resource's own slot, a texture object's slot, or
+    /// (only with `allowRegion`) the slot of the texture a region shows. False for a handle of
+    /// another layout, an unbound one, or a region that was not allowed.
+    bool GetHandleTexture(const STextureHandle* handle, bool allowRegion, const STextureSlot** out) const;
+
+    // --- render textures ---------------------------------------------------------------------
+    /// A render texture of the system's output size, not kept by the layout (the caller's
+    /// reference); null without a device or output size.
+    CTexture* CreateScreenRenderTexture();
+    /// A shader-readable render texture of half the output size in each axis, not kept.
+    CTexture* CreateHalfScreenRenderTexture();
+    /// A shader-readable output-size render texture with `mips` levels, kept in the render
+    /// texture array; the caller gets a further reference. Null when the array is full.
+    CTexture* CreateLayoutRenderTexture(uint32_t mips);
+    /// A kept render texture of `width` x `height` with `mips` levels: an existing one (shared,
+    /// one more reference) or a new one when the array has room; null otherwise.
+    CTexture* AcquireRenderTexture(int16_t width, int16_t height, uint32_t mips);
+    /// Removes `texture` from the render texture array and drops the layout's reference.
+    void ReleaseRenderTexture(CTexture* texture);
+    jxgl::CResource* RenderTexture(uint32_t index) const {
+        return index < m_renderTextures.Count() ? m_renderTextures[index] : nullptr;
+    }
 
     // --- animations and the per-frame update ----------------------------------------------
     /// The first definition whose name equals `name`, or null.
@@ -192,6 +214,9 @@ protected:
     ~CLayout() override;
 
 private:
+    /// Keeps `texture` in the render texture array (its reference) and adds one for the caller;
+    /// null (the texture released) when the array is full.
+    CTexture* KeepRenderTexture(CTexture* texture);
     void FreeCapacityBlock();
 
     int32_t m_paneBackReferences = 0;

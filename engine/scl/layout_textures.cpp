@@ -12,7 +12,9 @@
 #include "engine/scl/layout.h"
 
 #include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/graphics_device.h"
 #include "engine/scl/pane.h"
+#include "engine/scl/screen_layout_system.h"
 #include "engine/scl/texture_region.h"
 
 #include <cstring>
@@ -135,6 +137,104 @@ void CLayout::GetTextureSize(const STextureHandle* handle, uint32_t* width, uint
         return;
     }
     default:
+        return;
+    }
+}
+
+bool CLayout::GetHandleTexture(const STextureHandle* handle, bool allowRegion, const STextureSlot** out) const {
+    *out = nullptr;
+    if (!handle || handle->layout != this || !handle->object) return false;
+    switch (handle->kind) {
+    case kTextureHandleResource:
+        *out = static_cast<const STextureSlot*>(handle->object);
+        return true;
+    case kTextureHandleObject:
+        *out = &static_cast<const CTexture*>(handle->object)->slot;
+        return true;
+    case kTextureHandleRegion: {
+        if (!allowRegion) return false;
+        const STextureRegionSource& source = static_cast<const CTextureRegion*>(handle->object)->Source();
+        if (source.texture == nullptr) return false;
+        *out = source.isResource ? static_cast<const STextureSlot*>(source.texture)
+                                 : &static_cast<const CTexture*>(source.texture)->slot;
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+namespace layout_textures_detail {
+
+// The output size of the system that owns the layout, or (0, 0).
+void OutputSize(const CLayout& layout, int32_t* width, int32_t* height) {
+    const auto* system = dynamic_cast<const CScreenLayoutSystem*>(layout.Owner());
+    *width = system != nullptr ? system->OutputWidth() : 0;
+    *height = system != nullptr ? system->OutputHeight() : 0;
+}
+
+// A render texture that shaders read: its second view selected.
+CTexture* MakeReadableTarget(CGraphicsDevice* device, int32_t width, int32_t height, uint32_t mips) {
+    if (device == nullptr || width <= 0 || height <= 0) return nullptr;
+    CTexture* texture =
+        device->CreateRenderTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), mips, 1, 0, 1);
+    if (texture != nullptr) texture->SelectShaderView(1);
+    return texture;
+}
+
+} // namespace layout_textures_detail
+
+CTexture* CLayout::CreateScreenRenderTexture() {
+    int32_t width = 0, height = 0;
+    layout_textures_detail::OutputSize(*this, &width, &height);
+    if (m_device == nullptr || width <= 0 || height <= 0) return nullptr;
+    return m_device->CreateRenderTexture(static_cast<uint32_t>(width), static_cast<uint32_t>(height), 1, 108, 0, 0);
+}
+
+CTexture* CLayout::CreateHalfScreenRenderTexture() {
+    int32_t width = 0, height = 0;
+    layout_textures_detail::OutputSize(*this, &width, &height);
+    return layout_textures_detail::MakeReadableTarget(m_device, width / 2, height / 2, 1);
+}
+
+CTexture* CLayout::KeepRenderTexture(CTexture* texture) {
+    if (texture == nullptr) return nullptr;
+    if (!AddRenderTexture(texture)) {
+        texture->Release();
+        return nullptr;
+    }
+    texture->IncrementRefCount();
+    return texture;
+}
+
+CTexture* CLayout::CreateLayoutRenderTexture(uint32_t mips) {
+    int32_t width = 0, height = 0;
+    layout_textures_detail::OutputSize(*this, &width, &height);
+    if (m_renderTextures.Count() >= kMaxRenderTextures) return nullptr;
+    return KeepRenderTexture(layout_textures_detail::MakeReadableTarget(m_device, width, height, mips));
+}
+
+CTexture* CLayout::AcquireRenderTexture(int16_t width, int16_t height, uint32_t mips) {
+    // A kept texture matches by size and by the mip count the device made it with.
+    for (uint32_t i = 0; i < m_renderTextures.Count(); ++i) {
+        auto* kept = static_cast<CTexture*>(m_renderTextures[i]);
+        if (kept->slot.width == static_cast<uint16_t>(width) && kept->slot.height == static_cast<uint16_t>(height) &&
+            kept->slot.MipCount() == (mips & 0x1Fu)) {
+            kept->IncrementRefCount();
+            return kept;
+        }
+    }
+    if (m_renderTextures.Count() >= kMaxRenderTextures) return nullptr;
+    return KeepRenderTexture(layout_textures_detail::MakeReadableTarget(m_device, width, height, mips));
+}
+
+void CLayout::ReleaseRenderTexture(CTexture* texture) {
+    if (texture == nullptr) return;
+    for (uint32_t i = 0; i < m_renderTextures.Count(); ++i) {
+        if (m_renderTextures[i] != texture) continue;
+        m_renderTextures.Swap(i, m_renderTextures.Count() - 1);
+        m_renderTextures.Pop();
+        texture->Release();
         return;
     }
 }

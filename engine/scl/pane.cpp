@@ -15,6 +15,7 @@
 #include "engine/scl/layout_math.h"
 #include "engine/scl/layout_fixed_storage.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -47,6 +48,13 @@ constexpr uint32_t kLayerBit0 = 9;     // group 4 layers 0..2, then the pair rec
 constexpr uint32_t kPatternBit0 = 13;  // group 5 layers 0..2
 
 bool Differs(float a, float b) { return std::fabs(a - b) > kLayoutTolerance; }
+
+// A colour component from an animated value: clamp(value x 255, 0, 255), truncated.
+uint8_t ColourByte(float value) {
+    const float scaled = value * 255.0f;
+    if (!(scaled > 0.0f)) return 0;   // negative values and NaN
+    return scaled >= 255.0f ? 255 : static_cast<uint8_t>(scaled);
+}
 
 // The mask bit a binding needs, or -1 when the code has no group.
 int32_t EnableBitOf(int32_t channel, int32_t group) {
@@ -494,6 +502,19 @@ void CPane::ApplyAnimationBindings(float time, const SAnimationEnableMask& mask)
         WriteAnimationChannel(binding.target, group, binding.channel,
                               static_cast<float>(binding.curve->Evaluate(time)));
     }
+    if (!(mask.bits & (1u << kSubElementEnableBit))) return;
+    ILayoutSubElements* elements = SubElements();
+    if (elements == nullptr) return;
+    const int32_t count = elements->Count();
+    if (count <= 0) return;
+    int32_t first = std::max(mask.firstSubElement, 0);
+    int32_t last = std::max(mask.lastSubElement, 0);
+    if (first > last) std::swap(first, last);
+    const int32_t end = std::min<int64_t>(count, int64_t{last} + 1);
+    for (int32_t index = first; index < end; ++index) {
+        elements->Select(index);
+        elements->ApplyAt(time);
+    }
 }
 
 void CPane::WriteAnimationChannel(int32_t target, int32_t group, int32_t channel, float value) {
@@ -526,18 +547,52 @@ void CPane::WriteAnimationChannel(int32_t target, int32_t group, int32_t channel
     case 3: {
         const int32_t corner = (channel - 20) / 4;
         const int32_t shift = ((channel - 20) % 4) * 8;
-        float scaled = value * 255.0f;
-        scaled = scaled < 0.0f ? 0.0f : scaled > 255.0f ? 255.0f : scaled;
-        const uint32_t byte = static_cast<uint32_t>(scaled);
+        const uint32_t byte = ColourByte(value);
         const uint32_t colour = GetVertexColor(corner);
         SetVertexColor(corner, (colour & ~(0xFFu << shift)) | (byte << shift));
         return;
     }
+    case 2: {
+        if (channel == 10 || channel == 11) {
+            if (uint8_t* bytes = ByteParameters(target)) bytes[channel == 10 ? 6 : 5] = ColourByte(value);
+        } else if (channel == 57) {
+            if (float* parameter = FloatParameter(target)) *parameter = value;
+        } else if (SKindColourRecord* record = KindColourRecord(target)) {
+            const int32_t word = (channel - 12) / 4;
+            const int32_t shift = ((channel - 12) % 4) * 8;
+            record->colours[word] = (record->colours[word] & ~(0xFFu << shift)) | (uint32_t{ColourByte(value)} << shift);
+        }
+        return;
+    }
+    case 4:
+        if (channel == 55 || channel == 56) {
+            if (float* pair = PairRecord(target)) pair[channel - 55] = value;
+            return;
+        }
+        WriteKindChannel(target, group, channel, value);
+        return;
     case 6: {
         const auto truncated = static_cast<int64_t>(value + 0.0000119209f);
         SetVisible((truncated & 0xFF) != 0);
         return;
     }
+    case 7:
+        if (uint32_t* colours = ExtraColours(target)) {
+            const int32_t colour = (channel - 58) / 4;
+            const int32_t shift = ((channel - 58) % 4) * 8;
+            colours[colour] = (colours[colour] & ~(0xFFu << shift)) | (uint32_t{ColourByte(value)} << shift);
+            OnExtraColoursChanged(target);
+        }
+        return;
+    case 8:
+    case 9:
+        if (channel == 74 || channel == 75) {
+            if (float* record = ExtraRecord(channel - 74, target)) record[1] = value;
+        }
+        return;
+    case 10:
+        if (SKindColourRecord* record = KindColourRecord(target)) record->value = value;
+        return;
     default:
         WriteKindChannel(target, group, channel, value);
         return;

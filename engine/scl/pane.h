@@ -15,6 +15,7 @@
 #include "engine/scl/layout_array.h"
 #include "engine/scl/layout_list.h"
 #include "engine/scl/layout_memory.h"
+#include "engine/scl/material_layer.h"
 #include "engine/scl/texture_handle.h"
 
 #include <cstdint>
@@ -39,6 +40,28 @@ struct SAnimationEnableMask {
     uint32_t bits = kAll;
     int32_t firstSubElement = 0;
     int32_t lastSubElement = 9999;
+};
+
+/// Enable-mask bit of the sub-element pass.
+inline constexpr uint32_t kSubElementEnableBit = 16;
+
+/// A kind's colour record that channels 12..19 and 76 write: two packed colours and a float.
+struct SKindColourRecord {
+    uint32_t colours[2] = {};
+    float value = 0.0f;
+};
+
+/// The list of sub-elements of a pane kind that has one: selecting an element makes it the
+/// one the next apply acts on.
+class ILayoutSubElements {
+public:
+    virtual ~ILayoutSubElements() = default;
+    /// Number of elements.
+    virtual int32_t Count() const = 0;
+    /// Makes element `index` the current one.
+    virtual void Select(int32_t index) = 0;
+    /// Applies the current element's animation at `time`.
+    virtual void ApplyAt(float time) = 0;
 };
 
 /// Number of animation channel codes.
@@ -99,6 +122,57 @@ public:
     virtual bool AcceptsChannelGroup(int32_t /*target*/, int32_t /*group*/) const { return false; }
     /// Writes one animated value into a kind record (groups 2..5 and 7..10); the base has none.
     virtual void WriteKindChannel(int32_t /*target*/, int32_t /*group*/, int32_t /*channel*/, float /*value*/) {}
+    /// Texture coordinate of `corner` of map `map`; the base has none (0, 0).
+    virtual SVector2 GetTexCoord(int32_t /*map*/, int32_t /*corner*/) const { return {}; }
+    virtual void SetTexCoord(int32_t /*map*/, int32_t /*corner*/, float /*u*/, float /*v*/) {}
+    /// The same in the texture's own space (through the region a layer shows); the base
+    /// forwards to GetTexCoord and SetTexCoord.
+    virtual SVector2 GetTextureTexCoord(int32_t map, int32_t corner) const { return GetTexCoord(map, corner); }
+    virtual void SetTextureTexCoord(int32_t map, int32_t corner, float u, float v) { SetTexCoord(map, corner, u, v); }
+    /// The material record; the base has none.
+    virtual const void* MaterialRecord() const { return nullptr; }
+    virtual void* MutableMaterialRecord() { return nullptr; }
+    /// The texture binding of material layer `layer` of `layerSet`; the base has none.
+    virtual SLayerTextureBinding* LayerTextureBinding(int32_t /*layer*/, int32_t /*layerSet*/) { return nullptr; }
+    /// The text properties of a text kind; the base has none.
+    virtual void* TextProperties() { return nullptr; }
+    /// The text buffer a text kind shows now; the base has none.
+    virtual void* CurrentTextBuffer() { return nullptr; }
+    /// Sets the number of material layers; the base has none.
+    virtual void SetLayerCount(int32_t /*count*/) {}
+    /// Text kinds: replaces the text (false when it cannot be kept) and lays it out again.
+    virtual bool SetText(const char16_t* /*text*/, uint32_t /*length*/) { return false; }
+    virtual void Relayout() {}
+    /// The kind's own record; the base has none.
+    virtual void* KindRecord() { return nullptr; }
+    /// The texture layer `layer` shows; the base has none.
+    virtual const STextureHandle* LayerTexture(int32_t /*layer*/) const { return nullptr; }
+    /// Draw-list sizing: items, vertices, indices and text objects one draw of the pane
+    /// records (the base records one quad).
+    virtual uint32_t DrawItemCount() const { return 1; }
+    virtual uint32_t DrawVertexBytes() const { return 0; }
+    virtual uint32_t DrawIndexCount() const { return 6; }
+    virtual uint32_t DrawTextCount() const { return 0; }
+    /// Mip levels of the render texture the kind asks its layout for; 0: none.
+    virtual uint32_t RenderTextureMips() const { return 0; }
+
+    // --- kind records the animation channels write (null: the kind has none) -----------
+    /// Byte parameters (channels 10 and 11 write bytes 6 and 5).
+    virtual uint8_t* ByteParameters(int32_t /*target*/) { return nullptr; }
+    /// Two colour words and a float (channels 12..19 and 76).
+    virtual SKindColourRecord* KindColourRecord(int32_t /*target*/) { return nullptr; }
+    /// The float parameter (channel 57).
+    virtual float* FloatParameter(int32_t /*target*/) { return nullptr; }
+    /// The pair record (channels 55 and 56).
+    virtual float* PairRecord(int32_t /*target*/) { return nullptr; }
+    /// Four extra colours (channels 58..73) and the notification after one changed.
+    virtual uint32_t* ExtraColours(int32_t /*target*/) { return nullptr; }
+    virtual void OnExtraColoursChanged(int32_t /*target*/) {}
+    /// The first (0) or second (1) extra record, at least two floats (channels 74 and 75).
+    virtual float* ExtraRecord(int32_t /*which*/, int32_t /*target*/) { return nullptr; }
+    /// The list of sub-elements, or null.
+    virtual ILayoutSubElements* SubElements() { return nullptr; }
+
     /// Vertices the pane draws.
     virtual int32_t VertexCount() const { return 4; }
     /// Material layers in `layerSet`.

@@ -56,4 +56,38 @@ void CPaneAttachment::GetPosition(float out[4]) const {
     for (int c = 0; c < 4; ++c) out[c] = m != nullptr ? m->at(3, c) : (c == 3 ? 1.0f : 0.0f);
 }
 
+namespace pane_utilities_detail {
+
+// The pane's world matrix, brought up to date with its parents first.
+const S_FLOAT_MATRIX44* CurrentWorld(CPane* pane) {
+    pane->UpdateWorldTransform(nullptr, false);
+    return pane->WorldMatrix();
+}
+
+void TransformPoint(const S_FLOAT_MATRIX44& m, float v[3]) {
+    float out[3];
+    for (int c = 0; c < 3; ++c) out[c] = v[0] * m.at(0, c) + v[1] * m.at(1, c) + v[2] * m.at(2, c) + m.at(3, c);
+    for (int c = 0; c < 3; ++c) v[c] = out[c];
+}
+
+} // namespace pane_utilities_detail
+
+bool TransformShapeVertices(ILayoutShapeVertices& shape, CPane* from, CPane* to, int32_t set, int32_t layer) {
+    using namespace pane_utilities_detail;
+    if (from == to) return true;
+    S_FLOAT_MATRIX44 out = IdentityMatrix44();
+    S_FLOAT_MATRIX44 in = IdentityMatrix44();
+    if (from != nullptr && CurrentWorld(from) != nullptr) out = *CurrentWorld(from);
+    if (to != nullptr && CurrentWorld(to) != nullptr && !InvertAffineMatrix(&in, CurrentWorld(to))) return false;
+    const int32_t count = shape.ShapeVertexCount(set);
+    for (int32_t i = 0; i < count; ++i) {
+        float v[3];
+        if (!shape.GetShapeVertex(set, layer, i, v)) continue;
+        TransformPoint(out, v);
+        TransformPoint(in, v);
+        shape.SetShapeVertex(set, layer, i, v);
+    }
+    return true;
+}
+
 } // namespace jxgl::scl

@@ -25,6 +25,24 @@ CPane* NextInLayoutList(const CPane* pane);
 /// not visible, has no texture or the pane has no layout.
 bool QueryLayerTextureSize(const SMaterialLayerSet& set, uint32_t layer, uint32_t* width, uint32_t* height);
 
+/// The vertex operations of a shape whose vertices live in a pane's space or in layout space.
+class ILayoutShapeVertices {
+public:
+    virtual ~ILayoutShapeVertices() = default;
+    /// Vertices of vertex set `set`.
+    virtual int32_t ShapeVertexCount(int32_t set) const = 0;
+    /// Reads vertex `index` of `set` for `layer` (x, y, z); false when there is none.
+    virtual bool GetShapeVertex(int32_t set, int32_t layer, int32_t index, float out[3]) const = 0;
+    /// Writes vertex `index` of `set` for `layer`.
+    virtual void SetShapeVertex(int32_t set, int32_t layer, int32_t index, const float value[3]) = 0;
+};
+
+/// Moves every vertex of `set` from the space of `from` into the space of `to` (null: layout
+/// space): out of a pane space by the pane's world transform, into one by its inverse. Nothing
+/// happens when the spaces are the same; false when `to`'s transform cannot be inverted (the
+/// vertices are left as they were).
+bool TransformShapeVertices(ILayoutShapeVertices& shape, CPane* from, CPane* to, int32_t set, int32_t layer);
+
 /// A pane seen as a model attachment: its matrix is the pane's world matrix.
 class CPaneAttachment final : public IModelAttachment {
 public:

@@ -9,9 +9,24 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/scl/bitmap_font.h"
+#include "engine/scl/glyph_cache.h"
+#include "engine/scl/glyph_writer.h"
 #include "engine/scl/layout.h"
 #include "engine/scl/layout_builder.h"
+#include "engine/scl/layout_draw_list.h"
+#include "engine/scl/layout_list_view.h"
+#include "engine/scl/layout_mask_item.h"
+#include "engine/scl/layout_renderer.h"
+#include "engine/scl/layout_scroll_view.h"
 #include "engine/scl/pane.h"
+#include "engine/scl/render_job_queue.h"
+#include "engine/scl/text_converter.h"
+#include "engine/scl/text_drawer.h"
+
+#include "platform/os/critical_section.h"
+
+#include <mutex>
 
 #include <new>
 
@@ -30,15 +45,8 @@ constexpr SVertexElement kQuadElements[6] = {
     {0, 28, 1, 0, 5, 2}, {0, 36, 13, 0, 10, 0}, {0, 40, 0, 0, 5, 3},
 };
 
-template <class T>
-void ReleaseSlot(T*& slot) {
-    if (slot != nullptr) slot->Release();
-    slot = nullptr;
-}
-
 } // namespace screen_layout_system_detail
 
-using screen_layout_system_detail::ReleaseSlot;
 
 CScreenLayoutSystem* CScreenLayoutSystem::Get() { return screen_layout_system_detail::g_system; }
 
@@ -116,6 +124,10 @@ bool CScreenLayoutSystem::Build(CGraphicsDevice* device, jxgl::CResource* layout
         m_fourthHeapHandle = CreateAllocatorHandle(allocator, m_heaps[kFourthHeap].heap);
         if (m_fourthHeapHandle == nullptr) return false;
     }
+    m_textConverter = CreateOwned<CTextConverter>(allocator);
+    m_jobQueue = CreateRenderJobQueue(allocator);
+    if (m_textConverter == nullptr || m_jobQueue == nullptr) return false;
+    m_jobRegistry.Init(m_heaps[kPrimaryHeap].heap);
     SetPaneDefaultDrawOption(settings.paneDefaultFlag);
     InitDisplayTargets(m_displayTargets);
     return true;
@@ -175,8 +187,8 @@ void CScreenLayoutSystem::SetBlurTargets(CTexture* a, CTexture* b) {
     if (a == nullptr || b == nullptr) return;
     a->IncrementRefCount();
     b->IncrementRefCount();
-    ReleaseSlot(m_blurA);
-    ReleaseSlot(m_blurB);
+    ReleaseCounted(m_blurA);
+    ReleaseCounted(m_blurB);
     m_blurA = a;
     m_blurB = b;
 }
@@ -184,28 +196,169 @@ void CScreenLayoutSystem::SetBlurTargets(CTexture* a, CTexture* b) {
 void CScreenLayoutSystem::SetSharedResource(uint32_t index, jxgl::CResource* resource) {
     if (index >= 5) return;
     if (resource != nullptr) resource->IncrementRefCount();
-    ReleaseSlot(m_shared[index]);
+    ReleaseCounted(m_shared[index]);
     m_shared[index] = resource;
 }
 
+CLayoutDrawListRing* CScreenLayoutSystem::CreateDrawList(uint32_t length, const SLayoutDrawListSizes& sizes,
+                                                         IMemoryAllocator* allocator, const void* owner,
+                                                         const void* source, bool registerList) {
+    CLayoutDrawListRing* ring = CreateOwned<CLayoutDrawListRing>(allocator != nullptr ? allocator : m_allocator);
+    if (ring == nullptr) return nullptr;
+    SLayoutDrawListSetup setup;
+    setup.device = m_device;
+    setup.length = length;
+    setup.sizes = sizes;
+    if (m_settings.textDrawingMode != 1) setup.sizes.dataCopyBytes = 0;
+    setup.atlasHeap = m_heaps[kDrawListHeap].heap;
+    setup.jobQueue = m_jobQueue;
+    setup.registry = &m_jobRegistry;
+    setup.owner = owner;
+    setup.source = source;
+    if (!ring->Init(setup)) {
+        ring->Release();
+        return nullptr;
+    }
+    if (registerList) {
+        std::lock_guard<platform::os::CriticalSection> hold(COsObject::CountLock());
+        if (m_drawLists.Push(ring)) ring->IncrementRefCount();
+    }
+    return ring;
+}
+
+CLayoutRenderer* CScreenLayoutSystem::CreateLayoutRenderer(uint32_t mode, IMemoryAllocator* allocator) {
+    CLayoutRenderer* renderer = CreateOwned<CLayoutRenderer>(allocator != nullptr ? allocator : m_allocator);
+    if (renderer == nullptr) return nullptr;
+    SLayoutRendererSetup setup;
+    setup.id = m_rendererCounter++;
+    setup.device = m_device;
+    setup.shader = m_layoutShader;
+    setup.glyphCache = m_glyphCache;
+    setup.drawParameters = &m_drawParameters;
+    setup.vertexDeclaration = m_vertexDeclaration;
+    if (m_device != nullptr && m_device->BackBufferTarget() != nullptr) {
+        setup.screenWidth = m_device->BackBufferTarget()->width;
+        setup.screenHeight = m_device->BackBufferTarget()->height;
+    }
+    setup.mode = mode;
+    renderer->Init(setup);
+    if (m_fontInitialised != 0) {
+        CTextDrawer* drawer = CreateOwned<CTextDrawer>(m_allocator, m_glyphWriter);
+        if (drawer != nullptr) {
+            drawer->SetEightBitFont(m_eightBitFont != 0);
+            renderer->SetTextResources(drawer, m_glyphCache);
+            drawer->Release();
+        }
+    }
+    if (!m_renderers.Push(renderer)) {
+        // A renderer the system cannot keep would miss every later font change.
+        renderer->Release();
+        return nullptr;
+    }
+    renderer->IncrementRefCount();
+    return renderer;
+}
+
+void CScreenLayoutSystem::AttachTextDrawers() {
+    for (uint32_t i = 0; i < m_renderers.Count(); ++i) {
+        auto* renderer = static_cast<CLayoutRenderer*>(m_renderers.At(i));
+        CTextDrawer* drawer = CreateOwned<CTextDrawer>(m_allocator, m_glyphWriter);
+        renderer->SetTextResources(drawer, m_glyphCache);
+        if (drawer != nullptr) drawer->Release();
+    }
+}
+
+bool CScreenLayoutSystem::SetGlyphResources(CGlyphCache* glyphCache, CGlyphWriter* glyphWriter) {
+    ReplaceCounted(m_glyphCache, glyphCache);
+    ReplaceCounted(m_glyphWriter, glyphWriter);
+    AttachTextDrawers();
+    if (m_heaps[kTextConverterHeap].heap == nullptr && !CreateHeap(kTextConverterHeap, m_settings.textConverterHeapSize)) {
+        DestroyHeap(m_heaps[kTextConverterHeap]);
+        return false;
+    }
+    return m_textConverter != nullptr && m_textConverter->Init(m_heaps[kTextConverterHeap].heap, m_glyphCache);
+}
+
+void CScreenLayoutSystem::InitFont(CBitmapFont* font) {
+    if (m_fontInitialised != 0) return;
+    ReplaceCounted(m_font, font);
+    m_eightBitFont = font != nullptr && IsFont8Bit(*font) ? 1 : 0;
+    if (m_glyphCache != nullptr) m_glyphCache->BindFont(font);
+    if (m_textConverter != nullptr) m_textConverter->SetFont(font);
+    for (uint32_t i = 0; i < m_renderers.Count(); ++i) {
+        if (CTextDrawer* drawer = static_cast<CLayoutRenderer*>(m_renderers.At(i))->TextDrawer()) {
+            drawer->SetEightBitFont(m_eightBitFont != 0);
+        }
+    }
+    if (m_glyphWriter != nullptr) m_lineHeight = m_glyphWriter->LineHeight();
+    m_fontInitialised = 1;
+}
+
+bool CScreenLayoutSystem::ChangeFont(CBitmapFont* font, CGlyphCache* glyphCache) {
+    if (m_fontInitialised == 0) return false;
+    if (m_jobQueue != nullptr) {
+        for (auto list : {CRenderJobQueue::kPosting, CRenderJobQueue::kWorking}) {
+            m_jobQueue->Cancel(kTextConvertWithDrawJob, list);
+            m_jobQueue->Cancel(kTextDrawJob, list);
+        }
+    }
+    SResetFontSystemJobContext context;
+    context.font = font;
+    context.glyphCache = glyphCache;
+    int32_t carried = 0;
+    for (uint32_t i = 0; i < m_drawLists.Count() && carried < kResetFontDrawListSlots - 1; ++i) {
+        auto* ring = static_cast<CLayoutDrawListRing*>(m_drawLists.At(i));
+        if (ring->GlyphPageFont() != nullptr) context.drawLists[carried++] = ring;
+    }
+    for (uint32_t i = 0; i < m_renderers.Count() && m_jobQueue != nullptr; ++i) {
+        context.rendererId = static_cast<CLayoutRenderer*>(m_renderers.At(i))->Id();
+        m_jobQueue->Post(m_jobRegistry.Issue(kResetFontSystemJob, context));
+    }
+    if (m_textConverter != nullptr) m_textConverter->SetFont(font);
+    ReplaceCounted(m_font, font);
+    ReplaceCounted(m_glyphCache, glyphCache);
+    return true;
+}
+
+void CScreenLayoutSystem::SetGlyphWriterOption(uint32_t flags) {
+    if (m_glyphWriter != nullptr) m_glyphWriter->SetQuadMode(flags);
+}
+
+void CScreenLayoutSystem::ReleaseFont() {
+    if (m_fontInitialised == 0) return;
+    if (m_glyphCache != nullptr) m_glyphCache->BindFont(nullptr);
+    ReleaseCounted(m_font);
+    m_fontInitialised = 0;
+    if (m_textConverter != nullptr) m_textConverter->Reset();
+}
+
+CLayoutListView* CScreenLayoutSystem::CreateListView() { return CLayoutListView::Create(m_allocator, this); }
+
+CLayoutScrollView* CScreenLayoutSystem::CreateScrollView() { return CLayoutScrollView::Create(m_allocator, this); }
+
+CLayoutMaskItem* CScreenLayoutSystem::CreateMaskItem() { return CreateOwned<CLayoutMaskItem>(m_allocator); }
+
 void CScreenLayoutSystem::Teardown() {
     if (m_allocator != nullptr) {
-        ReleaseSlot(m_font);
-        ReleaseSlot(m_glyphCache);
-        ReleaseSlot(m_glyphWriter);
-        ReleaseSlot(m_vertexDeclaration);
-        ReleaseSlot(m_textConverter);
-        ReleaseSlot(m_jobQueue);
-        ReleaseSlot(m_layoutShader);
-        for (jxgl::CResource*& shared : m_shared) ReleaseSlot(shared);
-        ReleaseSlot(m_blurA);
-        ReleaseSlot(m_blurB);
+        ReleaseCounted(m_font);
+        ReleaseCounted(m_glyphCache);
+        ReleaseCounted(m_glyphWriter);
+        ReleaseCounted(m_vertexDeclaration);
+        ReleaseCounted(m_textConverter);
+        ReleaseCounted(m_jobQueue);
+        ReleaseCounted(m_layoutShader);
+        for (jxgl::CResource*& shared : m_shared) ReleaseCounted(shared);
+        ReleaseCounted(m_blurA);
+        ReleaseCounted(m_blurB);
         // A locked heap holds a reference of its own on its lock until it is destroyed below.
-        for (SLayoutSystemHeap& heap : m_heaps) ReleaseSlot(heap.lock);
+        for (SLayoutSystemHeap& heap : m_heaps) ReleaseCounted(heap.lock);
         ReleaseAllocatorHandle(m_fallbackHandle);
         ReleaseAllocatorHandle(m_fourthHeapHandle);
         for (uint32_t i = 0; i < m_drawLists.Count(); ++i) {
-            if (jxgl::CResource* list = m_drawLists.At(i)) list->Release();
+            if (jxgl::CResource* list = m_drawLists.At(i)) {
+                std::lock_guard<platform::os::CriticalSection> hold(COsObject::CountLock());
+                list->Release();
+            }
         }
         m_drawLists.Clear();
         for (uint32_t i = 0; i < m_renderers.Count(); ++i) {
@@ -216,8 +369,14 @@ void CScreenLayoutSystem::Teardown() {
         if (screen_layout_system_detail::g_system == this) screen_layout_system_detail::g_system = nullptr;
         SetLayoutFallbackAllocator(nullptr);
     }
-    m_font = m_glyphCache = m_glyphWriter = nullptr;
+    m_font = nullptr;
+    m_glyphCache = nullptr;
+    m_glyphWriter = nullptr;
+    m_textConverter = nullptr;
+    m_jobQueue = nullptr;
+    m_jobRegistry = SRenderJobRegistry{};
     m_fontInitialised = m_eightBitFont = 0;
+    m_lineHeight = 0;
     m_device = nullptr;
     m_layoutShader = nullptr;
     m_vertexDeclaration = nullptr;

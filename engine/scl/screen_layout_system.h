@@ -11,13 +11,16 @@
 //   ...
 //   system->Release();                               // teardown clears the pointer
 //
-// The font, glyph cache, glyph writer, text converter and render-job queue slots are held
-// here as counted resources; they stay empty until those services are given to the system.
+// The system makes the text converter and the render-job queue itself; the glyph cache and
+// writer arrive through SetGlyphResources, the font through InitFont. Draw-list rings, layout
+// renderers, list and scroll views and mask items are made through the system, which hands
+// them what they share.
 
 #include "engine/core/services/resource_base.h"
 #include "engine/scl/display_target.h"
 #include "engine/scl/layout_list.h"
 #include "engine/scl/pane_factory.h"
+#include "engine/scl/render_job_registry.h"
 
 #include <cstdint>
 
@@ -32,7 +35,18 @@ class IMemoryAllocator;
 
 namespace jxgl::scl {
 
+class CBitmapFont;
+class CGlyphCache;
+class CGlyphWriter;
 class CLayout;
+class CLayoutDrawListRing;
+class CLayoutListView;
+class CLayoutMaskItem;
+class CLayoutRenderer;
+class CLayoutScrollView;
+class CRenderJobQueue;
+class CTextConverter;
+struct SLayoutDrawListSizes;
 
 /// The creation record (the application's values in the comments).
 struct SScreenLayoutSystemSettings {
@@ -97,6 +111,50 @@ public:
                           int32_t extraPanes, int32_t extraGroups, int32_t extraDefinitions, int32_t flag,
                           IMemoryAllocator* allocator, const uint8_t* buildFlag);
 
+    /// A draw-list ring of `length` lists sized by `sizes` (the data-copy size only with
+    /// text-drawing mode 1), made in `allocator` (null: the default allocator) with the device,
+    /// the draw-list heap, the job queue and the registry. One reference for the caller and,
+    /// when `registerList` is set, a second one held in the system's draw-list list. Null when
+    /// it cannot be made.
+    CLayoutDrawListRing* CreateDrawList(uint32_t length, const SLayoutDrawListSizes& sizes, IMemoryAllocator* allocator,
+                                        const void* owner, const void* source, bool registerList);
+    /// A layout renderer numbered with the next renderer id, in camera mode `mode`, made in
+    /// `allocator` (null: the default allocator); it gets a text drawer when the font is
+    /// initialised. Held in the renderer list; one reference for the caller. Null when it
+    /// cannot be made.
+    CLayoutRenderer* CreateLayoutRenderer(uint32_t mode, IMemoryAllocator* allocator);
+    /// Replaces the glyph cache and writer (counted), gives every renderer a fresh text drawer
+    /// bound to the writer, makes the text-converter heap (once) and initialises the converter
+    /// with it and the cache. False when the heap or the converter cannot be set up.
+    bool SetGlyphResources(CGlyphCache* glyphCache, CGlyphWriter* glyphWriter);
+    /// Takes the first font (counted): binds it to the glyph cache and the converter and tells
+    /// every renderer's text drawer whether its bitmaps are 8-bit. Later calls change nothing
+    /// until ReleaseFont.
+    void InitFont(CBitmapFont* font);
+    /// Switches an initialised system to another font and glyph cache: cancels every pending
+    /// text job, posts one reset job per renderer carrying the draw lists that hold a glyph
+    /// page (at most 31) and replaces the references. False (nothing changed) before InitFont.
+    bool ChangeFont(CBitmapFont* font, CGlyphCache* glyphCache);
+    /// Passes the option flags of the font parameters to the glyph writer.
+    void SetGlyphWriterOption(uint32_t flags);
+    /// Lets go of the font (the system's, the glyph cache's and the converter's).
+    void ReleaseFont();
+    /// A list view, a scroll view or a stencil mask item made in the default allocator, with
+    /// one reference; null when it cannot be made.
+    CLayoutListView* CreateListView();
+    CLayoutScrollView* CreateScrollView();
+    CLayoutMaskItem* CreateMaskItem();
+
+    CBitmapFont* Font() const { return m_font; }
+    bool FontInitialised() const { return m_fontInitialised != 0; }
+    bool EightBitFont() const { return m_eightBitFont != 0; }
+    int32_t LineHeight() const { return m_lineHeight; }
+    CGlyphCache* GlyphCache() const { return m_glyphCache; }
+    CGlyphWriter* GlyphWriter() const { return m_glyphWriter; }
+    CTextConverter* TextConverter() const { return m_textConverter; }
+    CRenderJobQueue* JobQueue() const { return m_jobQueue; }
+    SRenderJobRegistry& JobRegistry() { return m_jobRegistry; }
+
     /// Display target `index`, or null above 7.
     SDisplayTarget* GetDisplayTargetRecord(uint32_t index) { return scl::GetDisplayTargetRecord(m_displayTargets, index); }
     /// Stores both blur textures (a reference each); ignored unless both are given.
@@ -139,17 +197,21 @@ private:
     void DestroyHeap(SLayoutSystemHeap& heap);
     /// Brings every member back to its empty state (acts only with a default allocator).
     void Teardown();
+    /// A fresh text drawer bound to the glyph writer for every renderer.
+    void AttachTextDrawers();
 
     SLayoutDrawParameters m_drawParameters;
-    jxgl::CResource* m_font = nullptr;
-    jxgl::CResource* m_glyphCache = nullptr;
-    jxgl::CResource* m_glyphWriter = nullptr;
+    CBitmapFont* m_font = nullptr;
+    CGlyphCache* m_glyphCache = nullptr;
+    CGlyphWriter* m_glyphWriter = nullptr;
     uint8_t m_fontInitialised = 0;
     uint8_t m_eightBitFont = 0;
+    int32_t m_lineHeight = 0;
     CLayoutList<jxgl::CResource*> m_drawLists;
     CLayoutList<jxgl::CResource*> m_renderers;
-    jxgl::CResource* m_textConverter = nullptr;
-    jxgl::CResource* m_jobQueue = nullptr;
+    CTextConverter* m_textConverter = nullptr;
+    CRenderJobQueue* m_jobQueue = nullptr;
+    SRenderJobRegistry m_jobRegistry;
     CGraphicsDevice* m_device = nullptr;
     IMemoryAllocator* m_allocator = nullptr;
     SLayoutSystemHeap m_heaps[kHeapCount];

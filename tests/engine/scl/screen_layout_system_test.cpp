@@ -5,9 +5,20 @@
 #include "engine/scl/screen_layout_system.h"
 
 #include "engine/core/math/matrix_math.h"
+#include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/scl/bitmap_font.h"
+#include "engine/scl/glyph_cache.h"
+#include "engine/scl/glyph_writer.h"
+#include "engine/scl/layout_draw_list.h"
+#include "engine/scl/layout_list_view.h"
+#include "engine/scl/layout_renderer.h"
+#include "engine/scl/layout_scroll_view.h"
+#include "engine/scl/render_job_queue.h"
+#include "engine/scl/text_converter.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/scl/scl_test_heap.h"
+#include "tools/g1n_font_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -185,6 +196,218 @@ TEST_F(SystemInHeap, AHeapThatCannotBeHadRefusesTheSystemAndLeaksNothing) {
     CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &parent.heap, settings);
     ASSERT_NE(system, nullptr);
     system->Release();
+}
+
+// A font whose "!" has the given bitmap encoding.
+jxgl::scl::CBitmapFont* MakeFont(jxgl::IMemoryAllocator& heap, uint8_t encoding) {
+    tools::G1NFontSpec spec;
+    tools::G1NFont& font = spec.fonts.emplace_back();
+    font.glyphs.resize(2);
+    font.glyphs[1] = {4, 4, 0, 4, 4, 0, 0, 4, 0, encoding};
+    font.map['!'] = 1;
+    spec.pool.assign(16, 0x80);
+    const std::vector<uint8_t> file = tools::BuildG1NFont(spec);
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+    return static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap));
+}
+
+TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
+    scl_test::SclTestHeap heap{1u << 20};
+    for (uint8_t encoding : {0, 1, 2, 3}) {
+        jxgl::scl::CBitmapFont* font = MakeFont(heap.heap, encoding);
+        ASSERT_NE(font, nullptr);
+        EXPECT_EQ(jxgl::scl::IsFont8Bit(*font), encoding == 2);
+        font->Release();
+    }
+    tools::G1NFontSpec empty;   // no font at all
+    const std::vector<uint8_t> file = tools::BuildG1NFont(empty);
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+    auto* font = static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap.heap));
+    ASSERT_NE(font, nullptr);
+    EXPECT_FALSE(jxgl::scl::IsFont8Bit(*font));
+    font->Release();
+}
+
+void ReleaseAll(std::initializer_list<jxgl::CResource*> objects) {
+    for (jxgl::CResource* object : objects) object->Release();
+}
+
+// A text job standing in for the text drawing side's, so cancelling can be seen.
+struct FakeTextJob final : jxgl::scl::IRenderJob {
+    FakeTextJob(jxgl::IMemoryAllocator* heap, int32_t kind) : IRenderJob(heap), kind(kind) {}
+    int32_t Kind() const override { return kind; }
+    int32_t Priority() const override { return 1; }
+    int32_t Execute(jxgl::scl::CLayoutRenderer*) override { return jxgl::scl::kJobFinished; }
+    int32_t kind;
+};
+
+void PostFakeTextJob(CScreenLayoutSystem& system, int32_t kind) {
+    jxgl::IMemoryAllocator* heap = system.Heap(CScreenLayoutSystem::kPrimaryHeap);
+    void* memory = heap->Allocate(sizeof(FakeTextJob), {40, 0, nullptr});
+    ASSERT_NE(memory, nullptr);
+    ASSERT_TRUE(system.JobQueue()->Post(new (memory) FakeTextJob(heap, kind)));
+}
+
+TEST_F(SystemInHeap, DrawListsCarryTheSharedPartsAndTheDataCopySizeOnlyInTextModeOne) {
+    const uint64_t before = parent.heap.GetUsedSize();
+    for (int32_t mode : {1, 0}) {
+        settings.textDrawingMode = mode;
+        CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &parent.heap, settings);
+        ASSERT_NE(system, nullptr);
+        jxgl::scl::SLayoutDrawListSizes sizes{1000, 2000, 64, 77, 8, 16, 32};
+        jxgl::scl::CLayoutDrawListRing* kept = system->CreateDrawList(3, sizes, nullptr, nullptr, nullptr, true);
+        jxgl::scl::CLayoutDrawListRing* loose = system->CreateDrawList(3, sizes, nullptr, nullptr, nullptr, false);
+        ASSERT_TRUE(kept && loose);
+        EXPECT_EQ(system->CreateDrawList(0, sizes, nullptr, nullptr, nullptr, true), nullptr);
+        EXPECT_EQ(kept->PeekRefCount(), 2);
+        EXPECT_EQ(loose->PeekRefCount(), 1);
+        EXPECT_EQ(system->DrawLists().Count(), 1u);
+        const jxgl::scl::SLayoutDrawListSetup& setup = kept->Setup();
+        EXPECT_EQ(setup.sizes.dataCopyBytes, mode == 1 ? 77u : 0u);
+        EXPECT_EQ(setup.sizes.extraDataBytes, 32u);
+        EXPECT_EQ(setup.jobQueue, system->JobQueue());
+        EXPECT_EQ(setup.registry, &system->JobRegistry());
+        EXPECT_EQ(setup.atlasHeap, system->Heap(CScreenLayoutSystem::kDrawListHeap));
+        kept->Release();
+        loose->Release();
+        system->Release();   // lets go of the registered list
+        EXPECT_EQ(parent.heap.GetUsedSize(), before) << mode;
+    }
+}
+
+TEST_F(SystemInHeap, GlyphResourcesAndTheFirstFontReachEveryRenderer) {
+    const uint64_t before = parent.heap.GetUsedSize();
+    CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &parent.heap, settings);
+    ASSERT_NE(system, nullptr);
+    jxgl::scl::CLayoutRenderer* first = system->CreateLayoutRenderer(0, nullptr);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->Id(), 0);
+    EXPECT_EQ(first->Mode(), 0u);
+    EXPECT_EQ(first->TextDrawer(), nullptr);
+    EXPECT_EQ(first->DrawParameters(), &system->DrawParameters());
+
+    auto* cache = jxgl::scl::CreateOwned<jxgl::scl::CGlyphCache>(&parent.heap, 1024u, 1u, true);
+    auto* writer = jxgl::scl::CreateOwned<jxgl::scl::CGlyphWriter>(&parent.heap, 4096u);
+    ASSERT_TRUE(cache && writer);
+    ASSERT_TRUE(system->SetGlyphResources(cache, writer));
+    ASSERT_NE(first->TextDrawer(), nullptr);
+    EXPECT_EQ(first->TextDrawer()->Writer(), writer);
+    EXPECT_EQ(first->GlyphCache(), cache);
+    EXPECT_NE(system->Heap(CScreenLayoutSystem::kTextConverterHeap), nullptr);
+    EXPECT_TRUE(system->TextConverter()->Initialised());
+    EXPECT_EQ(system->TextConverter()->Allocator()->Serving(), system->Heap(CScreenLayoutSystem::kTextConverterHeap));
+    system->SetGlyphWriterOption(4096);
+    EXPECT_EQ(writer->QuadMode(), 4096u);
+
+    jxgl::scl::CBitmapFont* grey = MakeFont(parent.heap, 2);
+    jxgl::scl::CBitmapFont* other = MakeFont(parent.heap, 0);
+    system->InitFont(grey);
+    system->InitFont(other);   // the first font stays
+    EXPECT_EQ(system->Font(), grey);
+    EXPECT_TRUE(system->EightBitFont());
+    EXPECT_TRUE(first->TextDrawer()->EightBitFont());
+    EXPECT_EQ(cache->Font(), grey);
+    EXPECT_EQ(system->TextConverter()->Font(), grey);
+    EXPECT_EQ(system->LineHeight(), 32);
+    jxgl::scl::CLayoutRenderer* second = system->CreateLayoutRenderer(1, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->Id(), 1);
+    ASSERT_NE(second->TextDrawer(), nullptr);
+    EXPECT_TRUE(second->TextDrawer()->EightBitFont());
+
+    system->ReleaseFont();
+    EXPECT_FALSE(system->FontInitialised());
+    EXPECT_EQ(cache->Font(), nullptr);
+    EXPECT_EQ(system->TextConverter()->Font(), nullptr);
+    EXPECT_EQ(grey->PeekRefCount(), 1);
+    system->InitFont(other);   // a released font makes room for the next
+    EXPECT_EQ(system->Font(), other);
+    EXPECT_FALSE(system->EightBitFont());
+
+    ReleaseAll({first, second, cache, writer, grey, other});
+    system->Release();
+    EXPECT_EQ(parent.heap.GetUsedSize(), before);
+}
+
+TEST_F(SystemInHeap, ChangingTheFontCancelsTextJobsAndResetsEachRendererOnce) {
+    const uint64_t before = parent.heap.GetUsedSize();
+    CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &parent.heap, settings);
+    ASSERT_NE(system, nullptr);
+    jxgl::scl::CBitmapFont* font = MakeFont(parent.heap, 0);
+    jxgl::scl::CBitmapFont* next = MakeFont(parent.heap, 0);
+    auto* cache = jxgl::scl::CreateOwned<jxgl::scl::CGlyphCache>(&parent.heap, 1024u, 1u, true);
+    auto* nextCache = jxgl::scl::CreateOwned<jxgl::scl::CGlyphCache>(&parent.heap, 1024u, 1u, true);
+    ASSERT_TRUE(font && next && cache && nextCache);
+    EXPECT_FALSE(system->ChangeFont(next, nextCache));   // before InitFont: nothing changes
+    EXPECT_EQ(system->JobQueue()->Count(jxgl::scl::CRenderJobQueue::kPosting), 0u);
+    EXPECT_EQ(system->GlyphCache(), nullptr);
+
+    jxgl::scl::CLayoutRenderer* renderers[2] = {system->CreateLayoutRenderer(1, nullptr),
+                                               system->CreateLayoutRenderer(1, nullptr)};
+    // 33 registered draw lists hold a glyph page, one does not.
+    std::vector<jxgl::scl::CLayoutDrawListRing*> rings;
+    for (int i = 0; i < 34; ++i) {
+        rings.push_back(system->CreateDrawList(2, {}, nullptr, nullptr, nullptr, true));
+        ASSERT_NE(rings.back(), nullptr);
+        if (i != 0) rings.back()->SetGlyphPageFont(font);
+    }
+    system->SetGlyphResources(cache, nullptr);
+    system->InitFont(font);
+    PostFakeTextJob(*system, jxgl::scl::kTextConvertWithDrawJob);
+    PostFakeTextJob(*system, jxgl::scl::kTextDrawJob);
+    system->JobQueue()->TakePosted();   // these two now wait in the working list
+    PostFakeTextJob(*system, jxgl::scl::kTextDrawJob);
+
+    ASSERT_TRUE(system->ChangeFont(next, nextCache));
+    jxgl::scl::CRenderJobQueue& queue = *system->JobQueue();
+    EXPECT_EQ(queue.Count(jxgl::scl::CRenderJobQueue::kWorking), 0u);
+    ASSERT_EQ(queue.Count(jxgl::scl::CRenderJobQueue::kPosting), 2u);
+    for (uint32_t i = 0; i < 2; ++i) {
+        const jxgl::scl::IRenderJob* job = queue.List(jxgl::scl::CRenderJobQueue::kPosting)[i];
+        EXPECT_EQ(job->Kind(), jxgl::scl::kResetFontSystemJob);
+        EXPECT_EQ(job->TargetRenderer(), renderers[i]->Id());
+    }
+    EXPECT_EQ(system->Font(), next);
+    EXPECT_EQ(system->GlyphCache(), nextCache);
+    EXPECT_EQ(system->TextConverter()->Font(), next);
+
+    queue.TakePosted();
+    queue.RunWorking(renderers[0], renderers[0]->Id());
+    EXPECT_EQ(renderers[0]->Font(), next);
+    EXPECT_EQ(renderers[0]->GlyphCache(), nextCache);
+    EXPECT_EQ(rings[0]->GlyphPageFont(), nullptr);
+    for (int i = 1; i <= 31; ++i) EXPECT_EQ(rings[i]->GlyphPageFont(), next) << i;
+    for (int i = 32; i <= 33; ++i) EXPECT_EQ(rings[i]->GlyphPageFont(), font) << i;   // past the 31 carried
+    EXPECT_EQ(queue.Count(jxgl::scl::CRenderJobQueue::kWorking), 1u);   // renderer 1's job waits for it
+
+    for (jxgl::scl::CLayoutDrawListRing* ring : rings) ring->Release();
+    for (jxgl::scl::CLayoutRenderer* renderer : renderers) renderer->Release();
+    ReleaseAll({font, next, cache, nextCache});
+    system->Release();
+    EXPECT_EQ(parent.heap.GetUsedSize(), before);
+}
+
+TEST_F(SystemInHeap, ViewsComeWithTheirMaskItems) {
+    const uint64_t before = parent.heap.GetUsedSize();
+    CScreenLayoutSystem* system = CScreenLayoutSystem::Create(nullptr, nullptr, &parent.heap, settings);
+    ASSERT_NE(system, nullptr);
+    jxgl::scl::CLayoutListView* list = system->CreateListView();
+    jxgl::scl::CLayoutScrollView* scroll = system->CreateScrollView();
+    jxgl::scl::CLayoutMaskItem* mask = system->CreateMaskItem();
+    ASSERT_TRUE(list && scroll && mask);
+    EXPECT_EQ(list->System(), system);
+    ASSERT_NE(list->MaskItem(), nullptr);
+    EXPECT_EQ(list->MaskItem()->SubKind(), 2);
+    EXPECT_NE(scroll->MaskItem(), list->MaskItem());
+    EXPECT_EQ(mask->PeekRefCount(), 1);
+    EXPECT_EQ(jxgl::scl::CLayoutScrollView::Create(&parent.heap, nullptr), nullptr);
+    list->Release();
+    scroll->Release();
+    mask->Release();
+    system->Release();
+    EXPECT_EQ(parent.heap.GetUsedSize(), before);
 }
 
 using DeviceSystem = test::DeviceTest;
