@@ -4,10 +4,15 @@
 #include "engine/scl/layout_math.h"
 #include "engine/scl/layout.h"
 #include "engine/scl/layout_curve.h"
+#include "engine/scl/pane_utilities.h"
 
 #include "scl_test_heap.h"
 
 #include <gtest/gtest.h>
+
+#include <limits>
+#include <new>
+#include <vector>
 
 namespace pane_test {
 
@@ -216,6 +221,130 @@ TEST_F(PaneFixture, BindingsFollowTheKindAndTheEnableMask) {
     EXPECT_EQ(pane->LocalMatrix()->r[3].x, 7.0f);
     curve->Release();
     pane->Release();
+}
+
+/// A pane kind with every record the kind channels write, and a list of sub-elements that
+/// records which elements were applied.
+struct RecordPane final : CPane, ILayoutSubElements {
+    static RecordPane* Make(SLayoutMemory* memory) {
+        void* place = memory->AllocateAligned(sizeof(RecordPane), 16, kLayoutTag);
+        auto* pane = new (place) RecordPane(memory);
+        pane->SetFlags(pane->Flags() | CPane::kConstructed);
+        pane->IncrementRefCount();
+        return pane;
+    }
+    bool AcceptsChannelGroup(int32_t, int32_t) const override { return true; }
+    uint8_t* ByteParameters(int32_t) override { return bytes; }
+    SKindColourRecord* KindColourRecord(int32_t) override { return &colour; }
+    float* FloatParameter(int32_t) override { return &parameter; }
+    float* PairRecord(int32_t) override { return pair; }
+    uint32_t* ExtraColours(int32_t) override { return extra; }
+    void OnExtraColoursChanged(int32_t) override { ++extraChanges; }
+    float* ExtraRecord(int32_t which, int32_t) override { return records[which]; }
+    ILayoutSubElements* SubElements() override { return this; }
+    int32_t Count() const override { return elementCount; }
+    void Select(int32_t index) override { selected = index; }
+    void ApplyAt(float) override { applied.push_back(selected); }
+
+    uint8_t bytes[8] = {};
+    SKindColourRecord colour;
+    float parameter = 0.0f;
+    float pair[2] = {};
+    uint32_t extra[4] = {};
+    int extraChanges = 0;
+    float records[2][2] = {};
+    int32_t elementCount = 0;
+    int32_t selected = -1;
+    std::vector<int32_t> applied;
+
+private:
+    explicit RecordPane(SLayoutMemory* memory)
+        : CPane(memory, memory->Mode(), "records", nullptr, 0, &m_matrices[0], &m_matrices[1], false, 1, nullptr) {}
+    jxgl::S_FLOAT_MATRIX44 m_matrices[2];
+};
+
+TEST_F(PaneFixture, KindChannelsWriteTheirRecords) {
+    RecordPane* pane = RecordPane::Make(&source.memory);
+    const std::pair<int32_t, float> writes[] = {
+        {10, 1.2f}, {11, 0.5f}, {13, 1.0f}, {19, 0.5f}, {57, 2.5f}, {55, 3.0f},
+        {56, 4.0f}, {67, 1.0f}, {74, 5.0f}, {75, 6.0f}, {76, 7.0f}, {0, 8.0f}};
+    for (auto [channel, value] : writes) pane->WriteAnimationChannel(0, AnimationChannelGroup(channel), channel, value);
+    EXPECT_EQ(pane->bytes[6], 255);
+    EXPECT_EQ(pane->bytes[5], 127);
+    EXPECT_EQ(pane->colour.colours[0], 0x0000FF00u);
+    EXPECT_EQ(pane->colour.colours[1], 0x7F000000u);
+    EXPECT_EQ(pane->parameter, 2.5f);
+    EXPECT_EQ(pane->pair[0], 3.0f);
+    EXPECT_EQ(pane->pair[1], 4.0f);
+    EXPECT_EQ(pane->extra[2], 0x0000FF00u);   // colour (67 - 58) / 4, component 1
+    EXPECT_EQ(pane->extraChanges, 1);
+    EXPECT_EQ(pane->records[0][1], 5.0f);
+    EXPECT_EQ(pane->records[1][1], 6.0f);
+    EXPECT_EQ(pane->records[0][0], 0.0f);
+    EXPECT_EQ(pane->colour.value, 7.0f);
+    EXPECT_EQ(pane->LocalMatrix()->r[3].x, 8.0f);
+    pane->WriteAnimationChannel(0, 2, 10, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(pane->bytes[6], 0);
+    pane->Release();
+}
+
+TEST_F(PaneFixture, TheSubElementPassCoversTheOrderedClampedRange) {
+    struct Case {
+        int32_t first, last, count;
+        bool enabled;
+        std::vector<int32_t> applied;
+    };
+    const Case cases[] = {{5, 2, 3, true, {2}},   {0, 9999, 3, true, {0, 1, 2}}, {-4, 1, 3, true, {0, 1}},
+                          {0, 9999, 3, false, {}}, {0, 9999, 0, true, {}},      {1, 1, 3, true, {1}}};
+    for (const Case& c : cases) {
+        RecordPane* pane = RecordPane::Make(&source.memory);
+        pane->elementCount = c.count;
+        SAnimationEnableMask mask;
+        mask.firstSubElement = c.first;
+        mask.lastSubElement = c.last;
+        if (!c.enabled) mask.bits &= ~(1u << kSubElementEnableBit);
+        pane->ApplyAnimationBindings(0.0f, mask);
+        EXPECT_EQ(pane->applied, c.applied) << c.first << ".." << c.last << " of " << c.count;
+        pane->Release();
+    }
+}
+
+/// A shape of three vertices in one set.
+struct Triangle final : ILayoutShapeVertices {
+    int32_t ShapeVertexCount(int32_t set) const override { return set == 0 ? 3 : 0; }
+    bool GetShapeVertex(int32_t, int32_t, int32_t index, float out[3]) const override {
+        for (int c = 0; c < 3; ++c) out[c] = v[index][c];
+        return true;
+    }
+    void SetShapeVertex(int32_t, int32_t, int32_t index, const float value[3]) override {
+        for (int c = 0; c < 3; ++c) v[index][c] = value[c];
+    }
+    float v[3][3] = {{1, 1, 0}, {2, 0, 0}, {0, 3, 0}};
+};
+
+TEST_F(PaneFixture, ShapeVerticesMoveBetweenPaneSpaces) {
+    CPane* a = Make("a");
+    CPane* b = Make("b");
+    a->SetTranslation(10, 20, 0);
+    b->SetTranslation(5, 5, 0);
+    b->SetScale(2, 2);
+    Triangle shape;
+    ASSERT_TRUE(TransformShapeVertices(shape, a, a, 0, 0));   // the same space: untouched
+    EXPECT_EQ(shape.v[0][0], 1.0f);
+    ASSERT_TRUE(TransformShapeVertices(shape, a, nullptr, 0, 0));
+    EXPECT_FLOAT_EQ(shape.v[0][0], 11.0f);
+    EXPECT_FLOAT_EQ(shape.v[2][1], 23.0f);
+    ASSERT_TRUE(TransformShapeVertices(shape, nullptr, b, 0, 0));
+    EXPECT_FLOAT_EQ(shape.v[0][0], 3.0f);    // (11 - 5) / 2
+    EXPECT_FLOAT_EQ(shape.v[0][1], 8.0f);    // (21 - 5) / 2
+    ASSERT_TRUE(TransformShapeVertices(shape, b, a, 0, 0));   // and back where it started
+    EXPECT_FLOAT_EQ(shape.v[1][0], 2.0f);
+    EXPECT_FLOAT_EQ(shape.v[1][1], 0.0f);
+    b->SetScale(0, 0);   // no inverse: refused, nothing moved
+    EXPECT_FALSE(TransformShapeVertices(shape, a, b, 0, 0));
+    EXPECT_FLOAT_EQ(shape.v[1][0], 2.0f);
+    a->Release();
+    b->Release();
 }
 
 } // namespace pane_test

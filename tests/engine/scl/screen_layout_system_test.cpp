@@ -10,12 +10,14 @@
 #include "engine/scl/bitmap_font.h"
 #include "engine/scl/glyph_cache.h"
 #include "engine/scl/glyph_writer.h"
+#include "engine/scl/layout.h"
 #include "engine/scl/layout_draw_list.h"
 #include "engine/scl/layout_list_view.h"
 #include "engine/scl/layout_renderer.h"
 #include "engine/scl/layout_scroll_view.h"
 #include "engine/scl/render_job_queue.h"
 #include "engine/scl/text_converter.h"
+#include "engine/scl/texture_region.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/scl/scl_test_heap.h"
 #include "tools/g1n_font_writer.h"
@@ -442,6 +444,85 @@ TEST_F(DeviceSystem, ASharedParentGetsLockedHeapsAndTheQuadDeclarationAndBlurTar
 
     EXPECT_EQ(system->Release(), 0);
     EXPECT_EQ(parent.GetUsedSize(), before);
+}
+
+TEST_F(DeviceSystem, RenderTexturesFollowTheOutputSizeAndKeptOnesAreShared) {
+    ASSERT_TRUE(Make());
+    jxgl::IMemoryAllocator& heap = services.Allocator();
+    jxgl::scl::SScreenLayoutSystemSettings settings;
+    CScreenLayoutSystem* system = CScreenLayoutSystem::Create(device, nullptr, nullptr, settings);
+    ASSERT_NE(system, nullptr);
+    jxgl::scl::CLayout* layout = jxgl::scl::CLayout::Allocate(&heap, device, system, 0, 16 * 1024, false);
+    ASSERT_NE(layout, nullptr);
+    jxgl::scl::CAllocatorHandle* handle = jxgl::scl::CreateAllocatorHandle(&heap, &heap);
+    ASSERT_TRUE(layout->SetCapacities(handle, 4, 1, 1, 1));
+    EXPECT_EQ(layout->CreateScreenRenderTexture(), nullptr);   // no output size yet
+    system->SetOutputResolution(640, 360);
+
+    jxgl::CTexture* screen = layout->CreateScreenRenderTexture();
+    jxgl::CTexture* half = layout->CreateHalfScreenRenderTexture();
+    ASSERT_TRUE(screen && half);
+    EXPECT_EQ(screen->slot.width, 640);
+    EXPECT_EQ(half->slot.width, 320);
+    EXPECT_EQ(half->slot.height, 180);
+    EXPECT_EQ(layout->RenderTextureCount(), 0u);   // neither is kept
+    EXPECT_EQ(screen->Release(), 0);
+    EXPECT_EQ(half->Release(), 0);
+
+    jxgl::CTexture* kept = layout->CreateLayoutRenderTexture(1);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->PeekRefCount(), 2);
+    EXPECT_EQ(layout->AcquireRenderTexture(640, 360, 1), kept);
+    EXPECT_EQ(layout->AcquireRenderTexture(640, 360, 1), kept);
+    EXPECT_EQ(kept->PeekRefCount(), 4);
+    EXPECT_EQ(layout->RenderTextureCount(), 1u);
+    std::vector<jxgl::CTexture*> others;
+    for (int16_t i = 1; i < 8; ++i) others.push_back(layout->AcquireRenderTexture(16 * i, 16, 1));
+    for (jxgl::CTexture* other : others) ASSERT_NE(other, nullptr);
+    EXPECT_EQ(layout->RenderTextureCount(), 8u);
+    EXPECT_EQ(layout->AcquireRenderTexture(8, 8, 1), nullptr);   // no room for another size
+    EXPECT_EQ(layout->CreateLayoutRenderTexture(1), nullptr);
+    EXPECT_EQ(layout->AcquireRenderTexture(32, 16, 1), others[1]);   // a kept size still shares
+    others[1]->Release();
+    layout->ReleaseRenderTexture(kept);
+    EXPECT_EQ(layout->RenderTextureCount(), 7u);
+    EXPECT_EQ(kept->PeekRefCount(), 3);
+    layout->ReleaseRenderTexture(kept);   // no longer kept: ignored
+    EXPECT_EQ(kept->PeekRefCount(), 3);
+    for (int i = 0; i < 3; ++i) kept->Release();
+
+    // The device texture behind each kind of handle.
+    jxgl::CTexture* picture = device->CreateRenderTexture(64, 32, 1, 0, 0, 0);
+    ASSERT_NE(picture, nullptr);
+    const jxgl::scl::SLayoutPoint corners[4] = {{0, 0}, {1, 0}, {0, 1}, {1, 1}};
+    jxgl::scl::CTextureRegion* region = jxgl::scl::CreateTextureRegion(&heap, "part", {picture, false}, corners);
+    ASSERT_NE(region, nullptr);
+    jxgl::STextureSlot resource;
+    const jxgl::scl::STextureHandle* byObject = layout->BindTextureObject("object", picture, false);
+    const jxgl::scl::STextureHandle* byRegion = layout->BindTextureRegion("region", region, false);
+    const jxgl::scl::STextureHandle* byResource = layout->BindTextureResource("resource", &resource, false);
+    const jxgl::scl::STextureHandle* unbound = layout->BindTexture("unbound", {}, nullptr, false);
+    ASSERT_TRUE(byObject && byRegion && byResource && unbound);
+    const jxgl::STextureSlot* out = nullptr;
+    EXPECT_TRUE(layout->GetHandleTexture(byObject, false, &out));
+    EXPECT_EQ(out, &picture->slot);
+    EXPECT_TRUE(layout->GetHandleTexture(byResource, false, &out));
+    EXPECT_EQ(out, &resource);
+    EXPECT_FALSE(layout->GetHandleTexture(byRegion, false, &out));
+    EXPECT_EQ(out, nullptr);
+    EXPECT_TRUE(layout->GetHandleTexture(byRegion, true, &out));
+    EXPECT_EQ(out, &picture->slot);
+    EXPECT_FALSE(layout->GetHandleTexture(unbound, true, &out));
+    jxgl::scl::STextureHandle foreign = *byObject;
+    foreign.layout = nullptr;
+    EXPECT_FALSE(layout->GetHandleTexture(&foreign, true, &out));
+
+    for (jxgl::CTexture* other : others) other->Release();
+    region->Release();
+    layout->Release();
+    jxgl::scl::ReleaseAllocatorHandle(handle);
+    EXPECT_EQ(picture->Release(), 0);
+    EXPECT_EQ(system->Release(), 0);
 }
 
 } // namespace
