@@ -115,7 +115,29 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
         if (curveChunk) Append(curveRecords.recordArea, BuildCurveRecord(record));
         Append(bindings.recordArea, BuildCurveBindingRecord(doc.version, binding));
     }
-    bindings.recordCount = curveRecords.recordCount = static_cast<uint16_t>(doc.curves.size());
+    // Sub-element curves: from 0055 their records follow the pane curves in chunk 9; before,
+    // each record carries its curve, whose keys lie in chunk 8's own table.
+    LayoutChunk elementCurves = Chunk(8);
+    LayoutTable elementKeys = Table(3);
+    for (size_t k = 0; k < doc.elementCurves.size(); ++k) {
+        const LayoutDocumentElementCurve& curve = doc.elementCurves[k];
+        SubElementCurveSpec element;
+        element.curve = curve.record;
+        element.attachment = curve.attachment;
+        element.channel = curve.channel;
+        if (curveChunk) {
+            element.curve.keys = Push(keys, BuildCurveKeys(curve.keys));
+            Append(curveRecords.recordArea, BuildCurveRecord(element.curve));
+            element.curveIndex = static_cast<uint32_t>(doc.curves.size() + k);
+        } else {
+            element.curve.keys = Push(elementKeys, BuildCurveKeys(curve.keys));
+        }
+        Append(elementCurves.recordArea, BuildSubElementCurveRecord(doc.version, element));
+    }
+    elementCurves.recordCount = static_cast<uint16_t>(doc.elementCurves.size());
+    if (!curveChunk) elementCurves.tables.push_back(elementKeys);
+    bindings.recordCount = static_cast<uint16_t>(doc.curves.size());
+    curveRecords.recordCount = static_cast<uint16_t>(doc.curves.size() + (curveChunk ? doc.elementCurves.size() : 0));
     (curveChunk ? curveRecords : bindings).tables.push_back(keys);
     counts.chunk2RecordCount = bindings.recordCount;
     if (curveChunk) counts.curveCount = curveRecords.recordCount;
@@ -159,9 +181,18 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
         counts.frameEventCount = events.recordCount;
         spec.chunks.push_back(events);
     }
-    if (curveChunk && !doc.curves.empty()) {
-        spec.chunks.push_back(curveRecords);
-        spec.chunks.push_back(bindings);
+    if (curveChunk && curveRecords.recordCount != 0) spec.chunks.push_back(curveRecords);
+    if (curveChunk && bindings.recordCount != 0) spec.chunks.push_back(bindings);
+    if (!doc.elements.empty()) {
+        LayoutChunk elements = Chunk(7);
+        for (const SubElementSpec& element : doc.elements) Append(elements.recordArea, BuildSubElementRecord(element));
+        elements.recordCount = static_cast<uint16_t>(doc.elements.size());
+        counts.attachmentCount = elements.recordCount;
+        spec.chunks.push_back(elements);
+    }
+    if (elementCurves.recordCount != 0) {
+        counts.chunk8RecordCount = elementCurves.recordCount;
+        spec.chunks.push_back(elementCurves);
     }
     return BuildLayoutFile(spec);
 }

@@ -50,6 +50,14 @@ struct LayoutDocumentCurve {
     uint8_t target = 0;
 };
 
+/// A curve bound to one sub-element (its attachment index in chunk 7 order).
+struct LayoutDocumentElementCurve {
+    CurveRecordSpec record;                 ///< keys filled in
+    std::vector<CurveKeySpec> keys;
+    uint16_t attachment = 0;
+    int8_t channel = 0;
+};
+
 struct LayoutDocument {
     std::string version = "0059";
     std::vector<std::pair<std::string, uint32_t>> textures;  ///< name (with extension) and flags
@@ -58,6 +66,8 @@ struct LayoutDocument {
     std::vector<LayoutDocumentAnimation> animations;
     std::vector<FrameEventSpec> events;
     std::vector<LayoutDocumentCurve> curves;
+    std::vector<SubElementSpec> elements;                    ///< chunk 7
+    std::vector<LayoutDocumentElementCurve> elementCurves;   ///< chunk 8 (from 0055 in chunk 9 after `curves`)
     ViewSettingsSpec view;
 };
 

@@ -43,7 +43,21 @@ void CKindPane::WriteKindChannel(int32_t /*target*/, int32_t group, int32_t chan
     }
 }
 
+namespace kind_pane_detail {
+
+SubElementListMaker g_listMakers[15] = {};
+
+} // namespace kind_pane_detail
+
+SubElementListMaker SetSubElementListMaker(uint8_t kind, SubElementListMaker maker) {
+    if (kind > 14) return nullptr;
+    SubElementListMaker previous = kind_pane_detail::g_listMakers[kind];
+    kind_pane_detail::g_listMakers[kind] = maker;
+    return previous;
+}
+
 CKindPane::~CKindPane() {
+    if (m_subElements != nullptr) m_subElements->Destroy();
     for (uint32_t l = 0; l < m_layerCount; ++l) {
         for (SPaneTextureMap& map : m_layers[l].maps) Give(map.patterns);
         m_layers[l].~SPaneMaterialLayer();
@@ -136,6 +150,7 @@ CPane* CreateKindPane(SLayoutMemory* memory, uint8_t kind, const char* name, con
     pane->height = height;
     pane->SetFlags(pane->Flags() | CPane::kConstructed);
     pane->IncrementRefCount();
+    if (SubElementListMaker maker = kind_pane_detail::g_listMakers[kind]) pane->m_subElements = maker(*pane);
     return pane;
 }
 

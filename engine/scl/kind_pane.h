@@ -64,6 +64,8 @@ public:
     /// Layer 0's colour record.
     uint8_t* ColourRecord() override { return m_layers[0].colour; }
     int32_t GetLayerCount(int32_t /*layerSet*/) const override { return static_cast<int32_t>(m_layerCount); }
+    /// The list the kind's sub-element list maker gave the pane, or null.
+    ILayoutSubElements* SubElements() override { return m_subElements; }
 
     uint32_t LayerCount() const { return m_layerCount; }
     /// Material layer `index`, or null past the layers.
@@ -110,7 +112,14 @@ private:
     uint32_t m_vertexCount = 0;
     void* m_indices = nullptr;
     uint32_t m_indexCount = 0;
+    ILayoutSubElements* m_subElements = nullptr;
 };
+
+/// Makes the sub-element list of a new kind pane (null: the pane keeps none).
+using SubElementListMaker = ILayoutSubElements* (*)(CPane& pane);
+/// Kind panes of `kind` made afterwards get their sub-element list from `maker` (null: none);
+/// answers the maker it replaces. The list is destroyed with its pane.
+SubElementListMaker SetSubElementListMaker(uint8_t kind, SubElementListMaker maker);
 
 /// A pane of `kind` (0, 1, 3..14) with one reference, carved from `memory`; null for another
 /// kind or when the memory source has no room. `external` makes its arrays grow on their own.

@@ -750,9 +750,14 @@ bool CLayoutBuilder::SState::ReadCurveBindings() {
 }
 
 bool CLayoutBuilder::SState::ReadSubElements() {
-    // The pane kinds built so far keep no sub-element lists: every chunk 7 record is skipped
-    // and takes no attachment index, so any chunk 8 record names an attachment out of range.
-    size_t attachments = 0;
+    // Each chunk 7 record whose pane keeps a sub-element list adds an element there and takes
+    // the next attachment index; records of other panes are skipped and take none.
+    struct SAttachment {
+        ILayoutSubElements* list;
+        int32_t index;
+    };
+    std::vector<SAttachment> attachments;
+    attachments.reserve(32);
     if (Header().attachmentCount != 0) {
         if (!Next(7)) return false;
         for (uint32_t i = 0; i < reader.Chunk().recordCount; ++i) {
@@ -760,6 +765,12 @@ bool CLayoutBuilder::SState::ReadSubElements() {
             const uint8_t* bytes = FixedRecord(i, &size);
             SSubElementRecord record;
             if (bytes == nullptr || !ReadSubElementRecord(version, bytes, size, &record)) return false;
+            if (record.pane >= layout->PaneCount()) continue;
+            ILayoutSubElements* list = layout->Panes().At(record.pane)->SubElements();
+            if (list == nullptr) continue;
+            const float position[4] = {record.position[0], record.position[1], record.position[2], 1.0f};
+            if (!list->AddElement(record.kind, position, record.pair, record.value)) return false;
+            attachments.push_back({list, list->Count() - 1});
         }
     }
     if (Header().chunk8RecordCount != 0) {
@@ -769,7 +780,20 @@ bool CLayoutBuilder::SState::ReadSubElements() {
             const uint8_t* bytes = FixedRecord(i, &size);
             SSubElementCurveRecord record;
             if (bytes == nullptr || !ReadSubElementCurveRecord(version, bytes, size, &record)) return false;
-            if (record.attachment >= attachments) return false;
+            if (record.attachment >= attachments.size()) return false;
+            CLayoutCurve* curve = nullptr;
+            if (version < kBuilderV0055) {
+                curve = CurveFromRecord(record.curve);   // the builder's reference
+                if (curve == nullptr) return false;
+            } else {
+                if (record.curveIndex >= curves.size()) return false;
+                curve = curves[record.curveIndex];
+                curve->IncrementRefCount();
+            }
+            const SAttachment& attachment = attachments[record.attachment];
+            attachment.list->Select(attachment.index);
+            attachment.list->BindElementCurve(record.channel, curve);
+            curve->Release();
         }
     }
     return true;

@@ -6,6 +6,7 @@
 #include "engine/scl/allocator_handle.h"
 #include "engine/scl/layout.h"
 #include "engine/scl/pane.h"
+#include "engine/scl/pane_utilities.h"
 #include "engine/scl/screen_layout_system.h"
 
 #include <cmath>
@@ -43,9 +44,18 @@ void SLayerTextureBinding::SetTexture(const STextureHandle* newHandle, bool byId
     const STextureHandle* old = handle;
     handle = newHandle;
     if (owner == nullptr || onChange == nullptr) return;
-    const STextureChange change{layerIndex, second, old, handle};
+    const STextureChange change{layerIndex, second, old, handle, old != nullptr ? old->slot : -1,
+                                handle != nullptr ? handle->slot : -1};
     onChange(static_cast<uint8_t*>(owner) + ownerOffset, byId ? kTextureHandleByIdProperty : kTextureHandleProperty,
              change);
+}
+
+void SLayerTextureBinding::SetTextureHandleById(int32_t id) {
+    const STextureHandle* old = handle;
+    handle = nullptr;
+    if (owner == nullptr || onChange == nullptr) return;
+    const STextureChange change{layerIndex, second, old, nullptr, old != nullptr ? old->slot : -1, id};
+    onChange(static_cast<uint8_t*>(owner) + ownerOffset, kTextureHandleByIdProperty, change);
 }
 
 CAllocatorHandle* SelectAllocatorForSize(const CPane* pane, uint64_t size, CAllocatorHandle* preferred) {
@@ -107,6 +117,35 @@ void ReleaseMaterialLayers(SMaterialLayerSet& set, bool placed) {
     }
     set.createdCount = set.visibleCount = 0;
     set.created = 0;
+}
+
+void SetMaterialLayerCount(SMaterialLayerSet& set, uint32_t count) {
+    if (set.created == 0) {
+        set.minimumCount = static_cast<uint8_t>(count < 3 ? count : 3);
+        return;
+    }
+    if (count <= set.createdCount) {
+        set.visibleCount = static_cast<uint8_t>(count);
+        return;
+    }
+    CPane* pane = set.pane;
+    CAllocatorHandle* allocator = nullptr;
+    if (pane != nullptr && IsPaneLayoutAlive(pane)) {
+        allocator = pane->Layout()->Allocator();
+    } else if (pane != nullptr && (pane->Flags() & CPane::kCapacitiesSet)) {
+        allocator = pane->ChildAllocator();
+    }
+    if (allocator == nullptr) return;
+    set.visibleCount = set.createdCount;
+    for (uint32_t i = set.createdCount; i < count && i < 3; ++i) {
+        SMaterialLayer* layer = AllocateMaterialLayer(pane, allocator, nullptr);
+        if (layer == nullptr) return;
+        material_layer_detail::Wire(set, layer, i);
+    }
+}
+
+void SetLayerCorner(SMaterialLayerSet& set, uint32_t index, uint32_t corner, SVector2 uv) {
+    if (index < set.visibleCount && index < 3 && set.layers[index] != nullptr) set.layers[index]->corners[corner & 3u] = uv;
 }
 
 SLayerTextureBinding* GetLayerTextureBinding(SMaterialLayerSet& set, uint32_t index) {

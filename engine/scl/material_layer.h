@@ -30,6 +30,8 @@ struct STextureChange {
     int32_t second = 0;
     const STextureHandle* oldHandle = nullptr;
     const STextureHandle* newHandle = nullptr;
+    int32_t oldId = -1;   ///< texture ids ("TextureHandleByID"); -1 for none
+    int32_t newId = -1;
 };
 
 /// Called on a texture change with (owner + owner offset, property name, change).
@@ -52,6 +54,13 @@ struct SLayerTextureBinding {
     /// Stores `handle` and reports the change to the owner ("TextureHandleByID" when set by
     /// id, else "TextureHandle").
     void SetTexture(const STextureHandle* handle, bool byId);
+    /// Clears the stored handle and reports "TextureHandleByID" with the old id (the stored
+    /// handle's slot, -1 for none) and `id`; the owner pane looks the new handle up.
+    void SetTextureHandleById(int32_t id);
+    /// Gives the pattern array `allocator` unless it lies in a caller's buffer.
+    void SetAllocator(CAllocatorHandle* allocator) {
+        if (patterns.Mode() != 1) patterns.BindAllocator(allocator);
+    }
     /// Whether the binding repeats its texture over the pane.
     bool Tiles() const { return tilingMode != 0 && tileWidth != 0.0f && tileHeight != 0.0f; }
 };
@@ -109,6 +118,14 @@ bool PlaceMaterialLayers(SMaterialLayerSet& set, void* block, uint64_t blockByte
 /// Returns every allocated layer of the set to its allocator (placed layers are only
 /// destroyed) and empties the set.
 void ReleaseMaterialLayers(SMaterialLayerSet& set, bool placed);
+
+/// Before the set is created: the minimum count. Up to the created count: the visible count.
+/// Beyond it: creates the missing layers (at most three) from the pane's layout's allocator
+/// while the layout lives, else from its children's allocator once its capacities are set,
+/// stopping at the first failure; nothing without either.
+void SetMaterialLayerCount(SMaterialLayerSet& set, uint32_t count);
+/// Stores corner `corner` (0..3) of layer `index` when the layer is visible.
+void SetLayerCorner(SMaterialLayerSet& set, uint32_t index, uint32_t corner, SVector2 uv);
 
 /// The binding of layer `index`, or null at or above the visible count.
 SLayerTextureBinding* GetLayerTextureBinding(SMaterialLayerSet& set, uint32_t index);

@@ -599,6 +599,35 @@ void CPane::WriteAnimationChannel(int32_t target, int32_t group, int32_t channel
     }
 }
 
+void CPane::OnPropertyChange(const char* property, const void* argument) {
+    if (!(m_flags & kNotifications) || property == nullptr || argument == nullptr) return;
+    const auto& change = *static_cast<const STextureChange*>(argument);
+    if (change.second < 0 || change.second >= layerSets || change.layerIndex < 0 ||
+        change.layerIndex >= GetLayerCount(change.second)) {
+        return;
+    }
+    if (std::strcmp(property, kTextureHandleProperty) == 0) {
+        if (change.newHandle == nullptr || change.newHandle->layout == m_layout) {
+            RebindLayerTexture(change.layerIndex, change.second, change.oldHandle, change.newHandle);
+        }
+        return;
+    }
+    if (std::strcmp(property, kTextureHandleByIdProperty) != 0 || m_layout == nullptr) return;
+    const auto handleOf = [this](int32_t id) -> const STextureHandle* {
+        const SLayoutTextureEntry* entry = id >= 0 ? m_layout->GetTextureEntry(static_cast<uint32_t>(id)) : nullptr;
+        return entry != nullptr ? entry->handle : nullptr;
+    };
+    // Only ids of bound textures name a new handle.
+    if (change.newId != -1 && (change.newId < 0 || static_cast<uint32_t>(change.newId) >= m_layout->boundTextures)) return;
+    const STextureHandle* now = handleOf(change.newId);
+    RebindLayerTexture(change.layerIndex, change.second, handleOf(change.oldId), now);
+    if (SLayerTextureBinding* binding = LayerTextureBinding(change.layerIndex, change.second)) {
+        m_flags &= ~kNotifications;
+        binding->SetTexture(now, false);
+        m_flags |= kNotifications;
+    }
+}
+
 CLayoutCurve* CPane::GetAnimationCurve(int32_t channel, int32_t target) const {
     if (!AcceptsChannelGroup(target, AnimationChannelGroup(channel))) return nullptr;
     for (uint32_t i = 0; i < m_bindings.Count(); ++i) {

@@ -62,6 +62,13 @@ public:
     virtual void Select(int32_t index) = 0;
     /// Applies the current element's animation at `time`.
     virtual void ApplyAt(float time) = 0;
+    /// Appends an element of `kind` at `position` (x, y, z, 1) with its pair and value;
+    /// false when the list refuses the kind or has no room.
+    virtual bool AddElement(uint32_t kind, const float position[4], const float pair[2], uint32_t value) = 0;
+    /// Binds `curve` (counted) to `channel` of the current element; false when refused.
+    virtual bool BindElementCurve(int32_t channel, CLayoutCurve* curve) = 0;
+    /// Called once when the pane that keeps the list goes.
+    virtual void Destroy() = 0;
 };
 
 /// Number of animation channel codes.
@@ -185,9 +192,16 @@ public:
     virtual void OnTextureRebound(const STextureHandle* /*old*/, const STextureSource& /*source*/) {}
     /// Called by CLayout::AddPane.
     virtual void OnAddedToLayout() {}
-    /// A property of something the pane owns changed (a material layer's texture reports
-    /// "TextureHandle" or "TextureHandleByID" with an STextureChange).
-    virtual void OnPropertyChange(const char* /*property*/, const void* /*argument*/) {}
+    /// A property of something the pane owns changed: a material layer's texture binding
+    /// reports "TextureHandle" or "TextureHandleByID" with an STextureChange. While
+    /// notifications are handled and the layer exists, the base rebinds the layer to the new
+    /// handle (one of this layout's, or none); by id, the new handle is the layout's texture of
+    /// that id (bound ids only) and is stored back into the layer's binding.
+    virtual void OnPropertyChange(const char* property, const void* argument);
+    /// The kind's own state of layer `layer` of `layerSet` follows the binding from `old` to
+    /// `now`; the base keeps no such state.
+    virtual void RebindLayerTexture(int32_t /*layer*/, int32_t /*layerSet*/, const STextureHandle* /*old*/,
+                                    const STextureHandle* /*now*/) {}
     /// Per-frame derived state: effective alpha from the parent, depth from `eye` (or minus
     /// the world z without one), the rotated and scaled marks; clears the drawn flag.
     virtual void UpdateDerived(const float* eye, float dt);
@@ -250,6 +264,8 @@ public:
     CPane* Parent() const { return m_parent; }
     CLayout* Layout() const { return m_layout; }
     uint32_t ChildCount() const { return m_children.Count(); }
+    /// The allocator handle of the children array (null before capacities are set).
+    CAllocatorHandle* ChildAllocator() const { return m_children.Allocator(); }
     CPane* Child(uint32_t index) const { return index < m_children.Count() ? m_children[index] : nullptr; }
     uint32_t BindingCount() const { return m_bindings.Count(); }
     const SAnimationBinding& Binding(uint32_t index) const { return m_bindings[index]; }

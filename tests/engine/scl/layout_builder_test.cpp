@@ -8,6 +8,7 @@
 #include "engine/scl/kind_pane.h"
 #include "engine/scl/layout.h"
 #include "engine/scl/layout_animation_data.h"
+#include "engine/scl/layout_curve.h"
 #include "engine/scl/pane_group.h"
 #include "engine/scl/screen_layout_system.h"
 #include "scl_test_heap.h"
@@ -16,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -81,6 +83,114 @@ struct BuilderFixture : ::testing::Test {
         return layout;
     }
 };
+
+/// A sub-element list of the kind-11 panes of these tests: elements of kinds 1 and 2, each
+/// with the curves bound to it.
+struct ElementList final : ILayoutSubElements {
+    struct Element {
+        uint32_t kind;
+        float position[4];
+        float pair[2];
+        uint32_t value;
+        std::vector<std::pair<int32_t, CLayoutCurve*>> curves;
+    };
+    int32_t Count() const override { return static_cast<int32_t>(elements.size()); }
+    void Select(int32_t index) override { current = index; }
+    void ApplyAt(float) override {}
+    bool AddElement(uint32_t kind, const float position[4], const float pair[2], uint32_t value) override {
+        if (kind != 1 && kind != 2) return false;
+        elements.push_back({kind, {position[0], position[1], position[2], position[3]}, {pair[0], pair[1]}, value, {}});
+        return true;
+    }
+    bool BindElementCurve(int32_t channel, CLayoutCurve* curve) override {
+        curve->IncrementRefCount();
+        elements[static_cast<size_t>(current)].curves.push_back({channel, curve});
+        return true;
+    }
+    void Destroy() override {
+        for (Element& element : elements) {
+            for (auto& bound : element.curves) bound.second->Release();
+        }
+        Made().erase(std::find(Made().begin(), Made().end(), this));
+        delete this;
+    }
+    static std::vector<ElementList*>& Made() {
+        static std::vector<ElementList*> made;
+        return made;
+    }
+    std::vector<Element> elements;
+    int32_t current = -1;
+};
+
+ILayoutSubElements* MakeElementList(CPane&) {
+    auto* list = new ElementList;
+    ElementList::Made().push_back(list);
+    return list;
+}
+
+/// Kind-11 panes keep an element list while the fixture lives.
+struct SubElementFixture : BuilderFixture {
+    void SetUp() override {
+        BuilderFixture::SetUp();
+        SetSubElementListMaker(11, MakeElementList);
+    }
+    void TearDown() override {
+        SetSubElementListMaker(11, nullptr);
+        EXPECT_TRUE(ElementList::Made().empty()) << "every list went with its pane";
+        BuilderFixture::TearDown();
+    }
+    static tools::LayoutDocument Document(const std::string& version) {
+        tools::LayoutDocument doc;
+        doc.version = version;
+        tools::LayoutDocumentPane listed, plain;
+        listed.record.kind = 11;
+        plain.record.kind = 0;
+        doc.panes = {listed, plain};
+        tools::SubElementSpec first{1, {1, 2, 3}, {4, 5}, 6, 0};
+        tools::SubElementSpec nowhere{1, {}, {}, 0, 7};   // no such pane: skipped
+        tools::SubElementSpec noList{1, {}, {}, 0, 1};    // a pane without a list: skipped
+        tools::SubElementSpec second{2, {7, 8, 9}, {}, 10, 0};
+        doc.elements = {first, nowhere, noList, second};
+        tools::LayoutDocumentElementCurve curve;
+        curve.attachment = 1;   // the second element attached
+        curve.channel = 3;
+        curve.keys = {{0.0, 0, 0, 0, 0, 1, 1, 2}, {10.0, 0, 0, 0, 0, 2, 2, 2}};
+        doc.elementCurves = {curve};
+        return doc;
+    }
+};
+
+TEST_F(SubElementFixture, ElementsJoinTheListsOfTheirPanesAndTakeTheirCurves) {
+    for (const std::string version : {"0043", "0054", "0055", "0059"}) {
+        CLayout* layout = Build(tools::BuildLayoutDocument(Document(version)));
+        ASSERT_NE(layout, nullptr) << version;
+        ASSERT_EQ(ElementList::Made().size(), 1u);
+        const ElementList& list = *ElementList::Made()[0];
+        ASSERT_EQ(list.elements.size(), 2u);
+        EXPECT_EQ(list.elements[0].kind, 1u);
+        EXPECT_EQ(list.elements[0].position[2], 3.0f);
+        EXPECT_EQ(list.elements[0].position[3], 1.0f);
+        EXPECT_EQ(list.elements[0].pair[1], 5.0f);
+        EXPECT_EQ(list.elements[0].value, 6u);
+        EXPECT_TRUE(list.elements[0].curves.empty());
+        ASSERT_EQ(list.elements[1].curves.size(), 1u) << version;
+        EXPECT_EQ(list.elements[1].curves[0].first, 3);
+        EXPECT_EQ(list.elements[1].curves[0].second->Keys().Count(), 2u);
+        layout->Release();
+    }
+}
+
+TEST_F(SubElementFixture, RefusedElementsAndUnknownAttachmentsFailTheBuild) {
+    for (const std::string version : {"0054", "0059"}) {
+        tools::LayoutDocument refused = Document(version);
+        refused.elements[3].kind = 99;
+        EXPECT_EQ(Build(tools::BuildLayoutDocument(refused)), nullptr) << version;
+        tools::LayoutDocument unknown = Document(version);
+        unknown.elementCurves[0].attachment = 2;   // only two elements were attached
+        EXPECT_EQ(Build(tools::BuildLayoutDocument(unknown)), nullptr) << version;
+        EXPECT_TRUE(ElementList::Made().empty());
+    }
+}
 
 TEST_F(BuilderFixture, EveryBandBuildsTheSameLayout) {
     for (const std::string version : {"0031", "0043", "0051", "0054", "0055", "0059"}) {

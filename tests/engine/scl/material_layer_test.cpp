@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <new>
 #include <string>
 #include <vector>
 
@@ -239,6 +240,123 @@ TEST_F(LayerFixture, TextureLayerChannelsFollowTheirLayerFlagsAndPatternsSelectA
     plain->Release();
     for (CLayoutCurve* curve : {layer0, layer1, pattern}) curve->Release();
     frame->Release();
+}
+
+/// A pane kind with one set of material layers that records every rebinding it is told of.
+struct LayeredPane final : CPane {
+    static LayeredPane* Make(SLayoutMemory* memory) {
+        void* place = memory->AllocateAligned(sizeof(LayeredPane), 16, kLayoutTag);
+        auto* pane = new (place) LayeredPane(memory);
+        pane->SetFlags(pane->Flags() | CPane::kConstructed | CPane::kNotifications);
+        pane->IncrementRefCount();
+        pane->layers.pane = pane;
+        return pane;
+    }
+    ~LayeredPane() override { ReleaseMaterialLayers(layers, false); }
+    int32_t GetLayerCount(int32_t set) const override { return set == 0 ? layers.visibleCount : 0; }
+    SLayerTextureBinding* LayerTextureBinding(int32_t layer, int32_t set) override {
+        return set == 0 ? GetLayerTextureBinding(layers, static_cast<uint32_t>(layer)) : nullptr;
+    }
+    void RebindLayerTexture(int32_t layer, int32_t, const STextureHandle* old, const STextureHandle* now) override {
+        rebinds.push_back({layer, old, now});
+    }
+    struct Rebind {
+        int32_t layer;
+        const STextureHandle* old;
+        const STextureHandle* now;
+    };
+    SMaterialLayerSet layers;
+    std::vector<Rebind> rebinds;
+
+private:
+    explicit LayeredPane(SLayoutMemory* memory)
+        : CPane(memory, memory->Mode(), "layered", nullptr, 1, &m_matrices[0], &m_matrices[1], false, 1, nullptr) {}
+    jxgl::S_FLOAT_MATRIX44 m_matrices[2];
+};
+
+struct NotificationFixture : ::testing::Test {
+    scl_test::SclTestHeap heap{1u << 20};
+    CLayout* layout = nullptr;
+    LayeredPane* pane = nullptr;
+    jxgl::STextureSlot slots[2];
+    STextureHandle* bound[2] = {};
+
+    void SetUp() override {
+        layout = CLayout::Allocate(&heap.heap, nullptr, nullptr, 0, 16 * 1024, false);
+        ASSERT_NE(layout, nullptr);
+        ASSERT_TRUE(layout->SetCapacities(heap.handle, 4, 2, 1, 1));
+        bound[0] = layout->BindTextureResource("first", &slots[0], false);
+        bound[1] = layout->BindTextureResource("second", &slots[1], false);
+        ASSERT_TRUE(bound[0] && bound[1]);
+        pane = LayeredPane::Make(&layout->Memory());
+        ASSERT_TRUE(layout->AddPane(pane));
+        pane->Release();
+        SetMaterialLayerCount(pane->layers, 2);   // not created yet: the minimum
+        ASSERT_TRUE(CreateMaterialLayers(pane->layers, 1, heap.handle));
+    }
+    void TearDown() override { layout->Release(); }
+};
+
+TEST_F(NotificationFixture, HandleChangesRebindOnlyLayersOfThisLayout) {
+    ASSERT_EQ(pane->layers.createdCount, 2);
+    SLayerTextureBinding* binding = GetLayerTextureBinding(pane->layers, 1);
+    binding->SetTexture(bound[0], false);
+    STextureHandle foreign = *bound[1];
+    foreign.layout = nullptr;
+    binding->SetTexture(&foreign, false);   // another layout's handle: no rebinding
+    binding->SetTexture(nullptr, false);
+    ASSERT_EQ(pane->rebinds.size(), 2u);
+    EXPECT_EQ(pane->rebinds[0].layer, 1);
+    EXPECT_EQ(pane->rebinds[0].now, bound[0]);
+    EXPECT_EQ(pane->rebinds[1].old, &foreign);
+    EXPECT_EQ(pane->rebinds[1].now, nullptr);
+    pane->SetFlags(pane->Flags() & ~CPane::kNotifications);
+    binding->SetTexture(bound[1], false);
+    EXPECT_EQ(pane->rebinds.size(), 2u);
+}
+
+TEST_F(NotificationFixture, ChangesByIdLookTheBoundTextureUpAndStoreIt) {
+    SLayerTextureBinding* binding = GetLayerTextureBinding(pane->layers, 0);
+    binding->SetTexture(bound[0], false);
+    pane->rebinds.clear();
+    binding->SetTextureHandleById(1);
+    ASSERT_EQ(pane->rebinds.size(), 1u);
+    EXPECT_EQ(pane->rebinds[0].old, bound[0]);
+    EXPECT_EQ(pane->rebinds[0].now, bound[1]);
+    EXPECT_EQ(binding->handle, bound[1]);   // stored back without a second report
+    EXPECT_EQ(pane->rebinds.size(), 1u);
+    EXPECT_TRUE(pane->Flags() & CPane::kNotifications);
+    binding->SetTextureHandleById(2);   // the bound count: nothing is looked up
+    EXPECT_EQ(pane->rebinds.size(), 1u);
+    EXPECT_EQ(binding->handle, nullptr);
+    binding->SetTextureHandleById(-1);   // none
+    ASSERT_EQ(pane->rebinds.size(), 2u);
+    EXPECT_EQ(pane->rebinds[1].now, nullptr);
+    // A layer past the visible count is not the pane's concern.
+    SetMaterialLayerCount(pane->layers, 1);
+    GetLayerTextureBinding(pane->layers, 0)->SetTexture(bound[1], false);
+    pane->layers.layers[1]->textureBinding.SetTexture(bound[0], false);
+    EXPECT_EQ(pane->rebinds.size(), 3u);
+}
+
+TEST_F(NotificationFixture, LayerCountsShowHideAndGrowFromTheLayout) {
+    SMaterialLayerSet& set = pane->layers;
+    SetMaterialLayerCount(set, 1);
+    EXPECT_EQ(set.visibleCount, 1);
+    EXPECT_EQ(GetLayerTextureBinding(set, 1), nullptr);
+    SetLayerCorner(set, 1, 3, {5, 5});   // hidden: ignored
+    EXPECT_EQ(set.layers[1]->corners[3].x, 1.0f);
+    SetMaterialLayerCount(set, 2);
+    SetLayerCorner(set, 1, 3, {5, 6});
+    EXPECT_EQ(set.layers[1]->corners[3].y, 6.0f);
+    SetMaterialLayerCount(set, 5);   // grows to the three a set holds
+    EXPECT_EQ(set.createdCount, 3);
+    EXPECT_EQ(set.visibleCount, 3);
+    ASSERT_NE(set.layers[2], nullptr);
+    EXPECT_EQ(set.layers[2]->textureBinding.owner, pane);
+    EXPECT_EQ(set.layers[2]->textureBinding.layerIndex, 2);
+    set.layers[2]->textureBinding.SetAllocator(heap.handle);
+    EXPECT_EQ(set.layers[2]->textureBinding.patterns.Allocator(), heap.handle);
 }
 
 } // namespace material_layer_test

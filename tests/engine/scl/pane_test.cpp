@@ -245,6 +245,9 @@ struct RecordPane final : CPane, ILayoutSubElements {
     int32_t Count() const override { return elementCount; }
     void Select(int32_t index) override { selected = index; }
     void ApplyAt(float) override { applied.push_back(selected); }
+    bool AddElement(uint32_t, const float*, const float*, uint32_t) override { return false; }
+    bool BindElementCurve(int32_t, CLayoutCurve*) override { return false; }
+    void Destroy() override {}
 
     uint8_t bytes[8] = {};
     SKindColourRecord colour;
