@@ -3,7 +3,9 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
+#include "engine/scl/kind_pane.h"
 #include "engine/scl/layout.h"
+#include "engine/scl/layout_curve.h"
 #include "engine/scl/layout_builder.h"
 #include "tools/layout_document_writer.h"
 
@@ -23,6 +25,34 @@ jxgl::CMemoryAllocator& HeapOver(std::vector<std::uint64_t>& block, jxgl::CMemor
     return heap;
 }
 
+// The sub-element list kind-11 panes keep here: elements of kinds 0..3 with their curves.
+struct FuzzElementList final : jxgl::scl::ILayoutSubElements {
+    std::int32_t Count() const override { return static_cast<std::int32_t>(curves.size()); }
+    void Select(std::int32_t index) override { current = index; }
+    void ApplyAt(float) override {}
+    bool AddElement(std::uint32_t kind, const float*, const float*, std::uint32_t) override {
+        if (kind > 3) return false;
+        curves.emplace_back();
+        return true;
+    }
+    bool BindElementCurve(std::int32_t, jxgl::scl::CLayoutCurve* curve) override {
+        Check(current >= 0 && current < Count());
+        curve->IncrementRefCount();
+        curves[static_cast<std::size_t>(current)].push_back(curve);
+        return true;
+    }
+    void Destroy() override {
+        for (auto& bound : curves) {
+            for (jxgl::scl::CLayoutCurve* curve : bound) curve->Release();
+        }
+        delete this;
+    }
+    std::vector<std::vector<jxgl::scl::CLayoutCurve*>> curves;
+    std::int32_t current = -1;
+};
+
+jxgl::scl::ILayoutSubElements* MakeFuzzElementList(jxgl::scl::CPane&) { return new FuzzElementList; }
+
 std::vector<std::uint8_t> Seed(const char* version) {
     tools::LayoutDocument doc;
     doc.version = version;
@@ -37,7 +67,14 @@ std::vector<std::uint8_t> Seed(const char* version) {
     text.text = u"Seed";
     tools::LayoutDocumentPane frame;
     frame.record.kind = 3;
-    doc.panes = {picture, text, frame};
+    tools::LayoutDocumentPane listed;
+    listed.record.kind = 11;
+    doc.panes = {picture, text, frame, listed};
+    doc.elements = {{1, {1, 2, 3}, {4, 5}, 6, 3}, {2, {}, {}, 0, 0}, {0, {}, {}, 0, 3}};
+    tools::LayoutDocumentElementCurve elementCurve;
+    elementCurve.attachment = 1;
+    elementCurve.keys = {{0.0, 0, 0, 0, 0, 0, 0, 2}, {5.0, 0, 0, 0, 0, 1, 1, 2}};
+    doc.elementCurves = {elementCurve};
     doc.groups = {{"All", {0, 1, 2}}};
     tools::LayoutDocumentAnimation open;
     open.name = "Open";
@@ -66,6 +103,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     static jxgl::CMemoryAllocator stagingHeap;
     jxgl::CMemoryAllocator& heap = HeapOver(layoutBlock, layoutHeap);
     jxgl::CMemoryAllocator& builderHeap = HeapOver(builderBlock, stagingHeap);
+    static const bool listsMade = (jxgl::scl::SetSubElementListMaker(11, MakeFuzzElementList), true);
+    Check(listsMade);
     const std::uint64_t before = heap.GetUsedSize();
     const std::uint64_t builderBefore = builderHeap.GetUsedSize();
     {
