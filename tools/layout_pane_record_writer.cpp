@@ -136,6 +136,9 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
         if (current || version >= jxgl::scl::LayoutFileVersion("0033")) {
             // Text index, colours and flags of the attribute block (current or older form).
             const uint32_t at = current ? 116 : version >= jxgl::scl::LayoutFileVersion("0039") ? 96 : 76;
+            // Effect values A, B, C, D, E, F and property value 8, by block form.
+            const uint32_t effectAt[2][7] = {{72, 76, 84, 70, 71, 86, 35}, {72, 76, 78, 80, 81, 82, 38}};
+            const uint32_t* e = effectAt[current ? 1 : 0];
             if (current) {
                 o.Put<uint32_t>(at, s.textFlags);
                 o.Put<uint16_t>(at + 32, s.text);
@@ -146,6 +149,13 @@ std::vector<uint8_t> BuildPaneRecord(std::string_view versionDigits, const PaneR
                 for (uint32_t b = 0; b < 6; ++b) o.Put<uint8_t>(at + bytesOf[b], (s.textFlags >> b) & 1);
                 for (uint32_t c = 0; c < 4; ++c) o.Put<uint32_t>(at + 44 + 4 * c, s.textColours[c]);
             }
+            o.Put<uint32_t>(at + e[0], s.effectA);
+            o.Put<uint16_t>(at + e[1], s.effectB);
+            o.Put<uint16_t>(at + e[2], s.effectC);
+            o.Put<int8_t>(at + e[3], s.effectD);
+            o.Put<int8_t>(at + e[4], s.effectE);
+            o.Put<uint16_t>(at + e[5], s.effectF);
+            o.Put<int8_t>(at + e[6], s.value8);
         } else {
             o.Put<uint16_t>(104, s.text);
             o.Put<uint8_t>(110, s.textFlags & 1);

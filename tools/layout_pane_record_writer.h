@@ -46,6 +46,10 @@ struct PaneRecordSpec {
     uint16_t text = 0xFFFF;
     uint32_t textFlags = 0;
     uint32_t textColours[4] = {};
+    /// Text effect set-up values A..F and text property value 8 (from 0033).
+    uint32_t effectA = 0;
+    uint16_t effectB = 0, effectC = 0, effectF = 0;
+    int8_t effectD = 0, effectE = 0, value8 = 0;
     /// Kind parameters (kinds 6, 7 use the first words; kind 3: frame values and mode).
     uint32_t parameters[5] = {};
     int8_t frameMode = 0;

@@ -56,6 +56,32 @@ SubElementListMaker SetSubElementListMaker(uint8_t kind, SubElementListMaker mak
     return previous;
 }
 
+void CKindPane::SetUpTextEffects() {
+    const uint8_t* a = m_text.attributes;
+    const auto u16 = [a](uint32_t at) { return static_cast<uint16_t>(a[at] | a[at + 1] << 8); };
+    uint32_t flags = 0, valueA = 0;
+    std::memcpy(&flags, a, 4);
+    std::memcpy(&valueA, a + 72, 4);
+    SPaneTextEffect& first = m_textEffects[0];
+    if (flags & 0x8u) {
+        first.started = 1;
+        first.valueD = static_cast<int8_t>(a[80]);
+        first.valueE = static_cast<int8_t>(a[81]);
+        first.valueA = static_cast<float>(valueA);
+        first.valueC = u16(78);
+        first.option = (flags >> 5) & 1u;
+        first.valueF = u16(82);
+        first.enabled = 1;
+    }
+    if (flags & 0x10u) {
+        SPaneTextEffect& second = m_textEffects[1];
+        second.started = 1;
+        second.value8 = static_cast<int8_t>(a[38]);
+        second.carried = first.valueA;
+        second.valueB = u16(76);
+    }
+}
+
 CKindPane::~CKindPane() {
     if (m_subElements != nullptr) m_subElements->Destroy();
     for (uint32_t l = 0; l < m_layerCount; ++l) {

@@ -46,6 +46,21 @@ struct SPaneTextData {
     uint32_t length = 0;
 };
 
+/// One text effect of a text pane as the layout file sets it up.
+struct SPaneTextEffect {
+    uint8_t started = 0;
+    uint8_t enabled = 0;
+    uint8_t option = 0;      ///< the first effect's option bit
+    int8_t valueD = 0;
+    int8_t valueE = 0;
+    float valueA = 0.0f;     ///< the first effect's current float value
+    uint16_t valueC = 0;
+    uint16_t valueF = 0;
+    uint16_t valueB = 0;     ///< the second effect's value
+    int32_t value8 = 0;      ///< the second effect's copy of text property value 8
+    float carried = 0.0f;    ///< the second effect's copy of the first one's float value
+};
+
 /// A pane of one of the drawing kinds.
 class CKindPane final : public CPane {
 public:
@@ -77,6 +92,10 @@ public:
     int32_t frameMode = 0;
     /// Kind 2: the text attributes and text.
     SPaneTextData& Text() { return m_text; }
+    /// Kind 2: text effect 0 or 1.
+    SPaneTextEffect& TextEffect(uint32_t index) { return m_textEffects[index & 1u]; }
+    /// Kind 2: the effect set-ups the text attributes ask for (flag bits 3 and 4).
+    void SetUpTextEffects();
     /// Gives the pane a copy of `length` UTF-16 units (terminated); false when its memory has
     /// no room.
     bool SetText(const char16_t* text, uint32_t length) override;
@@ -108,6 +127,7 @@ private:
     uint32_t m_parameters[16] = {};
     uint32_t m_frameValues[4] = {};
     SPaneTextData m_text;
+    SPaneTextEffect m_textEffects[2];
     void* m_vertices = nullptr;
     uint32_t m_vertexCount = 0;
     void* m_indices = nullptr;

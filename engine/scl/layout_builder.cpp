@@ -663,6 +663,7 @@ bool CLayoutBuilder::SState::Assemble(uint32_t textures, uint32_t paneCapacity, 
                 }
             }
         }
+        if (pane->Kind() == 2) pane->SetUpTextEffects();
         if (!layout->AddPane(pane)) return false;
         Drop(staged.pane);  // the layout holds its own
     }

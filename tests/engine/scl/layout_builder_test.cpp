@@ -192,6 +192,46 @@ TEST_F(SubElementFixture, RefusedElementsAndUnknownAttachmentsFailTheBuild) {
     }
 }
 
+TEST_F(BuilderFixture, TextPanesSetUpTheEffectsTheirAttributesAskFor) {
+    for (const std::string version : {"0033", "0043", "0052", "0059"}) {
+        tools::LayoutDocument doc;
+        doc.version = version;
+        tools::LayoutDocumentPane both, none;
+        both.record.kind = none.record.kind = 2;
+        both.record.textFlags = 0x8 | 0x10 | 0x20;
+        both.record.effectA = 12;
+        both.record.effectB = 7;
+        both.record.effectC = 3;
+        both.record.effectD = -2;
+        both.record.effectE = 5;
+        both.record.effectF = 9;
+        both.record.value8 = -4;
+        none.record.effectA = 30;   // values without their set-up bits stay unused
+        doc.panes = {both, none};
+        CLayout* layout = Build(tools::BuildLayoutDocument(doc));
+        ASSERT_NE(layout, nullptr) << version;
+        auto* pane = static_cast<CKindPane*>(layout->Panes().At(0));
+        const SPaneTextEffect& first = pane->TextEffect(0);
+        const SPaneTextEffect& second = pane->TextEffect(1);
+        EXPECT_TRUE(first.started && first.enabled) << version;
+        EXPECT_EQ(first.valueA, 12.0f);
+        EXPECT_EQ(first.valueC, 3);
+        EXPECT_EQ(first.valueD, -2);
+        EXPECT_EQ(first.valueE, 5);
+        EXPECT_EQ(first.valueF, 9);
+        EXPECT_EQ(first.option, 1);
+        EXPECT_TRUE(second.started);
+        EXPECT_FALSE(second.enabled);
+        EXPECT_EQ(second.valueB, 7);
+        EXPECT_EQ(second.value8, -4);
+        EXPECT_EQ(second.carried, 12.0f);
+        auto* plain = static_cast<CKindPane*>(layout->Panes().At(1));
+        EXPECT_FALSE(plain->TextEffect(0).started);
+        EXPECT_FALSE(plain->TextEffect(1).started);
+        layout->Release();
+    }
+}
+
 TEST_F(BuilderFixture, EveryBandBuildsTheSameLayout) {
     for (const std::string version : {"0031", "0043", "0051", "0054", "0055", "0059"}) {
         CLayout* layout = Build(tools::BuildLayoutDocument(SampleDocument(version)));
