@@ -39,4 +39,9 @@ bool SetDisplayTargetSize(SDisplayTarget& target, SLayoutSize size);
 /// the mode (a mode other than 0 and 1 is stored and leaves the camera as it was).
 void SetDisplayTargetMode(SDisplayTarget& target, uint32_t mode);
 
+/// The point of the layout plane (z = 0) that the camera of record `index` of `block` shows at
+/// pixel (x, y), as a homogeneous point (divide by w). False for an index above 7 or a camera
+/// whose view-projection cannot be inverted.
+bool ScreenToLayoutPlane(SDisplayTarget* block, uint32_t index, float x, float y, S_FLOAT_VECTOR4* out);
+
 } // namespace jxgl::scl

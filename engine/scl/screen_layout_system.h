@@ -155,6 +155,10 @@ public:
     CRenderJobQueue* JobQueue() const { return m_jobQueue; }
     SRenderJobRegistry& JobRegistry() { return m_jobRegistry; }
 
+    /// The layout-plane point display target `index` shows at pixel (x, y); false above 7.
+    bool ScreenToLayoutPlane(float x, float y, uint32_t index, S_FLOAT_VECTOR4* out) {
+        return scl::ScreenToLayoutPlane(m_displayTargets, index, x, y, out);
+    }
     /// Display target `index`, or null above 7.
     SDisplayTarget* GetDisplayTargetRecord(uint32_t index) { return scl::GetDisplayTargetRecord(m_displayTargets, index); }
     /// Stores both blur textures (a reference each); ignored unless both are given.

@@ -140,6 +140,27 @@ TEST(DisplayTargets, StartFlatAtFullHdAndResizeOrSwitchMode) {
     EXPECT_EQ(block[0].camera.m_eye.z, eye.z);
 }
 
+TEST(DisplayTargets, PixelsMapOntoTheLayoutPlaneInBothModes) {
+    jxgl::scl::SDisplayTarget block[jxgl::scl::kDisplayTargetCount];
+    jxgl::scl::InitDisplayTargets(block);
+    jxgl::scl::SetDisplayTargetMode(block[2], 0);   // perspective; block[0] stays flat
+    struct Case {
+        float x, y, layoutX, layoutY;
+    };
+    for (uint32_t index : {0u, 2u}) {
+        for (const Case& c : {Case{960, 540, 0, 0}, Case{1060, 540, 100, 0}, Case{0, 0, -960, 540}, Case{960, 1080, 0, -540}}) {
+            jxgl::S_FLOAT_VECTOR4 p{};
+            ASSERT_TRUE(jxgl::scl::ScreenToLayoutPlane(block, index, c.x, c.y, &p));
+            EXPECT_NEAR(p.x / p.w, c.layoutX, 0.5f) << index << " " << c.x << "," << c.y;
+            EXPECT_NEAR(p.y / p.w, c.layoutY, 0.5f);   // within half a pixel
+            EXPECT_NEAR(p.z / p.w, 0.0f, 0.05f);
+        }
+    }
+    jxgl::S_FLOAT_VECTOR4 untouched{7, 7, 7, 7};
+    EXPECT_FALSE(jxgl::scl::ScreenToLayoutPlane(block, 8, 0, 0, &untouched));
+    EXPECT_EQ(untouched.x, 7.0f);
+}
+
 // A plain parent heap: the system makes plain heaps in it.
 struct SystemInHeap : testing::Test {
     scl_test::SclTestHeap parent{8u << 20};
