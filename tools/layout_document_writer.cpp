@@ -128,7 +128,8 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
         if (curveChunk) {
             element.curve.keys = Push(keys, BuildCurveKeys(curve.keys));
             Append(curveRecords.recordArea, BuildCurveRecord(element.curve));
-            element.curveIndex = static_cast<uint32_t>(doc.curves.size() + k);
+            element.curveIndex = curve.curveIndex >= 0 ? static_cast<uint32_t>(curve.curveIndex)
+                                                       : static_cast<uint32_t>(doc.curves.size() + k);
         } else {
             element.curve.keys = Push(elementKeys, BuildCurveKeys(curve.keys));
         }

@@ -56,6 +56,7 @@ struct LayoutDocumentElementCurve {
     std::vector<CurveKeySpec> keys;
     uint16_t attachment = 0;
     int8_t channel = 0;
+    int32_t curveIndex = -1;                ///< from 0055: -1 names its own curve record
 };
 
 struct LayoutDocument {

@@ -188,6 +188,9 @@ TEST_F(SubElementFixture, RefusedElementsAndUnknownAttachmentsFailTheBuild) {
         tools::LayoutDocument unknown = Document(version);
         unknown.elementCurves[0].attachment = 2;   // only two elements were attached
         EXPECT_EQ(Build(tools::BuildLayoutDocument(unknown)), nullptr) << version;
+        tools::LayoutDocument noCurve = Document(version);
+        noCurve.elementCurves[0].curveIndex = 1;   // from 0055: past the one curve record
+        if (version == "0059") EXPECT_EQ(Build(tools::BuildLayoutDocument(noCurve)), nullptr);
         EXPECT_TRUE(ElementList::Made().empty());
     }
 }

@@ -243,6 +243,20 @@ TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
         EXPECT_EQ(jxgl::scl::IsFont8Bit(*font), encoding == 2);
         font->Release();
     }
+    {
+        // Font 0's block placed past the end of the file.
+        tools::G1NFontSpec spec;
+        spec.fonts.emplace_back().glyphs.resize(1);
+        std::vector<uint8_t> file = tools::BuildG1NFont(spec);
+        const uint32_t far = static_cast<uint32_t>(file.size()) - 8;
+        std::memcpy(file.data() + 32, &far, 4);
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+        auto* font = static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap.heap));
+        ASSERT_NE(font, nullptr);
+        EXPECT_FALSE(jxgl::scl::IsFont8Bit(*font));
+        font->Release();
+    }
     tools::G1NFontSpec empty;   // no font at all
     const std::vector<uint8_t> file = tools::BuildG1NFont(empty);
     jxgl::CMemoryInputStream stream;
