@@ -20,6 +20,7 @@
 #include "engine/scl/texture_region.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/scl/scl_test_heap.h"
+#include "tests/support/system_heap.h"
 #include "tools/g1n_font_writer.h"
 
 #include <gtest/gtest.h>
@@ -244,7 +245,9 @@ TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
         font->Release();
     }
     {
-        // Font 0's block placed past the end of the file.
+        // Font 0's block placed past the end of the file (in a heap whose blocks the
+        // sanitizer bounds one by one).
+        test::SystemHeap bounded;
         tools::G1NFontSpec spec;
         spec.fonts.emplace_back().glyphs.resize(1);
         std::vector<uint8_t> file = tools::BuildG1NFont(spec);
@@ -252,10 +255,11 @@ TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
         std::memcpy(file.data() + 32, &far, 4);
         jxgl::CMemoryInputStream stream;
         jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
-        auto* font = static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap.heap));
+        auto* font = static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &bounded));
         ASSERT_NE(font, nullptr);
         EXPECT_FALSE(jxgl::scl::IsFont8Bit(*font));
         font->Release();
+        EXPECT_EQ(bounded.liveBlocks, 0);
     }
     tools::G1NFontSpec empty;   // no font at all
     const std::vector<uint8_t> file = tools::BuildG1NFont(empty);
