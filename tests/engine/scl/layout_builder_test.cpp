@@ -190,7 +190,9 @@ TEST_F(SubElementFixture, RefusedElementsAndUnknownAttachmentsFailTheBuild) {
         EXPECT_EQ(Build(tools::BuildLayoutDocument(unknown)), nullptr) << version;
         tools::LayoutDocument noCurve = Document(version);
         noCurve.elementCurves[0].curveIndex = 1;   // from 0055: past the one curve record
-        if (version == "0059") EXPECT_EQ(Build(tools::BuildLayoutDocument(noCurve)), nullptr);
+        if (version == "0059") {
+            EXPECT_EQ(Build(tools::BuildLayoutDocument(noCurve)), nullptr);
+        }
         EXPECT_TRUE(ElementList::Made().empty());
     }
 }
