@@ -226,11 +226,10 @@ TEST_F(SystemInHeap, AHeapThatCannotBeHadRefusesTheSystemAndLeaksNothing) {
 jxgl::scl::CBitmapFont* MakeFont(jxgl::IMemoryAllocator& heap, uint8_t encoding) {
     tools::G1NFontSpec spec;
     tools::G1NFont& font = spec.fonts.emplace_back();
-    font.glyphs.resize(2);
-    font.glyphs[1] = {4, 4, 0, 4, 4, 0, 0, 4, 0, encoding};
-    font.map['!'] = 1;
+    font.glyphs.push_back({4, 4, 0, 4, 4, 0, 0, 4, uint32_t{encoding} << 28});
+    font.map.push_back({'!', 1});
     spec.pool.assign(16, 0x80);
-    const std::vector<uint8_t> file = tools::BuildG1NFont(spec);
+    const std::vector<uint8_t> file = tools::WriteG1NFont(spec);
     jxgl::CMemoryInputStream stream;
     jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
     return static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap));
@@ -249,8 +248,8 @@ TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
         // sanitizer bounds one by one).
         test::SystemHeap bounded;
         tools::G1NFontSpec spec;
-        spec.fonts.emplace_back().glyphs.resize(1);
-        std::vector<uint8_t> file = tools::BuildG1NFont(spec);
+        spec.fonts.emplace_back();
+        std::vector<uint8_t> file = tools::WriteG1NFont(spec);
         const uint32_t far = static_cast<uint32_t>(file.size()) - 8;
         std::memcpy(file.data() + 32, &far, 4);
         jxgl::CMemoryInputStream stream;
@@ -262,7 +261,7 @@ TEST(BitmapFont, EightBitIsReadFromTheExclamationMarkOfFontZero) {
         EXPECT_EQ(bounded.liveBlocks, 0);
     }
     tools::G1NFontSpec empty;   // no font at all
-    const std::vector<uint8_t> file = tools::BuildG1NFont(empty);
+    const std::vector<uint8_t> file = tools::WriteG1NFont(empty);
     jxgl::CMemoryInputStream stream;
     jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
     auto* font = static_cast<jxgl::scl::CBitmapFont*>(jxgl::scl::LoadBitmapFont(stream, &heap.heap));
