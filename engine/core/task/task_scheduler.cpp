@@ -324,15 +324,19 @@ std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
         if (!worker->WorkUntilIdle()) break;
         fruitless = worker->tasksRun != ranBefore ? 0 : (fruitless < kWorkerBackOffLimit ? fruitless + 1 : fruitless);
         // Work often follows within microseconds (the next node of a frame): look a few
-        // times before paying for a sleep and a wake. A worker whose last passes took
-        // nothing from the work it saw (its owner keeps the lists busy) looks less often,
-        // since every look moves the owner's list line away from it.
+        // times before paying for a sleep and a wake.
         bool found = false;
         for (std::uint32_t spin = 0; spin < kWorkerSpinChecks && !found; ++spin) {
-            for (std::uint32_t pause = 0; pause <= fruitless; ++pause) YieldThread();
+            YieldThread();
             found = worker->SeesReadyWork();
         }
-        if (found) continue;
+        if (found) {
+            // A worker whose last passes took nothing from the work it saw (its owner keeps
+            // the lists busy) tries again less often, since every try moves the owner's list
+            // line away from it; with nothing in sight it goes to sleep as soon as before.
+            for (std::uint32_t pause = 0; pause < fruitless; ++pause) YieldThread();
+            continue;
+        }
         thread->waitWord.fetch_or(1u, std::memory_order_seq_cst);
         // A task pushed just before the wait bit was set found no sleeper to wake: look again.
         if (worker->SeesReadyWork() ||
