@@ -8,17 +8,26 @@
 #include "app/display_modes.h"
 #include "app/game_systems.h"
 #include "app/movie_paths.h"
+#include "app/startup.h"
 #include "app/window_proc.h"
+#include "engine/core/base/bit_lock.h"
+#include "engine/core/database/database_chain.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
+#include "engine/file/fs/file_system.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/system/quon_system_run.h"
 #include "engine/movie/movie_manager.h"
+#include "engine/sound/sound_library.h"
 #include "game/view/graphics_settings.h"
+#include "platform/os/system_info.h"
+#include "platform/os/time.h"
 #include "platform/store/store.h"
 #include "platform/window/window_system.h"
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 
 CVantorApplication g_application;
@@ -39,6 +48,8 @@ const char* DescribeRunEnd(ERunEnd end) {
     case ERunEnd::WindowClosed: return "the window was closed and the frame loop ended";
     case ERunEnd::QuitRequested: return "a quit message ended the frame loop";
     case ERunEnd::FrameLimit: return "the frame limit was reached";
+    case ERunEnd::NoSoundDevice: return "no sound device: the start-up asked the window to close (code 3)";
+    case ERunEnd::GraphEnded: return "the frame task graph finished";
     }
     return "unknown";
 }
@@ -48,6 +59,9 @@ namespace application {
 /// The time counter, or 0 before the core services exist.
 uint64_t Now() { return jxgl::EngineServices() != nullptr ? static_cast<uint64_t>(jxgl::GetTimeCounter()) : 0; }
 
+/// The frame pacing's waits: whole milliseconds while more than two remain, then yields.
+constexpr uint64_t kSleepMarginMilliseconds = 2;
+
 } // namespace application
 
 bool CVantorApplication::Initialize() {
@@ -55,50 +69,160 @@ bool CVantorApplication::Initialize() {
     framesPresented = 0;
     closingFrames = 0;
     loopStopped = false;
+    soundClosePosted = false;
+    m_limitPosted = false;
+    m_lastPacedFrame = 0;
+    frameTicksTotal = frameTicksWorst = 0;
+    frameTickSamples = 0;
     runEnd = ERunEnd::NotRun;
+    startupReport = SStartupReport{};
     requestFlags.store(0, std::memory_order_relaxed);
-    std::strncpy(assetRoot, "./asset/release", sizeof assetRoot - 1);
+    const auto started = std::chrono::steady_clock::now();
+    const bool ready = RunStartup();
+    startupReport.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    // A start-up that failed half-way stops the threads it started and gives back what it
+    // made while the heaps still exist; the process entry only tears down its own part.
+    if (!ready) Shutdown();
+    return ready;
+}
+
+bool CVantorApplication::RunStartup() {
+    // 1. The engine system (its core services with the engine file system), with the
+    // application as its frame graph's callback handler.
+    jxgl::InstallFileSystemHooks();
+    system = CreateEngineSystem(this, engineObjects);
+    if (system == nullptr) {
+        startupReport.failedStep = EStartupStep::EngineSystem;
+        return false;
+    }
+    engineArena = EngineArena();
+    if (quon::CFrameRendererBase* renderer = quon::GetFrameRenderer(system)) renderer->SetTaskCallbackHandler(this);
+    databaseChain = std::make_unique<quon::CDatabaseChain>(system);
+    system->SetDatabaseChain(databaseChain.get());
     if (jxgl::CCoreServices* services = jxgl::EngineServices()) {
-        StartMeters(static_cast<uint64_t>(services->GetCounterFrequency()));
-        if (renderLock == nullptr) renderLock = jxgl::CreateLockObject(services);
+        counterFrequency = static_cast<uint64_t>(services->GetCounterFrequency());
+    }
+    // 2. The global game systems.
+    if (!StartGameSystems(g_gameSystems)) {
+        startupReport.failedStep = EStartupStep::GameSystems;
+        return false;
+    }
+    // 4.-5. The roots and the start-up data.
+    SStartupRoots roots;
+    FillStartupRoots(roots);
+    std::snprintf(assetRoot, sizeof assetRoot, "%s", roots.buffers[0]);
+    if (!LoadStartupData(*this, system, roots)) return false;
+    // 6.-7.
+    if (renderLock == nullptr) renderLock = jxgl::CreateLockObject(jxgl::EngineServices());
+    if (!StartGameSystemsLate(g_gameSystems)) {
+        startupReport.failedStep = EStartupStep::GameSystemsLate;
+        return false;
+    }
+    // 8. Without a working sound device the game cannot go on: the window is asked to close
+    // (the window procedure tells the user), and the run ends through the close protocol.
+    if (!quon::IsSoundDeviceUsable()) {
+        soundClosePosted = true;
+        if (windowSystem != nullptr && g_appSettings != nullptr && g_appSettings->hWnd != nullptr) {
+            windowSystem->PostMessage(g_appSettings->hWnd, platform::WM_CLOSE,
+                                      static_cast<uint64_t>(CloseRequestCode::NoSoundDevice), 0);
+        }
     }
     return true;
 }
 
 void CVantorApplication::Run() {
-    platform::IWindowSystem* windows = windowSystem;
-    if (windows == nullptr) return;
-    bool limitPosted = false;
-    for (;;) {
-        OnFrameBegin(nullptr, system);
-        ++framesRun;
-        OnRenderFrameBegin();
-        OnRenderFrameEnd();
-
-        if (loopStopped) {
-            const bool windowGone = g_appSettings == nullptr || g_appSettings->hWnd == nullptr;
-            runEnd = windowGone ? ERunEnd::WindowClosed : ERunEnd::QuitRequested;
-            return;
-        }
-        if (frameLimit != 0 && framesRun >= frameLimit && !limitPosted) {
-            // The limit closes the game the way the user would, so the close protocol runs.
-            limitPosted = true;
-            const bool posted = g_appSettings != nullptr && g_appSettings->hWnd != nullptr &&
-                                windows->PostMessage(g_appSettings->hWnd, platform::WM_CLOSE,
-                                                     static_cast<uint64_t>(CloseRequestCode::User), 0);
-            if (!posted) {
-                runEnd = ERunEnd::FrameLimit;
-                return;
-            }
-        }
+    if (system == nullptr) return;
+    quon::SMainLoopParams params = quon::MakeApplicationLoopParams(platform::os::GetProcessorCount());
+    params.taskGraphHash = kFrameTaskGraphFile;
+    params.renderGraphHash = kFrameRenderGraphFile;
+    params.taskProfiling = false;
+    params.renderProfiling = false;
+    params.resourceWorkerIndex = -1;
+    params.basePriority = 0;
+    system->Run(params);
+    if (loopStopped.load(std::memory_order_acquire)) {
+        const bool windowGone = g_appSettings == nullptr || g_appSettings->hWnd == nullptr;
+        if (soundClosePosted) runEnd = ERunEnd::NoSoundDevice;
+        else runEnd = windowGone ? ERunEnd::WindowClosed : ERunEnd::QuitRequested;
+    } else {
+        runEnd = ERunEnd::GraphEnded;
     }
 }
 
 void CVantorApplication::Shutdown() {
-    ReleaseHeldObjects();
+    // 1.-2.
+    StopGameSystemsEarly(g_gameSystems);
     if (renderLock != nullptr) {
         renderLock->Release();
         renderLock = nullptr;
+    }
+    // 3.-4.
+    ReleaseFrameObjects(*this, system);
+    ReleaseStartupObjects(*this, system);
+    // 5.-8. The game systems, then the engine (its shutdown drains the database chain, which
+    // goes after it), then the arena.
+    StopGameSystems(g_gameSystems);
+    if (system != nullptr) {
+        if (quon::CFrameRendererBase* renderer = quon::GetFrameRenderer(system)) {
+            renderer->SetTaskCallbackHandler(nullptr);
+        }
+    }
+    DestroyEngineSystem(engineObjects);
+    databaseChain.reset();
+    if (engineArena != nullptr) {
+        FreeEngineArena();
+        engineArena = nullptr;
+    }
+    system = nullptr;
+}
+
+void CVantorApplication::ExecuteOnPreBeginRegisterLight(quon::CTaskContext* /*task*/, quon::CQuonSystem* /*system*/,
+                                                        quon::CObjectRecord** /*view*/) {
+    RefreshViewContextFlags();
+    viewCallbacks.fetch_add(1, std::memory_order_relaxed);
+}
+
+void CVantorApplication::ExecuteTimed(quon::CTaskContext* task, quon::CQuonSystem* frameSystem, uint32_t timing) {
+    if (timing != kFrameBeginTiming) return;
+    PaceFrame(counterFrequency);
+    OnFrameBegin(task, frameSystem);
+    CountFrame();
+}
+
+void CVantorApplication::PaceFrame(uint64_t ticksPerSecond) {
+    const uint64_t rate = g_frameRate.rate[0] != 0 ? g_frameRate.rate[0] : 60;
+    const uint64_t period = ticksPerSecond / rate;
+    uint64_t now = application::Now();
+    if (period != 0 && m_lastPacedFrame != 0) {
+        const uint64_t margin = ticksPerSecond / 1000 * application::kSleepMarginMilliseconds;
+        while (now >= m_lastPacedFrame && now - m_lastPacedFrame < period) {
+            if (period - (now - m_lastPacedFrame) > margin) platform::os::Sleep(1);
+            else quon::YieldThread();
+            now = application::Now();
+        }
+    }
+    m_lastPacedFrame = now;
+}
+
+void CVantorApplication::CountFrame() {
+    const uint32_t frames = framesRun.fetch_add(1, std::memory_order_acq_rel) + 1;
+    if (frames > 1) {
+        const uint64_t ticks = lastFrameBeginTime - m_lastFrameBeginForReport;
+        frameTicksTotal += ticks;
+        if (ticks > frameTicksWorst) frameTicksWorst = ticks;
+        ++frameTickSamples;
+    }
+    m_lastFrameBeginForReport = lastFrameBeginTime;
+    // The limit closes the game the way the user would, so the close protocol runs.
+    if (frameLimit != 0 && frames >= frameLimit && !m_limitPosted) {
+        m_limitPosted = true;
+        const bool posted = windowSystem != nullptr && g_appSettings != nullptr && g_appSettings->hWnd != nullptr &&
+                            windowSystem->PostMessage(g_appSettings->hWnd, platform::WM_CLOSE,
+                                                      static_cast<uint64_t>(CloseRequestCode::User), 0);
+        if (!posted) {
+            loopStopped = true;
+            if (system != nullptr) system->MainLoop().Quit();
+        }
     }
 }
 

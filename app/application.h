@@ -2,6 +2,19 @@
 // CVantorApplication: the game's application object. The process entry calls Initialize,
 // then Run and Shutdown when Initialize succeeded.
 //
+// Initialize creates the engine system, starts the global game systems, loads the start-up
+// data (startup.h: every type, the packages, the display, the three database waves and the
+// held objects), starts the late game systems and checks the sound device (none: a close
+// request with code 3). An Initialize that fails tears down whatever it had made, threads
+// included, before it answers false. Run hands the main thread to the engine's main loop on
+// the frame task graph 0xBD13A52E and the render graph 0x4C54A89C; Shutdown undoes
+// Initialize in reverse.
+//
+// The application is the frame task graph's callback handler: the graph's application-
+// callback node with timing value 1 (kFrameBeginTiming) opens every engine frame with
+// OnFrameBegin, after pacing the frame to the frame rate; the untimed node is the view
+// callback.
+//
 // Besides being the engine's application it is the game's process-wide context: game code
 // reads the system pointer, the frame step, the stage byte, the held object references and
 // the request word directly.
@@ -11,13 +24,18 @@
 // the render meter). A WM_QUIT seen by the frame end sets request bit 0x1; the next frame
 // begin stops the main loop.
 
+#include "app/engine_setup.h"
 #include "app/frame_timing.h"
 #include "app/object_ref_group.h"
+#include "app/startup.h"
+#include "engine/core/database/database_chain.h"
 #include "engine/core/services/frame_meter.h"
+#include "engine/core/task/task_callback_handler.h"
 #include "engine/render/render_application.h"
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 namespace platform {
 class IWindowSystem;
@@ -29,9 +47,11 @@ class IInputSystem;
 namespace quon {
 class CQuonSystem;
 class CTaskContext;
+struct CResourceHeader;
 }
 namespace jxgl {
 class CLockObject;
+class CTexture;
 }
 
 /// Bits of CVantorApplication::requestFlags.
@@ -117,16 +137,29 @@ enum class ERunEnd : uint8_t {
     WindowClosed,   ///< the close protocol destroyed the window and WM_QUIT arrived
     QuitRequested,  ///< WM_QUIT arrived without the window being destroyed first
     FrameLimit,     ///< the frame limit given at start-up was reached
+    NoSoundDevice,  ///< start-up found no sound device and asked the window to close (code 3)
+    GraphEnded,     ///< the frame task graph finished by itself
 };
 
-class CVantorApplication final : public quon::impl_jxgl::IApplication {
+/// The timing value of the application-callback node that opens every engine frame.
+inline constexpr uint32_t kFrameBeginTiming = 1;
+
+class CVantorApplication final : public quon::impl_jxgl::IApplication, public quon::ITaskCallbackHandler {
 public:
-    /// Sets up the application; false skips Run and Shutdown.
+    /// Creates the engine and loads the start-up data (see the file comment); false skips Run
+    /// and Shutdown, with everything it made already torn down.
     bool Initialize();
-    /// Runs the frame loop until the window is gone or WM_QUIT arrives.
+    /// Runs the engine's main loop until the frame graph stops (the quit bit, a finished graph).
     void Run();
-    /// Tears down what Initialize set up.
+    /// Tears down what Initialize set up, in reverse; safe on a partial start-up and again.
     void Shutdown();
+
+    /// The untimed application-callback node (the view callback): refreshes the view flags.
+    void ExecuteOnPreBeginRegisterLight(quon::CTaskContext* task, quon::CQuonSystem* system,
+                                        quon::CObjectRecord** view) override;
+    /// A timed application-callback node: kFrameBeginTiming paces the frame to the frame
+    /// rate and runs OnFrameBegin; other values do nothing.
+    void ExecuteTimed(quon::CTaskContext* task, quon::CQuonSystem* system, uint32_t timing) override;
 
     /// Atomically sets bits of the request word.
     void SetRequest(uint32_t bits) { requestFlags.fetch_or(bits, std::memory_order_acq_rel); }
@@ -188,6 +221,19 @@ public:
     bool HoldsNoObjects() const;
 
     quon::CQuonSystem* system = nullptr;
+    /// What CreateEngineSystem made (kept for DestroyEngineSystem).
+    SEngineObjects engineObjects;
+    /// The loaded database chain of the system (made with the system, freed after it).
+    std::unique_ptr<quon::CDatabaseChain> databaseChain;
+    /// The package analyzer block (startup.cpp), from the system's main allocator.
+    void* packageAnalyzer = nullptr;
+    /// The resources held for the whole run.
+    quon::CResourceHeader** preloadedResources = nullptr;
+    uint32_t preloadedCount = 0;
+    /// The 2x1 unordered-access texture.
+    jxgl::CTexture* tinyUavTexture = nullptr;
+    /// What the start-up did (run report).
+    SStartupReport startupReport;
     /// Request and state bits; other threads read them, so every change is atomic.
     std::atomic<uint32_t> requestFlags{0};
     SObjectRefEntry sharedObject;
@@ -226,7 +272,16 @@ public:
     /// Frames whose graphics were presented to the window.
     uint32_t framesPresented = 0;
     /// Set when a frame begin saw the quit bit; the loop ends after this turn.
-    bool loopStopped = false;
+    std::atomic<bool> loopStopped{false};
+    /// Set when Initialize asked the window to close for want of a sound device.
+    bool soundClosePosted = false;
+    /// Engine frames: time between frame begins (ticks of counterFrequency).
+    uint64_t frameTicksTotal = 0;
+    uint64_t frameTicksWorst = 0;
+    uint32_t frameTickSamples = 0;
+    uint64_t counterFrequency = 0;
+    /// Calls of the view callback.
+    std::atomic<uint32_t> viewCallbacks{0};
 
     // Shell-side run state (set by the process entry, read for the run report).
     platform::IWindowSystem* windowSystem = nullptr;
@@ -235,13 +290,19 @@ public:
     /// The store platform whose callbacks the frame end runs (may be null).
     platform::IStore* store = nullptr;
     uint32_t frameLimit = 0;     ///< 0: no limit; at the limit a user close request is posted
-    uint32_t framesRun = 0;
+    std::atomic<uint32_t> framesRun{0};  ///< engine frames begun
     uint32_t closingFrames = 0;  ///< frames since g_appClosing was seen
     ERunEnd runEnd = ERunEnd::NotRun;
 
 private:
     bool SetHold(uint32_t bit, bool hold);
     void ApplyCameraLayout(uint32_t layoutHash);
+    bool RunStartup();
+    void PaceFrame(uint64_t ticksPerSecond);
+    void CountFrame();
+    uint64_t m_lastPacedFrame = 0;
+    uint64_t m_lastFrameBeginForReport = 0;
+    bool m_limitPosted = false;
 };
 
 /// One line for the run report.

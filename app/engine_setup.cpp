@@ -1,6 +1,7 @@
 // The engine set-up and teardown (engine_setup.h).
 
 #include "app/engine_setup.h"
+#include "app/app_renderer.h"
 
 #include "app/app_globals.h"
 #include "app/app_settings.h"
@@ -195,7 +196,6 @@ quon::CQuonSystem* CreateEngineSystem(quon::impl_jxgl::IApplication* application
         g_arena = GetAppHeap(6).AllocateAligned(kEngineArenaSize, 16, SAllocTag{kGameRequester, 0, nullptr});
         if (g_arena == nullptr) return nullptr;
     }
-    static quon::impl_jxgl::setup_util::CRendererCreator<quon::impl_jxgl::CVantorRenderer> s_baseCreator;
     static const SGameEngineRecords s_records;
     SEngineSetup setup;
     FillGameEngineSetup(setup, s_records);
@@ -204,7 +204,7 @@ quon::CQuonSystem* CreateEngineSystem(quon::impl_jxgl::IApplication* application
     FillDeviceSetupRecord(deviceSetup, g_appSettings);
     if (g_appSettings != nullptr) DetectMonitor(*g_appSettings);
     setup.deviceSetup = &deviceSetup;
-    setup.rendererCreator = &s_baseCreator;
+    setup.rendererCreator = &g_rendererCreator;  // the game's renderer
     setup.arenaBase = g_arena;
     setup.application = application;
     quon::CQuonSystem* system = CreateSystemFromSetup(setup, objects);

@@ -1,18 +1,26 @@
 // The program: reads its switches, builds the platform and hands over to the process entry.
 //
-//   ironvale [--headless] [--gpu] [--run-report] [--frames N] [--close-after-frames N] [game arguments]
+//   ironvale [--headless] [--gpu] [--no-sound] [--run-report] [--frames N] [--close-after-frames N]
+//            [game arguments]
 //
 // Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, gpu, frames,
 // close_after_frames) and IRONVALE_HEADLESS=1; the command line wins. The graphics backend:
 // a desktop run draws with OpenGL and presents into the game's window; --headless keeps the
 // null backend unless --gpu (or gpu=1) asks for pixels, which a headless run makes through
 // EGL without ever opening a window. When GL cannot start, the program says why in one line
-// and ends. Every argument that is not a switch of the program is passed on to the game
+// and ends. The sound library plays silently (no sound device is opened); --no-sound leaves it
+// out, and the game then closes at once as it does on a machine without a sound device.
+// --frames N closes the game after N engine frames; the run report (--run-report) says how
+// the run went. Every path the game defines exits 0, so only the report tells them apart. Every argument that is not a switch of the program is passed on to the game
 // ("+connect_lobby 42").
 
+#include "app/application.h"
 #include "app/process_entry.h"
+#include "app/startup.h"
 #include "engine/gfx/device/device_params.h"
+#include "engine/sound/sound_library.h"
 #include "platform/gpu/gl_gpu_device.h"
+#include "platform/os/system_info.h"
 #include "platform/platform.h"
 
 #include <cstdio>
@@ -27,6 +35,7 @@ struct SProgramOptions {
     bool headless = false;
     bool gpu = false;
     bool runReport = false;
+    bool noSound = false;
     unsigned frames = 0;
     unsigned closeAfterFrames = 0;
     std::string gameArguments;
@@ -74,6 +83,8 @@ bool ParseArguments(int argc, char** argv, SProgramOptions& options) {
             options.gpu = true;
         } else if (arg == "--run-report") {
             options.runReport = true;
+        } else if (arg == "--no-sound") {
+            options.noSound = true;
         } else if ((arg == "--frames" || arg == "--close-after-frames") && i + 1 < argc) {
             unsigned& target = arg == "--frames" ? options.frames : options.closeAfterFrames;
             if (!ParseCount(argv[++i], target)) {
@@ -98,6 +109,30 @@ platform::HResult CreateGlBackend(platform::gpu::IGpuDevice** out) {
     *out = platform::gpu::CreateGlGpuDevice(g_glOptions, &error);
     if (*out == nullptr) std::fprintf(stderr, "ironvale: the OpenGL backend cannot start: %s\n", error.c_str());
     return *out != nullptr ? platform::S_OK : platform::E_FAIL;
+}
+
+void PrintRunReport(bool headless, const std::string& graphics, const SProcessEntryResult& result, int code) {
+    const CVantorApplication& app = g_application;
+    const SStartupReport& startup = app.startupReport;
+    const double frequency = app.counterFrequency != 0 ? static_cast<double>(app.counterFrequency) : 1.0;
+    const double average =
+        app.frameTickSamples != 0 ? static_cast<double>(app.frameTicksTotal) / app.frameTickSamples / frequency : 0.0;
+    std::printf("ironvale run report\n");
+    std::printf("  backends:        %s\n", headless ? "headless" : "desktop");
+    std::printf("  graphics:        %s\n", graphics.c_str());
+    std::printf("  start-up:        %.3f s\n", startup.seconds);
+    std::printf("  types:           %u registered\n", startup.typeRegistrations);
+    std::printf("  packages:        %u opened\n", startup.packagesOpened);
+    std::printf("  databases:       %u loaded in %u of 3 waves\n", startup.databasesLoaded, startup.wavesLoaded);
+    std::printf("  objects held:    %u\n", startup.objectsResolved);
+    std::printf("  engine frames:   %u\n", result.framesRun);
+    std::printf("  presented:       %u\n", result.framesPresented);
+    std::printf("  frame time:      %.2f ms average, %.2f ms worst\n", average * 1000.0,
+                static_cast<double>(app.frameTicksWorst) / frequency * 1000.0);
+    std::printf("  ended:           %s\n", result.howItEnded.c_str());
+    std::printf("  peak memory:     %.1f MiB resident\n",
+                static_cast<double>(platform::os::GetPeakResidentBytes()) / (1024.0 * 1024.0));
+    std::printf("  exit code:       %d\n", code);
 }
 
 } // namespace
@@ -131,19 +166,16 @@ int main(int argc, char** argv) {
         {.headless = options.headless, .closeAfterFrames = options.closeAfterFrames}, &notice);
     if (!notice.empty()) std::fprintf(stderr, "ironvale: %s\n", notice.c_str());
 
+    static quon::CSilentSoundLibrary s_soundLibrary;
+    quon::g_soundSystem = options.noSound ? nullptr : s_soundLibrary.System();
+
     SProcessEntryConfig config;
     config.frameLimit = options.frames;
     SProcessEntryResult result;
     const int code = WinMain(platform, config, options.gameArguments.c_str(), result);
+    quon::g_soundSystem = nullptr;
 
-    if (options.runReport) {
-        std::printf("ironvale run report\n");
-        std::printf("  backends:   %s\n", platform.headless ? "headless" : "desktop");
-        std::printf("  graphics:   %s\n", useGl ? ("OpenGL 4.5 on " + glRenderer).c_str() : "null device");
-        std::printf("  frames run: %u\n", result.framesRun);
-        std::printf("  presented:  %u\n", result.framesPresented);
-        std::printf("  ended:      %s\n", result.howItEnded.c_str());
-        std::printf("  exit code:  %d\n", code);
-    }
+    if (options.runReport) PrintRunReport(platform.headless, useGl ? ("OpenGL 4.5 on " + glRenderer) : "null device",
+                                          result, code);
     return code;
 }

@@ -221,12 +221,15 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
                 g_application.Run();
                 g_application.Shutdown();
                 result.end = EProcessEnd::Ran;
-                result.framesRun = g_application.framesRun;
+                result.framesRun = g_application.framesRun.load();
                 result.framesPresented = g_application.framesPresented;
                 result.howItEnded = DescribeRunEnd(g_application.runEnd);
             } else {
                 result.end = EProcessEnd::InitializeFailed;
-                result.howItEnded = "the application did not initialise";
+                const EStartupStep step = g_application.startupReport.failedStep;
+                result.howItEnded = step == EStartupStep::None
+                                        ? std::string("the application did not initialise")
+                                        : std::string("the start-up failed: ") + DescribeStartupStep(step);
             }
         }
     }

@@ -3,6 +3,7 @@
 #include "app/startup_types.h"
 
 #include "engine/core/catalogue/register_all_type_infos.h"
+#include "engine/core/data/rig_native_function.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_object_types.h"
@@ -50,5 +51,6 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
         return RefuseStartupTypes(system, "the catalogue registration");
     }
     if (!quon::RegisterCodeObjectTypeInfo(system)) return RefuseStartupTypes(system, "the script code type");
+    if (!quon::RegisterRealtimeRigFunctions(system)) return RefuseStartupTypes(system, "the realtime rig functions");
     return system->CloseTypeRegistration();
 }

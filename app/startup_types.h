@@ -8,7 +8,8 @@
 // In order: the script layer's types are installed into the type catalogue (so the bulk
 // registration publishes them, not stand-ins), the registry opens for 2048 types, the
 // debug-log user-data type, every catalogued type with the options {1, 0, 1}, the script
-// code type, and the registry closes. A refused step closes the registry and answers false.
+// code type, the seven realtime rig functions, and the registry closes. A refused step
+// closes the registry and answers false.
 
 namespace quon {
 class CQuonSystem;

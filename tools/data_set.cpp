@@ -1,5 +1,7 @@
 #include "tools/data_set.h"
 
+#include "tools/startup_data_writer.h"
+
 #include <fstream>
 #include <stdexcept>
 #include <string>
@@ -34,6 +36,7 @@ void WriteDemoDataSet(const std::filesystem::path& folder) {
     for (const char* sub : {"asset/release", "movie", "dlc_data"}) {
         std::filesystem::create_directories(folder / sub);
     }
+    WriteStartupData(folder / "asset/release");
     WriteTextFile(folder / "ironvale.cfg",
                   "# Ironvale program settings for the demo data set.\n"
                   "headless=1\n"

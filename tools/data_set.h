@@ -18,7 +18,8 @@ void WriteFileWhole(const std::filesystem::path& path, std::span<const uint8_t> 
 void WriteTextFile(const std::filesystem::path& path, std::string_view text);
 
 /// The built-in demo data set: the folders the program expects ("./asset/release",
-/// "./movie", "./dlc_data") and the program's configuration for a headless run.
+/// "./movie", "./dlc_data"), the start-up data in "./asset/release" (startup_data_writer.h)
+/// and the program's configuration for a headless run.
 void WriteDemoDataSet(const std::filesystem::path& folder);
 
 } // namespace tools

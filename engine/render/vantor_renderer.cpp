@@ -103,9 +103,14 @@ void CVantorRenderer::UnlockRender() { m_renderLock.store(false, std::memory_ord
 
 bool CVantorRenderer::KickRenderJob(CQuonSystem* system, IRenderJobSource* source, std::uint8_t serial,
                                     IRenderJob* job, bool flag) {
-    (void)system, (void)source, (void)flag;
+    (void)source, (void)flag;
     if (job != nullptr) job->MarkTaken();
     m_kickedSerial = serial;
+    // The serial never reads 0, so the first frame always renders.
+    const std::uint8_t frame = system != nullptr ? system->GetFrameSerial() : serial;
+    if (job == nullptr && frame == m_renderedFrame) return false;
+    m_renderedFrame = frame;
+    if (BeginFrame(frame, 0, nullptr)) EndFrame(frame, 0, 0, nullptr);
     return true;
 }
 

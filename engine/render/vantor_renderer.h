@@ -137,6 +137,14 @@ public:
     virtual void EndFrame(uint32_t frame, uint32_t valueA, uint32_t valueB, void* frameData);
     /// A render node of the graph is about to run; the base does nothing.
     virtual void OnRenderNode(void* node) { (void)node; }
+    /// Stores the region variant the renderer picks region-specific objects by; false (and
+    /// nothing stored) for 0.
+    bool SetRegionVariant(uint32_t variantHash) {
+        if (variantHash == 0) return false;
+        m_regionVariant = variantHash;
+        return true;
+    }
+    uint32_t RegionVariant() const { return m_regionVariant; }
     /// Set-up with the display values; the base accepts it.
     virtual bool SetUp(uint32_t valueA, uint32_t valueB, uint32_t valueC, const void* setup, const void* companion);
 
@@ -147,7 +155,10 @@ public:
     void OnTypesRegistered(CQuonSystem* system) override { (void)system; }
     /// Not busy: a kicked job is taken at once.
     bool IsBusy() override { return false; }
-    /// Takes the job: marks it taken and keeps its serial.
+    /// Takes the job (marks it taken and keeps its serial) and renders a frame: BeginFrame,
+    /// then EndFrame, once for each frame the frame graph finished (the system's frame serial
+    /// moved) or for a fresh job. Answers false when there was nothing new to render, so the
+    /// main loop sleeps.
     bool KickRenderJob(CQuonSystem* system, IRenderJobSource* source, std::uint8_t serial, IRenderJob* job,
                        bool flag) override;
 
@@ -183,6 +194,8 @@ private:
     uint32_t m_framesBegun = 0;
     uint32_t m_framesEnded = 0;
     std::uint8_t m_kickedSerial = 0;
+    std::uint8_t m_renderedFrame = 0;  // the system's frame serial at the last rendered frame
+    uint32_t m_regionVariant = 0;
 };
 
 /// The renderer that the render object types intern their values in and queue their GPU

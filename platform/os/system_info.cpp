@@ -1,4 +1,4 @@
-// Machine and process facts over sched_getaffinity, getcwd and chdir.
+// Machine and process facts over sched_getaffinity, /proc/self/status, getcwd and chdir.
 
 #include "platform/os/system_info.h"
 
@@ -7,7 +7,10 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <string>
 #include <sched.h>
 #include <unistd.h>
 
@@ -23,6 +26,26 @@ std::uint32_t GetProcessorCount() {
     const long online = sysconf(_SC_NPROCESSORS_ONLN);
     return online > 0 ? static_cast<std::uint32_t>(online) : 1;
 }
+
+namespace {
+
+/// The number after "<field>:" in /proc/self/status, or 0.
+std::uint64_t ReadStatusField(const char* field) {
+    std::ifstream in("/proc/self/status");
+    const std::string prefix = std::string(field) + ":";
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.compare(0, prefix.size(), prefix) != 0) continue;
+        return std::strtoull(line.c_str() + prefix.size(), nullptr, 10);
+    }
+    return 0;
+}
+
+} // namespace
+
+std::uint64_t GetPeakResidentBytes() { return ReadStatusField("VmHWM") * 1024; }
+
+std::uint32_t GetProcessThreadCount() { return static_cast<std::uint32_t>(ReadStatusField("Threads")); }
 
 std::u16string GetCurrentDirectory() {
     std::string buffer(PATH_MAX, '\0');

@@ -7,6 +7,7 @@
 #include "app/app_globals.h"
 #include "app/frame_timing.h"
 #include "app/movie_paths.h"
+#include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/movie/movie_manager.h"
 #include "game/view/graphics_settings.h"
@@ -15,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <thread>
 
@@ -129,10 +131,14 @@ protected:
     ApplicationTest() {
         g_graphicsSettings = nullptr;
         app.windowSystem = &windows;
-        app.Initialize();
+        // The hooks need only the meters and the render lock of a start-up.
+        app.StartMeters(static_cast<uint64_t>(jxgl::EngineServices()->GetCounterFrequency()));
+        app.renderLock = jxgl::CreateLockObject(jxgl::EngineServices());
+        std::snprintf(app.assetRoot, sizeof app.assetRoot, "%s", kStartupAssetRoot);
     }
     ~ApplicationTest() override {
-        app.Shutdown();
+        app.ReleaseHeldObjects();
+        app.renderLock->Release();
         g_graphicsSettings = nullptr;
         SetMovieManager(nullptr);
     }

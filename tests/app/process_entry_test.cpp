@@ -16,6 +16,7 @@
 #include "platform/platform.h"
 #include "platform/store/headless_store.h"
 #include "platform/window/window_headless.h"
+#include "tests/app/demo_data_folder.h"
 
 #include <gtest/gtest.h>
 
@@ -229,16 +230,18 @@ TEST(ProcessEntry, InitializeFalseRunsNoFrameAndTearsDown) {
 }
 
 TEST(ProcessEntry, RunEndsThroughTheCloseProtocol) {
+    // The real start-up on the builder's data, with the real sizes.
+    test::DemoDataFolder data;
     EntryHarness h;
     h.windows->SetCloseAfterFrames(3);
-    SProcessEntryConfig config = h.ScaledConfig();
+    SProcessEntryConfig config;
     config.frameLimit = 1000;
     SProcessEntryResult result;
     EXPECT_EQ(WinMain(h.platform, config, "+connect_lobby 5", result), 0);
     EXPECT_EQ(result.end, EProcessEnd::Ran);
     EXPECT_EQ(g_connectLobbyId, 5u);
     EXPECT_EQ(g_application.runEnd, ERunEnd::WindowClosed);
-    // Closed at frame 3, then more than 10 closing frames before the final request.
+    // Closed at rendered frame 3, then more than 10 closing frames before the final request.
     EXPECT_GT(result.framesRun, 13u);
     EXPECT_LT(result.framesRun, 1000u);
     EXPECT_EQ(h.windows->WindowCount(), 0u);
@@ -304,10 +307,12 @@ TEST(ProcessEntry, ASecondProgramExitsAtOnceWhileTheFirstHoldsTheGuard) {
     EXPECT_FALSE(second.timedOut);
     EXPECT_EQ(second.exitCode, 0);
     EXPECT_NE(second.output.find("another instance is running"), std::string::npos) << second.output;
-    EXPECT_NE(second.output.find("frames run: 0"), std::string::npos) << second.output;
+    EXPECT_NE(second.output.find("engine frames:   0"), std::string::npos) << second.output;
 
-    // Once the first lets go, the program runs and ends through the close protocol.
+    // Once the first lets go, the program starts on the builder's data, runs and ends
+    // through the close protocol.
     first.Release();
+    test::DemoDataFolder data;
     platform::os::ProcessResult alone;
     ASSERT_TRUE(platform::os::RunProcess(
         {IRONVALE_PROGRAM, "--headless", "--run-report", "--close-after-frames", "5"}, alone));

@@ -4,6 +4,8 @@
 #include "app/startup_types.h"
 
 #include "engine/core/catalogue/type_catalogue.h"
+#include "engine/core/data/rig_native_function.h"
+#include "engine/core/object/type_path_hash.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_parameter.h"
@@ -16,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace startup_types_test {
 
 namespace {
@@ -25,8 +29,17 @@ TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) 
     quon::CQuonSystem* system = fixture.system.get();
     ASSERT_TRUE(RegisterStartupTypeInfos(system, nullptr));
     EXPECT_EQ(system->GetState() & quon::kStateRegistrationOpen, 0u) << "closed";
-    // The debug-log type, every catalogued type and the script code type.
-    EXPECT_EQ(system->GetTypeCount(), 1u + quon::kTypeCatalogueTypeInfoCount + 1u);
+    // The debug-log type, every catalogued type, the script code type and the seven rig
+    // functions: 1412 with the game's catalogue.
+    EXPECT_EQ(system->GetTypeCount(), 1u + quon::kTypeCatalogueTypeInfoCount + 1u + 7u);
+    EXPECT_EQ(system->GetTypeCount(), 1412u);
+    for (const char* name : quon::kRealtimeRigFunctionNames) {
+        const std::uint32_t hash =
+            quon::TypePathHash(std::string("TypeInfo::Object::Animation::RTRig::NativeFunction::") + name);
+        quon::ITypeInfo* type = system->GetTypeInfo(hash);
+        ASSERT_NE(type, nullptr) << name;
+        EXPECT_EQ(type->GetParentHash(0), quon::kRigNativeFunctionTypeHash) << name;
+    }
     EXPECT_NE(system->GetTypeInfo(quon::kDebugLogWriterTypeHash), nullptr);
     EXPECT_NE(system->GetTypeInfo(quon::kCodeTypeHash), nullptr);
     // The script layer's own type infos, not the catalogue's stand-ins.

@@ -3,6 +3,7 @@
 #include "engine/core/data/rig_native_function.h"
 
 #include "engine/core/object/object_container_types.h"
+#include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 
 namespace quon {
@@ -30,6 +31,32 @@ bool BindRigNativeFunction(SRigNativeFunctionReference* reference, CQuonSystem* 
 
 void CallNativeCallback(const SRigNativeFunctionReference* reference, void* a, void* b, void* c) {
     if (reference != nullptr && reference->function != nullptr) reference->function(a, b, c);
+}
+
+namespace rig_native_function {
+
+/// The rig function `index`: typed under its path, with its name's hash as both code hashes
+/// (so no two share one).
+CRealtimeRigNativeFunctionNullTypeInfo MakeRigFunction(int index) {
+    STypePathHashState state;
+    AppendTypePathHash(state, "TypeInfo::Object::Animation::RTRig::NativeFunction::");
+    AppendTypePathHash(state, kRealtimeRigFunctionNames[index]);
+    const std::uint32_t nameHash = TypePathHash(kRealtimeRigFunctionNames[index]);
+    return CRealtimeRigNativeFunctionNullTypeInfo(kRealtimeRigFunctionNames[index], state.hash, nameHash, nameHash);
+}
+
+} // namespace rig_native_function
+
+bool RegisterRealtimeRigFunctions(CQuonSystem* system) {
+    static CRealtimeRigNativeFunctionNullTypeInfo s_functions[7] = {
+        rig_native_function::MakeRigFunction(0), rig_native_function::MakeRigFunction(1),
+        rig_native_function::MakeRigFunction(2), rig_native_function::MakeRigFunction(3),
+        rig_native_function::MakeRigFunction(4), rig_native_function::MakeRigFunction(5),
+        rig_native_function::MakeRigFunction(6)};
+    for (CRealtimeRigNativeFunctionNullTypeInfo& type : s_functions) {
+        if (!RegisterTypeInfo(system, type.GetHash(), &type)) return false;
+    }
+    return true;
 }
 
 bool HasNativeCallback(const SRigNativeFunctionReference* reference) {

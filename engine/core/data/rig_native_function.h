@@ -52,6 +52,28 @@ public:
     std::uint32_t GetHash() override { return kRigNativeFunctionTypeHash; }
 };
 
+/// A native function registered at start-up before its rig program is built in: it carries
+/// its name and hashes and no function, so references to it bind to nothing and calls through
+/// them do nothing.
+class CRealtimeRigNativeFunctionNullTypeInfo final : public CRealtimeRigNativeFunctionTypeInfoBase {
+public:
+    CRealtimeRigNativeFunctionNullTypeInfo(const char* name, std::uint32_t typeHash, std::uint32_t hashWord,
+                                           std::uint32_t secondHashWord)
+        : CRealtimeRigNativeFunctionTypeInfoBase(nullptr, name, hashWord, secondHashWord), m_typeHash(typeHash) {}
+    std::uint32_t GetHash() override { return m_typeHash; }
+
+private:
+    std::uint32_t m_typeHash;
+};
+
+/// The seven rig functions of the game, in registration order.
+inline constexpr const char* kRealtimeRigFunctionNames[7] = {
+    "RTRIG_TOLVAN_ARMOR_HIPADD", "RTRIG_TOLVAN_ARMOR_MAIN",   "RTRIG_TOLVAN_MAIN",          "RTRIG_TOLVAN_MAIN2",
+    "RTRIG_TOLVAN_NORMAL_MOB",   "RTRIG_TOLVAN_NORMAL_MOBS", "RTRIG_TOLVAN_NORMAL_MOBSS"};
+/// Registers the seven rig functions, each under "TypeInfo::Object::Animation::RTRig::
+/// NativeFunction::" and its name (registry open); false at the first refusal.
+bool RegisterRealtimeRigFunctions(CQuonSystem* system);
+
 /// A reference from rig code to a native function.
 struct SRigNativeFunctionReference {
     std::uint32_t typeHash = 0;           ///< the expected function's type hash
