@@ -159,16 +159,25 @@ void CVantorApplication::Shutdown() {
     // 3.-4.
     ReleaseFrameObjects(*this, system);
     ReleaseStartupObjects(*this, system);
-    // 5.-8. The game systems, then the engine (its shutdown drains the database chain, which
-    // goes after it), then the arena.
+    // 5.-8. The game systems, the database chain, the engine, then the arena.
     StopGameSystems(g_gameSystems);
     if (system != nullptr) {
         if (quon::CFrameRendererBase* renderer = quon::GetFrameRenderer(system)) {
             renderer->SetTaskCallbackHandler(nullptr);
         }
+        // The chain works on the system's state word: it is emptied and goes while the system
+        // still exists (a load still in progress finishes first, within a bound).
+        if (databaseChain != nullptr) {
+            for (uint32_t polls = 0; !databaseChain->PollDatabaseLoading(nullptr) && polls < 11000; ++polls) {
+                if (polls >= 1000) platform::os::Sleep(1);
+                else quon::YieldThread();
+            }
+            databaseChain->Shutdown(nullptr);
+            system->SetDatabaseChain(nullptr);
+        }
     }
-    DestroyEngineSystem(engineObjects);
     databaseChain.reset();
+    DestroyEngineSystem(engineObjects);
     if (engineArena != nullptr) {
         FreeEngineArena();
         engineArena = nullptr;

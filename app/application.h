@@ -131,6 +131,71 @@ struct SFrameRateValues {
 };
 extern SFrameRateValues g_frameRate;
 
+/// An effect or sound event of the engine (dope-sheet keys, effect placeables).
+struct SEffectEventRequest {
+    uint32_t nameHash = 0;  ///< the event's name hash
+    uint32_t id = 0;        ///< the effect or sound it names
+    uint32_t flags = 0;
+};
+
+/// A voice event: the sound id in, the listener bits, volume and group value out.
+struct SVoiceEventRequest {
+    uint32_t soundId = 0;
+    uint32_t listenerBits = 0;
+    float volume = 0.0f;
+    uint32_t group = 0;
+    uint32_t playArgument = 0;
+};
+
+/// The object that receives an object scalar (its operation 30).
+class IObjectScalarTarget {
+public:
+    virtual bool ApplyScalar(uint32_t argument, uint64_t wideArgument) = 0;
+
+protected:
+    ~IObjectScalarTarget() = default;
+};
+
+/// An object scalar request: the scalar of `source` into `*out` once `target` took the
+/// arguments.
+struct SObjectScalarRequest {
+    quon::CObjectRecord* source = nullptr;
+    IObjectScalarTarget* target = nullptr;
+    uint32_t argument = 0;
+    uint64_t wideArgument = 0;
+    float* out = nullptr;
+};
+
+/// The status of a movie player, handed to the application every frame.
+struct SMovieStatus {
+    const void* player = nullptr;
+    uint32_t status = 0;
+};
+
+/// The game's services the event hooks forward to (installed by the game; any may be null).
+struct SGameEventServices {
+    bool (*requestEffect)(quon::CTaskContext* context, const SEffectEventRequest* request) = nullptr;
+    bool (*requestSound)(quon::CTaskContext* context, const SEffectEventRequest* request) = nullptr;
+    /// The hash-to-effect map: the effect data id of an event name, -1 for none.
+    int32_t (*effectIdForHash)(uint32_t nameHash) = nullptr;
+    /// The sound row of a voice (-1 for none) in the event scene (true) or the game's variant.
+    int32_t (*voiceRowFor)(uint32_t soundId, bool eventScene) = nullptr;
+    /// The SE manager's play of a sound row.
+    bool (*playVoiceRow)(uint32_t row, uint32_t playArgument) = nullptr;
+    /// The model scalar of character `index` (false: no such character).
+    bool (*characterScalar)(uint32_t index, float* value) = nullptr;
+    /// The UI framework's screen-layout resource request.
+    bool (*requestLayoutResource)(quon::CTaskContext* context, void* request, uint32_t value) = nullptr;
+};
+/// Installs (or removes, with null) the services; the caller keeps them alive.
+void SetGameEventServices(const SGameEventServices* services);
+/// The first movie player whose status the application was handed (null before any).
+const void* FirstMoviePlayer();
+
+/// The object scalar's property during an event scene, and the character index property.
+inline constexpr uint32_t kScalarPropertyName = 0x6FF9A530u;
+inline constexpr uint32_t kCharacterIndexProperty = 0x91F731C1u;
+
 /// How a run of the frame loop ended, for the run report.
 enum class ERunEnd : uint8_t {
     NotRun,         ///< Run was never called
@@ -169,6 +234,26 @@ public:
     }
     /// Whether the engine system exists (set up by the engine start-up).
     bool HasEngineSystem() const { return system != nullptr; }
+
+    /// The effect service's answer to the event (false without one).
+    bool PlayEffectEvent(quon::CTaskContext* context, const SEffectEventRequest* request);
+    /// Frees the first effect request slot of the event's effect (ids 0..7999); always true.
+    bool StopEffectEvent(quon::CTaskContext* context, const SEffectEventRequest* request);
+    /// The sound request service's answer to the event (false without one).
+    bool PlaySoundEvent(quon::CTaskContext* context, const SEffectEventRequest* request);
+    /// Moves the sound listeners to the players' views; always false.
+    bool UpdateSoundListeners();
+    /// Resolves a voice to its sound row and plays it; false over a movie, for an unknown
+    /// voice or without an SE manager.
+    bool ResolveVoiceEvent(quon::CTaskContext* context, SVoiceEventRequest* request);
+    /// The scalar of the request's source object (see application_hooks.cpp); true without a
+    /// source.
+    bool ResolveObjectScalar(quon::CTaskContext* context, SObjectScalarRequest* request);
+    /// The UI framework's screen-layout resource request (false without one).
+    bool RequestLayoutResource(quon::CTaskContext* context, void* request, uint32_t value);
+    /// A movie player's status: remembered as the first player when none was seen, handed on
+    /// while the movie manager plays.
+    void OnMovieStatus(quon::CTaskContext* context, const SMovieStatus* status);
 
     /// Renderer requests are always allowed.
     bool AllowRendererRequest(uint32_t request, uint32_t valueA, uint64_t valueB) override {
@@ -280,6 +365,9 @@ public:
     uint64_t frameTicksWorst = 0;
     uint32_t frameTickSamples = 0;
     uint64_t counterFrequency = 0;
+    /// The last movie status handed on and how many were.
+    uint32_t lastMovieStatus = 0;
+    std::atomic<uint32_t> movieStatuses{0};
     /// Calls of the view callback.
     std::atomic<uint32_t> viewCallbacks{0};
 

@@ -164,6 +164,14 @@ S_FLOAT_VECTOR4* QuaternionFromMatrix(S_FLOAT_VECTOR4* out, const S_FLOAT_MATRIX
     return out;
 }
 
+S_FLOAT_VECTOR4* QuaternionFromAxisAngle(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* axis, float angle) {
+    const S_FLOAT_VECTOR4 a = *axis;
+    float s, c;
+    SinCosApprox(angle * 0.5f, &s, &c);
+    *out = {s * a.x, s * a.y, s * a.z, c};
+    return out;
+}
+
 S_FLOAT_VECTOR4* QuaternionPower(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* q, float k) {
     const S_FLOAT_VECTOR4 in = *q;
     const float length = std::sqrt(in.x * in.x + in.y * in.y + in.z * in.z);

@@ -43,6 +43,9 @@ S_FLOAT_VECTOR4* QuaternionFromTwoVectors(S_FLOAT_VECTOR4* out, const S_FLOAT_VE
 S_FLOAT_VECTOR4* SlerpQuaternion(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* a, const S_FLOAT_VECTOR4* b, float t);
 /// The rotation quaternion of the matrix's 3x3 part, not normalised.
 S_FLOAT_VECTOR4* QuaternionFromMatrix(S_FLOAT_VECTOR4* out, const S_FLOAT_MATRIX44* m);
+/// (s·axis, c) with s, c the polynomial sine and cosine of angle / 2; the axis is used as it
+/// is (not normalised).
+S_FLOAT_VECTOR4* QuaternionFromAxisAngle(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* axis, float angle);
 /// q to the power k; a quaternion whose vector part is shorter than 1.1920929e-5 is copied.
 S_FLOAT_VECTOR4* QuaternionPower(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* q, float k);
 /// (axis, angle in radians) of q after normalising it; no rotation, and a zero or non-finite

@@ -139,4 +139,15 @@ S_FLOAT_VECTOR4* DirectionFromAngles(S_FLOAT_VECTOR4* out, float yawDegrees, flo
     return out;
 }
 
+bool IsPointInBoxLoose(const S_FLOAT_VECTOR4 box[2], const S_FLOAT_VECTOR4* point) {
+    constexpr float kTolerance = 0.0011920929f;  // bits 0x3A9C4000
+    const float* p = &point->x;
+    const float* high = &box[0].x;
+    const float* low = &box[1].x;
+    for (int axis = 0; axis < 3; ++axis) {
+        if (!(p[axis] > low[axis] - kTolerance && p[axis] < high[axis] + kTolerance)) return false;
+    }
+    return true;
+}
+
 } // namespace jxgl

@@ -51,5 +51,8 @@ bool IsVector4NaN(const S_FLOAT_VECTOR4* v);
 bool IsVector4Finite(const S_FLOAT_VECTOR4* v);
 /// normalise(-(sin yaw cos pitch), -sin pitch, -(cos yaw cos pitch)), w = 0; angles in degrees.
 S_FLOAT_VECTOR4* DirectionFromAngles(S_FLOAT_VECTOR4* out, float yawDegrees, float pitchDegrees);
+/// Whether the point lies inside the box {maximum corner, minimum corner} widened by
+/// 0.0011920929 on every side (strict comparisons, x then y then z; w is not read).
+bool IsPointInBoxLoose(const S_FLOAT_VECTOR4 box[2], const S_FLOAT_VECTOR4* point);
 
 } // namespace jxgl

@@ -39,8 +39,8 @@ const PropertyDescriptor* FindPropertyEntry(const CObjectRecord* record, std::ui
 
 namespace property_ops {
 
-/// The address of float `element` of the property, or null where the accessors refuse.
-void* FloatAddress(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element) {
+/// The address of 32-bit element `element` of the property, or null where the accessors refuse.
+void* ElementAddress(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element) {
     if (record == nullptr || entry == nullptr || element >= TypeCodeCount(entry->typeCode)) return nullptr;
     auto* base = static_cast<std::uint8_t*>(record->GetPropertyAddress(*entry));
     return base != nullptr ? base + std::uint64_t{element} * 4 : nullptr;
@@ -49,15 +49,30 @@ void* FloatAddress(const CObjectRecord* record, const PropertyDescriptor* entry,
 } // namespace property_ops
 
 bool SetPropertyFloat(CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element, float value) {
-    void* at = property_ops::FloatAddress(record, entry, element);
+    void* at = property_ops::ElementAddress(record, entry, element);
     if (at == nullptr) return false;
     std::memcpy(at, &value, 4);
     return true;
 }
 
 float GetPropertyFloat(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element) {
-    const void* at = property_ops::FloatAddress(record, entry, element);
+    const void* at = property_ops::ElementAddress(record, entry, element);
     float value = 0.0f;
+    if (at != nullptr) std::memcpy(&value, at, 4);
+    return value;
+}
+
+bool SetPropertyWord(CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element,
+                     std::uint32_t value) {
+    void* at = property_ops::ElementAddress(record, entry, element);
+    if (at == nullptr) return false;
+    std::memcpy(at, &value, 4);
+    return true;
+}
+
+std::uint32_t GetPropertyWord(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element) {
+    const void* at = property_ops::ElementAddress(record, entry, element);
+    std::uint32_t value = 0;
     if (at != nullptr) std::memcpy(&value, at, 4);
     return value;
 }

@@ -44,6 +44,12 @@ bool SetPropertyFloat(CObjectRecord* record, const PropertyDescriptor* entry, st
 /// Reads float `element` of the property; 0 where SetPropertyFloat would refuse.
 float GetPropertyFloat(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element);
 
+/// Writes 32-bit word `element` of the property (in the record itself when the entry's bit 30
+/// is set, else in the instance). False, nothing written, where SetPropertyFloat refuses.
+bool SetPropertyWord(CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element, std::uint32_t value);
+/// Reads 32-bit word `element` of the property; 0 where SetPropertyWord would refuse.
+std::uint32_t GetPropertyWord(const CObjectRecord* record, const PropertyDescriptor* entry, std::uint32_t element);
+
 /// IsDerivedFromType (type_info.h: depth first, a loop in the registry ends with false) for
 /// the sound ActiveHandles type.
 bool IsDerivedFromSoundActiveHandles(ITypeInfo* type, CQuonSystem* system);

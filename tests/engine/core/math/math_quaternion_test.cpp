@@ -177,6 +177,25 @@ TEST(QuaternionConversions, MatrixPowerAndAxisAngle) {
     ExpectVectorNear(q, {0, 0, -0.70710678f, 0.70710678f}, 1e-6f, "negative sine");
 }
 
+TEST(QuaternionFromAxisAngle, HalfAngleSineAndCosineOnTheAxisAsGiven) {
+    jxgl::S_FLOAT_VECTOR4 q;
+    const jxgl::S_FLOAT_VECTOR4 y{0, 1, 0, 9};
+    jxgl::QuaternionFromAxisAngle(&q, &y, 1.5707964f);
+    ExpectVector(q, 0, kHalf, 0, q.w, "quarter turn about Y");
+    EXPECT_NEAR(q.w, kHalf, 1e-6f);
+    // The axis is not normalised: its length scales the vector part.
+    const jxgl::S_FLOAT_VECTOR4 longX{2, 0, 0, 0};
+    jxgl::QuaternionFromAxisAngle(&q, &longX, 3.1415927f);
+    EXPECT_NEAR(q.x, 2.0f, 1e-5f);
+    EXPECT_NEAR(q.w, 0.0f, 1e-5f);
+    // Round trip through the axis-angle form.
+    jxgl::S_FLOAT_VECTOR4 axisAngle;
+    jxgl::QuaternionFromAxisAngle(&q, &y, 1.5707964f);
+    jxgl::QuaternionToAxisAngle(&axisAngle, &q);
+    EXPECT_NEAR(axisAngle.y, 1.0f, 1e-5f);
+    EXPECT_NEAR(axisAngle.w, 1.5707964f, 1e-4f);
+}
+
 }  // namespace
 
 }  // namespace math_quaternion_test

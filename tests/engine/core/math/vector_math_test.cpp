@@ -78,6 +78,26 @@ TEST(VectorMath, DirectionFromAnglesLooksDownMinusZAtRest) {
     ExpectVectorNear(*jxgl::DirectionFromAngles(&d, 0, 90), {0, -1, 0, 0}, 1e-5f, "pitch");
 }
 
+TEST(VectorMath, PointInBoxLooseWidensEveryFaceByTheTolerance) {
+    const jxgl::S_FLOAT_VECTOR4 box[2] = {{1, 2, 3, 0}, {-1, -2, -3, 0}};  // maximum corner first
+    struct Case {
+        const char* what;
+        jxgl::S_FLOAT_VECTOR4 point;
+        bool inside;
+    };
+    const Case cases[] = {
+        {"centre", {0, 0, 0, 0}, true},
+        {"0.001 beyond +x", {1.001f, 0, 0, 0}, true},
+        {"0.002 beyond +x", {1.002f, 0, 0, 0}, false},
+        {"0.001 beyond -z", {0, 0, -3.001f, 0}, true},
+        {"0.002 beyond -y", {0, -2.002f, 0, 0}, false},
+        {"exactly at max + tolerance", {1.0f + 0.0011920929f, 0, 0, 0}, false},
+        {"w is not read", {0, 0, 0, 1e30f}, true},
+        {"NaN", {std::nanf(""), 0, 0, 0}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(jxgl::IsPointInBoxLoose(box, &c.point), c.inside) << c.what;
+}
+
 }  // namespace
 
 }  // namespace vector_math_test

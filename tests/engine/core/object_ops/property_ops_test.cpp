@@ -43,7 +43,7 @@ TEST(FindSortedHashEntry, AgreesWithLowerBoundForEveryCountAndKey) {
     EXPECT_EQ(quon::FindSortedHashIndex(nullptr, 3, 1), -1);
 }
 
-TEST(PropertyFloat, RecordAndInstanceStorageWithTheElementCountEnforced) {
+TEST(PropertyFloat, FloatsAndWordsInRecordAndInstanceWithTheElementCountEnforced) {
     float instance[4] = {1, 2, 3, 4};
     quon::CObjectRecord record;
     record.instance = instance;
@@ -76,6 +76,12 @@ TEST(PropertyFloat, RecordAndInstanceStorageWithTheElementCountEnforced) {
     EXPECT_TRUE(quon::SetPropertyFloat(&record, b, 1, 2.5f));
     EXPECT_FLOAT_EQ(quon::GetPropertyFloat(&record, b, 1), 2.5f);
     EXPECT_FALSE(quon::SetPropertyFloat(&record, b, 2, 1.0f));
+    // The word forms share the place and the bound.
+    EXPECT_TRUE(quon::SetPropertyWord(&record, b, 0, 0xC0FFEEu));
+    EXPECT_EQ(quon::GetPropertyWord(&record, b, 0), 0xC0FFEEu);
+    EXPECT_EQ(quon::GetPropertyWord(&record, a, 1), 0x40400000u) << "the bits of 3.0f";
+    EXPECT_FALSE(quon::SetPropertyWord(&record, b, 2, 7u));
+    EXPECT_EQ(quon::GetPropertyWord(&record, b, 2), 0u);
     EXPECT_EQ(record.typeInfo, nullptr) << "nothing past the property was written";
 
     record.instance = nullptr;
