@@ -181,8 +181,11 @@ TEST(QuaternionFromAxisAngle, HalfAngleSineAndCosineOnTheAxisAsGiven) {
     jxgl::S_FLOAT_VECTOR4 q;
     const jxgl::S_FLOAT_VECTOR4 y{0, 1, 0, 9};
     jxgl::QuaternionFromAxisAngle(&q, &y, 1.5707964f);
-    ExpectVector(q, 0, kHalf, 0, q.w, "quarter turn about Y");
-    EXPECT_NEAR(q.w, kHalf, 1e-6f);
+    // Within the polynomial sine and cosine's error.
+    EXPECT_EQ(q.x, 0.0f);
+    EXPECT_NEAR(q.y, kHalf, 1e-5f);
+    EXPECT_EQ(q.z, 0.0f);
+    EXPECT_NEAR(q.w, kHalf, 1e-5f);
     // The axis is not normalised: its length scales the vector part.
     const jxgl::S_FLOAT_VECTOR4 longX{2, 0, 0, 0};
     jxgl::QuaternionFromAxisAngle(&q, &longX, 3.1415927f);

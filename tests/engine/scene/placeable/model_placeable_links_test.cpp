@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 namespace model_placeable_links_test {
@@ -102,11 +103,10 @@ TEST(ModelPlaceableLinks, WalksStopAtACycleAndAtTheDepthLimit) {
     EXPECT_EQ(quon::SumModelCountRecursive(&a.links), 3u) << "each model counted once";
 
     // A chain deeper than the limit: the models below it are not reached.
-    std::vector<Model> chain;
-    chain.reserve(quon::kMaxModelAttachmentDepth + 5);
-    for (uint32_t i = 0; i < quon::kMaxModelAttachmentDepth + 5; ++i) chain.emplace_back(1);
-    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i].Attach({&chain[i + 1].record});
-    EXPECT_EQ(quon::SumModelCountRecursive(&chain[0].links), quon::kMaxModelAttachmentDepth + 1);
+    std::vector<std::unique_ptr<Model>> chain;
+    for (uint32_t i = 0; i < quon::kMaxModelAttachmentDepth + 5; ++i) chain.push_back(std::make_unique<Model>(1));
+    for (size_t i = 0; i + 1 < chain.size(); ++i) chain[i]->Attach({&chain[i + 1]->record});
+    EXPECT_EQ(quon::SumModelCountRecursive(&chain[0]->links), quon::kMaxModelAttachmentDepth + 1);
 }
 
 } // namespace model_placeable_links_test
