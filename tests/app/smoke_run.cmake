@@ -6,6 +6,9 @@
 #   cmake -DBUILDER=<ironvale_databuild> -DPROGRAM=<ironvale> -DFOLDER=<dir> -DFRAMES=30 -P smoke_run.cmake
 
 file(REMOVE_RECURSE "${FOLDER}")
+if(DEFINED ENV{XDG_RUNTIME_DIR})
+  file(MAKE_DIRECTORY "$ENV{XDG_RUNTIME_DIR}")
+endif()
 execute_process(COMMAND "${BUILDER}" demo "${FOLDER}" RESULT_VARIABLE built)
 if(NOT built EQUAL 0)
   message(FATAL_ERROR "the data builder failed: ${built}")
