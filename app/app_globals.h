@@ -1,6 +1,8 @@
 #pragma once
 // Process-wide values of the application shell.
 
+#include "platform/window/window_system.h"
+
 #include <atomic>
 #include <cstdint>
 
@@ -21,4 +23,7 @@ enum class CloseRequestCode : uint64_t {
     QuitMenu = 1,      ///< the game's own quit entry
     Destroy = 2,       ///< final destruction, sent by the game flow
     NoSoundDevice = 3, ///< sound device missing at start-up
+    /// A termination signal or an unattended run's end, from the window system: closes
+    /// without the quit question (no one may be there to answer it).
+    System = platform::kSystemCloseRequest,
 };

@@ -1,6 +1,6 @@
 // The program: reads its switches, builds the platform and hands over to the process entry.
 //
-//   ironvale [--headless] [--gpu] [--no-sound] [--run-report] [--frames N] [--close-after-frames N]
+//   ironvale [--headless | --desktop] [--gpu] [--no-sound] [--run-report] [--frames N] [--close-after-frames N]
 //            [game arguments]
 //
 // Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, gpu, frames,
@@ -79,6 +79,8 @@ bool ParseArguments(int argc, char** argv, SProgramOptions& options) {
         const std::string arg = argv[i];
         if (arg == "--headless") {
             options.headless = true;
+        } else if (arg == "--desktop") {
+            options.headless = false;
         } else if (arg == "--gpu") {
             options.gpu = true;
         } else if (arg == "--run-report") {

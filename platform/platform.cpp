@@ -32,6 +32,7 @@ Platform CreatePlatform(const PlatformOptions& options, std::string* notice) {
         platform.store = std::make_unique<HeadlessStore>();
         platform.input = std::make_unique<input::HeadlessInput>();
     } else {
+        platform.window->SetCloseAfterFrames(options.closeAfterFrames);
         platform.store = CreateLocalStore();
         platform.input = input::CreateSdlInput();
         if (platform.input == nullptr) platform.input = std::make_unique<input::HeadlessInput>();

@@ -20,7 +20,8 @@ class IInputSystem;
 
 struct PlatformOptions {
     bool headless = false;
-    /// Headless only: post a close request to the window after this many pumped frames (0: never).
+    /// Post a close request to the window after this many pumped frames (0: never), so an
+    /// unattended run ends the way a user's close would.
     unsigned closeAfterFrames = 0;
 };
 

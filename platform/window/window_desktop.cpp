@@ -139,8 +139,16 @@ public:
             {nullptr, WM_QUIT, static_cast<uint64_t>(static_cast<int64_t>(exitCode)), 0});
     }
 
+    void SetCloseAfterFrames(uint32_t frames) override {
+        m_closeAfterFrames = frames;
+        m_closeSent = false;
+    }
+
     bool PeekMessage(Message& out, bool remove) override {
-        if (std::this_thread::get_id() == m_videoThread) PumpNativeEvents();
+        if (std::this_thread::get_id() == m_videoThread) {
+            PumpNativeEvents();
+            if (remove) CountPumpedFrame();
+        }
         std::lock_guard lock(m_queueMutex);
         std::deque<Message>& queue = m_queues[std::this_thread::get_id()];
         if (queue.empty()) return false;
@@ -513,10 +521,31 @@ private:
         m_queues[m_videoThread].push_back({ToHandle(windowId), message, wParam, lParam});
     }
 
-    /// Turns pending SDL window events into the messages the window procedure expects.
+    /// The unattended-run close: WM_CLOSE to the oldest live window, once.
+    void CountPumpedFrame() {
+        ++m_framesPumped;
+        if (m_closeAfterFrames == 0 || m_closeSent || m_framesPumped < m_closeAfterFrames) return;
+        for (const auto& [id, window] : m_windows) {
+            if (window.destroying) continue;
+            m_closeSent = true;
+            Post(id, WM_CLOSE, kSystemCloseRequest, 0);
+            break;
+        }
+    }
+
+    /// Turns pending SDL events into the messages the window procedure expects.
     void PumpNativeEvents() {
         SDL_Event event;
         while (SDL_PollEvent(&event) != 0) {
+            if (event.type == SDL_QUIT) {
+                // A termination signal (SDL turns SIGINT and SIGTERM into this) or the
+                // desktop asking the program to quit: every window is asked to close, so the
+                // game shuts down in order instead of ignoring the request.
+                for (const auto& [id, window] : m_windows) {
+                    if (!window.destroying) Post(id, WM_CLOSE, kSystemCloseRequest, 0);
+                }
+                continue;
+            }
             if (event.type != SDL_WINDOWEVENT) continue;
             const uint32_t id = event.window.windowID;
             if (m_windows.find(id) == m_windows.end()) continue;
@@ -559,6 +588,9 @@ private:
     std::map<std::thread::id, std::deque<Message>> m_queues;
     int m_cursorCount = 0;
     bool m_cursorVisible = true;
+    uint32_t m_closeAfterFrames = 0;  // 0: never
+    uint32_t m_framesPumped = 0;
+    bool m_closeSent = false;
 };
 
 } // namespace

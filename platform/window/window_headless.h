@@ -103,7 +103,7 @@ public:
     /// Queues WM_CLOSE (WPARAM 0) for the first live window once, when the pumped-frame
     /// count reaches `frames` (before that frame looks at its queue). Counts from the start
     /// of the window system, not from this call. 0 switches it off.
-    void SetCloseAfterFrames(uint32_t frames);
+    void SetCloseAfterFrames(uint32_t frames) override;
     /// Moves the cursor (screen coordinates); held inside the clip rectangle when one is set.
     void SetCursorPos(Point point);
     /// A distinct menu handle for a test to attach with SetMenu.

@@ -47,6 +47,10 @@ inline constexpr uint32_t WM_SETFOCUS = 0x0007;
 inline constexpr uint32_t WM_KILLFOCUS = 0x0008;
 inline constexpr uint32_t WM_CLOSE = 0x0010;
 inline constexpr uint32_t WM_QUIT = 0x0012;
+/// WPARAM of a WM_CLOSE the desktop window system posts on its own behalf rather than for
+/// a click: a termination signal (SIGINT, SIGTERM) or the unattended close after N frames.
+/// No one may be there to answer a question, so the program closes without asking.
+inline constexpr uint64_t kSystemCloseRequest = 4;
 inline constexpr uint32_t WM_CANCELMODE = 0x001F;
 inline constexpr uint32_t WM_SETCURSOR = 0x0020;
 inline constexpr uint32_t WM_KEYDOWN = 0x0100;
@@ -209,6 +213,11 @@ public:
     /// Takes (remove) or looks at the next message of the calling thread's queue. The
     /// backend first turns pending native events into messages.
     virtual bool PeekMessage(Message& out, bool remove) = 0;
+    /// Queues WM_CLOSE for the first live window once, when the count of frames pumped on
+    /// the window thread (PeekMessage with remove) reaches `frames`, so an unattended run
+    /// ends. WPARAM 0 (a user's close) on the headless system, whose scripted boxes answer
+    /// the question that brings; kSystemCloseRequest on the desktop. 0 switches it off.
+    virtual void SetCloseAfterFrames(uint32_t frames) = 0;
     /// Keyboard translation step of the message loop (no-op where there is none).
     virtual void TranslateMessage(const Message& message) = 0;
     /// Calls the window procedure of the message's window; 0 when it has none.

@@ -128,6 +128,10 @@ TEST(WindowProcClose, EveryCodeModeAndStateFollowsTheCloseProtocol) {
         {3, 0, 0, Box::NoSound, false},
         {3, 1, 1, Box::None, false},
         {3, 0, 1, Box::None, false},
+        // code 4: a termination signal or an unattended end closes without the question
+        {4, 1, 0, Box::None, false},
+        {4, 0, 0, Box::None, false},
+        {4, 1, 1, Box::None, false},
         // an unknown code closes without a box
         {77, 1, 0, Box::None, false},
         {77, 0, 0, Box::None, false},
