@@ -421,6 +421,100 @@ G1MSubSection G1MList(std::uint32_t type, const std::vector<G1MListEntry>& entri
                              {kWordSimArrays, arrays}, {kWordSimArrayBytes, bytes}}};
 }
 
+G1MSubSection G1MNuno5(const std::vector<G1MNuno5Entry>& entries, std::uint32_t version) {
+    using namespace jxgl::g1m;
+    BinaryWriter w;
+    std::uint32_t records = 0, arrays = 0, bytes = 0;
+    std::uint32_t subEntries = 0;
+    w.U32(std::uint32_t(entries.size()));
+    for (const G1MNuno5Entry& e : entries) {
+        std::array<std::uint32_t, 9> header = e.header;
+        header[2] = std::uint32_t(e.subEntries.size());
+        for (std::uint32_t word : header) w.U32(word);
+        for (const G1MNuno5SubEntry& sub : e.subEntries) {
+            ++subEntries;
+            std::array<std::uint32_t, 12> subHeader = sub.header;
+            subHeader[9] = std::uint32_t(sub.records.size());
+            for (std::uint32_t word : subHeader) w.U32(word);
+            w.U32(std::uint32_t(sub.block.size() + 4));
+            w.Bytes(sub.block);
+            bytes += std::uint32_t(sub.block.size()) + 4u;
+            ++arrays;
+            for (size_t a = 0; a < sub.arrays.size(); ++a) {
+                w.Bytes(sub.arrays[a]);
+                // Old 36-byte records widen to 72 in memory.
+                const bool widened = a == 8 && version <= Version("0032");
+                bytes += std::uint32_t(sub.arrays[a].size()) * (widened ? 2u : 1u);
+                ++arrays;
+            }
+            for (const auto& [head, values] : sub.records) {
+                w.U32(std::uint32_t(values.size()));
+                for (std::uint32_t word : head) w.U32(word);
+                for (std::uint32_t v : values) w.U32(v);
+                ++records;
+                ++arrays;
+                bytes += 24u + std::uint32_t(values.size()) * 4u;
+            }
+            ++arrays;  // the record table
+        }
+    }
+    return {5, w.Data(), {{kWordSimTables, 1}, {kWordSimEntries, std::uint32_t(entries.size()) + subEntries + records},
+                          {kWordSimArrays, arrays}, {kWordSimArrayBytes, bytes}}};
+}
+
+std::uint32_t G1MSoftMeshHeaderBytes(std::uint32_t version) {
+    using jxgl::g1m::Version;
+    if (version == Version("0010") || version == Version("0012")) return 36;
+    if (version == Version("0011")) return 40;
+    if (version >= Version("0013") && version <= Version("0015")) return 44;
+    return 48;
+}
+
+G1MSubSection G1MSoftMeshes(const std::vector<G1MSoftMesh>& meshes, std::uint32_t version) {
+    using namespace jxgl::g1m;
+    BinaryWriter w;
+    const std::uint32_t headerBytes = G1MSoftMeshHeaderBytes(version);
+    std::uint32_t arrays = 0, bytes = 0;
+    w.U32(std::uint32_t(meshes.size()));
+    for (const G1MSoftMesh& m : meshes) {
+        for (std::uint32_t i = 0; i < headerBytes / 4u; ++i) w.U32(i < m.header.size() ? m.header[i] : 0u);
+        auto word = [&](std::uint32_t i) { return i < m.header.size() && i < headerBytes / 4u ? m.header[i] : 0u; };
+        for (const auto& part : m.parts) {
+            w.Bytes(part);
+            bytes += std::uint32_t(part.size());
+        }
+        // Memory is wider than the file: nodes of 96 bytes, links of 104, records of 40,
+        // a pointer per list; every part may be padded.
+        std::uint32_t nodes = version >= Version("0015") ? 0u : word(2);
+        if (version >= Version("0015") && !m.parts.empty()) {
+            for (size_t i = 0; i + 4 <= m.parts[0].size(); i += 4) {
+                std::uint32_t n = 0;
+                std::memcpy(&n, m.parts[0].data() + i, 4);
+                nodes += n;
+            }
+        }
+        bytes += nodes * 96u + word(3) * 104u + word(4) * 40u + word(5) * 16u + 8u;
+        arrays += std::uint32_t(m.parts.size()) + word(5) + 12u;
+    }
+    return {1, w.Data(), {{kWordSimTables, 2}, {kWordSimEntries, std::uint32_t(meshes.size())},
+                          {kWordSimArrays, arrays}, {kWordSimArrayBytes, bytes}}};
+}
+
+G1MSubSection G1MSoftGroups(const std::vector<std::array<std::uint32_t, 5>>& groups) {
+    using namespace jxgl::g1m;
+    BinaryWriter w;
+    std::uint32_t bytes = 0;
+    w.U32(std::uint32_t(groups.size()));
+    for (size_t g = 0; g < groups.size(); ++g) {
+        for (std::uint32_t word : groups[g]) w.U32(word);
+        const std::vector<std::uint8_t> records(size_t{groups[g][4]} * 72u, std::uint8_t(g));
+        w.Bytes(records);
+        bytes += std::uint32_t(records.size());
+    }
+    return {2, w.Data(), {{kWordSimTables, 2}, {kWordSimEntries, std::uint32_t(groups.size())},
+                          {kWordSimArrays, std::uint32_t(groups.size())}, {kWordSimArrayBytes, bytes}}};
+}
+
 std::array<std::uint32_t, 99> G1MCountWords(const G1MModel& model) {
     g1m_writer::Words words{};
     BinaryWriter scratch;

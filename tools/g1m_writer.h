@@ -174,6 +174,38 @@ struct G1MListEntry {
 /// A list sub-section of the cloth chunks.
 G1MSubSection G1MList(std::uint32_t type, const std::vector<G1MListEntry>& entries);
 
+/// A NUNO 5 sub-entry: header words (word 9 is written as the record count), the variable
+/// block's bytes behind its length word, the eleven arrays as written (their counts are the
+/// caller's header words) and the records {three head words, u32 values}.
+struct G1MNuno5SubEntry {
+    std::array<std::uint32_t, 12> header{};
+    std::vector<std::uint8_t> block;
+    std::vector<std::vector<std::uint8_t>> arrays;
+    std::vector<std::pair<std::array<std::uint32_t, 3>, std::vector<std::uint32_t>>> records;
+};
+/// A NUNO 5 entry: header words (word 2 is written as the sub-entry count).
+struct G1MNuno5Entry {
+    std::array<std::uint32_t, 9> header{};
+    std::vector<G1MNuno5SubEntry> subEntries;
+};
+/// NUNO type 5 of `version` (up to 0032 its 72-byte records are given as 36 bytes).
+G1MSubSection G1MNuno5(const std::vector<G1MNuno5Entry>& entries, std::uint32_t version);
+
+/// A SOFT type-1 mesh: header words (written to the version's header size) and the parts
+/// behind the header in file order, as bytes (node counts, nodes, links, records, lists,
+/// arrays, block: the caller lays them out to agree with the header words).
+struct G1MSoftMesh {
+    std::vector<std::uint32_t> header;
+    std::vector<std::vector<std::uint8_t>> parts;
+};
+/// The file header size of a SOFT mesh of `version`.
+std::uint32_t G1MSoftMeshHeaderBytes(std::uint32_t version);
+/// SOFT type 1 of `version`.
+G1MSubSection G1MSoftMeshes(const std::vector<G1MSoftMesh>& meshes, std::uint32_t version);
+/// SOFT type 2: groups given by their five header words (word 4 counts the 72-byte records
+/// written behind, each of the byte value of its group's index).
+G1MSubSection G1MSoftGroups(const std::vector<std::array<std::uint32_t, 5>>& groups);
+
 /// A whole model.
 struct G1MModel {
     std::uint32_t fileVersion = 0x30303037;   ///< "0007"

@@ -187,6 +187,329 @@ bool ReadNuno3Block(Budget& in, uint8_t* entry, uint32_t version) {
     return true;
 }
 
+// NUNO 5, second-cloth sub-chains. File: per entry a 36-byte header whose word 2 counts its
+// sub-entries; per sub-entry a 48-byte header, a variable block {u32 length counting itself,
+// length - 4 bytes}, eleven arrays and a list of records with u32 arrays. Sub-entry header
+// word 0 holds the flags, words 1..8 the array counts, word 9 the record count:
+//   word 1 points: 44 bytes each, then 32 (flag bit 0), 24 (bit 1) and 4 (bit 2) per point;
+//   words 2..8: 12, 16, 12, 8, 72 (36 up to 0032), 32 and 4 bytes each;
+//   word 9 records: {u32 valueCount, 3 words} then valueCount u32 values.
+// Memory: 48-byte entries {header, padding, pointer to the sub-entries}; 160-byte sub-entries
+// {header, block pointer at 48, the eleven array pointers at 56, the record table at 144};
+// 24-byte records {16 bytes as read, pointer to the values}.
+namespace nuno5 {
+constexpr uint32_t kEntryBytes = 48;
+constexpr uint32_t kEntryHeaderBytes = 36;
+constexpr uint32_t kSubEntryBytes = 160;
+constexpr uint32_t kSubEntryHeaderBytes = 48;
+constexpr uint32_t kRecordBytes = 24;
+constexpr uint32_t kRecordHeadBytes = 16;
+constexpr uint32_t kOldWideRecordBytes = 36;
+constexpr uint32_t kWideRecordBytes = 72;
+constexpr uint32_t kWideArray = 8;  ///< the array of 72-byte records
+// Array i: {count word, element bytes, the flag bit that must be set or -1}.
+struct Array {
+    uint32_t word;
+    uint32_t bytes;
+    int flag;
+};
+constexpr Array kArrays[11] = {{1, 44, -1}, {1, 32, 0}, {1, 24, 1}, {1, 4, 2}, {2, 12, -1}, {3, 16, -1},
+                               {4, 12, -1}, {5, 8, -1}, {6, kWideRecordBytes, -1}, {7, 32, -1}, {8, 4, -1}};
+} // namespace nuno5
+
+// Old 36-byte records widen to 72: the index word and the four words behind it move, the
+// rest is zero.
+bool ReadOldWideRecords(Budget& in, uint8_t* out, uint64_t count) {
+    for (uint64_t r = 0; r < count; ++r) {
+        uint8_t old[nuno5::kOldWideRecordBytes];
+        if (!in.Read(old, sizeof old)) return false;
+        uint8_t* record = out + r * nuno5::kWideRecordBytes;
+        std::memset(record, 0, nuno5::kWideRecordBytes);
+        std::memcpy(record, old, 20);
+    }
+    return true;
+}
+
+bool ReadNuno5SubEntry(Budget& in, uint8_t* sub, uint32_t version) {
+    using namespace nuno5;
+    if (!in.Read(sub, kSubEntryHeaderBytes)) return false;
+    const bool old = version <= Version("0032");
+    if (old) {
+        const uint32_t flags = Word(sub, 0) & ~4u;
+        std::memcpy(sub, &flags, 4);
+    }
+    uint32_t length = 0;
+    uint8_t* block = ReadVariableBlock(in, 4, &length);
+    if (block == nullptr) return false;
+    std::memcpy(sub + 48, &block, sizeof block);
+    const uint32_t flags = Word(sub, 0);
+    for (uint32_t a = 0; a < 11; ++a) {
+        const Array& array = kArrays[a];
+        const uint64_t count = (array.flag < 0 || (flags >> array.flag) & 1u) ? Word(sub, array.word) : 0u;
+        void* at = nullptr;
+        if (count > 0) {
+            at = in.c.block.TakeFront(count * array.bytes, 16);
+            if (at == nullptr) return false;
+            const bool ok = (a == kWideArray && old) ? ReadOldWideRecords(in, static_cast<uint8_t*>(at), count)
+                                                     : in.Read(at, count * array.bytes);
+            if (!ok) return false;
+        }
+        std::memcpy(sub + 56 + 8 * a, &at, sizeof at);
+    }
+    const uint32_t records = Word(sub, 9);
+    if (records == 0) return true;
+    auto* table = static_cast<uint8_t*>(in.c.block.TakeFront(uint64_t{records} * kRecordBytes, 16));
+    if (table == nullptr) return false;
+    for (uint32_t r = 0; r < records; ++r) {
+        uint8_t* record = table + uint64_t{r} * kRecordBytes;
+        if (!in.Read(record, kRecordHeadBytes)) return false;
+        const uint32_t values = Word(record, 0);
+        void* at = nullptr;
+        if (values > 0) {
+            at = in.c.block.TakeFront(uint64_t{values} * 4u, 16);
+            if (at == nullptr || !in.Read(at, uint64_t{values} * 4u)) return false;
+        }
+        std::memcpy(record + kRecordHeadBytes, &at, sizeof at);
+    }
+    std::memcpy(sub + 144, &table, sizeof table);
+    return true;
+}
+
+EntryList* ReadNuno5(Budget& in, uint32_t version, bool* ok) {
+    using namespace nuno5;
+    *ok = false;
+    uint32_t count = 0;
+    if (!in.Value(&count)) return nullptr;
+    if (count == 0) {
+        *ok = true;
+        return nullptr;
+    }
+    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * kEntryBytes, 16));
+    if (list == nullptr) return nullptr;
+    list->count = count;
+    list->entryBytes = kEntryBytes;
+    for (uint32_t e = 0; e < count; ++e) {
+        uint8_t* entry = list->Entry(e);
+        if (!in.Read(entry, kEntryHeaderBytes)) return nullptr;
+        const uint32_t subEntries = Word(entry, 2);
+        uint8_t* subs = nullptr;
+        if (subEntries > 0) {
+            subs = static_cast<uint8_t*>(in.c.block.TakeFront(uint64_t{subEntries} * kSubEntryBytes, 16));
+            if (subs == nullptr) return nullptr;
+            std::memset(subs, 0, uint64_t{subEntries} * kSubEntryBytes);
+            for (uint32_t i = 0; i < subEntries; ++i) {
+                if (!ReadNuno5SubEntry(in, subs + uint64_t{i} * kSubEntryBytes, version)) return nullptr;
+            }
+        }
+        std::memcpy(entry + 40, &subs, sizeof subs);
+    }
+    *ok = true;
+    return list;
+}
+
+// SOFT, soft bodies. Both lists hang off one 16-byte holder, made by whichever comes first.
+//
+// Type 1, meshes: 144-byte entries {header (48 bytes, zero behind a shorter file header), the
+// eleven array pointers at 48, the optional block at 136}. The file header is 36 bytes
+// (versions 0010, 0012), 40 (0011), 44 (0013..0015) or 48 (later); its words:
+//   0 flags (bit 0: a variable block ends the entry; the reader sets bit 1, below),
+//   1 node lists (from 0015 their node counts follow as u32 values; before, one list of
+//     word-2 nodes), 3 links, 4 40-byte records, 5 pointer lists, 6..8 three u32 arrays,
+//   9 12-byte values, 10 32-byte values (0 where the header is too short to hold them).
+// Nodes are 92 bytes in the file for 0013, 96 for 0014 and 0015 and 68 otherwise, 96 in
+// memory: 0013 gets float 23 = 0.3; 68-byte nodes keep floats 0..16 and get 0.2, 0.8, 0.2,
+// 2.0, 1.0, 1.0 in floats 17..22. A node whose float 16 is 1.0 sets entry flag bit 1.
+// Links are 104 bytes in memory: 40 bytes (word 9 counts its pairs, at most 4), the pairs
+// (8 bytes each, unused ones {-1, 0.0}), then a tail of 8 bytes (before 0014) or 32.
+// 40-byte records: 8 bytes (word 1 counts its values, at most 8) and the u32 values, unused
+// ones -1. Pointer lists: per list {u32 count, count u32 values}, kept as a table of pointers.
+//
+// Type 2, groups: 32-byte entries {20-byte header whose word 4 counts 72-byte records,
+// padding, pointer to the records}.
+namespace soft {
+constexpr uint32_t kMeshBytes = 144;
+constexpr uint32_t kNodeBytes = 96;
+constexpr uint32_t kLinkBytes = 104;
+constexpr uint32_t kLinkHeadBytes = 40;
+constexpr uint32_t kMaxLinkPairs = 4;
+constexpr uint32_t kValueRecordBytes = 40;
+constexpr uint32_t kMaxRecordValues = 8;
+constexpr uint32_t kGroupBytes = 32;
+constexpr uint32_t kGroupHeaderBytes = 20;
+constexpr uint32_t kGroupRecordBytes = 72;
+} // namespace soft
+
+SoftBodyHolder* SoftHolder(LoadContext& c) {
+    if (c.model->softBody == nullptr) {
+        auto* holder = static_cast<SoftBodyHolder*>(c.block.TakeFront(sizeof(SoftBodyHolder), 8));
+        if (holder == nullptr) return nullptr;
+        *holder = {};
+        c.model->softBody = holder;
+    }
+    return c.model->softBody;
+}
+
+void SetPointer(uint8_t* at, const void* value) { std::memcpy(at, &value, sizeof value); }
+
+bool ReadSoftNodes(Budget& in, uint8_t* mesh, uint64_t nodes, uint32_t version) {
+    using namespace soft;
+    const uint32_t fileBytes = version == Version("0013") ? 92u
+                               : (version == Version("0014") || version == Version("0015")) ? 96u : 68u;
+    auto* out = static_cast<uint8_t*>(in.c.block.TakeFront(nodes * kNodeBytes, 16));
+    if (out == nullptr) return false;
+    for (uint64_t n = 0; n < nodes; ++n) {
+        float* node = reinterpret_cast<float*>(out + n * kNodeBytes);
+        std::memset(node, 0, kNodeBytes);
+        if (!in.Read(node, fileBytes)) return false;
+        if (version == Version("0013")) {
+            node[23] = 0.3f;
+        } else if (fileBytes == 68u) {
+            const float defaults[6] = {0.2f, 0.8f, 0.2f, 2.0f, 1.0f, 1.0f};
+            std::memcpy(node + 17, defaults, sizeof defaults);
+        }
+        if (node[16] == 1.0f) {
+            const uint32_t flags = Word(mesh, 0) | 2u;
+            std::memcpy(mesh, &flags, 4);
+        }
+    }
+    SetPointer(mesh + 56, out);
+    return true;
+}
+
+bool ReadSoftLinks(Budget& in, uint8_t* mesh, uint32_t count, uint32_t version) {
+    using namespace soft;
+    if (count == 0) return true;
+    const uint32_t tailBytes = version < Version("0014") ? 8u : 32u;
+    auto* out = static_cast<uint8_t*>(in.c.block.TakeFront(uint64_t{count} * kLinkBytes, 16));
+    if (out == nullptr) return false;
+    for (uint32_t l = 0; l < count; ++l) {
+        uint8_t* link = out + uint64_t{l} * kLinkBytes;
+        std::memset(link, 0, kLinkBytes);
+        if (!in.Read(link, kLinkHeadBytes)) return false;
+        const uint32_t pairs = Word(link, 9);
+        if (pairs > kMaxLinkPairs) return false;
+        for (uint32_t p = 0; p < kMaxLinkPairs; ++p) {
+            uint8_t* pair = link + kLinkHeadBytes + 8u * p;
+            if (p < pairs) {
+                if (!in.Read(pair, 8)) return false;
+            } else {
+                const int32_t none = -1;
+                const float zero = 0.0f;
+                std::memcpy(pair, &none, 4);
+                std::memcpy(pair + 4, &zero, 4);
+            }
+        }
+        if (!in.Read(link + kLinkHeadBytes + 8u * kMaxLinkPairs, tailBytes)) return false;
+    }
+    SetPointer(mesh + 64, out);
+    return true;
+}
+
+bool ReadSoftValueRecords(Budget& in, uint8_t* mesh, uint32_t count) {
+    using namespace soft;
+    if (count == 0) return true;
+    auto* out = static_cast<uint8_t*>(in.c.block.TakeFront(uint64_t{count} * kValueRecordBytes, 16));
+    if (out == nullptr) return false;
+    for (uint32_t r = 0; r < count; ++r) {
+        uint8_t* record = out + uint64_t{r} * kValueRecordBytes;
+        std::memset(record + 8, 0xFF, kValueRecordBytes - 8u);
+        if (!in.Read(record, 8)) return false;
+        const uint32_t values = Word(record, 1);
+        if (values > kMaxRecordValues || !in.Read(record + 8, uint64_t{values} * 4u)) return false;
+    }
+    SetPointer(mesh + 72, out);
+    return true;
+}
+
+bool ReadSoftPointerLists(Budget& in, uint8_t* mesh, uint32_t count) {
+    if (count == 0) return true;
+    auto* table = static_cast<uint32_t**>(in.c.block.TakeFront(uint64_t{count} * sizeof(uint32_t*), 8));
+    if (table == nullptr) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t values = 0;
+        if (!in.Value(&values)) return false;
+        auto* list = static_cast<uint32_t*>(in.c.block.TakeFront(4u + uint64_t{values} * 4u, 4));
+        if (list == nullptr) return false;
+        list[0] = values;
+        if (!in.Read(list + 1, uint64_t{values} * 4u)) return false;
+        table[i] = list;
+    }
+    SetPointer(mesh + 80, table);
+    return true;
+}
+
+bool ReadSoftMesh(Budget& in, uint8_t* mesh, uint32_t version) {
+    using namespace soft;
+    uint32_t headerBytes = 48;
+    if (version == Version("0010") || version == Version("0012")) headerBytes = 36;
+    else if (version == Version("0011")) headerBytes = 40;
+    else if (version >= Version("0013") && version <= Version("0015")) headerBytes = 44;
+    std::memset(mesh, 0, kMeshBytes);
+    if (!in.Read(mesh, headerBytes)) return false;
+    // The node counts: one u32 per node list from 0015, a single list of word-2 nodes before.
+    const uint32_t lists = version >= Version("0015") ? Word(mesh, 1) : 1u;
+    auto* counts = static_cast<uint32_t*>(in.c.block.TakeFront(uint64_t{lists} * 4u, 4));
+    if (lists > 0 && counts == nullptr) return false;
+    uint64_t nodes = 0;
+    if (version >= Version("0015")) {
+        if (!in.Read(counts, uint64_t{lists} * 4u)) return false;
+    } else {
+        counts[0] = Word(mesh, 2);
+    }
+    for (uint32_t i = 0; i < lists; ++i) nodes += counts[i];
+    SetPointer(mesh + 48, lists > 0 ? counts : nullptr);
+    if (nodes > 0 && !ReadSoftNodes(in, mesh, nodes, version)) return false;
+    if (!ReadSoftLinks(in, mesh, Word(mesh, 3), version)) return false;
+    if (!ReadSoftValueRecords(in, mesh, Word(mesh, 4))) return false;
+    if (!ReadSoftPointerLists(in, mesh, Word(mesh, 5))) return false;
+    constexpr uint32_t kPlainArrays[5][2] = {{6, 4}, {7, 4}, {8, 4}, {9, 12}, {10, 32}};
+    for (uint32_t a = 0; a < 5; ++a) {
+        const uint64_t bytes = uint64_t{Word(mesh, kPlainArrays[a][0])} * kPlainArrays[a][1];
+        if (bytes == 0) continue;
+        void* at = in.c.block.TakeFront(bytes, 16);
+        if (at == nullptr || !in.Read(at, bytes)) return false;
+        SetPointer(mesh + 88 + 8 * a, at);
+    }
+    if ((Word(mesh, 0) & 1u) != 0) {
+        uint32_t length = 0;
+        uint8_t* block = ReadVariableBlock(in, 4, &length);
+        if (block == nullptr) return false;
+        SetPointer(mesh + 136, block);
+    }
+    return true;
+}
+
+bool ReadSoftGroup(Budget& in, uint8_t* group) {
+    using namespace soft;
+    std::memset(group, 0, kGroupBytes);
+    if (!in.Read(group, kGroupHeaderBytes)) return false;
+    const uint64_t bytes = uint64_t{Word(group, 4)} * kGroupRecordBytes;
+    if (bytes == 0) return true;
+    void* at = in.c.block.TakeFront(bytes, 16);
+    if (at == nullptr || !in.Read(at, bytes)) return false;
+    SetPointer(group + 24, at);
+    return true;
+}
+
+// A SOFT list of `entryBytes` entries read by `read`, hung on the holder's slot.
+template <class ReadEntry>
+bool ReadSoftList(Budget& in, EntryList* SoftBodyHolder::*slot, uint32_t entryBytes, ReadEntry read) {
+    SoftBodyHolder* holder = SoftHolder(in.c);
+    if (holder == nullptr || holder->*slot != nullptr) return false;
+    uint32_t count = 0;
+    if (!in.Value(&count)) return false;
+    if (count == 0) return true;
+    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * entryBytes, 16));
+    if (list == nullptr) return false;
+    list->count = count;
+    list->entryBytes = entryBytes;
+    for (uint32_t e = 0; e < count; ++e) {
+        if (!read(list->Entry(e))) return false;
+    }
+    holder->*slot = list;
+    return true;
+}
+
 bool ReadCollisionGroups(Budget& in, uint32_t version) {
     if (in.c.model->collisionGroups != nullptr) return false;
     uint32_t count = 0;
@@ -404,6 +727,19 @@ bool ReadSubSection(Budget& in, uint32_t id, uint32_t type, uint32_t version) {
             c.model->clothNuno2 = ReadList(in, spec, &ok, ConvertNuno2, version);
             return ok;
         }
+        if (type == 5) {
+            if (c.model->clothNuno5 != nullptr) return false;
+            c.model->clothNuno5 = ReadNuno5(in, version, &ok);
+            return ok;
+        }
+        return true;
+    case kChunkSOFT:
+        if (type == 1)
+            return ReadSoftList(in, &SoftBodyHolder::meshes, soft::kMeshBytes,
+                                [&](uint8_t* mesh) { return ReadSoftMesh(in, mesh, version); });
+        if (type == 2)
+            return ReadSoftList(in, &SoftBodyHolder::groups, soft::kGroupBytes,
+                                [&](uint8_t* group) { return ReadSoftGroup(in, group); });
         return true;
     case kChunkNUNS:
         if (type != 1) return true;

@@ -73,6 +73,24 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     model.geometry->version = 0x30303430;  // "0040": short headers
     seeds->push_back(tools::WriteG1M(model));
     seeds->push_back(tools::WriteG1M(tools::G1MModel{}));
+
+    // Second-cloth sub-chains and soft bodies.
+    tools::G1MModel simulation;
+    tools::G1MNuno5Entry nuno5;
+    nuno5.subEntries.resize(1);
+    nuno5.subEntries[0].header = {1, 1};  // flag bit 0, one point
+    nuno5.subEntries[0].arrays = {std::vector<std::uint8_t>(44, 1), std::vector<std::uint8_t>(32, 2)};
+    nuno5.subEntries[0].records = {{{0, 0, 0}, {7}}};
+    simulation.chunks.push_back({"NUNO", 0x30303333, {tools::G1MNuno5({nuno5}, 0x30303333)}});
+    tools::G1MSoftMesh mesh;
+    mesh.header = {1, 1, 0, 1};  // a block, one node list, one link
+    const std::uint32_t one = 1, blockLength = 8;
+    std::vector<std::uint8_t> counts(4), softBlock(8, 3);
+    std::memcpy(counts.data(), &one, 4);
+    std::memcpy(softBlock.data(), &blockLength, 4);
+    mesh.parts = {counts, std::vector<std::uint8_t>(68), std::vector<std::uint8_t>(72), softBlock};
+    simulation.chunks.push_back({"SOFT", 0x30303136, {tools::G1MSoftMeshes({mesh}, 0x30303136), tools::G1MSoftGroups({{0, 0, 0, 0, 1}})}});
+    seeds->push_back(tools::WriteG1M(simulation));
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 
 namespace g1m_simulation_test {
 
@@ -220,6 +221,134 @@ TEST_F(SimulationTest, Nuno4ReadsVectorsArraysAndVariableRecords) {
         const Mark mark = Now();
         EXPECT_EQ(Load(tools::WriteG1M(WithChunk({"NUNO", G1MVersion(c.version), {tools::G1MList(4, {entry})}}))), nullptr);
         ExpectBackTo(mark, c.version);
+    }
+}
+
+TEST_F(SimulationTest, Nuno5ReadsSubEntriesBlocksArraysAndRecords) {
+    for (const char* version : {"0032", "0033"}) {
+        const bool old = std::string(version) == "0032";
+        jxgl::CModelData* model = Load(tools::WriteG1M(
+            WithChunk({"NUNO", G1MVersion(version), {tools::G1MNuno5({model_test::Nuno5Entry(old)}, G1MVersion(version))}})));
+        ASSERT_NE(model, nullptr) << version;
+        ASSERT_NE(model->clothNuno5, nullptr);
+        ASSERT_EQ(model->clothNuno5->count, 1u);
+        const std::uint8_t* entry = model->clothNuno5->Entry(0);
+        EXPECT_EQ(U32At(entry, 8), 2u);  // the sub-entry count
+        const std::uint8_t* sub = PointerAt<const std::uint8_t>(entry, 40);
+        ASSERT_NE(sub, nullptr);
+        EXPECT_EQ(U32At(sub, 0), old ? 3u : 7u) << "flag bit 2 is cleared up to 0032";
+        EXPECT_EQ(U32At(sub, 44), 0xBBu);
+        const std::uint8_t* block = PointerAt<const std::uint8_t>(sub, 48);
+        EXPECT_EQ(U32At(block, 0), 7u);
+        EXPECT_EQ(block[6], 3);
+        auto array = [&](int a) { return PointerAt<const std::uint8_t>(sub, 56 + 8 * a); };
+        EXPECT_EQ(array(0)[87], 1);
+        EXPECT_EQ(array(1)[63], 2);
+        EXPECT_EQ(array(2)[47], 3);
+        EXPECT_EQ(array(3) == nullptr, old);
+        EXPECT_EQ(array(4)[11], 5);
+        EXPECT_EQ(array(5), nullptr);
+        EXPECT_EQ(array(10)[7], 11);
+        const std::uint8_t* wide = array(8);
+        if (old) {
+            for (std::uint32_t w = 0; w < 18; ++w) EXPECT_EQ(U32At(wide, 4 * w), w < 5 ? 100u + w : 0u) << w;
+        } else {
+            EXPECT_EQ(wide[71], 9);
+        }
+        const std::uint8_t* records = PointerAt<const std::uint8_t>(sub, 144);
+        ASSERT_NE(records, nullptr);
+        EXPECT_EQ(U32At(records, 0), 3u);
+        EXPECT_EQ(U32At(records, 12), 3u);
+        EXPECT_EQ(PointerAt<const std::uint32_t>(records, 16)[2], 9u);
+        EXPECT_EQ(U32At(records, 24 + 4), 4u);
+        EXPECT_EQ(PointerAt<const std::uint32_t>(records, 24 + 16), nullptr);
+        // The empty sub-entry: a 4-byte block and nothing else.
+        const std::uint8_t* empty = sub + 160;
+        EXPECT_EQ(U32At(PointerAt<const std::uint8_t>(empty, 48), 0), 4u);
+        for (int a = 0; a < 12; ++a) EXPECT_EQ(PointerAt<const std::uint8_t>(empty, 56 + 8 * a), nullptr) << a;
+        model->Release();
+    }
+}
+
+TEST_F(SimulationTest, SoftBodyMeshesAndGroupsByVersion) {
+    struct Case {
+        const char* version;
+        std::uint32_t nodes;  // node records read in the file's size
+        float float23;        // 0.3 for 0013, a default 0 for 0014/0015, 0 for 68-byte nodes
+        bool defaults;        // 68-byte nodes get floats 17..22
+    };
+    for (const Case& c : {Case{"0010", 68, 0.0f, true}, Case{"0011", 68, 0.0f, true}, Case{"0013", 92, 0.3f, false},
+                          Case{"0014", 96, 0.0f, false}, Case{"0015", 96, 0.0f, false}, Case{"0016", 68, 0.0f, true}}) {
+        const std::uint32_t version = G1MVersion(c.version);
+        // Groups before meshes: the holder is made by whichever comes first.
+        jxgl::CModelData* model = Load(tools::WriteG1M(WithChunk(
+            {"SOFT", version, {tools::G1MSoftGroups({{{1, 2, 3, 4, 2}}, {{5, 6, 7, 8, 0}}}),
+                               tools::G1MSoftMeshes({model_test::SoftMesh(version)}, version)}})));
+        ASSERT_NE(model, nullptr) << c.version;
+        ASSERT_NE(model->softBody, nullptr);
+        const jxgl::EntryList* groups = model->softBody->groups;
+        ASSERT_NE(groups, nullptr);
+        ASSERT_EQ(groups->count, 2u);
+        EXPECT_EQ(U32At(groups->Entry(0), 16), 2u);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(groups->Entry(0), 24)[143], 0);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(groups->Entry(1), 24), nullptr);
+
+        const jxgl::EntryList* meshes = model->softBody->meshes;
+        ASSERT_NE(meshes, nullptr) << c.version;
+        const std::uint8_t* mesh = meshes->Entry(0);
+        EXPECT_EQ(U32At(mesh, 0), 3u) << "a node with float 16 at 1.0 sets flag bit 1";
+        const std::uint32_t* counts = PointerAt<const std::uint32_t>(mesh, 48);
+        EXPECT_EQ(counts[0], G1MVersion(c.version) >= G1MVersion("0015") ? 1u : 2u);
+        const std::uint8_t* nodes = PointerAt<const std::uint8_t>(mesh, 56);
+        EXPECT_EQ(F32At(nodes, 16 * 4), 1.0f);
+        EXPECT_EQ(F32At(nodes, 96 + 16 * 4), 2.0f) << "nodes are 96 bytes apart in memory";
+        EXPECT_EQ(F32At(nodes, 23 * 4), c.float23);
+        EXPECT_EQ(F32At(nodes, 17 * 4), c.defaults ? 0.2f : 0.0f);
+        EXPECT_EQ(F32At(nodes, 20 * 4), c.defaults ? 2.0f : 0.0f);
+        EXPECT_EQ(F32At(nodes, 22 * 4), c.defaults ? 1.0f : 0.0f);
+        const std::uint8_t* link = PointerAt<const std::uint8_t>(mesh, 64);
+        EXPECT_EQ(link[40 + 15], 0x44);
+        EXPECT_EQ(static_cast<std::int32_t>(U32At(link, 56)), -1) << "unused pairs are {-1, 0.0}";
+        EXPECT_EQ(F32At(link, 60), 0.0f);
+        EXPECT_EQ(link[72], 0x55);
+        EXPECT_EQ(link[72 + 31], G1MVersion(c.version) < G1MVersion("0014") ? 0 : 0x55);
+        const std::uint8_t* record = PointerAt<const std::uint8_t>(mesh, 72);
+        EXPECT_EQ(U32At(record, 16), 12u);
+        EXPECT_EQ(static_cast<std::int32_t>(U32At(record, 20)), -1);
+        const std::uint32_t* list = PointerAt<std::uint32_t* const>(mesh, 80)[0];
+        EXPECT_EQ(list[0], 2u);
+        EXPECT_EQ(list[2], 6u);
+        EXPECT_EQ(PointerAt<const std::uint32_t>(mesh, 88)[0], 0x77u);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(mesh, 96), nullptr);
+        const std::uint32_t header = tools::G1MSoftMeshHeaderBytes(version);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(mesh, 112) != nullptr, header >= 40);
+        EXPECT_EQ(PointerAt<const std::uint8_t>(mesh, 120) != nullptr, header >= 44);
+        EXPECT_EQ(U32At(PointerAt<const std::uint8_t>(mesh, 136), 4), 0xABCDu);
+        model->Release();
+    }
+}
+
+TEST_F(SimulationTest, SoftBodyCountsPastTheirRecordsAreRefused) {
+    // The file holds what the count says, so only the bound can refuse it: five link pairs
+    // (a link has room for four) and nine record values (a record has room for eight).
+    const std::uint32_t version = G1MVersion("0016");
+    struct Case {
+        const char* what;
+        std::size_t part;    // of the 0016 mesh: 0 node counts, 1 nodes, 2 link, 3 record
+        std::size_t offset;  // of the count word
+        std::uint32_t value;
+        std::size_t insertAt;
+        std::size_t extraBytes;
+    };
+    for (const Case& c : {Case{"five link pairs", 2, 36, 5, 40 + 16, 24}, Case{"nine record values", 3, 4, 9, 20, 24}}) {
+        tools::G1MSoftMesh mesh = model_test::SoftMesh(version);
+        std::vector<std::uint8_t>& part = mesh.parts[c.part];
+        std::memcpy(part.data() + c.offset, &c.value, 4);
+        part.insert(part.begin() + std::ptrdiff_t(c.insertAt), c.extraBytes, 0x5A);
+        const Mark mark = Now();
+        EXPECT_EQ(Load(tools::WriteG1M(WithChunk({"SOFT", version, {tools::G1MSoftMeshes({mesh}, version)}}))), nullptr)
+            << c.what;
+        ExpectBackTo(mark, c.what);
     }
 }
 

@@ -59,6 +59,65 @@ inline tools::G1MListEntry NunvEntry(std::uint32_t points, std::uint32_t links, 
     return entry;
 }
 
+/// Bytes of u32 words.
+inline std::vector<std::uint8_t> WordBytes(std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint8_t> out(words.size() * 4);
+    std::memcpy(out.data(), std::data(words), out.size());
+    return out;
+}
+
+/// A NUNO 5 entry of two sub-entries: the first with every flag (2 points, one 12-byte, one
+/// wide and two 4-byte values, a 3-byte block, two records), the second empty. Up to 0032
+/// (`old`) the 4-byte per-point array is absent and the wide record is 36 bytes of the words
+/// 100..108.
+inline tools::G1MNuno5Entry Nuno5Entry(bool old) {
+    tools::G1MNuno5Entry entry;
+    entry.header = {1, 2, 0, 4, 5, 6, 7, 8, 9};
+    tools::G1MNuno5SubEntry sub;
+    sub.header = {7, 2, 1, 0, 0, 0, 1, 0, 2, 0, 0xAA, 0xBB};
+    sub.block = {1, 2, 3};
+    std::vector<std::uint8_t> wide(72, 9);
+    if (old) wide = WordBytes({100, 101, 102, 103, 104, 105, 106, 107, 108});
+    sub.arrays = {std::vector<std::uint8_t>(88, 1), std::vector<std::uint8_t>(64, 2), std::vector<std::uint8_t>(48, 3),
+                  old ? std::vector<std::uint8_t>{} : std::vector<std::uint8_t>(8, 4), std::vector<std::uint8_t>(12, 5),
+                  {}, {}, {}, wide, {}, std::vector<std::uint8_t>(8, 11)};
+    sub.records = {{{1, 2, 3}, {7, 8, 9}}, {{4, 5, 6}, {}}};
+    entry.subEntries = {sub, tools::G1MNuno5SubEntry{}};
+    return entry;
+}
+
+/// A SOFT mesh of `version` with a bit of every part: two nodes (the first with float 16 at
+/// 1.0), one link of two pairs, one record of three values, one pointer list {5, 6}, one u32,
+/// one 12-byte and one 32-byte value where the header holds their counts, and a block.
+inline tools::G1MSoftMesh SoftMesh(std::uint32_t version) {
+    const std::uint32_t header = tools::G1MSoftMeshHeaderBytes(version);
+    const bool lists = version >= G1MVersion("0015");
+    const std::uint32_t nodeBytes = version == G1MVersion("0013")                                    ? 92u
+                                    : version == G1MVersion("0014") || version == G1MVersion("0015") ? 96u
+                                                                                                     : 68u;
+    tools::G1MSoftMesh mesh;
+    mesh.header = {1, lists ? 2u : 0u, lists ? 0u : 2u, 1, 1, 1, 1, 0, 0, header >= 40 ? 1u : 0u, header >= 44 ? 1u : 0u};
+    if (lists) mesh.parts.push_back(WordBytes({1, 1}));
+    std::vector<std::uint8_t> nodes(2 * nodeBytes, 0);
+    const float one = 1.0f, two = 2.0f;
+    std::memcpy(nodes.data() + 16 * 4, &one, 4);
+    std::memcpy(nodes.data() + nodeBytes + 16 * 4, &two, 4);
+    mesh.parts.push_back(nodes);
+    std::vector<std::uint8_t> link(40, 0x33);
+    const std::uint32_t pairs = 2;
+    std::memcpy(link.data() + 36, &pairs, 4);
+    link.insert(link.end(), 16, 0x44);
+    link.insert(link.end(), version < G1MVersion("0014") ? 8 : 32, 0x55);
+    mesh.parts.push_back(link);
+    mesh.parts.push_back(WordBytes({0x66, 3, 10, 11, 12}));
+    mesh.parts.push_back(WordBytes({2, 5, 6}));
+    mesh.parts.push_back(WordBytes({0x77}));
+    if (header >= 40) mesh.parts.push_back(std::vector<std::uint8_t>(12, 0x88));
+    if (header >= 44) mesh.parts.push_back(std::vector<std::uint8_t>(32, 0x99));
+    mesh.parts.push_back(WordBytes({8, 0xABCD}));
+    return mesh;
+}
+
 /// A model with a bit of everything: one scaled skeleton with both index tables, two
 /// matrices, every geometry section (two mesh groups, kind 0 and kind 1), collision,
 /// extra, hair and cloth chunks.
@@ -117,6 +176,11 @@ inline tools::G1MModel FullModel() {
     hair.points = {{0, 0, 0}, {1, 0, 0}};
     model.chunks.push_back({"HAIR", G1MVersion("0012"), {tools::G1MHairGroups({hair}, G1MVersion("0012"))}});
     model.chunks.push_back({"NUNV", G1MVersion("0011"), {tools::G1MList(1, {NunvEntry(2, 1, 3)})}});
+    model.chunks.push_back({"NUNO", G1MVersion("0033"), {tools::G1MNuno5({Nuno5Entry(false)}, G1MVersion("0033"))}});
+    const std::uint32_t softVersion = G1MVersion("0016");
+    model.chunks.push_back({"SOFT", softVersion,
+                            {tools::G1MSoftGroups({{{0, 0, 0, 0, 2}}}),
+                             tools::G1MSoftMeshes({SoftMesh(softVersion)}, softVersion)}});
     return model;
 }
 
