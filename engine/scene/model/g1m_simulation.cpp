@@ -54,12 +54,10 @@ struct ListSpec {
     std::vector<ArraySpec> arrays;
 };
 
-// A list sub-section: entry count, then per entry its header and arrays. Returns the table
-// (an empty list gives null and true through *ok).
-using EntryHook = bool (*)(Budget& in, uint8_t* entry, uint32_t version);
-
-EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok, EntryHook convert, uint32_t version,
-                    EntryHook afterArrays = nullptr) {
+// A list sub-section: entry count, then `read` fills each `entryBytes` entry. Returns the
+// table; an empty list gives null and true through *ok.
+template <class ReadEntry>
+EntryList* ReadEntryList(Budget& in, uint32_t entryBytes, bool* ok, ReadEntry read) {
     *ok = false;
     uint32_t count = 0;
     if (!in.Value(&count)) return nullptr;
@@ -67,14 +65,25 @@ EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok, EntryHook conver
         *ok = true;
         return nullptr;
     }
-    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * spec.entryBytes, 16));
+    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * entryBytes, 16));
     if (list == nullptr) return nullptr;
     list->count = count;
-    list->entryBytes = spec.entryBytes;
+    list->entryBytes = entryBytes;
     for (uint32_t e = 0; e < count; ++e) {
-        uint8_t* entry = list->Entry(e);
-        if (!in.Read(entry, spec.headerBytes)) return nullptr;
-        if (convert != nullptr && !convert(in, entry, version)) return nullptr;
+        if (!read(list->Entry(e))) return nullptr;
+    }
+    *ok = true;
+    return list;
+}
+
+// A list of fixed entries: per entry its header and arrays.
+using EntryHook = bool (*)(Budget& in, uint8_t* entry, uint32_t version);
+
+EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok, EntryHook convert, uint32_t version,
+                    EntryHook afterArrays = nullptr) {
+    return ReadEntryList(in, spec.entryBytes, ok, [&](uint8_t* entry) {
+        if (!in.Read(entry, spec.headerBytes)) return false;
+        if (convert != nullptr && !convert(in, entry, version)) return false;
         for (size_t a = 0; a < spec.arrays.size(); ++a) {
             const ArraySpec& array = spec.arrays[a];
             uint64_t elements = Word(entry, uint32_t(array.field));
@@ -82,21 +91,19 @@ EntryList* ReadList(Budget& in, const ListSpec& spec, bool* ok, EntryHook conver
             void* at = nullptr;
             if (elements == 0 && array.defaultPairField >= 0) {
                 auto* pair = static_cast<uint32_t*>(in.c.block.TakeFront(8, 4));
-                if (pair == nullptr) return nullptr;
+                if (pair == nullptr) return false;
                 pair[0] = 0;
                 pair[1] = Word(entry, uint32_t(array.defaultPairField)) - 1u;
                 at = pair;
             } else if (elements > 0) {
                 const uint64_t bytes = elements * array.elementBytes;
                 at = array.back ? in.c.block.TakeBack(bytes) : in.c.block.TakeFront(bytes, 16);
-                if (at == nullptr || !in.Read(at, bytes)) return nullptr;
+                if (at == nullptr || !in.Read(at, bytes)) return false;
             }
             std::memcpy(entry + spec.pointerOffset + 8 * a, &at, sizeof at);
         }
-        if (afterArrays != nullptr && !afterArrays(in, entry, version)) return nullptr;
-    }
-    *ok = true;
-    return list;
+        return afterArrays == nullptr || afterArrays(in, entry, version);
+    });
 }
 
 const ListSpec kNunv{152, 116, 120, {{1, -1, 16, true}, {1, -1, 24, false}, {2, -1, 48, true}, {3, -1, 4, false}}};
@@ -277,34 +284,21 @@ bool ReadNuno5SubEntry(Budget& in, uint8_t* sub, uint32_t version) {
 
 EntryList* ReadNuno5(Budget& in, uint32_t version, bool* ok) {
     using namespace nuno5;
-    *ok = false;
-    uint32_t count = 0;
-    if (!in.Value(&count)) return nullptr;
-    if (count == 0) {
-        *ok = true;
-        return nullptr;
-    }
-    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * kEntryBytes, 16));
-    if (list == nullptr) return nullptr;
-    list->count = count;
-    list->entryBytes = kEntryBytes;
-    for (uint32_t e = 0; e < count; ++e) {
-        uint8_t* entry = list->Entry(e);
-        if (!in.Read(entry, kEntryHeaderBytes)) return nullptr;
+    return ReadEntryList(in, kEntryBytes, ok, [&](uint8_t* entry) {
+        if (!in.Read(entry, kEntryHeaderBytes)) return false;
         const uint32_t subEntries = Word(entry, 2);
         uint8_t* subs = nullptr;
         if (subEntries > 0) {
             subs = static_cast<uint8_t*>(in.c.block.TakeFront(uint64_t{subEntries} * kSubEntryBytes, 16));
-            if (subs == nullptr) return nullptr;
+            if (subs == nullptr) return false;
             std::memset(subs, 0, uint64_t{subEntries} * kSubEntryBytes);
             for (uint32_t i = 0; i < subEntries; ++i) {
-                if (!ReadNuno5SubEntry(in, subs + uint64_t{i} * kSubEntryBytes, version)) return nullptr;
+                if (!ReadNuno5SubEntry(in, subs + uint64_t{i} * kSubEntryBytes, version)) return false;
             }
         }
         std::memcpy(entry + 40, &subs, sizeof subs);
-    }
-    *ok = true;
-    return list;
+        return true;
+    });
 }
 
 // SOFT, soft bodies. Both lists hang off one 16-byte holder, made by whichever comes first.
@@ -496,18 +490,9 @@ template <class ReadEntry>
 bool ReadSoftList(Budget& in, EntryList* SoftBodyHolder::*slot, uint32_t entryBytes, ReadEntry read) {
     SoftBodyHolder* holder = SoftHolder(in.c);
     if (holder == nullptr || holder->*slot != nullptr) return false;
-    uint32_t count = 0;
-    if (!in.Value(&count)) return false;
-    if (count == 0) return true;
-    auto* list = static_cast<EntryList*>(in.c.block.TakeFront(sizeof(EntryList) + uint64_t{count} * entryBytes, 16));
-    if (list == nullptr) return false;
-    list->count = count;
-    list->entryBytes = entryBytes;
-    for (uint32_t e = 0; e < count; ++e) {
-        if (!read(list->Entry(e))) return false;
-    }
-    holder->*slot = list;
-    return true;
+    bool ok = false;
+    holder->*slot = ReadEntryList(in, entryBytes, &ok, read);
+    return ok;
 }
 
 bool ReadCollisionGroups(Budget& in, uint32_t version) {
