@@ -37,13 +37,6 @@ void SetRow(CShaderParameterTable* table, int32_t row, int32_t type, uint32_t co
 
 } // namespace shader_tables
 
-CShader::~CShader() {
-    for (CShaderParameterTable*& table : extraTables) {
-        if (table != nullptr) table->Release();
-        table = nullptr;
-    }
-}
-
 bool CShader::AddParameterTable(CShaderParameterTable* table) {
     if (table == nullptr) return false;
     for (CShaderParameterTable*& slot : extraTables) {

@@ -181,6 +181,11 @@ public:
     int32_t MatchKey4(const SShaderKey4& key, bool* exact) const;
     int32_t MatchKey5(const SShaderKey5& key, bool* exact) const;
     int32_t MatchKey6(const SShaderKey6& key, bool* exact) const;
+    /// Entries of the table of key `key` (1..6; 7: techniques), 0 for other keys.
+    uint32_t KeyCount(uint32_t key) const;
+    /// Entry `index` of the table of key `key` (1..6; 48, 4, 16, 8, 40 and 4 bytes), or null
+    /// past the table.
+    const uint8_t* KeyEntry(uint32_t key, uint32_t index) const;
     /// The count of key `key` (1..7) as the variant index uses it (0 counts as 1).
     uint32_t KeyDimension(uint32_t key) const;
     /// pass + P * (p7 + C7 * (p6 + C6 * (p5 + C5 * (p4 + C4 * p3)))), unsigned 32-bit.

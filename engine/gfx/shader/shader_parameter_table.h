@@ -25,6 +25,7 @@ namespace jxgl {
 
 class CGraphicsDevice;
 class CShaderProgram;
+class CShaderStageBinding;
 
 /// Element types of a parameter.
 enum EShaderElementType : int16_t {
@@ -159,6 +160,21 @@ public:
     void DiscardDirty(uint64_t mask);
     void DiscardActiveDirty(uint64_t mask);
 
+    // --- attaching a stage's program (where each row lives in it) ------------------------
+    /// Takes each row's location for `stage` from `binding`'s entries from `first` (null, or
+    /// `first` past the entries: the stage holds no row): rows whose place changed (or all
+    /// with `force`) become dirty over what the program holds; a program holding more
+    /// elements than were uploaded marks only the new ones. Bound bits follow every stage.
+    void AttachStageProgram(uint32_t stage, const CShaderStageBinding* binding, uint32_t first, bool force);
+    /// The same over a shared table's active rows; rows not active leave the bound mask.
+    void AttachStageProgramActive(uint32_t stage, const CShaderStageBinding* binding, uint32_t first, bool force);
+    void AttachVertexProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(0, b, k, f); }
+    void AttachPixelProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(1, b, k, f); }
+    void AttachHullProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(2, b, k, f); }
+    void AttachDomainProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(3, b, k, f); }
+    void AttachGeometryProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(4, b, k, f); }
+    void AttachComputeProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(5, b, k, f); }
+
     void MarkDirty(uint32_t row) { dirtyMask |= uint64_t{1} << (row & 63); }
     bool IsDirty(uint32_t row) const { return (dirtyMask >> (row & 63) & 1u) != 0; }
 
@@ -174,6 +190,7 @@ public:
 private:
     template <class Visit>
     void ForMaskedRows(bool active, uint64_t mask, Visit&& visit);
+    void AttachRow(uint32_t r, uint32_t stage, const CShaderStageBinding* binding, uint32_t first, bool force);
     bool Attach(uint32_t row, uint16_t source, void* data, uint32_t sizeWord, uint64_t bytes);
     void InitRows(const ParameterDescriptor* descriptor);
 };

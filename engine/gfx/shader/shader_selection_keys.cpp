@@ -49,6 +49,17 @@ const Entry* CShaderPackage::KeyTable(uint32_t key, uint32_t& count) const {
     return reinterpret_cast<const Entry*>(Image() + Word(w::kKeyTable1 + 4 * (key - 1)));
 }
 
+uint32_t CShaderPackage::KeyCount(uint32_t key) const {
+    if (key == 7) return Word(w::kTechniqueCount);
+    return key >= 1 && key <= 6 ? Word(w::kKeyCount1 + 4 * (key - 1)) : 0;
+}
+
+const uint8_t* CShaderPackage::KeyEntry(uint32_t key, uint32_t index) const {
+    static constexpr uint32_t kEntryBytes[6] = {48, 4, 16, 8, 40, 4};
+    if (key < 1 || key > 6 || index >= KeyCount(key)) return nullptr;
+    return Image() + Word(w::kKeyTable1 + 4 * (key - 1)) + uint64_t{index} * kEntryBytes[key - 1];
+}
+
 int32_t CShaderPackage::MatchKey2(uint32_t key, bool* exact) const {
     if (exact != nullptr) *exact = false;
     uint32_t count;

@@ -62,7 +62,7 @@ bool CShaderStageBinding::AppendTableLocations(uint32_t stage, const CShaderPara
         const uint32_t c = m_program != nullptr && entry != nullptr && entry->name != nullptr
                                ? m_program->FindConstant(entry->name)
                                : 0;
-        Entries()[a++] = {c, RegisterBaseOf(c), (c >> 16) & 0xFFFu};
+        Entries()[a++] = {c, c != 0 ? RegisterBaseOf(c) : 0u, (c >> 16) & 0xFFFu};
     }
     return true;
 }

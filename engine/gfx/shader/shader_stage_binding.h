@@ -52,6 +52,9 @@ public:
     bool AppendTableLocationsGeometry(const CShaderParameterTable* table, uint32_t first, uint64_t mask);
     bool AppendTableLocationsCompute(const CShaderParameterTable* table, uint32_t first, uint64_t mask);
 
+    /// The same for stage `stage` (vertex, pixel, hull, domain, geometry, compute).
+    bool AppendTableLocations(uint32_t stage, const CShaderParameterTable* table, uint32_t first, uint64_t mask);
+
     CShaderProgram* Program() const { return m_program; }
     uint32_t Count() const { return m_count; }
     SEntry* Entries() { return reinterpret_cast<SEntry*>(reinterpret_cast<uint8_t*>(this) + kHeadBytes); }
@@ -61,7 +64,6 @@ public:
 
 private:
     CShaderStageBinding() = default;
-    bool AppendTableLocations(uint32_t stage, const CShaderParameterTable* table, uint32_t first, uint64_t mask);
 
     CShaderProgram* m_program;
     uint32_t m_count;
