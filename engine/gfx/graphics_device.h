@@ -312,13 +312,6 @@ public:
     void RecordPairStateCommand(int32_t code, int32_t reference);
     /// Binds a program (or none) to its stage.
     void RecordShader(EShaderStage stage, CShaderProgram* program);
-    /// The compute-pass flag as recorded so far (the replay keeps its own copy).
-    bool ComputePassFlag() const { return m_computePassRecorded; }
-    /// Records command 53 (set) or 54 (clear) of the compute-pass flag and keeps the copy.
-    void RecordComputePassFlag(bool on);
-    /// The alternate-mode byte the texture-stage selection of shaders compares with.
-    uint8_t AlternateMode() const { return m_alternateMode; }
-    void SetAlternateMode(uint8_t mode) { m_alternateMode = mode; }
     /// Records constant data for a stage at a constant handle (whole words).
     bool RecordWriteConstants(EShaderStage stage, uint32_t handle, const void* data, uint32_t words);
     /// Records `count` elements of `elementBytes` for the constant buffer at `handle` (from
@@ -555,8 +548,6 @@ private:
     float m_refreshRate = 0.0f;
     void ReleaseBuiltins();
     STextureHooks m_textureHooks;
-    bool m_computePassRecorded = false;
-    uint8_t m_alternateMode = 0;
     CShaderProgram* m_builtinVertexShader = nullptr;
     CShaderProgram* m_builtinPixelShaders[10] = {};
     CVertexDeclaration* m_builtinDeclaration = nullptr;

@@ -137,11 +137,6 @@ void CGraphicsDevice::RecordShader(EShaderStage stage, CShaderProgram* program) 
     Write(words, 3);
 }
 
-void CGraphicsDevice::RecordComputePassFlag(bool on) {
-    m_computePassRecorded = on;
-    Write(MakeCommandWord(on ? G::BeginCommandGroup : G::EndCommandGroup, 0));
-}
-
 bool CGraphicsDevice::RecordWriteConstants(EShaderStage stage, uint32_t handle, const void* data, uint32_t words) {
     const uint32_t s = static_cast<uint32_t>(stage);
     if (s >= kShaderStageCount || words > 0xFFFF || !EnsureRoom(words + 2)) return false;

@@ -111,6 +111,9 @@ public:
     /// Releases the stage bindings, the package, the extra tables, the texture set, the
     /// context and the device (each counted reference once).
     ~CShader() override;
+    /// The parameter rows a class adds to its package's (null: none); each class that adds
+    /// rows hides this with its own.
+    static const ParameterDescriptor* GetParameterMetadata() { return nullptr; }
     /// The last reference is gone: DestroyToAllocator.
     void OnFinalRelease() override { DestroyToAllocator(); }
 

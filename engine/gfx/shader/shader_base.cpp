@@ -191,21 +191,20 @@ bool CShader::BeginPass(int32_t pass) {
     if (!BindPassPrograms(pass)) return false;
     currentPass = pass;
     SelectPassBindingList(pass);
-    if (device == nullptr) return true;
     if (context->BoundBinding(5) != nullptr) {
-        if (device->ComputePassFlag()) {
+        if (context->ComputePassFlag()) {
             OnComputePassContinued(pass);
             return true;
         }
-        device->RecordComputePassFlag(true);
-    } else if (device->ComputePassFlag()) {
-        device->RecordComputePassFlag(false);
+        context->RecordComputePassFlag(true);
+    } else if (context->ComputePassFlag()) {
+        context->RecordComputePassFlag(false);
     }
     return true;
 }
 
 void CShader::EndPass() {
-    if (device != nullptr && device->ComputePassFlag()) device->RecordComputePassFlag(false);
+    if (context != nullptr && context->ComputePassFlag()) context->RecordComputePassFlag(false);
 }
 
 bool CShader::CommitParameters() {

@@ -4,6 +4,7 @@
 #include "engine/gfx/shader/shader_context.h"
 
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "engine/gfx/shader/shader.h"
@@ -398,6 +399,11 @@ void CShaderContext::BindProgram(uint32_t stage, CShaderStageBinding* binding) {
     m_bound[stage] = binding;
     CShaderProgram* program = binding != nullptr ? binding->Program() : nullptr;
     if (device != nullptr && program != last) device->RecordShader(deviceStage, program);
+}
+
+void CShaderContext::RecordComputePassFlag(bool on) {
+    m_computePass = on;
+    if (device != nullptr) device->Write(MakeCommandWord(on ? BeginCommandGroup : EndCommandGroup, 0));
 }
 
 void CShaderContext::BindAsyncComputeProgram(void* /*argument*/, CShaderStageBinding* binding) {

@@ -115,6 +115,10 @@ public:
         m_bound[stage] = nullptr;
         stageChanged[stage] = 1;
     }
+    /// The compute-pass flag as recorded so far (the device's replay keeps its own copy).
+    bool ComputePassFlag() const { return m_computePass; }
+    /// Records command 53 (set) or 54 (clear) of the compute-pass flag and keeps the copy.
+    void RecordComputePassFlag(bool on);
     /// The binding bound for `stage`, or null.
     CShaderStageBinding* BoundBinding(uint32_t stage) const { return stage < kStageCount ? m_bound[stage] : nullptr; }
 
@@ -146,6 +150,7 @@ public:
     float lastAmbient[4] = {1, 1, 1, 1};
     float influence[2][4] = {};
     uint32_t lastOptionBits = 0;
+    uint8_t alternateMode = 0;  ///< the device's alternate mode that texture stages compare with
 
 private:
     CShaderContext() = default;
@@ -164,7 +169,8 @@ private:
     void* m_block = nullptr;  ///< tables and their attached storage
     CShaderParameterTable* m_tables[kContextTableCount] = {};
     CShaderStageBinding* m_bound[kStageCount] = {};
-    int32_t m_savedLightCount = 0;  ///< the main-light kind's count before it was lowered
+    int32_t m_savedLightCount = 0;
+    bool m_computePass = false;  ///< the main-light kind's count before it was lowered
 };
 
 /// The process's shared context with one more reference; made on first use (null when it

@@ -1,6 +1,7 @@
 // The material feature registry: a list sorted by name hash.
 
 #include "engine/gfx/shader/shader_feature_factory.h"
+#include "engine/gfx/shader/shader_package.h"
 
 #include <cstring>
 
@@ -59,6 +60,23 @@ const ShaderFeatureFactory* FindShaderFeatureFactory(const SShaderFeatureRecord*
         if (hash == f->Hash() && std::strcmp(f->Name(), name) == 0) return f;
     }
     return nullptr;
+}
+
+bool CShaderPackage::ComputeParameterSizes(uint32_t* chainBytes, uint32_t* rows) const {
+    uint32_t bytes = 0, count = 0;
+    for (uint32_t i = 0; i < Word(shader_package_word::kFeatureCount); ++i) {
+        const SShaderFeatureRecord* record = FeatureRecord(i);
+        const ShaderFeatureFactory* factory = record != nullptr ? FindShaderFeatureFactory(record) : nullptr;
+        if (factory == nullptr) {
+            if (record != nullptr && (record->flags & SShaderFeatureRecord::kRequired) != 0) return false;
+            continue;
+        }
+        count += factory->GetParameterCount(record);
+        bytes += (factory->GetInstanceSize(record) + 15u) & ~15u;
+    }
+    if (chainBytes != nullptr) *chainBytes = bytes;
+    if (rows != nullptr) *rows = count;
+    return true;
 }
 
 } // namespace jxgl

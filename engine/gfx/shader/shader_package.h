@@ -207,6 +207,10 @@ public:
     const SShaderBindingList* BindingList(uint32_t offset) const;
     /// The text at image offset `offset` when NUL-terminated inside the image, else "".
     const char* Text(uint32_t offset) const;
+    /// What the package's material features need: the bytes of their instances (each rounded
+    /// up to 16) and the parameter rows they add. A record without a registered factory is
+    /// skipped unless it is required, which answers false.
+    bool ComputeParameterSizes(uint32_t* chainBytes, uint32_t* rows) const;
     /// Feature record `index`, or null past the records.
     const SShaderFeatureRecord* FeatureRecord(uint32_t index) const;
 

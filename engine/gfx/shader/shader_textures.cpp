@@ -259,7 +259,7 @@ bool CShader::CheckSpecialStage(const STextureStageDesc& d) const {
 bool CShader::SelectTextureStageVariant(const STextureStageDesc& d, const CShaderTextureSet* set) {
     const uint32_t n = StageCount(d);
     const int32_t s = d.specialEntry >= 16 ? -1 : d.specialEntry;
-    const bool alternate = device != nullptr && device->AlternateMode() != 0;
+    const bool alternate = context != nullptr && context->alternateMode != 0;
     if (alternate != ((flags & shader_state::kAlternateMode) != 0)) flags |= shader_state::kStagesChanged;
     bool result = true;
     if (HasKeyChoice(5) && (flags & shader_state::kStagesChanged) != 0) {

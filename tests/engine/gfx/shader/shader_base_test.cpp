@@ -125,7 +125,7 @@ TEST_F(ShaderBaseTest, ComputePassFlagIsSetOnceAndClearedAtTheEnd) {
     EXPECT_EQ(Commands(start, jxgl::SetComputeShader).size(), 1u);
     shader->EndPass();
     EXPECT_EQ(Commands(start, jxgl::EndCommandGroup).size(), 1u);
-    EXPECT_FALSE(device->ComputePassFlag());
+    EXPECT_FALSE(shader->context->ComputePassFlag());
 
     const uint32_t* afterEnd = device->WriteCursor();
     shader->EndPass();
