@@ -231,9 +231,10 @@ public:
     /// textures, sampler values, then a pixel-stage bind of every slot that is set.
     void CommitResources();
     /// The draw-parameter binding: the texture-stage description (its texture indices moved
-    /// by `indexOffset`) and its texture set (counted) become the shader's; key 5 is chosen
-    /// again when the stages changed.
-    void BindParamsAndResource(const STextureStageDesc* description, CShaderTextureSet* set, uint32_t indexOffset);
+    /// by `indexOffset`, 16-bit wrap) and its texture set (counted) become the shader's; key
+    /// 5 is chosen again when the stages changed. True when the shader can draw with them,
+    /// else the key-5 selection's exact-match flag.
+    bool BindParamsAndResource(const STextureStageDesc* description, CShaderTextureSet* set, uint32_t indexOffset);
     /// The texture-set form / the plain form of the stage textures: sampler values and
     /// texture slots from the description; answers the stage texture count.
     uint32_t ComputeStageTextures(const STextureStageDesc& d, const CShaderTextureSet* set, float* values, void** slots);

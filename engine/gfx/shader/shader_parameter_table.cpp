@@ -251,4 +251,19 @@ void SetShaderParameterArray(CShaderParameterTable* table, uint32_t r, int32_t t
     std::memcpy(row->value.attached.data, values, uint64_t{n} * size);
 }
 
+void SetConstantSlotFloat4(CShaderParameterTable* table, uint32_t r, const float value[4]) {
+    SShaderParameterRow* row = table != nullptr ? table->Row(r) : nullptr;
+    if (row == nullptr || value == nullptr) return;
+    const float* stored = row->value.floats;
+    if (row->valueSource == kValueInline && stored[0] == value[0] && stored[1] == value[1] && stored[2] == value[2] &&
+        stored[3] == value[3]) {
+        return;
+    }
+    // An attached row turns inline: its storage is forgotten, not freed (its owner frees it).
+    row->valueSource = kValueInline;
+    row->reserved = 0;
+    std::memcpy(row->value.floats, value, 16);
+    table->MarkDirty(r);
+}
+
 } // namespace jxgl

@@ -199,6 +199,9 @@ static_assert(sizeof(CShaderParameterTable) == 112, "the table header takes 112 
 /// Stores a single value of `type` (1..7) in a row: compares first and marks the row dirty
 /// only on a change (a NaN always counts as one). Other types do nothing.
 void SetShaderParameterValue(CShaderParameterTable* table, uint32_t row, int32_t type, const void* value);
+/// Stores a float4 inline in a row (the row becomes an inline row): nothing when the row is
+/// inline and every lane compares equal (a NaN always differs), else the row's dirty bit.
+void SetConstantSlotFloat4(CShaderParameterTable* table, uint32_t row, const float value[4]);
 /// Writes `count` elements of `type` from element 0 and widens the row's dirty range; never
 /// past the row's attached storage. Other types do nothing.
 void SetShaderParameterArray(CShaderParameterTable* table, uint32_t row, int32_t type, uint32_t count,

@@ -62,7 +62,7 @@ void CShader::SetSharedFloat4(uint32_t r, const float value[4]) {
     if (context != nullptr) SetShaderParameterValue(context->Table(kContextShared), r, kShaderFloat4, value);
 }
 
-void CShader::BindParamsAndResource(const STextureStageDesc* description, CShaderTextureSet* set,
+bool CShader::BindParamsAndResource(const STextureStageDesc* description, CShaderTextureSet* set,
                                     uint32_t indexOffset) {
     for (uint32_t i = 0; i < kTextureSlots; ++i) textureSlots[i] = kSlotNotSet;
     STextureStageDesc next = description != nullptr ? *description : STextureStageDesc{0, 0, -1, 0, {}};
@@ -83,7 +83,8 @@ void CShader::BindParamsAndResource(const STextureStageDesc* description, CShade
     } else {
         flags &= ~shader_state::kShadowTextures;
     }
-    if (HasKey(5) && (flags & shader_state::kTextureSetForm) == 0) SelectTextureStageVariant(stageDesc, textureSet);
+    if (!HasKey(5) || (flags & shader_state::kTextureSetForm) != 0) return true;
+    return SelectTextureStageVariant(stageDesc, textureSet);
 }
 
 void CShader::CommitResources() {

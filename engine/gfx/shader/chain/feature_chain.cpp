@@ -5,6 +5,7 @@
 #include "engine/gfx/shader/shader_feature.h"
 #include "engine/gfx/shader/shader_feature_factory.h"
 #include "engine/gfx/shader/shader_package.h"
+#include "engine/gfx/shader/shader_parameter_table.h"
 
 namespace jxgl {
 
@@ -59,7 +60,11 @@ uint32_t CollectFeatureResources(ShaderFeature* chain, CShaderParameterTable* bl
     for (ShaderFeature* f = chain; f != nullptr; f = f->next) {
         CShaderParameterTable* block = f->ParameterBlock(allocator);
         if (block == nullptr) continue;
-        if (count < 4) blocks[count] = block;
+        if (count < 4) {
+            blocks[count] = block;
+        } else {
+            block->Release();  // counted, but nobody could give it back later
+        }
         ++count;
     }
     return count;

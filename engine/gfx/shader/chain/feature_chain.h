@@ -34,7 +34,8 @@ bool BuildShaderFeatureChain(void* buffer, const CShaderPackage* package, uint32
                              const SShaderFeatureRecord* const* extraRecords);
 /// Every feature's attach in chain order, each taking the previous one's result.
 const ParameterDescriptor* AttachShaderFeatureChain(ShaderFeature* chain, const ParameterDescriptor* descriptor);
-/// The parameter blocks the features give: counts every one, stores the first four.
+/// The parameter blocks the features give: counts every one, stores the first four (each
+/// with the reference the feature gave) and releases the rest at once.
 uint32_t CollectFeatureResources(ShaderFeature* chain, CShaderParameterTable* blocks[4], IMemoryAllocator* allocator);
 /// Destroys every feature (their memory is the shader's).
 void DestroyFeatureChain(ShaderFeature* chain);

@@ -204,6 +204,27 @@ TEST_F(TextureStageTest, StagesInOrderServeTheCurrentEntryAndOutOfOrderAsksForFl
     set->Release();
 }
 
+TEST_F(TextureStageTest, BindingMovesTheTextureIndicesAndKeepsAPendingChange) {
+    CShader* shader = WithKey5({Entry({0, 2}, 40), Entry({8, 2}, 40)});
+    ASSERT_NE(shader, nullptr);
+    STextureStageDesc d = Stages({0, 1});
+    d.entries[2].textureIndex = 7;  // past the entry count: left alone
+    shader->flags &= ~state::kStagesChanged;
+    shader->flags |= state::kTextureSetForm;  // no key-5 choice here: the flag stays as set
+    EXPECT_TRUE(shader->BindParamsAndResource(&d, nullptr, 3));
+    EXPECT_EQ(shader->stageDesc.entries[0].textureIndex, 3u);
+    EXPECT_EQ(shader->stageDesc.entries[1].textureIndex, 4u);
+    EXPECT_EQ(shader->stageDesc.entries[2].textureIndex, 7u);
+    EXPECT_NE(shader->flags & state::kStagesChanged, 0u) << "the description differs from the held one";
+    EXPECT_TRUE(shader->BindParamsAndResource(&d, nullptr, 3));
+    EXPECT_NE(shader->flags & state::kStagesChanged, 0u) << "an equal description does not clear a pending change";
+    EXPECT_EQ(shader->flags & (state::kStageTextures | state::kBindSlotTable),
+              state::kStageTextures | state::kBindSlotTable);
+    d.entries[0].textureIndex = 0xFFFF;
+    shader->BindParamsAndResource(&d, nullptr, 3);
+    EXPECT_EQ(shader->stageDesc.entries[0].textureIndex, 2u) << "16-bit wrap";
+}
+
 TEST_F(TextureStageTest, DecodeVectorsFollowTheFirstEntryAndThePixelProfile) {
     const struct {
         uint32_t profile;

@@ -135,6 +135,29 @@ TEST(ShaderParameterTable, ArraysWidenTheDirtyRangeAndStayInTheirStorage) {
     EXPECT_FALSE(t->IsDirty(3));
 }
 
+TEST(ShaderParameterTable, Float4SlotsMarkOnlyOnChangeAndTurnInline) {
+    Table t(&kDerived, 512);
+    const float v[4] = {1, 2, 3, 4};
+    jxgl::SetConstantSlotFloat4(t.table, 0, v);
+    EXPECT_TRUE(t->IsDirty(0));
+    t->dirtyMask = 0;
+    jxgl::SetConstantSlotFloat4(t.table, 0, v);
+    EXPECT_FALSE(t->IsDirty(0)) << "the same value after an upload";
+    const float nan[4] = {1, std::numeric_limits<float>::quiet_NaN(), 3, 4};
+    jxgl::SetConstantSlotFloat4(t.table, 0, nan);
+    t->dirtyMask = 0;
+    jxgl::SetConstantSlotFloat4(t.table, 0, nan);
+    EXPECT_TRUE(t->IsDirty(0)) << "a NaN always differs";
+
+    ASSERT_TRUE(t->AttachArray(1, t->ExtraBytes(), 512));
+    std::memcpy(t->ExtraBytes(), v, 16);
+    t->dirtyMask = 0;
+    jxgl::SetConstantSlotFloat4(t.table, 1, v);
+    EXPECT_EQ(t->Rows()[1].valueSource, jxgl::kValueInline) << "an attached row turns inline";
+    EXPECT_TRUE(t->IsDirty(1)) << "even with an equal value";
+    jxgl::SetConstantSlotFloat4(t.table, 64, v);  // past the rows: nothing
+}
+
 TEST(ShaderParameterTable, AttachFollowsTheDescriptorEntry) {
     Table t(&kDerived);
     std::vector<uint8_t> bytes(512);

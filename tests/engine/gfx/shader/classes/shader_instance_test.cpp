@@ -1,0 +1,201 @@
+// The shader makers and the classes' parameter metadata: plain or decorated by the
+// package's registered features, one block laid out region by region and given back on
+// every failure, the package reference handed over dropped on every path, shared tables
+// counted, and the rows each class adds.
+
+#include "engine/gfx/shader/classes/shader_classes.h"
+#include "engine/gfx/shader/classes/shader_instance.h"
+#include "engine/gfx/shader/shader_feature_factory.h"
+#include "tests/engine/gfx/shader/shader_fixture.h"
+
+#include <new>
+
+namespace shader_instance_test {
+
+using jxgl::CShaderDecorator;
+using jxgl::CStandardShader;
+using jxgl::CTreeShader;
+
+const jxgl::ParameterDescriptorEntry kFeatureRows[] = {{"fFeature", 2, jxgl::kShaderFloat, 0}};
+
+/// A feature adding one row "fFeature" behind the running description and, when asked,
+/// giving the shader a parameter table of its own.
+class CRowFeature : public jxgl::ShaderFeature {
+public:
+    explicit CRowFeature(jxgl::IMemoryAllocator* tableHeap) : m_tableHeap(tableHeap) {}
+    const jxgl::ParameterDescriptor* Attach(const jxgl::ParameterDescriptor* running) override {
+        m_own = {running, running != nullptr ? running->inheritedCount + running->ownCount : 0, 1, kFeatureRows};
+        return &m_own;
+    }
+    jxgl::CShaderParameterTable* ParameterBlock(jxgl::IMemoryAllocator*) override {
+        return m_tableHeap != nullptr ? jxgl::CShaderParameterTable::Create(m_tableHeap, &m_own, 0) : nullptr;
+    }
+
+private:
+    jxgl::IMemoryAllocator* m_tableHeap;
+    jxgl::ParameterDescriptor m_own{};
+};
+
+jxgl::IMemoryAllocator*& TableHeap() {
+    static jxgl::IMemoryAllocator* heap = nullptr;
+    return heap;
+}
+
+class CRowFactory final : public jxgl::ShaderFeatureFactory {
+public:
+    CRowFactory(const char* name, bool givesTable) : ShaderFeatureFactory(name), m_givesTable(givesTable) {}
+    uint32_t GetParameterCount(const jxgl::SShaderFeatureRecord*) const override { return 1; }
+    uint32_t GetInstanceSize(const jxgl::SShaderFeatureRecord*) const override { return sizeof(CRowFeature); }
+    jxgl::ShaderFeature* Construct(void* at, const jxgl::SShaderFeatureRecord*, const jxgl::CShaderPackage*) const override {
+        return at != nullptr ? new (at) CRowFeature(m_givesTable ? TableHeap() : nullptr) : nullptr;
+    }
+
+private:
+    bool m_givesTable;
+};
+
+const CRowFactory kRow{"Row", false};
+const CRowFactory kTabled{"Tabled", true};
+
+class ShaderInstanceTest : public test::ShaderTest {
+protected:
+    void SetUp() override {
+        test::ShaderTest::SetUp();
+        TableHeap() = &heap;
+    }
+    /// A one-pass package with a vertex and a pixel program and these feature records.
+    jxgl::CShaderPackage* WithFeatures(std::vector<tools::ShaderFeatureDesc> features) {
+        tools::ShaderPackageDesc d;
+        d.name = "PB_Made";
+        d.programs[0] = {tools::SampleProgramBlob(platform::gpu::ShaderStage::Vertex)};
+        d.programs[1] = {tools::SampleProgramBlob(platform::gpu::ShaderStage::Pixel)};
+        d.bindingLists = {{}};
+        d.variants = {{.vertex = 0, .pixel = 0}};
+        d.features = std::move(features);
+        return Load(d);
+    }
+    /// The maker with the reference it consumes added first.
+    template <class T>
+    T* Make(jxgl::CShaderPackage* package, std::vector<jxgl::CShaderParameterTable*> tables = {}) {
+        package->IncrementRefCount();
+        T* shader = jxgl::CreateShaderInstance<T>(device, package, static_cast<uint32_t>(tables.size()), tables.data(),
+                                                  &heap, true, false, nullptr);
+        if (shader != nullptr) shaders.push_back(shader);
+        return shader;
+    }
+};
+
+TEST_F(ShaderInstanceTest, RegisteredFeaturesDecorateAndTheChainFollowsTheObject) {
+    jxgl::CShaderPackage* plainPackage = WithFeatures({{.name = "NotRegistered", .flags = 0, .options = {}}});
+    ASSERT_NE(plainPackage, nullptr);
+    CTreeShader* plain = Make<CTreeShader>(plainPackage);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(dynamic_cast<CShaderDecorator<CTreeShader>*>(plain), nullptr) << "no empty decorator";
+    EXPECT_EQ(plain->featureChain, nullptr);
+    EXPECT_EQ(plain->ownTable->rowCount, 10u) << "the tree rows";
+    EXPECT_NE(plain->StageBinding(0, 0), nullptr) << "the programs were made";
+    EXPECT_EQ(plainPackage->PeekRefCount(), 2) << "the maker dropped the handed reference; the shader holds one";
+
+    jxgl::CShaderPackage* featured = WithFeatures({{.name = "Row", .flags = 0, .options = {}}});
+    ASSERT_NE(featured, nullptr);
+    CTreeShader* decorated = Make<CTreeShader>(featured);
+    ASSERT_NE(decorated, nullptr);
+    EXPECT_NE(dynamic_cast<CShaderDecorator<CTreeShader>*>(decorated), nullptr);
+    const auto objectBytes = (sizeof(CShaderDecorator<CTreeShader>) + 15) & ~size_t{15};
+    EXPECT_EQ(reinterpret_cast<uint8_t*>(decorated->featureChain), reinterpret_cast<uint8_t*>(decorated) + objectBytes);
+    EXPECT_EQ(decorated->ownTable->rowCount, 11u) << "the class's ten rows, then the feature's";
+    int32_t row = -1;
+    EXPECT_EQ(decorated->FindParameter("fFeature", &row), decorated->ownTable);
+    EXPECT_EQ(row, 10);
+}
+
+TEST_F(ShaderInstanceTest, EveryPathDropsTheHandedReference) {
+    jxgl::CShaderPackage* required =
+        WithFeatures({{.name = "NotRegistered", .flags = jxgl::SShaderFeatureRecord::kRequired, .options = {}}});
+    jxgl::CShaderPackage* tabled = WithFeatures({{.name = "Tabled", .flags = 0, .options = {}},
+                                                 {.name = "Tabled", .flags = 0, .options = {}},
+                                                 {.name = "Tabled", .flags = 0, .options = {}}});
+    ASSERT_NE(required, nullptr);
+    ASSERT_NE(tabled, nullptr);
+    static const jxgl::ParameterDescriptor kNoRows{nullptr, 0, 0, nullptr};
+    jxgl::CShaderParameterTable* caller[2] = {jxgl::CShaderParameterTable::Create(&heap, &kNoRows, 0),
+                                              jxgl::CShaderParameterTable::Create(&heap, &kNoRows, 0)};
+
+    EXPECT_EQ(Make<CStandardShader>(required), nullptr) << "a required feature is missing";
+    EXPECT_EQ(required->PeekRefCount(), 1);
+    EXPECT_EQ(Make<CStandardShader>(tabled, {caller[0], caller[1]}), nullptr) << "three tables and two are five";
+    EXPECT_EQ(tabled->PeekRefCount(), 1);
+    CStandardShader* withOne = Make<CStandardShader>(tabled, {caller[0]});
+    ASSERT_NE(withOne, nullptr) << "three and one fit";
+    EXPECT_EQ(withOne->extraTables[3], caller[0]) << "the caller's tables follow the features'";
+    EXPECT_EQ(tabled->PeekRefCount(), 2);
+    EXPECT_EQ(jxgl::CreateShaderInstance<CStandardShader>(device, nullptr, 0, nullptr, &heap, true, false, nullptr),
+              nullptr);
+    caller[0]->Release();
+    caller[1]->Release();
+}
+
+TEST_F(ShaderInstanceTest, AClassWithoutRowsReservesNoTable) {
+    jxgl::CShaderPackage* package = WithFeatures({});
+    ASSERT_NE(package, nullptr);
+    CStandardShader* standard = Make<CStandardShader>(package);
+    ASSERT_NE(standard, nullptr);
+    EXPECT_EQ(standard->ownTable, nullptr);
+    const jxgl::shader_instance::SInstanceLayout l =
+        jxgl::shader_instance::LayoutInstance(package, sizeof(CStandardShader), 0, 0);
+    EXPECT_EQ(l.table, l.slots) << "no table region";
+    EXPECT_EQ(l.total, l.slots + 16) << "two program slots, rounded up to 16";
+}
+
+TEST(ShaderClassMetadata, RowsFollowTheChainFromTheRoot) {
+    struct Case {
+        const char* what;
+        const jxgl::ParameterDescriptor* metadata;
+        uint32_t total;
+    };
+    const Case cases[] = {
+        {"AnisotropicStandard", jxgl::CAnisotropicStandardShader::GetParameterMetadata(), 1},
+        {"BlurPane", jxgl::CBlurPaneShader::GetParameterMetadata(), 16},
+        {"CalmWater2", jxgl::CCalmWater2Shader::GetParameterMetadata(), 17},
+        {"Fur", jxgl::CFurShader::GetParameterMetadata(), 14},
+        {"Landscape", jxgl::CLandscapeShader::GetParameterMetadata(), 33},
+        {"PB2Fur", jxgl::CPhysicallyBased2FurShader::GetParameterMetadata(), 17},
+        {"PB2Grass", jxgl::CPhysicallyBased2GrassShader::GetParameterMetadata(), 25},
+        {"PB2StreamWater", jxgl::CPhysicallyBased2StreamWaterShader::GetParameterMetadata(), 20},
+        {"PBAnisotropic", jxgl::CPhysicallyBasedAnisotropicShader::GetParameterMetadata(), 7},
+        {"PBLandscape", jxgl::CPhysicallyBasedLandscapeShader::GetParameterMetadata(), 39},
+        {"PBReflectiveShadowmap", jxgl::CPhysicallyBasedReflectiveShadowmapShader::GetParameterMetadata(), 6},
+        {"PBTree", jxgl::CPhysicallyBasedTreeShader::GetParameterMetadata(), 16},
+        {"EffDistPane", jxgl::CEffDistPaneShader::GetParameterMetadata(), 34},
+        {"PicturePane", jxgl::CPicturePaneShader::GetParameterMetadata(), 34},
+        {"RadialBlurPane", jxgl::CRadialBlurPaneShader::GetParameterMetadata(), 24},
+        {"TessellatedHair", jxgl::CTessellatedHairShader::GetParameterMetadata(), 23},
+        {"TessellatedHairShadowmap", jxgl::CTessellatedHairShadowmapShader::GetParameterMetadata(), 23},
+        {"Tree2Shadowmap", jxgl::CTree2ShadowmapShader::GetParameterMetadata(), 17},
+        {"WriteDepth", jxgl::CWriteDepthShader::GetParameterMetadata(), 1},
+        {"CubeShadowmapInitializer", jxgl::shader_metadata::CubeShadowmapInitializer(), 4},
+    };
+    for (const Case& c : cases) {
+        ASSERT_NE(c.metadata, nullptr) << c.what;
+        EXPECT_EQ(c.metadata->inheritedCount + c.metadata->ownCount, c.total) << c.what;
+    }
+    EXPECT_EQ(CStandardShader::GetParameterMetadata(), nullptr);
+    EXPECT_EQ(jxgl::CReflectiveShadowmapShader::GetParameterMetadata(), nullptr);
+
+    const jxgl::ParameterDescriptor* pbLandscape = jxgl::CPhysicallyBasedLandscapeShader::GetParameterMetadata();
+    EXPECT_EQ(jxgl::FindShaderParameterIndex(pbLandscape, "vW2ASNormalMap"), 32);
+    EXPECT_EQ(jxgl::FindShaderParameterIndex(pbLandscape, "vAmbParam"), 33);
+    EXPECT_EQ(jxgl::FindShaderParameterIndex(jxgl::CPhysicallyBasedFurShader::GetParameterMetadata(), "vASp"), 2);
+    EXPECT_EQ(jxgl::FindShaderParameterIndex(jxgl::CTessellatedHairShader::GetParameterMetadata(), "vASp"), 6);
+    EXPECT_EQ(jxgl::FindShaderParameterIndex(jxgl::CLandscapeShader::GetParameterMetadata(), "vDtlTssBis"), 9)
+        << "an array of 255 takes one row";
+
+    jxgl::CReflectiveShadowmapShader reflective;
+    EXPECT_EQ(reflective.flags & jxgl::shader_state::kTextureSetForm, 0u);
+    jxgl::CTreeShadowmapShader treeShadow;
+    EXPECT_NE(treeShadow.flags & jxgl::shader_state::kTextureSetForm, 0u);
+    EXPECT_TRUE(jxgl::CPhysicallyBased2StreamWaterShader().IsPhysicallyBased());
+    EXPECT_FALSE(jxgl::CStreamWaterShader().IsPhysicallyBased());
+}
+
+} // namespace shader_instance_test
