@@ -5,11 +5,18 @@
 // feature record with an option lookup. Any input is refused or loaded without a read or
 // write outside its buffers, and everything loaded is released again.
 //
+// With its programs made, the package then becomes a shader through the class maker, which
+// takes the key requests, the technique, a texture-stage description from the input, and
+// runs a draw's worth of pass operations; the shader and its context are given back too.
+//
 // Input: u8 mode (bit 0: create the programs), then the package file.
 
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/shader/classes/shader_classes.h"
+#include "engine/gfx/shader/classes/shader_instance.h"
 #include "engine/gfx/shader/shader_package.h"
+#include "engine/gfx/shader/shader_texture_set.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
 #include "tests/support/system_heap.h"
 #include "tools/program_blob_writer.h"
@@ -87,6 +94,36 @@ void LookUpEverything(jxgl::CShaderPackage* package, jxgl::CGraphicsDevice* devi
     }
 }
 
+/// A shader over the package driven the way draw code drives one.
+void DrawWithShader(jxgl::CShaderPackage* package, jxgl::CGraphicsDevice* device, jxgl::IMemoryAllocator* heap,
+                    const uint8_t* data, size_t size) {
+    package->IncrementRefCount();  // the maker's
+    jxgl::CStandardShader* shader =
+        jxgl::CreateShaderInstance<jxgl::CStandardShader>(device, package, 0, nullptr, heap, true, false, nullptr);
+    if (shader == nullptr) return;
+    shader->SelectKey1(Request<jxgl::SShaderKey1>(data, size));
+    shader->SelectKey2(Request<uint32_t>(data, size));
+    shader->SelectKey3(Request<jxgl::SShaderKey3>(data, size));
+    shader->SelectKey4(Request<jxgl::SShaderKey4>(data, size));
+    shader->SelectKey5(Request<jxgl::SShaderKey5>(data, size));
+    shader->SelectKey6(Request<jxgl::SShaderKey6>(data, size));
+    shader->SelectTechnique(size > 0 ? data[0] % 4 : 0);
+    jxgl::STextureSlot texture;
+    jxgl::CShaderTextureSet* set = jxgl::CShaderTextureSet::Create({&texture, &texture});
+    const uint8_t* tail = size > 8 ? data + 8 : data;
+    const jxgl::STextureStageDesc stages = Request<jxgl::STextureStageDesc>(tail, size > 8 ? size - 8 : size);
+    shader->BindParamsAndResource(&stages, set, size > 1 ? data[1] : 0);
+    set->Release();
+    if (shader->Apply()) {
+        shader->CommitParameters();
+        shader->EndPass();
+        if (shader->GetPassCount() > 1 && shader->BeginPass(1)) shader->CommitParameters();
+        shader->EndPass();
+    }
+    shader->ReleaseBindings();
+    shader->Release();
+}
+
 } // namespace shader_package_fuzz
 
 extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds) {
@@ -128,6 +165,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                                              : jxgl::CShaderPackage::Load(stream, &heap);
     if (package != nullptr) {
         LookUpEverything(package, device, data + 1, size - 1);
+        if (programs) DrawWithShader(package, device, &heap, data + 1, size - 1);
         package->Release();
     }
     if (heap.liveBlocks != 0 || code.liveBlocks != 0) __builtin_trap();

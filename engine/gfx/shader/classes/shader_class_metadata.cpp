@@ -100,19 +100,6 @@ const ParameterDescriptorEntry kEffDistPaneRows[] = {{"BlendTexture1BlendModeOfC
     {"FontColorLT", S, F4, 0}, {"FontColorRT", S, F4, 0}, {"FontColorLB", S, F4, 0}, {"FontColorRB", S, F4, 0},
     {"FontScale", S, F2, 0}, {"FontSpace", S, F2, 0}, {"IsMaintainBaseline", S, I, 0},
     {"IsEnableFontScaleToFontSpace", S, I, 2}};
-const ParameterDescriptorEntry kPicturePaneRows[] = {{"BlendTexture1BlendModeOfColor", S, I, 0},
-    {"BlendTexture1BlendModeOfAlpha", S, I, 0}, {"BlendTexture2BlendModeOfColor", S, I, 0},
-    {"BlendTexture2BlendModeOfAlpha", S, I, 0}, {"WhiteColorInterpolationRGBA", S, F4, 0},
-    {"BlackColorInterpolationRGBA", S, F4, 0}, {"ScaleForCalcOfIndirectTexture", S, F2, 0},
-    {"SaturationScale", S, F, 0}, {"GaussianWeight", S, F, 10}, {"PerPixelH", S, F, 0}, {"PerPixelV", S, F, 0},
-    {"Gamma", S, F, 0}, {"ContrastValuesOfTexture", S, I, 3}, {"DistortionFrequency", S, F, 0},
-    {"DistortionAmplitude", S, F, 0}, {"DistortionSpeed", S, F, 0}, {"EffectStrength", S, F, 0},
-    {"EffectTime", S, F, 0}, {"RenderTextFlg", S, I, 0}, {"TextSpriteObjectNameHash", S, I, 0},
-    {"TextRenderTextureNameHash", S, I, 0}, {"TextDataObjectNameHash", S, I, 0}, {"UseG1NFontIndex", S, I, 0},
-    {"UseG1NColorIndex", S, I, 0}, {"HVTextAlignType", S, I, 0}, {"TextLineArrangeType", S, I, 0},
-    {"FontColorLT", S, F4, 0}, {"FontColorRT", S, F4, 0}, {"FontColorLB", S, F4, 0}, {"FontColorRB", S, F4, 0},
-    {"FontScale", S, F2, 0}, {"FontSpace", S, F2, 0}, {"IsMaintainBaseline", S, I, 0},
-    {"IsEnableFontScaleToFontSpace", S, I, 2}};
 const ParameterDescriptorEntry kRadialBlurPaneRows[] = {{"BlendTexture1BlendModeOfColor", S, I, 0},
     {"BlendTexture1BlendModeOfAlpha", S, I, 0}, {"BlendTexture2BlendModeOfColor", S, I, 0},
     {"BlendTexture2BlendModeOfAlpha", S, I, 0}, {"WhiteColorInterpolationRGBA", S, F4, 0},
@@ -204,7 +191,7 @@ IRONVALE_ROOT_RECORD(Noise, kNoiseRows)
 IRONVALE_ROOT_RECORD(Outline, kOutlineRows)
 IRONVALE_ROOT_RECORD(PBParticleManipulator, kPBParticleManipulatorRows)
 IRONVALE_ROOT_RECORD(EffDistPane, kEffDistPaneRows)
-IRONVALE_ROOT_RECORD(PicturePane, kPicturePaneRows)
+IRONVALE_ROOT_RECORD(PicturePane, kEffDistPaneRows)  // the same rows in a record of its own
 IRONVALE_ROOT_RECORD(RadialBlurPane, kRadialBlurPaneRows)
 IRONVALE_ROOT_RECORD(SnowDeform, kSnowDeformRows)
 IRONVALE_ROOT_RECORD(StaticIllumination, kStaticIlluminationRows)
