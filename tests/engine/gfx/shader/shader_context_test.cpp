@@ -149,6 +149,48 @@ TEST_F(ShaderContextTest, ABindingBoundTwiceSelectsAndAttachesOnce) {
     EXPECT_EQ(context->Table(jxgl::kContextShared)->SharedRows()->activeCount, 0u);
 }
 
+TEST_F(ShaderContextTest, VertexFlushesDeriveTheMatricesAndDiscardsRecordNothing) {
+    tools::ShaderPackageDesc d = Package();
+    d.mask = 1u << row::kL2P;
+    d.programs[0] = {tools::ProgramBlob(ShaderStage::Vertex)
+                         .Input("POSITION", 0, 0)
+                         .ConstantBuffer("Object", 64, 1)
+                         .Variable("mL2P", 0, 64)
+                         .Write()};
+    jxgl::CShaderPackage* package = Load(d);
+    ASSERT_NE(package, nullptr);
+    jxgl::CShader* shader = MakeShader(package, &kOwn);
+    ASSERT_NE(shader, nullptr);
+    ASSERT_TRUE(shader->Apply());
+    jxgl::CShaderContext* context = shader->context;
+    context->CommitParameters();
+    CShaderParameterTable* transform = context->Table(jxgl::kContextTransform);
+    const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    const float l2w[12] = {1, 0, 0, 5, 0, 1, 0, 6, 0, 0, 1, 7};
+    jxgl::SetShaderParameterValue(transform, row::kW2P, jxgl::kShaderMatrix, identity);
+    jxgl::SetShaderParameterArray(transform, row::kL2W, jxgl::kShaderFloat4, 3, l2w);
+    const float tint[4] = {1, 1, 1, 1};
+    jxgl::SetShaderParameterValue(shader->ownTable, 0, jxgl::kShaderFloat4, tint);
+
+    const uint32_t* start = device->WriteCursor();
+    context->FlushVertexParameters();
+    const auto vertex = Commands(start, jxgl::WriteConstantsVS);
+    ASSERT_EQ(vertex.size(), 1u) << "mL2P, derived because the transform changed";
+    ASSERT_EQ(vertex[0].size(), 2u + 16u);
+    EXPECT_EQ(std::bit_cast<float>(vertex[0][2 + 3]), 5.0f) << "the translation of the first row";
+    EXPECT_EQ(std::bit_cast<float>(vertex[0][2 + 15]), 1.0f);
+    EXPECT_TRUE(Commands(start, jxgl::WriteConstantsPS).empty()) << "a vertex flush records no pixel upload";
+    EXPECT_EQ(shader->ownTable->dirtyMask, 0u) << "every table's mask is cleared";
+
+    jxgl::SetShaderParameterValue(shader->ownTable, 0, jxgl::kShaderFloat4, identity);
+    jxgl::SetShaderParameterArray(transform, row::kL2W, jxgl::kShaderFloat4, 3, identity);
+    const uint32_t* beforeDiscard = device->WriteCursor();
+    context->DiscardParameters();
+    EXPECT_TRUE(Since(beforeDiscard).empty());
+    EXPECT_EQ(shader->ownTable->Rows()[0].dirtyCount, 0u);
+    EXPECT_EQ(transform->dirtyMask, 0u);
+}
+
 TEST_F(ShaderContextTest, PassProgramsAreMadeOnlyForWhatEachPassNames) {
     tools::ShaderPackageDesc d = Package();
     d.passCount = 2;
