@@ -131,6 +131,10 @@ TEST_F(ShaderInstanceTest, EveryPathDropsTheHandedReference) {
     EXPECT_EQ(tabled->PeekRefCount(), 2);
     EXPECT_EQ(jxgl::CreateShaderInstance<CStandardShader>(device, nullptr, 0, nullptr, &heap, true, false, nullptr),
               nullptr);
+    jxgl::CShaderPackage* five = WithFeatures(std::vector<tools::ShaderFeatureDesc>(5, {.name = "Tabled", .flags = 0, .options = {}}));
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(Make<CStandardShader>(five), nullptr) << "five feature tables are one too many";
+    EXPECT_EQ(five->PeekRefCount(), 1);
     caller[0]->Release();
     caller[1]->Release();
 }
