@@ -304,7 +304,7 @@ public:
 
     /// Hands the shader a texture by usage number (the environment map, a shader texture,
     /// ...): forwards to the class's own StoreTextureForUsage.
-    void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) {
+    virtual void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) {
         StoreTextureForUsage(usage, view, owner);
     }
     /// The class's handler of a texture by usage; the base keeps nothing.

@@ -9,6 +9,7 @@
 #include "engine/gfx/resource/shader_program.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
+#include "engine/gfx/shader/shader_register_layout.h"
 #include "engine/gfx/shader/shader_stage_binding.h"
 
 #include <algorithm>
@@ -174,6 +175,8 @@ CShaderContext* CShaderContext::Create(CGraphicsDevice* device, IMemoryAllocator
 
 void CShaderContext::OnFinalRelease() {
     if (SharedContext() == this) SharedContext() = nullptr;
+    if (m_layout != nullptr) m_layout->Release();
+    m_layout = nullptr;
     CGraphicsDevice* held = device;
     IMemoryAllocator* allocator = m_allocator;
     allocator->Free(m_block);
@@ -388,13 +391,15 @@ void CShaderContext::BindProgram(uint32_t stage, CShaderStageBinding* binding) {
     if (stage >= kStageCount) return;
     const EShaderStage deviceStage = kContextStageOfDevice[stage];
     CShaderProgram* last = device != nullptr ? device->Shader(deviceStage) : nullptr;
-    CShaderProgram* boundProgram = m_bound[stage] != nullptr ? m_bound[stage]->Program() : nullptr;
-    const bool changed = stageChanged[stage] != 0 || boundProgram != last;
-    stageChanged[stage] = 0;
-    if (changed || binding != m_bound[stage]) {
-        AttachTables(stage, binding, changed, false);
-    } else if (binding == nullptr) {
-        AttachTables(stage, nullptr, false, true);
+    if (m_layout == nullptr || !m_layout->Covers(stage)) {
+        CShaderProgram* boundProgram = m_bound[stage] != nullptr ? m_bound[stage]->Program() : nullptr;
+        const bool changed = stageChanged[stage] != 0 || boundProgram != last;
+        stageChanged[stage] = 0;
+        if (changed || binding != m_bound[stage]) {
+            AttachTables(stage, binding, changed, false);
+        } else if (binding == nullptr) {
+            AttachTables(stage, nullptr, false, true);
+        }
     }
     m_bound[stage] = binding;
     CShaderProgram* program = binding != nullptr ? binding->Program() : nullptr;
@@ -406,7 +411,44 @@ void CShaderContext::RecordComputePassFlag(bool on) {
     if (device != nullptr) device->Write(MakeCommandWord(on ? BeginCommandGroup : EndCommandGroup, 0));
 }
 
+bool CShaderContext::BindRegisterLayout(CShaderRegisterLayout* layout) {
+    if (layout == m_layout) return true;
+    if (layout != nullptr) {
+        if (currentShader == nullptr) return false;
+        const CShaderPackage* package = currentShader->package;
+        const uint64_t mask = package != nullptr ? uint64_t{package->Word(shader_package_word::kPackageMask)} |
+                                                       uint64_t{package->Word(shader_package_word::kPackageMask + 4)} << 32
+                                                 : 0;
+        if (layout->ContextMask() != mask) return false;
+        for (uint32_t s = 0; s < kStageCount; ++s) {
+            if (layout->Covers(s) && layout->Count(s) != currentShader->GetParameterCount(s)) return false;
+        }
+        layout->IncrementRefCount();
+    }
+    if (m_layout != nullptr) m_layout->Release();
+    m_layout = layout;
+    if (layout == nullptr) return true;
+    bool force[kStageCount];
+    for (uint32_t s = 0; s < kStageCount; ++s) {
+        CShaderProgram* last = device != nullptr ? device->Shader(kContextStageOfDevice[s]) : nullptr;
+        CShaderProgram* boundProgram = m_bound[s] != nullptr ? m_bound[s]->Program() : nullptr;
+        force[s] = stageChanged[s] != 0 || boundProgram != last;
+        stageChanged[s] = 0;
+    }
+    uint32_t first[kStageCount] = {};
+    for (uint32_t t = 0; t < 4; ++t) m_tables[t]->AttachRegisterLayout(layout, first, force);
+    m_tables[kContextShared]->AttachRegisterLayoutActive(layout, first, force);
+    for (uint32_t s = 2; s < kTableSlots; ++s) {
+        if (tableSlots[s] != nullptr) tableSlots[s]->AttachRegisterLayout(layout, first, force);
+    }
+    return true;
+}
+
 void CShaderContext::BindAsyncComputeProgram(void* /*argument*/, CShaderStageBinding* binding) {
+    if (m_layout != nullptr && m_layout->Covers(5)) {
+        m_bound[5] = binding;
+        return;
+    }
     stageChanged[5] = 0;
     // No program identity of the asynchronous path is kept: every bind re-attaches.
     AttachTables(5, binding, true, false);

@@ -25,6 +25,7 @@ namespace jxgl {
 
 class CGraphicsDevice;
 class CShader;
+class CShaderRegisterLayout;
 class CShaderStageBinding;
 
 /// The built-in tables of the context, in attach order, then the light data.
@@ -107,6 +108,12 @@ public:
     void BindDomainProgram(CShaderStageBinding* b) { BindProgram(3, b); }
     void BindGeometryProgram(CShaderStageBinding* b) { BindProgram(4, b); }
     void BindComputeProgram(CShaderStageBinding* b) { BindProgram(5, b); }
+    /// Binds a register layout (null: none) for the current shader: refused (false, the bound
+    /// one stays) when there is no current shader, or the layout was built for another
+    /// package mask or other parameter counts. Every table is attached to it.
+    bool BindRegisterLayout(CShaderRegisterLayout* layout);
+    /// The layout bound, or null.
+    CShaderRegisterLayout* RegisterLayout() const { return m_layout; }
     /// The asynchronous compute path: tables attached (always with force), no select command.
     void BindAsyncComputeProgram(void* argument, CShaderStageBinding* binding);
     /// Forgets the binding bound for `stage` (it is being freed); the next bind re-attaches.
@@ -169,6 +176,7 @@ private:
     void* m_block = nullptr;  ///< tables and their attached storage
     CShaderParameterTable* m_tables[kContextTableCount] = {};
     CShaderStageBinding* m_bound[kStageCount] = {};
+    CShaderRegisterLayout* m_layout = nullptr;  ///< counted
     int32_t m_savedLightCount = 0;
     bool m_computePass = false;  ///< the main-light kind's count before it was lowered
 };

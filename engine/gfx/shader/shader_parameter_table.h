@@ -26,6 +26,7 @@ namespace jxgl {
 class CGraphicsDevice;
 class CShaderProgram;
 class CShaderStageBinding;
+class CShaderRegisterLayout;
 
 /// Element types of a parameter.
 enum EShaderElementType : int16_t {
@@ -168,6 +169,14 @@ public:
     void AttachStageProgram(uint32_t stage, const CShaderStageBinding* binding, uint32_t first, bool force);
     /// The same over a shared table's active rows; rows not active leave the bound mask.
     void AttachStageProgramActive(uint32_t stage, const CShaderStageBinding* binding, uint32_t first, bool force);
+    /// Every row of the stages `layout` covers takes its register from the layout's entries
+    /// (the running `first` entry of each stage grows by one per row of the stage); rows whose
+    /// register changed (or all with `force`) become dirty. The location form is switched off.
+    void AttachRegisterLayout(const CShaderRegisterLayout* layout, uint32_t first[kStageCount],
+                              const bool force[kStageCount]);
+    /// The same over a shared table's active rows.
+    void AttachRegisterLayoutActive(const CShaderRegisterLayout* layout, uint32_t first[kStageCount],
+                                    const bool force[kStageCount]);
     void AttachVertexProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(0, b, k, f); }
     void AttachPixelProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(1, b, k, f); }
     void AttachHullProgram(const CShaderStageBinding* b, uint32_t k, bool f) { AttachStageProgram(2, b, k, f); }

@@ -60,7 +60,13 @@ public:
         if ((this->flags & both) == both) FeatureChainCommitParameters(this->featureChain, this);
         return true;
     }
-    /// T's texture by usage, then every feature hears of it.
+    /// T's handler of a texture by usage, then every feature sees the usage.
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) override {
+        T::StoreTextureForUsage(usage, view, owner);
+        FeatureChainNotifyTexture(this->featureChain, static_cast<int32_t>(usage), reinterpret_cast<uint64_t>(view),
+                                  reinterpret_cast<uint64_t>(owner), this);
+    }
+    /// T's texture by binding id, then every feature hears of it.
     void SetBindingTexture(int32_t bindingId, void* view, CResource* texture) override {
         T::SetBindingTexture(bindingId, view, texture);
         FeatureChainNotifyTexture(this->featureChain, bindingId, reinterpret_cast<uint64_t>(view),

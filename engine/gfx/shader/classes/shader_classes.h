@@ -10,6 +10,7 @@
 //
 // A class without metadata answers null and its shaders have only the features' rows.
 
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/shader/shader.h"
 
 namespace jxgl {
@@ -121,21 +122,81 @@ IRONVALE_SHADER_CLASS(CTessellatedHairShadowmapShader, CShadowmapShader, shader_
 IRONVALE_SHADER_CLASS(CTree2ShadowmapShader, CShadowmapShader, shader_metadata::Tree2Shadowmap());
 IRONVALE_SHADER_CLASS(CTreeShadowmapShader, CShadowmapShader, shader_metadata::TreeShadowmap());
 
-/// The physically based level over class T: T's rows, then the ambient extension rows.
+/// A texture a shader keeps by usage: the view and the texture slot it belongs to (width and
+/// mip count are read from the slot).
+struct SUsageTexture {
+    platform::gpu::GpuView* view = nullptr;
+    STextureSlot* slot = nullptr;
+};
+
+/// The physically based level over class T: T's rows, then the ambient extension rows; the
+/// ambient texture (usage 26) and eight ambient specular maps (usage 27 / 6 is map 0).
 template <class T>
 class CPhysicallyBasedShaderBase : public T {
 public:
     static const ParameterDescriptor* GetParameterMetadata() {
         return shader_metadata::PhysicallyBased(T::GetParameterMetadata());
     }
+    static constexpr uint32_t kAmbientMaps = 8;
+
+    /// Usages 6 and 27: ambient specular map 0 with weight 1; 26: the ambient texture; others
+    /// go to the class's own handler.
+    void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 6 || usage == 27) {
+            SetAmbientSpecularMap(0, view, slot, 1.0f);
+        } else {
+            this->StoreTextureForUsage(usage, view, slot);
+        }
+    }
+    /// Usage 26: the ambient texture (parameter x says whether there is one); 27: map 0;
+    /// others: T's handler.
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 26) {
+            ambient = {view, slot};
+            ambientParameter[0] = view != nullptr ? 1.0f : 0.0f;
+        } else if (usage == 27) {
+            SetAmbientSpecularMap(0, view, slot, 1.0f);
+        } else {
+            T::StoreTextureForUsage(usage, view, slot);
+        }
+    }
+    /// Map `index` (0..7, others ignored) with its weight; map 0 also sets the parameter's z
+    /// (mip count - 1) and w (1 / width) from its texture, or 0 and 0 without one.
+    void SetAmbientSpecularMap(uint32_t index, platform::gpu::GpuView* view, STextureSlot* slot, float weight) {
+        if (index >= kAmbientMaps) return;
+        if (index == 0 && view != maps[0].view) {
+            const bool sized = view != nullptr && slot != nullptr && slot->width != 0;
+            ambientParameter[2] = sized ? static_cast<float>(static_cast<int32_t>(slot->MipCount()) - 1) : 0.0f;
+            ambientParameter[3] = sized ? 1.0f / static_cast<float>(slot->width) : 0.0f;
+        }
+        maps[index] = {view, slot};
+        if (!(weights[index] == weight)) weightsChanged = true;  // a NaN on either side is a change
+        weights[index] = weight;
+    }
+
+    SUsageTexture ambient;
+    SUsageTexture maps[kAmbientMaps];
+    float ambientParameter[4] = {};
+    float weights[kAmbientMaps] = {};
+    bool weightsChanged = false;
 };
-/// The second physically based generation over class T.
+/// The second physically based generation over class T: three ambient textures (usages 26,
+/// 27 and 54).
 template <class T>
 class CPhysicallyBased2ShaderBase : public T {
 public:
     static const ParameterDescriptor* GetParameterMetadata() {
         return shader_metadata::PhysicallyBased2(T::GetParameterMetadata());
     }
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        switch (usage) {
+        case 26: ambient[0] = {view, slot}; break;
+        case 27: ambient[1] = {view, slot}; break;
+        case 54: ambient[2] = {view, slot}; break;
+        default: T::StoreTextureForUsage(usage, view, slot); break;
+        }
+    }
+    SUsageTexture ambient[3];
 };
 
 using CPhysicallyBasedStandardShaderBase = CPhysicallyBasedShaderBase<CShader>;

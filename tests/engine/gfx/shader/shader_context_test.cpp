@@ -3,6 +3,7 @@
 // active shared rows, the main-light counts, the material colour options and the bone
 // influence constants.
 
+#include "engine/gfx/shader/shader_register_layout.h"
 #include "engine/gfx/shader/shader_stage_binding.h"
 #include "tests/engine/gfx/shader/shader_fixture.h"
 
@@ -189,6 +190,45 @@ TEST_F(ShaderContextTest, VertexFlushesDeriveTheMatricesAndDiscardsRecordNothing
     EXPECT_TRUE(Since(beforeDiscard).empty());
     EXPECT_EQ(shader->ownTable->Rows()[0].dirtyCount, 0u);
     EXPECT_EQ(transform->dirtyMask, 0u);
+}
+
+TEST_F(ShaderContextTest, RegisterLayoutsMustFitTheCurrentShader) {
+    jxgl::CShaderPackage* package = Load(Package());
+    ASSERT_NE(package, nullptr);
+    jxgl::CShader* shader = MakeShader(package, &kOwn);
+    ASSERT_NE(shader, nullptr);
+    jxgl::CShaderContext* context = shader->context;
+    const uint32_t pixelCount = shader->GetPixelParameterCount();
+    std::vector<jxgl::CShaderRegisterLayout::SEntry> entries(pixelCount, {0, 0, 0});
+    entries.back() = {0x20010030u, 1, 0};  // the own table's "gTint": slot 2, byte 48
+    const int16_t pixelOnly[6] = {-1, static_cast<int16_t>(pixelCount), -1, -1, -1, -1};
+    const uint64_t mask = package->Word(64);
+    jxgl::CShaderRegisterLayout* other = jxgl::CShaderRegisterLayout::Create(&heap, mask ^ 1u, pixelOnly, entries.data());
+    jxgl::CShaderRegisterLayout* fits = jxgl::CShaderRegisterLayout::Create(&heap, mask, pixelOnly, entries.data());
+    ASSERT_NE(fits, nullptr);
+    EXPECT_FALSE(context->BindRegisterLayout(fits)) << "no current shader";
+    ASSERT_TRUE(shader->Apply());
+    EXPECT_FALSE(context->BindRegisterLayout(other)) << "built for another package mask";
+    EXPECT_EQ(context->RegisterLayout(), nullptr);
+
+    const float tint[4] = {1, 2, 3, 4};
+    jxgl::SetShaderParameterValue(shader->ownTable, 0, jxgl::kShaderFloat4, tint);
+    shader->CommitParameters();
+    ASSERT_TRUE(context->BindRegisterLayout(fits));
+    EXPECT_EQ(fits->PeekRefCount(), 2);
+    jxgl::SShaderParameterRow& row = shader->ownTable->Rows()[0];
+    EXPECT_EQ(row.Location(1), 0u) << "the register form";
+    EXPECT_EQ(row.RegisterBase(1), 0x20010030u);
+    EXPECT_TRUE(shader->ownTable->IsDirty(0)) << "a new register: the value goes up again";
+    const uint32_t* start = device->WriteCursor();
+    ASSERT_TRUE(shader->Apply());
+    EXPECT_EQ(row.RegisterBase(1), 0x20010030u) << "a covered stage keeps the layout's registers";
+    shader->CommitParameters();
+    EXPECT_EQ(Commands(start, jxgl::WriteConstantsPS).size(), 1u);
+    EXPECT_TRUE(context->BindRegisterLayout(nullptr));
+    EXPECT_EQ(fits->PeekRefCount(), 1);
+    other->Release();
+    fits->Release();
 }
 
 TEST_F(ShaderContextTest, PassProgramsAreMadeOnlyForWhatEachPassNames) {

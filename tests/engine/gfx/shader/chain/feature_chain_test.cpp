@@ -180,6 +180,14 @@ TEST_F(FeatureChainTest, TheDecoratorRunsTheFeaturesAroundTheClass) {
     EXPECT_EQ(Log(), "cAcBT(committing)") << "the features' uploads before the class's";
     EXPECT_EQ(shader->flags & jxgl::shader_state::kCommitting, 0u);
     EXPECT_EQ(shader->FindFeature("B48"), shader->featureChain->next);
+    Log().clear();
+    shader->flags = (shader->flags | jxgl::shader_state::kCommitting) & ~jxgl::shader_state::kResolveOnTechnique;
+    ASSERT_TRUE(shader->SelectTechnique(0));
+    EXPECT_EQ(Log(), "") << "inside a commit but without 0x4: no second upload";
+    shader->flags |= jxgl::shader_state::kResolveOnTechnique;
+    ASSERT_TRUE(shader->SelectTechnique(0));
+    EXPECT_EQ(Log(), "cAcB");
+    shader->flags &= ~jxgl::shader_state::kCommitting;
     EXPECT_EQ(shader->FindFeature("C100"), nullptr);
     Log().clear();
     shaders.clear();

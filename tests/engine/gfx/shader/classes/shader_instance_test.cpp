@@ -43,8 +43,9 @@ jxgl::IMemoryAllocator*& TableHeap() {
 
 class CRowFactory final : public jxgl::ShaderFeatureFactory {
 public:
-    CRowFactory(const char* name, bool givesTable) : ShaderFeatureFactory(name), m_givesTable(givesTable) {}
-    uint32_t GetParameterCount(const jxgl::SShaderFeatureRecord*) const override { return 1; }
+    CRowFactory(const char* name, bool givesTable, uint32_t declaredRows = 1)
+        : ShaderFeatureFactory(name), m_givesTable(givesTable), m_declaredRows(declaredRows) {}
+    uint32_t GetParameterCount(const jxgl::SShaderFeatureRecord*) const override { return m_declaredRows; }
     uint32_t GetInstanceSize(const jxgl::SShaderFeatureRecord*) const override { return sizeof(CRowFeature); }
     jxgl::ShaderFeature* Construct(void* at, const jxgl::SShaderFeatureRecord*, const jxgl::CShaderPackage*) const override {
         return at != nullptr ? new (at) CRowFeature(m_givesTable ? TableHeap() : nullptr) : nullptr;
@@ -52,9 +53,12 @@ public:
 
 private:
     bool m_givesTable;
+    uint32_t m_declaredRows;
 };
 
 const CRowFactory kRow{"Row", false};
+/// Declares no row but attaches one: its table would not fit the block.
+const CRowFactory kUndeclared{"Undeclared", false, 0};
 const CRowFactory kTabled{"Tabled", true};
 
 class ShaderInstanceTest : public test::ShaderTest {
@@ -131,12 +135,20 @@ TEST_F(ShaderInstanceTest, EveryPathDropsTheHandedReference) {
     EXPECT_EQ(tabled->PeekRefCount(), 2);
     EXPECT_EQ(jxgl::CreateShaderInstance<CStandardShader>(device, nullptr, 0, nullptr, &heap, true, false, nullptr),
               nullptr);
-    jxgl::CShaderPackage* five = WithFeatures(std::vector<tools::ShaderFeatureDesc>(5, {.name = "Tabled", .flags = 0, .options = {}}));
+    const tools::ShaderFeatureDesc tabledFeature{.name = "Tabled", .flags = 0, .options = {}};
+    jxgl::CShaderPackage* five = WithFeatures(std::vector<tools::ShaderFeatureDesc>(5, tabledFeature));
     ASSERT_NE(five, nullptr);
     EXPECT_EQ(Make<CStandardShader>(five), nullptr) << "five feature tables are one too many";
     EXPECT_EQ(five->PeekRefCount(), 1);
     caller[0]->Release();
     caller[1]->Release();
+}
+
+TEST_F(ShaderInstanceTest, AFeatureAttachingMoreRowsThanItDeclaredIsRefused) {
+    jxgl::CShaderPackage* package = WithFeatures({{.name = "Undeclared", .flags = 0, .options = {}}});
+    ASSERT_NE(package, nullptr);
+    EXPECT_EQ(Make<CTreeShader>(package), nullptr) << "eleven rows in room for ten";
+    EXPECT_EQ(package->PeekRefCount(), 1);
 }
 
 TEST_F(ShaderInstanceTest, AClassWithoutRowsReservesNoTable) {
@@ -149,6 +161,44 @@ TEST_F(ShaderInstanceTest, AClassWithoutRowsReservesNoTable) {
         jxgl::shader_instance::LayoutInstance(package, sizeof(CStandardShader), 0, 0);
     EXPECT_EQ(l.table, l.slots) << "no table region";
     EXPECT_EQ(l.total, l.slots + 16) << "two program slots, rounded up to 16";
+}
+
+TEST(PhysicallyBasedTextures, AmbientTexturesAndMapsByUsage) {
+    jxgl::CPhysicallyBasedStandardShader pb;
+    jxgl::STextureSlot slot;
+    slot.width = 256;
+    slot.formatWord = jxgl::STextureSlot::MakeFormatWord(0, 0, 5, false);
+    auto* view = reinterpret_cast<platform::gpu::GpuView*>(uintptr_t{0x100});
+    auto* other = reinterpret_cast<platform::gpu::GpuView*>(uintptr_t{0x200});
+
+    pb.SetTextureForUsage(26, view, &slot);
+    EXPECT_EQ(pb.ambient.view, view);
+    EXPECT_EQ(pb.ambientParameter[0], 1.0f);
+    pb.SetTextureForUsage(26, nullptr, nullptr);
+    EXPECT_EQ(pb.ambientParameter[0], 0.0f);
+
+    pb.SetTextureForUsage(6, view, &slot);
+    EXPECT_EQ(pb.maps[0].view, view);
+    EXPECT_EQ(pb.weights[0], 1.0f);
+    EXPECT_EQ(pb.ambientParameter[2], 4.0f) << "five mip levels";
+    EXPECT_EQ(pb.ambientParameter[3], 0.00390625f);
+    pb.ambientParameter[2] = 99.0f;
+    pb.SetAmbientSpecularMap(0, view, &slot, 1.0f);
+    EXPECT_EQ(pb.ambientParameter[2], 99.0f) << "the same view: z and w stay";
+    pb.StoreTextureForUsage(6, other, &slot);
+    EXPECT_EQ(pb.maps[0].view, view) << "usage 6 is not the handler's";
+
+    pb.weightsChanged = false;
+    pb.SetAmbientSpecularMap(3, other, &slot, 0.0f);
+    EXPECT_FALSE(pb.weightsChanged) << "an unchanged weight";
+    pb.SetAmbientSpecularMap(3, other, &slot, 0.5f);
+    EXPECT_TRUE(pb.weightsChanged);
+    pb.SetAmbientSpecularMap(8, other, &slot, 0.5f);  // past the maps: nothing
+
+    jxgl::CPhysicallyBased2TreeShader pb2;
+    pb2.SetTextureForUsage(54, view, &slot);
+    EXPECT_EQ(pb2.ambient[2].view, view);
+    EXPECT_EQ(pb2.ambient[0].view, nullptr);
 }
 
 TEST(ShaderClassMetadata, RowsFollowTheChainFromTheRoot) {
