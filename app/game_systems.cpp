@@ -591,5 +591,5 @@ void StepGameFlow(SGameSystems& systems) {
     }
     if (COnlineManager* online = GetOnlineManager()) online->FrameUpdate(step);
     if (CUIManager* ui = GetUIManager()) ui->FrameUpdate();
-    if (states != nullptr) states->LateUpdateTop();
+    if (states != nullptr) states->PostUpdateTop();
 }

@@ -139,47 +139,49 @@ TEST_F(GameSystemsTest, CloseRequestIsPostedOnTheEleventhFrameAndEveryElevenAfte
     EXPECT_EQ(closes, (std::vector<int>{11, 22}));
 }
 
-namespace {
-struct SStateLog {
-    std::vector<std::string> calls;
-};
+std::vector<std::string> g_stateCalls;
 class CLoggingState final : public IGameState {
 public:
-    CLoggingState(SStateLog& log, const char* name) : m_log(log), m_name(name) {}
-    ~CLoggingState() override { m_log.calls.push_back(m_name + " deleted"); }
-    void OnEnter() override { m_log.calls.push_back(m_name + " enter"); }
-    void OnExit() override { m_log.calls.push_back(m_name + " exit"); }
-    void Update(float step) override { m_log.calls.push_back(m_name + (step > 0.0f ? " update" : " update 0")); }
-    void LateUpdate(CGameStateManager* manager) override {
-        m_log.calls.push_back(m_name + (manager == GetGameStateManager() ? " late" : " late?"));
+    explicit CLoggingState(uint32_t kind) : m_kind(kind), m_name(kind == kGameStateTitle ? "title" : "menu") {}
+    ~CLoggingState() override { g_stateCalls.push_back(m_name + " deleted"); }
+    bool Enter() override {
+        g_stateCalls.push_back(m_name + " enter");
+        return true;
     }
+    void Exit() override { g_stateCalls.push_back(m_name + " exit"); }
+    void Update(float step) override { g_stateCalls.push_back(m_name + (step > 0.0f ? " update" : " update 0")); }
+    void PostUpdate() override { g_stateCalls.push_back(m_name + " late"); }
+    uint32_t GetStateId() const override { return m_kind; }
 
 private:
-    SStateLog& m_log;
+    uint32_t m_kind;
     std::string m_name;
 };
-} // namespace
 
 TEST_F(GameSystemsTest, FlowStepAppliesStateRequestsBeforeTheTopStateRuns) {
+    GameStateFactory[kGameStateTitle] = [] { return static_cast<IGameState*>(new CLoggingState(kGameStateTitle)); };
+    GameStateFactory[kGameStateMovie] = [] { return static_cast<IGameState*>(new CLoggingState(kGameStateMovie)); };
     ASSERT_TRUE(StartGameSystems(systems));
     CGameStateManager* states = GetGameStateManager();
     ASSERT_NE(states, nullptr);
-    SStateLog log;
-    ASSERT_TRUE(states->RequestPush(new CLoggingState(log, "title")));
+    g_stateCalls.clear();
+    ASSERT_TRUE(states->RequestPush(kGameStateTitle));
     StepGameFlow(systems);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"title enter", "title update", "title late"}));
-    log.calls.clear();
-    ASSERT_TRUE(states->RequestReplace(new CLoggingState(log, "menu")));
+    EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"title enter", "title update", "title late"}));
+    g_stateCalls.clear();
+    ASSERT_TRUE(states->RequestReplace(kGameStateMovie));
     StepGameFlow(systems);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"title exit", "title deleted", "menu enter", "menu update",
-                                                   "menu late"}));
+    EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"title exit", "title deleted", "menu enter", "menu update",
+                                                      "menu late"}));
     EXPECT_EQ(states->Depth(), 1u);
     const uint64_t frames = GetOnlineManager()->frames;
     StepGameFlow(systems);
     EXPECT_EQ(GetOnlineManager()->frames, frames + 1);
-    log.calls.clear();
+    g_stateCalls.clear();
     StopGameSystems(systems);
-    EXPECT_EQ(log.calls, (std::vector<std::string>{"menu exit", "menu deleted"})) << "the stop pops every state";
+    EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"menu exit", "menu deleted"})) << "the stop pops every state";
+    GameStateFactory[kGameStateTitle] = nullptr;
+    GameStateFactory[kGameStateMovie] = nullptr;
 }
 
 TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
