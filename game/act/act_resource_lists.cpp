@@ -9,7 +9,6 @@
 
 namespace act_resource_lists {
 SCharacterResourceLists* g_lists = nullptr;
-CActDataMgr* g_manager = nullptr;
 }
 
 using namespace act_resource_lists;
@@ -29,23 +28,6 @@ void DestroyCharacterResourceLists() {
 }
 
 SCharacterResourceLists* GetCharacterResourceLists() { return g_lists; }
-
-bool CActDataMgr::Create(const uint32_t (&limits)[kLimitCount], uint32_t motionCapacity, uint32_t modelCapacity) {
-    if (g_manager != nullptr) return true;
-    g_manager = new CActDataMgr();
-    if (g_manager == nullptr) return false;
-    for (uint32_t i = 0; i < kLimitCount; ++i) g_manager->limits[i] = limits[i];
-    g_manager->motionCapacity = motionCapacity;
-    g_manager->modelCapacity = modelCapacity;
-    return true;
-}
-
-void CActDataMgr::Destroy() {
-    delete g_manager;
-    g_manager = nullptr;
-}
-
-CActDataMgr* GetCharacterManager() { return g_manager; }
 
 void KeepCharacterSharedObject(SCharacterResourceLists& lists, quon::CQuonSystem* system) {
     if (system == nullptr || lists.keptObject != nullptr) return;

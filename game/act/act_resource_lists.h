@@ -4,12 +4,13 @@
 // character manager of a battle with its limits (made by the battle start-up).
 //
 //   CreateCharacterResourceLists();            // motions, 370 models, 70 actions
-//   CActDataMgr::Create(limits);  GetCharacterManager()->Start();
+//   CActDataMgr::Create(limits);  GetCharacterManager()->Start();   (act_data_mgr.h)
 //   ... GetCharacterManager()->Stop();  CActDataMgr::Destroy();
 //   DestroyCharacterResourceLists();
 //
 // Main thread only.
 
+#include "game/act/act_data_mgr.h"
 #include "game/memory/app_memory_allocator.h"
 
 #include <cstdint>
@@ -55,27 +56,3 @@ bool CreateCharacterResourceLists();
 void DestroyCharacterResourceLists();
 SCharacterResourceLists* GetCharacterResourceLists();
 
-/// The character manager of a battle.
-class CActDataMgr : public CMemoryBase<1> {
-public:
-    /// Its ten limits, in order, and the list capacities.
-    static constexpr uint32_t kLimitCount = 10;
-
-    static bool Create(const uint32_t (&limits)[kLimitCount], uint32_t motionCapacity, uint32_t modelCapacity);
-    static void Destroy();
-
-    void Start() { running = 1; }
-    void Stop() { running = 0; }
-    /// The character code's two battle-end steps (run when the battle UI is shown at the stop).
-    void RunBattleEndSteps() { battleEndSteps += 2; }
-
-    uint32_t limits[kLimitCount] = {};
-    uint32_t motionCapacity = 0;
-    uint32_t modelCapacity = 0;
-    uint8_t running = 0;
-    uint32_t battleEndSteps = 0;
-
-private:
-    CActDataMgr() = default;
-};
-CActDataMgr* GetCharacterManager();
