@@ -74,18 +74,27 @@ protected:
     CActSystem* system = nullptr;
 };
 
-TEST_F(ActSystemTest, AFrameRunsEveryCharacterOnTheNamedWorkers) {
+TEST_F(ActSystemTest, AFullFrameOf2544CharactersRunsOnTheNamedWorkerThreads) {
     CActDataMgr& manager = system->Manager();
     for (uint32_t i = 0; i < CActJobQueue::kWorkers; ++i) {
         ASSERT_NE(manager.Jobs().Worker(i).thread, nullptr);
         EXPECT_STREQ(manager.Jobs().Worker(i).thread->GetName(), "Upd-Act PostCol DopeSh PreFr");
     }
     EXPECT_EQ(GetActFlags() & kActFlagRunning, kActFlagRunning);
-    // 200 units, 1600 weapons, 600 objects: every character runs each phase once a frame.
+    // Every act index in use: units, horses (two reserved), clones, summons, vehicles,
+    // weapons, objects and items.
     for (int32_t i = 0; i < 200; ++i) ASSERT_NE(Spawn(5, i), nullptr);
-    for (int32_t i = 0; i < 1600; ++i) ASSERT_NE(Spawn(34, manager.TakeDynamicIndex(34)), nullptr);
-    for (int32_t i = 0; i < 600; ++i) ASSERT_NE(Spawn(58, manager.TakeDynamicIndex(58)), nullptr);
-    EXPECT_EQ(manager.GetAllCount(), 2400u);
+    ASSERT_NE(Spawn(23, 200), nullptr);
+    ASSERT_NE(Spawn(23, 201), nullptr);
+    const struct {
+        int32_t kind;
+        int32_t group;
+        int32_t count;
+    } rings[] = {{23, 1, 30}, {25, 2, 20}, {32, 3, 20}, {33, 4, 40}, {34, 5, 1600}, {58, 6, 600}, {65, 7, 32}};
+    for (const auto& ring : rings) {
+        for (int32_t i = 0; i < ring.count; ++i) ASSERT_NE(Spawn(ring.kind, manager.TakeGroupIndex(ring.group)), nullptr);
+    }
+    EXPECT_EQ(manager.GetAllCount(), static_cast<uint32_t>(kActIndexCount));
     for (int frame = 0; frame < 3; ++frame) system->RunFrame();
     EXPECT_EQ(GetActFrameCounter(), 3u);
     for (int32_t index : {0, 199, 312, 1911, 1912, 2511}) {
@@ -97,7 +106,7 @@ TEST_F(ActSystemTest, AFrameRunsEveryCharacterOnTheNamedWorkers) {
     manager.RequestRelease(manager.GetActByIndex(7));
     system->RunFrame();
     EXPECT_EQ(manager.GetActByIndex(7), nullptr);
-    EXPECT_EQ(manager.GetAllCount(), 2399u);
+    EXPECT_EQ(manager.GetAllCount(), static_cast<uint32_t>(kActIndexCount) - 1);
 }
 
 TEST_F(ActSystemTest, CreationsQueuedDuringAFrameAppearAtTheFlush) {
