@@ -2,6 +2,7 @@
 
 #include "game/data/progress/content_progress.h"
 
+#include "game/data/progress/flag_word.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"
@@ -12,39 +13,18 @@ namespace content_progress {
 constexpr int32_t kKindFirst[kContentKindCount] = {0, 64, 96, 160, 224, 240, 256, 272, 304};
 constexpr int32_t kKindCount[kContentKindCount] = {64, 32, 64, 64, 16, 16, 16, 32, 128};
 
-SCommonSaveData* Common() {
-    CPlayerProgress* progress = PlayerProgress();
-    return progress != nullptr ? progress->common : nullptr;
-}
+using flag_word::Common;
+using flag_word::MarkUnlocked;
+using flag_word::SetBit;
+using flag_word::TestBit;
 
-// The flag word `id` of an array of `count` words of the common record, or null.
+// The flag word `id` of an array of the common record, or null.
 template <size_t N>
 uint32_t* Word(uint32_t (SCommonSaveData::*array)[N], uint32_t id, uint32_t validBelow) {
-    SCommonSaveData* common = Common();
-    if (common == nullptr || id >= validBelow || id >= N) return nullptr;
-    return &(common->*array)[id];
+    return flag_word::CommonWord(array, id, validBelow);
 }
 
-void SetBit(uint32_t* word, uint32_t bit, bool value) {
-    if (word == nullptr || bit >= 32) return;
-    if (value) {
-        *word |= 1u << bit;
-    } else {
-        *word &= ~(1u << bit);
-    }
-}
-
-bool TestBit(const uint32_t* word, uint32_t bit) { return word != nullptr && bit < 32 && ((*word >> bit) & 1u) != 0; }
-
-// The unlock rule on one word (null: nothing).
-void Mark(uint32_t* word, bool value, int32_t source) {
-    if (word == nullptr) return;
-    if (value) {
-        if (!TestBit(word, 6)) *word |= (1u << 6) | (1u << 5);
-        if (!TestBit(word, 4)) *word |= (1u << 4) | (1u << 3);
-    }
-    SetBit(word, source == kContentSource ? 1 : 0, value);
-}
+void Mark(uint32_t* word, bool value, int32_t source) { MarkUnlocked(word, value, source == kContentSource ? 1 : 0); }
 
 uint32_t* CostumeWord(uint32_t officer, uint32_t slot, bool colour) {
     CPlayerProgress* progress = PlayerProgress();

@@ -92,7 +92,7 @@ void SetCorpsSlot(SCommonSaveData& common, int32_t slot, int32_t corps) {
 bool IsScenarioSelectable(int32_t scenario) {
     if (scenario < 0 || scenario >= 300) return false;
     const int8_t kind = RowI8(ExcelRow<CScenarioCtrlExcelData>(uint32_t(scenario)), 107);
-    return kind >= 0 && kind <= 4;
+    return kind >= 0 && kind <= 2;
 }
 
 void ResetPlayerButtons(SPlayerOptionSaveData& player) {

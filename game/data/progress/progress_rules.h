@@ -75,7 +75,7 @@ void RefreshCorpsUnlocks();
 void SetCorpsSlot(SCommonSaveData& common, int32_t slot, int32_t corps);
 
 // Scenarios and players.
-/// Whether scenario `scenario` can be chosen (its control row's kind is 0..4).
+/// Whether scenario `scenario` (0..299) can be chosen: its control row's kind is 0, 1 or 2.
 bool IsScenarioSelectable(int32_t scenario);
 /// The 16 button assignments of a player from the button table (0..38, else -1).
 void ResetPlayerButtons(SPlayerOptionSaveData& player);
