@@ -14,6 +14,8 @@
 
 #include <cstdint>
 
+class CUIBase;
+
 /// The UI's two lists and their marker.
 struct SUILists : public CMemoryBase<4> {
     uint8_t marker = 0;
@@ -64,6 +66,13 @@ public:
     /// The flag value layouts are requested again with.
     static constexpr uint32_t kReloadFlag = 19;
     void FrameUpdate() { ++frames; }
+
+    /// The common UI objects every screen may use; index 0 is the fade, 5 the network
+    /// message window (both gate every UI object's input).
+    static constexpr uint32_t kCommonPartCount = 15;
+    static constexpr uint32_t kCommonFade = 0;
+    static constexpr uint32_t kCommonNetworkMessage = 5;
+    CUIBase* commonParts[kCommonPartCount] = {};
 
     uint32_t slots[kSlotCount] = {};      ///< UI object id per slot, 0 empty
     uint32_t slotFlags[kSlotCount] = {};
