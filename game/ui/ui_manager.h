@@ -73,6 +73,8 @@ public:
     static constexpr uint32_t kCommonFade = 0;
     static constexpr uint32_t kCommonNetworkMessage = 5;
     CUIBase* commonParts[kCommonPartCount] = {};
+    /// Set while the player uses the keyboard rather than a pad (button glyphs follow it).
+    uint8_t keyboardMode = 0;
 
     uint32_t slots[kSlotCount] = {};      ///< UI object id per slot, 0 empty
     uint32_t slotFlags[kSlotCount] = {};

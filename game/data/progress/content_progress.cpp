@@ -4,6 +4,7 @@
 
 #include "game/data/progress/flag_word.h"
 #include "game/data/progress/player_progress.h"
+#include "game/data/progress/progress_rules.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"
 
@@ -29,6 +30,8 @@ void Mark(uint32_t* word, bool value, int32_t source) { MarkUnlocked(word, value
 uint32_t* CostumeWord(uint32_t officer, uint32_t slot, bool colour) {
     CPlayerProgress* progress = PlayerProgress();
     if (progress == nullptr || officer >= uint32_t(kPlayableOfficerCount) || slot >= 16) return nullptr;
+    // A costume word exists only for a slot that the costume-set table defines.
+    if (FindCostumeSetRow(int32_t(officer), colour ? 1 : 0, int32_t(slot)) < 0) return nullptr;
     SHazanBushouSaveData* record = progress->officers.Get(officer);
     if (record == nullptr) return nullptr;
     return colour ? &record->colourVariantFlags[slot] : &record->baseCostumeFlags[slot];

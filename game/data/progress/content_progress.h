@@ -34,7 +34,7 @@ uint32_t* ContentSecondFlagWord(uint32_t id);
 void SetContentFlagBit(uint32_t id, uint32_t bit, bool value);
 
 /// Bit `bit` of officer (0..99)'s base-costume (variant 0) or colour-variant (variant 1) flag
-/// word of costume slot 0..15.
+/// word of costume slot 0..15; only for a slot the costume-set table defines for the officer.
 bool TestOfficerCostumeBaseFlag(uint32_t officer, uint32_t slot, uint32_t bit);
 bool TestOfficerCostumeColorFlag(uint32_t officer, uint32_t slot, uint32_t bit);
 void SetOfficerCostumeBaseFlag(uint32_t officer, uint32_t slot, uint32_t bit, bool value);

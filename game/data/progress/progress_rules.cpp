@@ -38,7 +38,6 @@ bool IsWeaponAvailable(int32_t weaponId) {
 }
 
 int32_t FindCostumeSetRow(int32_t officer, int32_t variant, int32_t slot) {
-    progress_rules::Record("FindCostumeSetRow", officer, variant, slot);
     if (officer < 0 || officer > 99 || variant < 0 || variant > 1 || slot < 0 || slot > 15) return -1;
     for (uint32_t row = 0; row < kCostumeSetRows; ++row) {
         const SCostumeSet& costume = ExcelRow<CCostumeSetExcelData>(row);

@@ -1,0 +1,54 @@
+// UI layout files: every registered layout with names builds through the engine's layout
+// builder, and its panes, animations and layout textures carry the registry's names in the
+// registry's order.
+
+#include "tools/ui_layout_writer.h"
+
+#include "game/ui/layout_registry_source.h"
+#include "tools/layout_print.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+namespace ui_layout_writer_test {
+
+std::string Print(const std::vector<uint8_t>& file) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    const bool built = tools::PrintLayoutFile(file, out);
+    std::fclose(out);
+    std::string printed(text, size);
+    std::free(text);
+    return built ? printed : std::string();
+}
+
+TEST(UILayoutWriterTest, LayoutsCarryTheRegistryNamesInOrder) {
+    uint32_t checked = 0;
+    for (const SLayoutRegistrySource& source : kLayoutRegistrySource) {
+        if (source.panes.empty()) continue;
+        const std::string printed = Print(tools::BuildUILayoutFile(source.id));
+        ASSERT_FALSE(printed.empty()) << "layout " << source.id << " is refused";
+        size_t at = 0;
+        for (const char* name : source.panes) {
+            at = printed.find(std::string("- ") + name + " (kind", at);
+            EXPECT_NE(at, std::string::npos) << source.id << " pane " << name;
+        }
+        at = 0;
+        for (const char* name : source.animations) {
+            at = printed.find(std::string("animation ") + name + ":", at);
+            EXPECT_NE(at, std::string::npos) << source.id << " animation " << name;
+        }
+        for (size_t t = 0; t < source.layoutTextures.size(); ++t) {
+            const std::string line = "texture " + std::to_string(t) + ": " + source.layoutTextures[t] + "\n";
+            EXPECT_NE(printed.find(line), std::string::npos) << source.id << " " << line;
+        }
+        ++checked;
+    }
+    EXPECT_GT(checked, 0u);
+    EXPECT_TRUE(tools::UILayoutDocument(5000).panes.empty());
+}
+
+} // namespace ui_layout_writer_test

@@ -1,0 +1,36 @@
+// UI layout files from the layout registry source (ui_layout_writer.h).
+
+#include "tools/ui_layout_writer.h"
+
+#include "game/ui/layout_registry_source.h"
+
+namespace tools {
+
+LayoutDocument UILayoutDocument(uint32_t layoutId) {
+    LayoutDocument doc;
+    for (const SLayoutRegistrySource& source : kLayoutRegistrySource) {
+        if (source.id != layoutId) continue;
+        for (const char* name : source.layoutTextures) doc.textures.emplace_back(name, 0u);
+        for (size_t i = 0; i < source.panes.size(); ++i) {
+            LayoutDocumentPane pane;
+            pane.name = source.panes[i];
+            pane.record.kind = 0;
+            pane.record.parent = i == 0 ? int16_t(-1) : int16_t(0);
+            pane.record.width = 16;
+            pane.record.height = 16;
+            doc.panes.push_back(pane);
+        }
+        for (const char* name : source.animations) {
+            LayoutDocumentAnimation animation;
+            animation.name = name;
+            animation.record.end = 30;
+            doc.animations.push_back(animation);
+        }
+        break;
+    }
+    return doc;
+}
+
+std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) { return BuildLayoutDocument(UILayoutDocument(layoutId)); }
+
+} // namespace tools

@@ -1,0 +1,23 @@
+#pragma once
+// UI layout files from the layout registry source: for a registered layout id, a screen-layout
+// file whose panes, animations and layout textures carry exactly the names the registry lists
+// for that id (the game's UI code addresses them by index), so tests and the demo data get
+// layouts that match the registry by construction.
+//
+//   std::vector<uint8_t> file = tools::BuildUILayoutFile(28);   // the morale gauge layout
+//
+// Pane 0 is the root; every further pane is a plain child of it. Animations run 30 frames.
+
+#include "tools/layout_document_writer.h"
+
+#include <cstdint>
+#include <vector>
+
+namespace tools {
+
+/// The document of layout `layoutId` (an empty document for an id the source does not list).
+LayoutDocument UILayoutDocument(uint32_t layoutId);
+/// Its file bytes.
+std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId);
+
+} // namespace tools
