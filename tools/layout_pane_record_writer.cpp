@@ -2,8 +2,8 @@
 
 #include "tools/layout_pane_record_writer.h"
 
-#include "engine/scl/layout_file_reader.h"
-#include "engine/scl/layout_pane_records.h"
+#include "engine/scl/file/layout_file_reader.h"
+#include "engine/scl/file/layout_pane_records.h"
 
 #include "tools/layout_file_writer.h"
 

@@ -4,11 +4,11 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scl/kind_pane.h"
-#include "engine/scl/layout.h"
-#include "engine/scl/layout_animation_data.h"
-#include "engine/scl/layout_builder.h"
-#include "engine/scl/pane_group.h"
+#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout_animation_data.h"
+#include "engine/scl/model/pane_group.h"
+#include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 
 namespace tools {

@@ -2,7 +2,7 @@
 
 #include "tools/layout_record_writer.h"
 
-#include "engine/scl/layout_file_reader.h"
+#include "engine/scl/file/layout_file_reader.h"
 
 #include "tools/layout_file_writer.h"
 

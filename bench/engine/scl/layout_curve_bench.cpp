@@ -5,7 +5,7 @@
 //     polynomial. Both run over one table of 4096 monotone segments and times drawn with a
 //     fixed seed; the peer starts from the linear guess (t - a) / (b - a).
 
-#include "engine/scl/layout_curve.h"
+#include "engine/scl/math/layout_curve.h"
 
 #include "bench/support/bench_support.h"
 

@@ -7,13 +7,13 @@
 //   - peer: the same 1497 curves evaluated with the same routine, then GLM composing the same
 //     matrices (translation × rotation about z × scale, parent × local) for the same panes.
 
-#include "engine/file/stream/input_stream_memory.h"
-#include "engine/scl/layout.h"
-#include "engine/scl/layout_builder.h"
-#include "engine/scl/layout_curve.h"
-#include "engine/scl/layout_memory.h"
-#include "engine/scl/pane.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/scl/base/layout_memory.h"
+#include "engine/scl/math/layout_curve.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/model/pane.h"
+#include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 
 #include "bench/support/bench_support.h"

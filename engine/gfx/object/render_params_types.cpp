@@ -18,7 +18,7 @@
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
-#include "engine/scl/bitmap_font.h"
+#include "engine/scl/font/bitmap_font.h"
 
 #include <algorithm>
 #include <cstring>

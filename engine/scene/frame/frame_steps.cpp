@@ -2,10 +2,10 @@
 
 #include "engine/scene/frame/frame_steps.h"
 
+#include "engine/core/data/animation_data_object.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_setup_wait.h"
 #include "engine/core/object/type_info.h"
-#include "engine/core/data/animation_data_object.h"
 #include "engine/core/system/profiling_scope.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/task/list_container.h"
@@ -16,8 +16,8 @@
 #include "engine/scene/frame/parallel_range_task.h"
 #include "engine/scene/object/octree_placeable.h"
 #include "engine/scene/placeable/placeable.h"
-#include "engine/scl/screen_layout_job_context.h"
 #include "engine/scene/setting/type_kind_tests.h"
+#include "engine/scl/render/screen_layout_job_context.h"
 #include "engine/script/code/script_parameter.h"
 
 #include <algorithm>

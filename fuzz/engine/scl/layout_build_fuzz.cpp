@@ -3,10 +3,10 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scl/kind_pane.h"
-#include "engine/scl/layout.h"
-#include "engine/scl/layout_curve.h"
-#include "engine/scl/layout_builder.h"
+#include "engine/scl/math/layout_curve.h"
+#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scl/layout_file_reader.h"
+#include "engine/scl/file/layout_file_reader.h"
 #include "tools/layout_file_writer.h"
 
 #include <cstdint>

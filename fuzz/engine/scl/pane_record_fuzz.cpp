@@ -3,9 +3,9 @@
 // chunk 1 is walked. Every accepted record must lie inside the bytes, and its texture map list
 // reading must stay inside its record. The same bytes then go to every fixed record reader.
 
-#include "engine/scl/layout_file_reader.h"
-#include "engine/scl/layout_file_records.h"
-#include "engine/scl/layout_pane_records.h"
+#include "engine/scl/file/layout_file_reader.h"
+#include "engine/scl/file/layout_file_records.h"
+#include "engine/scl/file/layout_pane_records.h"
 #include "tools/layout_pane_record_writer.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #pragma once
 // A small engine heap over a vector for the screen-layout tests, with a handle to it.
 
-#include "engine/scl/allocator_handle.h"
-#include "engine/scl/layout_memory.h"
+#include "engine/scl/base/allocator_handle.h"
+#include "engine/scl/base/layout_memory.h"
 
 #include <cstdint>
 #include <vector>
