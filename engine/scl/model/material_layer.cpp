@@ -108,13 +108,15 @@ bool PlaceMaterialLayers(SMaterialLayerSet& set, void* block, uint64_t blockByte
 void ReleaseMaterialLayers(SMaterialLayerSet& set, bool placed) {
     for (SMaterialLayer*& layer : set.layers) {
         if (layer == nullptr) continue;
+        // The owner pane hears of every layer losing its texture while the layer still exists.
+        if (layer->binding != nullptr) layer->binding->SetTexture(nullptr, false);
+        layer->binding = nullptr;
         IMemoryAllocator* from = layer->allocator;
         layer->~SMaterialLayer();
         if (!placed && from != nullptr) from->Free(layer);
         layer = nullptr;
     }
-    set.createdCount = set.visibleCount = 0;
-    set.created = 0;
+    set = SMaterialLayerSet{};
 }
 
 void SetMaterialLayerCount(SMaterialLayerSet& set, uint32_t count) {

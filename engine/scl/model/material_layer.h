@@ -115,8 +115,8 @@ bool CreateMaterialLayers(SMaterialLayerSet& set, uint32_t count, CAllocatorHand
 /// the block cannot hold them all.
 bool PlaceMaterialLayers(SMaterialLayerSet& set, void* block, uint64_t blockBytes, uint32_t count);
 
-/// Returns every allocated layer of the set to its allocator (placed layers are only
-/// destroyed) and empties the set.
+/// Clears the texture of every layer (the owner pane is told of each), returns each layer to
+/// its allocator (placed layers are only destroyed) and empties the set, owner included.
 void ReleaseMaterialLayers(SMaterialLayerSet& set, bool placed);
 
 /// Before the set is created: the minimum count. Up to the created count: the visible count.

@@ -315,6 +315,25 @@ TEST_F(NotificationFixture, HandleChangesRebindOnlyLayersOfThisLayout) {
     EXPECT_EQ(pane->rebinds.size(), 2u);
 }
 
+TEST_F(NotificationFixture, ReleasingTheLayersClearsEachTextureFirst) {
+    GetLayerTextureBinding(pane->layers, 0)->SetTexture(bound[0], false);
+    GetLayerTextureBinding(pane->layers, 1)->SetTexture(bound[1], false);
+    pane->rebinds.clear();
+    const uint64_t used = heap.heap.GetUsedSize();
+    ReleaseMaterialLayers(pane->layers, false);
+    ASSERT_EQ(pane->rebinds.size(), 2u);
+    for (int32_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(pane->rebinds[i].layer, i);
+        EXPECT_EQ(pane->rebinds[i].old, bound[i]);
+        EXPECT_EQ(pane->rebinds[i].now, nullptr);
+    }
+    EXPECT_LE(heap.heap.GetUsedSize() + 2 * kMaterialLayerBytes, used);   // both layers returned
+    EXPECT_EQ(pane->layers.pane, nullptr);
+    EXPECT_EQ(pane->layers.createdCount, 0);
+    EXPECT_EQ(pane->layers.created, 0);
+    EXPECT_EQ(GetLayerTextureBinding(pane->layers, 0), nullptr);
+}
+
 TEST_F(NotificationFixture, ChangesByIdLookTheBoundTextureUpAndStoreIt) {
     SLayerTextureBinding* binding = GetLayerTextureBinding(pane->layers, 0);
     binding->SetTexture(bound[0], false);
