@@ -66,6 +66,8 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
     LayoutTable coordinates = Table(5);
     LayoutTable patterns = Table(2);
     LayoutTable texts = Table(6);
+    LayoutTable vertices = Table(11);
+    LayoutTable indices = Table(12);
     // Each pane reserves room for its children and for the curves bound to it.
     std::vector<uint16_t> children(doc.panes.size(), 0), curvesOf(doc.panes.size(), 0);
     for (const LayoutDocumentPane& pane : doc.panes) {
@@ -83,6 +85,8 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
         record.name = Push(names, LayoutText(pane.name.empty() ? "Pane" + std::to_string(i) : pane.name));
         record.tag = pane.tag.empty() ? 0xFFFF : Push(tags, LayoutText(pane.tag));
         if (!pane.text.empty()) record.text = Push(texts, Utf16(pane.text));
+        if (!pane.vertexBytes.empty()) record.vertexRecord = Push(vertices, pane.vertexBytes);
+        if (!pane.indexBytes.empty()) record.indexRecord = Push(indices, pane.indexBytes);
         if (!pane.maps.empty()) {
             std::vector<TextureMapEntrySpec> maps = pane.maps;
             for (size_t m = 0; m < maps.size(); ++m) {
@@ -100,6 +104,8 @@ std::vector<uint8_t> BuildLayoutDocument(const LayoutDocument& doc) {
     }
     panes.recordCount = static_cast<uint16_t>(doc.panes.size());
     panes.tables = {names, tags, lists, coordinates, patterns, texts};
+    if (!vertices.records.empty()) panes.tables.push_back(vertices);
+    if (!indices.records.empty()) panes.tables.push_back(indices);
     counts.paneCount = panes.recordCount;
     spec.chunks = {textures, panes};
 

@@ -29,6 +29,9 @@ struct LayoutDocumentPane {
     float coordinates[8] = {0, 0, 1, 0, 0, 1, 1, 1};
     uint32_t coordinateBytes = 32;          ///< bytes of each coordinate record (32; others for damaged files)
     std::vector<uint16_t> patterns;         ///< the first map's pattern textures, when not empty
+    /// Kind 8: the vertex (40 bytes each) and index (4 bytes each) records, written when not
+    /// empty; the counts stay those of `record`, so damaged files can announce more.
+    std::vector<uint8_t> vertexBytes, indexBytes;
 };
 
 struct LayoutDocumentGroup {

@@ -341,7 +341,8 @@ bool CLayoutBuilder::SState::ReadPane(SPaneFactory& factory, uint64_t* offset) {
         params.size.second = static_cast<uint8_t>((textFlags >> 1) & 1u);
     }
     if (kind == 8) {
-        // The geometry records, each read whole into a buffer of exactly its count's size.
+        // The geometry records, each read whole into a buffer of exactly its count's size; a
+        // record that does not hold exactly what its count announces fails the build.
         const uint32_t vertexCount = record.At<uint32_t>(132);
         const uint32_t indexCount = record.At<uint32_t>(136);
         const struct {
@@ -354,7 +355,7 @@ bool CLayoutBuilder::SState::ReadPane(SPaneFactory& factory, uint64_t* offset) {
             if (part.bytes == 0) continue;
             uint32_t size = 0;
             const uint8_t* data = Tables().RecordData(part.table, part.index, &size);
-            if (data == nullptr || size > part.bytes || part.bytes > fileSize) return false;
+            if (data == nullptr || size != part.bytes) return false;
             part.into->assign(part.bytes, 0);
             std::memcpy(part.into->data(), data, size);
         }

@@ -69,7 +69,13 @@ std::vector<std::uint8_t> Seed(const char* version) {
     frame.record.kind = 3;
     tools::LayoutDocumentPane listed;
     listed.record.kind = 11;
-    doc.panes = {picture, text, frame, listed};
+    tools::LayoutDocumentPane shape;
+    shape.record.kind = 8;
+    shape.record.vertexCount = 3;
+    shape.record.indexCount = 3;
+    shape.vertexBytes.assign(3 * 40, 1);
+    shape.indexBytes.assign(3 * 4, 0);
+    doc.panes = {picture, text, frame, listed, shape};
     doc.elements = {{1, {1, 2, 3}, {4, 5}, 6, 3}, {2, {}, {}, 0, 0}, {0, {}, {}, 0, 3}};
     tools::LayoutDocumentElementCurve elementCurve;
     elementCurve.attachment = 1;

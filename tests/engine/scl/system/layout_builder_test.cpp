@@ -66,6 +66,21 @@ tools::LayoutDocument SampleDocument(const std::string& version) {
     return doc;
 }
 
+/// The sample with a fourth pane: a kind-8 shape under the root with two vertices and three
+/// indices.
+tools::LayoutDocument ShapeDocument(const std::string& version) {
+    tools::LayoutDocument doc = SampleDocument(version);
+    tools::LayoutDocumentPane shape;
+    shape.record.kind = 8;
+    shape.record.parent = 2;
+    shape.record.vertexCount = 2;
+    shape.record.indexCount = 3;
+    shape.vertexBytes.assign(2 * 40, 0);
+    shape.indexBytes.assign(3 * 4, 0);
+    doc.panes.push_back(shape);
+    return doc;
+}
+
 struct BuilderFixture : ::testing::Test {
     scl_test::SclTestHeap heap{4u << 20};
     scl_test::SclTestHeap builderHeap{1u << 20};
@@ -286,6 +301,25 @@ TEST_F(BuilderFixture, EveryBandBuildsTheSameLayout) {
     }
 }
 
+TEST_F(BuilderFixture, ShapePanesAndPatternsPastTheTableBuildInEveryBand) {
+    for (const std::string version : {"0031", "0043", "0051", "0054", "0055", "0059"}) {
+        tools::LayoutDocument doc = ShapeDocument(version);
+        doc.panes[0].patterns = {1, 9};  // the second names no texture
+        CLayout* layout = Build(tools::BuildLayoutDocument(doc));
+        ASSERT_NE(layout, nullptr) << version;
+        CPane* shape = layout->FindPaneByName("Pane3");
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->Kind(), 8);
+        EXPECT_EQ(shape->Parent(), layout->FindPaneByName("Pane2"));
+        const SPaneTextureMap& map = static_cast<CKindPane*>(layout->FindPaneByName("Pane0"))->Layer(0)->maps[0];
+        ASSERT_EQ(map.patternCount, 2u);
+        EXPECT_EQ(map.patterns[0], layout->GetTextureEntry(1)->handle);
+        EXPECT_EQ(map.patterns[1], nullptr) << version;
+        layout->Release();
+        EXPECT_EQ(heap.heap.GetUsedSize(), baseline);
+    }
+}
+
 TEST_F(BuilderFixture, MalformedFilesGiveNullAndLeaveNothing) {
     struct Case {
         const char* what;
@@ -321,6 +355,17 @@ TEST_F(BuilderFixture, MalformedFilesGiveNullAndLeaveNothing) {
         tools::LayoutDocument doc = SampleDocument("0059");
         doc.curves[0].pane = 9;
         cases.push_back({"binding names no pane", tools::BuildLayoutDocument(doc)});
+    }
+    for (uint8_t kind : {5, 15}) {
+        tools::LayoutDocument doc = SampleDocument("0059");
+        doc.panes[2].record.kind = kind;
+        cases.push_back({kind == 5 ? "kind 5" : "kind 15", tools::BuildLayoutDocument(doc)});
+    }
+    for (uint32_t vertices : {3u, 1u}) {
+        tools::LayoutDocument doc = ShapeDocument("0059");
+        doc.panes.back().record.vertexCount = vertices;  // the record holds two
+        cases.push_back({vertices > 2 ? "vertex count beyond its record" : "vertex record beyond its count",
+                         tools::BuildLayoutDocument(doc)});
     }
     for (const char* version : {"0023", "0060"}) {
         cases.push_back({version, tools::BuildLayoutDocument(SampleDocument(version))});
