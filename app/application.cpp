@@ -8,6 +8,7 @@
 #include "app/display_modes.h"
 #include "app/game_systems.h"
 #include "app/movie_paths.h"
+#include "app/player_cameras.h"
 #include "app/startup.h"
 #include "app/window_proc.h"
 #include "engine/core/base/bit_lock.h"
@@ -16,11 +17,13 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/file/fs/file_system.h"
+#include "engine/file/game/game_services.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/system/quon_system_run.h"
 #include "engine/movie/movie_manager.h"
 #include "engine/sound/sound_library.h"
 #include "game/view/graphics_settings.h"
+#include "game/view/view_manager.h"
 #include "platform/os/system_info.h"
 #include "platform/os/time.h"
 #include "platform/store/store.h"
@@ -258,6 +261,7 @@ void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQu
 
     const uint32_t divisor = FrameDivisorFromField(g_graphicsSettings);
     g_frameRate.Set(divisor);
+    if (SGameServices* services = InstalledGameServices()) services->frameStep = divisor;
     float step = 1.0f / static_cast<float>(60 / divisor);
     if (stageActive.load(std::memory_order_acquire) == 1) {
         step = MeasuredFrameStep(step, now - lastFrameBeginTime, vsyncMeter.GetUnit());
@@ -271,11 +275,20 @@ void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQu
         // The bit stays set: every later frame begin stops the loop again.
         loopStopped = true;
         if (frameSystem != nullptr) frameSystem->MainLoop().Quit();
+        // Reads and loads of the file layer give up rather than hold the shutdown.
+        if (SGameServices* services = InstalledGameServices()) services->quitRequested.store(true);
     }
     if ((flags & kRequestStageLoaded) != 0) {
+        ResetCameraObject(cameraGroup.System(), cameraGroup.Record(0));
+        ResetCameraObject(cameraGroup.System(), cameraGroup.Record(1));
         if (frameSystem != nullptr) {
             constexpr uint32_t kTopBit = 0x80000000u;
-            if ((frameSystem->GetState() & kTopBit) == 0) frameSystem->StateWord().fetch_or(kTopBit);
+            if ((frameSystem->GetState() & kTopBit) == 0) {
+                // The renderer hears of the new stage at the next boundary; game code skips
+                // work while the top bit is set.
+                frameSystem->MainLoop().HandOver().RequestFrame(quon::CRenderJobHandOver::kFrameNotify);
+                frameSystem->StateWord().fetch_or(kTopBit);
+            }
         }
         TakeRequest(kRequestStageLoaded);
     }
@@ -293,8 +306,7 @@ void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQu
     }
     if ((flags & kRequestResetViewTime) != 0) TakeRequest(kRequestResetViewTime);
 
-    ++frameCount;
-    secondViewActive = 0;
+    UpdatePlayerFrustums();
 
     const uint64_t now2 = application::Now();
     updateMeter.AddSample(lastUpdateTime, now2);
@@ -303,9 +315,45 @@ void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQu
     inFrameBegin = 0;
 }
 
-void CVantorApplication::ApplyCameraLayout(uint32_t /*layoutHash*/) {
-    // The player cameras take the layout once the camera objects exist; until then there is
-    // nothing to lay out.
+void CVantorApplication::ApplyCameraLayout(uint32_t layoutHash) {
+    if (system == nullptr) return;
+    if (quon::CQuonSystem* cameras = cameraGroup.System()) {
+        CViewManager* views = GetViewManager();
+        for (uint32_t player = 0; player < 2; ++player) {
+            quon::impl_jxgl::CCameraObject* camera = PlayerCameraOf(cameras, cameraGroup.Record(player));
+            if (camera == nullptr) continue;
+            camera->SetLayoutHash(layoutHash);
+            // Without a view manager the camera keeps its viewport; it still takes the layout.
+            if (views != nullptr) {
+                const SPlayerView& view = views->players[player];
+                camera->SetViewport(cameras, LayoutViewport(view.viewport, view.viewportExtra), RenderAspect());
+            }
+            camera->OnLayoutApplied(cameras);
+        }
+    }
+    system->MainLoop().HandOver().RequestFrame(quon::CRenderJobHandOver::kFrameReset);
+}
+
+void CVantorApplication::UpdatePlayerFrustums() {
+    ++frameCount;
+    secondViewActive = 0;
+    CViewManager* views = GetViewManager();
+    if (views == nullptr) return;
+    const quon::impl_jxgl::CQUONCamera first(views->players[0].camera);
+    BuildPlayerFrustum(first, &frustum[0]);
+    if (views->IsPlayerViewShown(1)) {
+        const quon::impl_jxgl::CQUONCamera second(views->players[1].camera);
+        BuildPlayerFrustum(second, &frustum[1]);
+        secondViewActive = 1;
+    }
+}
+
+float CVantorApplication::RenderAspect() const {
+    const quon::impl_jxgl::CVantorRenderer* renderer = engineObjects.renderer;
+    if (renderer == nullptr || renderer->RenderWidth() == 0 || renderer->RenderHeight() == 0) {
+        return kLayoutWidth / kLayoutHeight;
+    }
+    return static_cast<float>(renderer->RenderWidth()) / static_cast<float>(renderer->RenderHeight());
 }
 
 SRenderSettings CVantorApplication::FillRenderSettings(quon::CTaskContext* /*context*/, IRenderSettingsSink* sink) {

@@ -31,6 +31,7 @@
 #include "engine/core/database/database_chain.h"
 #include "engine/core/services/frame_meter.h"
 #include "engine/core/task/task_callback_handler.h"
+#include "engine/physics/geometry/frustum.h"
 #include "engine/render/render_application.h"
 
 #include <atomic>
@@ -293,6 +294,16 @@ public:
     bool CallGroupObject(quon::CTaskContext* context, uint32_t index);
     /// Refreshes the idle byte of each view context of the main view.
     void RefreshViewContextFlags();
+    /// Lays the two player cameras out for screen layout `layoutHash`: each camera that exists
+    /// takes the hash, its player's viewport from the view manager (aspect from the render
+    /// size) and rebuilds; then the building frame is reset at the next frame boundary.
+    /// Nothing without a system.
+    void ApplyCameraLayout(uint32_t layoutHash);
+    /// Counts the frame and rebuilds the player frustums from the view manager's cameras:
+    /// player 1's always, player 2's while its view is shown (secondViewActive says which).
+    void UpdatePlayerFrustums();
+    /// The render width over the render height of the engine's renderer (16/9 without one).
+    float RenderAspect() const;
     /// Slot 43 and 44.
     uint8_t GetQuietFlag() const { return quietFlag; }
     const char* GetAssetRoot() const { return assetRoot; }
@@ -334,6 +345,8 @@ public:
     jxgl::CLockObject* renderLock = nullptr;
     quon::CObjectRecord* commonObjects[18] = {};
     quon::CObjectRecord* environmentObject = nullptr;
+    /// The view frustums of player 1 and player 2, rebuilt at every frame begin.
+    jxgl::Frustum frustum[2];
     quon::CFrameMeter updateMeter;
     uint64_t lastUpdateTime = 0;
     quon::CFrameMeter renderMeter;
@@ -384,7 +397,6 @@ public:
 
 private:
     bool SetHold(uint32_t bit, bool hold);
-    void ApplyCameraLayout(uint32_t layoutHash);
     bool RunStartup();
     void PaceFrame(uint64_t ticksPerSecond);
     void CountFrame();

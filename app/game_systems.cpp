@@ -160,6 +160,11 @@ void StampTime(SGameSystems& systems) {
     systems.lastSeconds = seconds();
 }
 
+SGameServices& ShellGameServices() {
+    static SGameServices services;
+    return services;
+}
+
 bool StartGameSystems(SGameSystems& systems) {
     jxgl::CCoreServices* services = jxgl::EngineServices();
     if (systems.lock == nullptr) systems.lock = jxgl::CreateLockObject(services);
@@ -195,6 +200,18 @@ bool StartGameSystems(SGameSystems& systems) {
         LoadRegistrySettings();
         Trace("+registry settings");
     }
+    // The file layer picks its language files by the language the settings chose.
+    if (!systems.servicesInstalled) {
+        SGameServices& shell = ShellGameServices();
+        shell.language = static_cast<int32_t>(g_languageCode);
+        shell.quitRequested.store(false);
+        shell.frameStep = 1;
+        shell.battleRunning.store(false);
+        systems.previousServices = InstalledGameServices();
+        InstallGameServices(&shell);
+        systems.servicesInstalled = true;
+    }
+    Trace("+game services");
     StampTime(systems);
     if (!systems.padInputUp) {
         CreatePadInput();
@@ -360,6 +377,12 @@ void StopGameSystems(SGameSystems& systems) {
         DestroyPadInput();
         systems.padInputUp = false;
         Trace("-pad input");
+    }
+    if (systems.servicesInstalled) {
+        InstallGameServices(systems.previousServices);
+        systems.previousServices = nullptr;
+        systems.servicesInstalled = false;
+        Trace("-game services");
     }
     if (g_appSettings != nullptr && g_appSettings->directInput == g_application.inputSystem) {
         g_appSettings->directInput = nullptr;

@@ -66,7 +66,14 @@ struct SGameSystems {
     bool dataDrive = false;  ///< "DATA:" mounted
     SGraphicsSettings* graphicsSettings = nullptr;  ///< [0] effective, [1] the previous values
     bool ownsLayoutManager = false;
+    /// The services record the file layer read before the start-up installed the shell's.
+    struct SGameServices* previousServices = nullptr;
+    bool servicesInstalled = false;
 };
+
+/// The services record the shell installs for the game's file layer while the global
+/// systems run: the language code of the settings, the frame step and the quit notice.
+SGameServices& ShellGameServices();
 
 /// Words of the six parameter tables (archive entries 0..5).
 inline constexpr uint32_t kParameterTableWords[6] = {87, 203, 124, 86, 29, 43};

@@ -2,6 +2,8 @@
 
 #include "game/shared/game_text.h"
 
+#include "game/shared/record_accessors.h"
+
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
@@ -89,6 +91,16 @@ char* FormatOfficerName(const int32_t* officer, int32_t languageCode, char* out,
     if (progress != nullptr && officer != nullptr && ClampCharacterId(*officer) >= 0) {
         nameId = ClampIdTo(progress->officerName[*officer], kMaxNameId);
     }
+    return FormatCharacterName(&nameId, languageCode, out, capacity);
+}
+
+char* FormatCharacterNameByEntry(const int32_t* entry, int32_t languageCode, char* out, size_t capacity) {
+    const SProgressItem item = GetOfficerItem(entry != nullptr ? *entry : -1);
+    int16_t name = -1;
+    if (item.entry.row != nullptr && kOfficerNameIdByte + sizeof name <= item.entry.rowBytes) {
+        std::memcpy(&name, item.entry.row + kOfficerNameIdByte, sizeof name);
+    }
+    const int32_t nameId = ClampIdTo(name, kMaxNameId);
     return FormatCharacterName(&nameId, languageCode, out, capacity);
 }
 

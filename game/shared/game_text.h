@@ -46,5 +46,9 @@ char* FormatCharacterName(const int32_t* rowId, int32_t languageCode, char* out,
 /// The name of officer `*officer` (0..1699): its name id in the player progress (above 1100,
 /// -1 or no progress: none), formatted as FormatCharacterName does.
 char* FormatOfficerName(const int32_t* officer, int32_t languageCode, char* out, size_t capacity);
+/// The name of entry `*entry` of the progress's officer list (its default item outside the
+/// list): the entry's 16-bit name id (above 1100 or -1: none), formatted as
+/// FormatCharacterName does.
+char* FormatCharacterNameByEntry(const int32_t* entry, int32_t languageCode, char* out, size_t capacity);
 /// As FormatCharacterName with the second text of each name-string row.
 char* FormatCharacterFullName(const int32_t* rowId, int32_t languageCode, char* out, size_t capacity);

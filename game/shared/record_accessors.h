@@ -46,10 +46,67 @@ int32_t GetRowCharaId(const SRowHandle* row);
 /// The name id of officer `officer` in the player progress when 0..1100, else -1 (also for
 /// an officer outside 0..1699 or without progress data).
 int32_t GetOfficerNameIdFromProgress(int32_t officer);
+
+/// An item of one of the player progress's entry lists: the entry's bytes and its kind. An
+/// index outside the list (a negative one included), a missing entry or missing progress
+/// data give the list's default item: zero bytes, kind 0, `empty` set.
+struct SProgressItem {
+    SRowHandle entry;
+    int32_t kind = 0;
+    bool empty = true;
+};
+
+/// Officer entries (the progress's unit-type entries, kinds 0..2117): name id (16-bit at byte
+/// 6), character id (signed 16-bit at byte 8), a second value below 2000 (byte 12), a third below 300 (byte 16) and a
+/// signed byte below 50 (byte 36).
+inline constexpr uint32_t kOfficerNameIdByte = 6;
+inline constexpr uint32_t kOfficerCharacterIdByte = 8;
+inline constexpr uint32_t kOfficerSecondValueByte = 12;
+inline constexpr uint32_t kOfficerThirdValueByte = 16;
+inline constexpr uint32_t kOfficerFourthValueByte = 36;
+/// The kinds of the two special player entries.
+inline constexpr int32_t kSpecialOfficerKinds[2] = {2114, 2115};
+/// The Weapon table and the weapon type byte of its rows.
+inline constexpr int32_t kWeaponTable = 235;
+inline constexpr uint32_t kWeaponTypeByte = 29;
+
+/// Item `officer` of the officer list.
+SProgressItem GetOfficerItem(int32_t officer);
+/// Whether the officer entry's character id lies in 100..1699.
+bool IsEntryGenericCharacter(const SRowHandle* entry);
+/// Whether officer `officer`'s character id lies in 0..1699, 100..1699 or 0..99.
+bool IsOfficerCharacterValid(int32_t officer);
+bool IsOfficerGenericCharacter(int32_t officer);
+bool IsOfficerUniqueCharacter(int32_t officer);
+/// Whether the officer's kind is 2114 or 2115 and its character id lies in 0..99.
+bool IsOfficerSpecialUnique(int32_t officer);
+/// -1 for an officer outside 0..2117; else the second value when 0..1999, else -1.
+int32_t GetOfficerSecondValue(int32_t officer);
+/// Whether the third value (-1 outside 0..299) is 200.
+bool IsOfficerThirdValue200(int32_t officer);
+/// Whether the signed byte lies in 0..49.
+bool IsOfficerFourthValueValid(int32_t officer);
+/// The weapon type (0..59, else -1) of weapon list entry `index`: its weapon id (0..299, -1
+/// otherwise or for an empty item) picks a Weapon table row, an invalid id the default row.
+int32_t GetWeaponEntryType(int32_t index);
+/// GetWeaponEntryType of the weapon index `*heldIndex` (index 0 without one).
+int32_t GetHeldWeaponType(const int32_t* heldIndex);
+/// The 32-bit value (the playable officer's experience) of third list entry `index`; 0 for an
+/// empty item.
+uint32_t GetThirdListValue(int32_t index);
 /// Whether the id lies in 0..69.
 inline bool IsCharaIdInRange(int32_t id) { return id >= 0 && id <= 69; }
 /// Whether the value lies in 0..4.
 inline bool IsSmallIndexInRange(int32_t value) { return value >= 0 && value <= 4; }
+
+/// A record of a save block and its index.
+struct SSaveRecordRef {
+    void* record = nullptr;
+    int32_t index = 0;
+};
+/// Record `index` of save block 3 into `out` (null when the save data, the block or the
+/// record is missing, or the index is outside the block); answers `out`.
+SSaveRecordRef* GetSaveBlock3Record(SSaveRecordRef* out, int32_t index);
 
 /// A record whose flags the game resets: third member -1, second 0, flags keep bits 1 and
 /// 13..31 with bit 1 set.

@@ -17,6 +17,11 @@ void FillGraphicsSettings(SGraphicsSettings& settings) {
     settings.resolutionIndex = resolution;
 }
 
+CViewManager::CViewManager() {
+    // Player 2's view is not shown until a split screen shows it.
+    players[1].viewState = 2;
+}
+
 bool CViewManager::Create() {
     if (g_views == nullptr) g_views = new CViewManager();
     return g_views != nullptr;

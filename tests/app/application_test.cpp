@@ -7,10 +7,13 @@
 #include "app/app_globals.h"
 #include "app/frame_timing.h"
 #include "app/movie_paths.h"
+#include "app/player_cameras.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/movie/movie_manager.h"
+#include "engine/core/system/quon_system_run.h"
 #include "game/view/graphics_settings.h"
+#include "game/view/view_manager.h"
 #include "platform/window/window_headless.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
@@ -332,6 +335,150 @@ TEST_F(HeldObjectsTest, WaitObjectReadyGivesBackObjectsWithoutAnInstance) {
     ASSERT_EQ(found, record);
     EXPECT_TRUE(WaitObjectReady(system, found));
     found->Release(nullptr, system);
+}
+
+/// Two player camera objects and a view manager in heap 0.
+class PlayerCamerasTest : public HeldObjectsTest {
+protected:
+    static constexpr std::size_t kHeapBytes = std::size_t{1} << 20;
+    void SetUp() override {
+        fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &CameraFolder(), &Perspective()});
+        ASSERT_TRUE(GetAppHeap(0).Initialize(heap.Data(), kHeapBytes, 0));
+        ASSERT_TRUE(CViewManager::Create());
+        views = GetViewManager();
+        system = fixture.system.get();
+        app.system = system;
+        for (uint32_t player = 0; player < 2; ++player) {
+            quon::CObjectRecord* record = system->CreateObject(nullptr, &Perspective(), nullptr, 0);
+            handles.push_back(std::make_unique<Named>());
+            handles.back()->handle.target = record;
+            handles.back()->record = record;
+            ASSERT_TRUE(quon::RegisterObjectName(system, nullptr, kCameraGroupNames[player], &handles.back()->handle));
+            originals[player] = record->instance;
+            record->instance = static_cast<quon::IPlaceable*>(&cameras[player]);
+            records[player] = record;
+            ASSERT_TRUE(app.cameraGroup.Resolve(system, player, kCameraGroupNames[player]));
+        }
+    }
+    ~PlayerCamerasTest() override {
+        app.ReleaseHeldObjects();
+        // The creation's reference goes back with the record's own instance.
+        for (auto& named : handles) {
+            for (uint32_t player = 0; player < 2; ++player) {
+                if (named->record == nullptr || named->record != records[player]) continue;
+                named->record->instance = originals[player];
+                named->record->Release(nullptr, system);
+                named->record = nullptr;
+            }
+        }
+        CViewManager::Destroy();
+        TeardownAppHeaps();
+    }
+
+    // The types outlive every system that lists them.
+    static test::TestType& CameraFolder() {
+        static test::TestType type{"Camera", quon::kCameraTypeHash, {quon::kObjectTypeHash}};
+        return type;
+    }
+    static test::TestType& Perspective() {
+        static test::TestType type{"Perspective", quon::kPerspectiveCameraTypeHash, {quon::kCameraTypeHash}};
+        return type;
+    }
+    test::AlignedBlock heap{kHeapBytes};
+    quon::impl_jxgl::CCameraObject cameras[2] = {
+        {{0.0f, 1.0f, 5.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, false},
+        {{0.0f, 1.0f, -5.0f, 1.0f}, {0.0f, 1.0f, 0.0f, 1.0f}, 1.0f, false}};
+    quon::CObjectRecord* records[2] = {};
+    void* originals[2] = {};
+    quon::CQuonSystem* system = nullptr;
+    CViewManager* views = nullptr;
+    CVantorApplication app;
+};
+
+TEST_F(PlayerCamerasTest, ASplitLayoutGivesEachPlayerItsViewportAndResetsTheBuildingFrame) {
+    views->players[0].viewport[0] = 960;  // left half: width, height, left, top
+    views->players[1].viewport[0] = 960;
+    views->players[1].viewport[2] = 960;
+    views->players[1].viewportExtra = 5;
+    app.SetRequest(kRequestLayoutSplit);
+    app.OnFrameBegin(nullptr, nullptr);
+
+    EXPECT_EQ(app.requestFlags.load() & kRequestLayoutSplit, 0u);
+    for (uint32_t player = 0; player < 2; ++player) {
+        const quon::impl_jxgl::CCameraObject& camera = cameras[player];
+        EXPECT_EQ(camera.GetLayoutHash(), kCameraLayoutSplit) << player;
+        EXPECT_FLOAT_EQ(camera.GetViewport().x, player == 0 ? 0.0f : 0.5f);
+        EXPECT_FLOAT_EQ(camera.GetViewport().width, 0.5f);
+        EXPECT_FLOAT_EQ(camera.GetViewport().height, 1.0f);
+        EXPECT_FLOAT_EQ(camera.Camera().m_aspect, 8.0f / 9.0f) << "half of a 16:9 render";
+        EXPECT_EQ(camera.LayoutApplications(), 1u);
+    }
+    EXPECT_EQ(cameras[1].GetViewport().extra, 5u);
+    EXPECT_EQ(system->MainLoop().HandOver().GetFrameRequests(), quon::CRenderJobHandOver::kFrameReset);
+
+    app.SetRequest(kRequestLayoutAlt);
+    app.system = nullptr;  // no system: nothing is laid out
+    app.OnFrameBegin(nullptr, nullptr);
+    EXPECT_EQ(cameras[0].GetLayoutHash(), kCameraLayoutSplit);
+    EXPECT_EQ(app.requestFlags.load() & kRequestLayoutAlt, 0u);
+}
+
+TEST_F(PlayerCamerasTest, AStageLoadResetsBothCamerasAndNotifiesTheRendererOnce) {
+    for (quon::impl_jxgl::CCameraObject& camera : cameras) {
+        camera.SetLayoutHash(kCameraLayoutSplit);
+        camera.Adjustments().eyeOffset[1] = 4.0f;
+        camera.Adjustments().zoom = 0.5f;
+    }
+    const uint32_t top = 0x80000000u;
+    app.SetRequest(kRequestStageLoaded);
+    app.OnFrameBegin(nullptr, system);
+    for (const quon::impl_jxgl::CCameraObject& camera : cameras) {
+        EXPECT_EQ(camera.GetLayoutHash(), 0u);
+        EXPECT_FLOAT_EQ(camera.Camera().m_eye.y, 1.0f) << "back at the base view";
+        EXPECT_FLOAT_EQ(camera.Camera().m_fieldOfView, 1.0f);
+        EXPECT_EQ(camera.LayoutApplications(), 1u);
+    }
+    EXPECT_EQ(system->MainLoop().HandOver().GetFrameRequests(), quon::CRenderJobHandOver::kFrameNotify);
+    EXPECT_EQ(system->GetState() & top, top);
+    EXPECT_EQ(app.requestFlags.load() & kRequestStageLoaded, 0u);
+    EXPECT_FALSE(ResetCameraObject(system, nullptr));
+    system->StateWord().fetch_and(~top);
+}
+
+TEST_F(PlayerCamerasTest, FrustumsFollowTheViewManagersCamerasAndPlayerTwosViewState) {
+    jxgl::CCamera& first = views->players[0].camera;
+    first.Setup({0.0f, 0.0f, 10.0f, 1.0f}, {0.0f, 0.0f, 0.0f, 1.0f}, *jxgl::CCamera::GetWorldUp(), 0.0f, 1.0f, 1.0f, 100.0f,
+                1.0f, 0.0f);
+    views->players[1].camera = views->players[0].camera;
+    views->players[1].camera.m_modeFlags |= jxgl::CCamera::kSwapNearFar;
+    jxgl::Frustum expected;
+    jxgl::FrustumSetFromMatrix(&expected, &first.m_viewProjection, false, kPlayerFrustumMode);
+    auto same = [](const jxgl::Plane& a, const jxgl::Plane& b) {
+        return a.nx == b.nx && a.ny == b.ny && a.nz == b.nz && a.d == b.d;
+    };
+
+    struct Case {
+        int32_t secondState;
+        uint8_t secondActive;
+    };
+    const Case cases[] = {{2, 0}, {-1, 0}, {0, 1}, {1, 1}};
+    for (const Case& c : cases) {
+        app.frustum[1] = jxgl::Frustum{};
+        views->players[1].viewState = c.secondState;
+        const uint32_t frames = app.frameCount;
+        app.UpdatePlayerFrustums();
+        EXPECT_EQ(app.frameCount, frames + 1);
+        EXPECT_EQ(app.secondViewActive, c.secondActive) << c.secondState;
+        for (int i = 0; i < 6; ++i) EXPECT_TRUE(same(app.frustum[0].planes[i], expected.planes[i])) << i;
+        // Player 2's camera has reversed depth: its depth planes trade places.
+        EXPECT_EQ(same(app.frustum[1].planes[4], expected.planes[5]), c.secondActive == 1) << c.secondState;
+    }
+
+    CViewManager::Destroy();
+    app.frustum[0] = jxgl::Frustum{};
+    app.UpdatePlayerFrustums();
+    EXPECT_EQ(app.secondViewActive, 0);
+    EXPECT_EQ(app.frustum[0].planes[0].d, 0.0f) << "no view manager: nothing to build from";
 }
 
 } // namespace application_test

@@ -22,6 +22,7 @@
 #include "game/online/network_app_state.h"
 #include "game/online/online_manager.h"
 #include "engine/core/thread/named_thread.h"
+#include "engine/file/game/game_services.h"
 #include "game/view/camera_tuning.h"
 #include "platform/window/window_headless.h"
 #include "tests/app/app_heaps_fixture.h"
@@ -64,7 +65,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     ASSERT_TRUE(StartGameSystems(systems));
     ASSERT_TRUE(StartGameSystemsLate(systems));
     const std::vector<std::string> started = g_steps;
-    EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+pad input", "+back read",
+    EXPECT_EQ(started, (std::vector<std::string>{"+lock", "+text pool", "+random", "+game services", "+pad input", "+back read",
                                                  "+archive", "+resource processor", "+job kicker",
                                                  "+work thread manager", "+game states", "+parameter tables", "+tables",
                                                  "+save data", "+battle snapshot", "+movie manager", "+events",
@@ -104,6 +105,20 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_EQ(g_parameterTables[0], nullptr);
     EXPECT_EQ(GetBattleSnapshot(), nullptr);
     EXPECT_EQ(VoiceMessageText(), nullptr);
+}
+
+TEST_F(GameSystemsTest, TheFileLayerReadsTheSettingsLanguageWhileTheSystemsRun) {
+    const uint32_t language = g_languageCode;
+    SGameServices* const before = InstalledGameServices();
+    g_languageCode = 4;
+    ASSERT_TRUE(StartGameSystems(systems));
+    EXPECT_EQ(InstalledGameServices(), &ShellGameServices());
+    EXPECT_EQ(GameServices().language, 4);
+    EXPECT_NE(GameServices().postStorageJob, nullptr) << "the storage jobs go to the work thread manager";
+    StopGameSystemsEarly(systems);
+    StopGameSystems(systems);
+    EXPECT_EQ(InstalledGameServices(), before) << "the record installed before the start is back";
+    g_languageCode = language;
 }
 
 TEST_F(GameSystemsTest, SecondStartDuplicatesNothing) {

@@ -200,6 +200,8 @@ public:
     void SetScheduler(CTaskScheduler* scheduler);
     /// Sets frame request bits (kFrameNotify, kFrameReset) acted on at the next boundary.
     void RequestFrame(std::uint32_t bits) { m_frameRequests.fetch_or(bits, std::memory_order_acq_rel); }
+    /// The frame request bits not yet acted on.
+    std::uint32_t GetFrameRequests() const { return m_frameRequests.load(std::memory_order_acquire); }
     /// Frames per job cycle (at least 1).
     void SetFramesPerJobCycle(std::uint8_t frames);
     /// The system's configuration flags, which the run's render profiling (bit 29) is read

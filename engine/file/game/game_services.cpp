@@ -18,6 +18,8 @@ jxgl::IMemoryAllocator* ServicesAllocator() {
 
 void InstallGameServices(SGameServices* services) { g_gameServices.store(services, std::memory_order_release); }
 
+SGameServices* InstalledGameServices() { return g_gameServices.load(std::memory_order_acquire); }
+
 SGameServices& GameServices() {
     SGameServices* services = g_gameServices.load(std::memory_order_acquire);
     return services != nullptr ? *services : g_defaultGameServices;

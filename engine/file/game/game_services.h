@@ -58,6 +58,8 @@ struct SGameServices {
 
 /// Installs the record the file layer reads (null restores the built-in defaults).
 void InstallGameServices(SGameServices* services);
+/// The installed record, or null when none is (GameServices then answers the defaults).
+SGameServices* InstalledGameServices();
 /// The installed record, or a record of defaults; never null.
 SGameServices& GameServices();
 /// The file-data heap (the services' allocator when none is installed; null without services).

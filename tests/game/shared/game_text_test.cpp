@@ -2,12 +2,16 @@
 
 #include "game/shared/game_text.h"
 
+#include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/shared/checked_ids.h"
+#include "game/shared/record_accessors.h"
 #include "tests/game/data/data_fixture.h"
 #include "tools/excel_table_writer.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 #include <string>
 
@@ -115,6 +119,31 @@ TEST_F(GameTextTest, NamesFollowTheLanguageOrder) {
     EXPECT_STREQ(FormatCharacterName(&row, 1, small, sizeof small), "Ichir");
     char full[64];
     EXPECT_STREQ(FormatCharacterFullName(&row, 1, full, sizeof full), " ") << "name rows of 4 bytes have no second text";
+}
+
+TEST_F(GameTextTest, EntryNamesComeFromTheOfficerListsNameIds) {
+    ASSERT_TRUE(ConstructPlayerProgress());
+    CPlayerProgress& progress = GetPlayerProgressObject();
+    SetPlayerProgress(&progress);
+    // Entries with name ids 0 (row {Sato, Ichiro}), 1101 (none) and 1 (row {Sato, empty}).
+    SUnitType rows[3] = {};
+    const int16_t nameIds[3] = {0, 1101, 1};
+    for (int i = 0; i < 3; ++i) {
+        std::memcpy(rows[i].bytes + kOfficerNameIdByte, &nameIds[i], 2);
+        progress.unitTypes.Append({&rows[i], i});
+    }
+    struct Case {
+        int32_t entry;
+        const char* name;
+    };
+    // No name id reads the name table's default row (both ids 0); past the list, and for -1,
+    // the default item's name id 0.
+    const Case cases[] = {{0, "Ichiro Sato"}, {1, "Sato Sato"}, {2, "Sato"}, {3, "Ichiro Sato"}, {-1, "Ichiro Sato"}};
+    for (const Case& c : cases) {
+        char out[64];
+        EXPECT_STREQ(FormatCharacterNameByEntry(&c.entry, 1, out, sizeof out), c.name) << c.entry;
+    }
+    DestroyPlayerProgress();
 }
 
 } // namespace game_text_test
