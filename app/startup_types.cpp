@@ -10,6 +10,9 @@
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/object/scene_object_types.h"
+#include "engine/scene/bind_table/bind_table_types.h"
+#include "engine/scene/resource/engine_resource_types.h"
+#include "engine/scene/setting/model_data_type.h"
 #include "engine/scene/setting/setting_type_install.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_type_install.h"
@@ -42,6 +45,9 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallAnimationTypeRegistrationSteps();
     quon::InstallSceneObjectTypeRegistrationSteps();
     quon::impl_jxgl::InstallRenderObjectTypeRegistrationSteps();
+    quon::InstallEngineResourceTypeRegistrationSteps();
+    quon::InstallBindTableTypeRegistrationSteps();
+    quon::InstallModelDataTypeRegistrationStep();
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

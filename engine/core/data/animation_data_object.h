@@ -31,12 +31,14 @@ struct CObjectRecord;
 /// TypeInfo::Resource::JXGL::G1AFile, the resource type of G1A animation files.
 inline constexpr std::uint32_t kG1AFileTypeHash = 0x11E9C0D6u;
 
-/// What a loaded G1A file resource is: the data first, then how it was produced.
+/// What a loaded G1A file resource is (16 bytes): the data, the OID bind table the file names,
+/// and how the data was produced.
 struct SG1AFileResource {
     const void* data = nullptr;  ///< mode 0: a G1A file image; 2: a key table; others: a G2A header
-    std::uint32_t mode = 0;      ///< 0 the file as read; 2 converted with flag B; others flag A
-    std::uint64_t size = 0;      ///< bytes at `data`; 0: as the G1A header's size field says
+    std::uint32_t oidHash = 0;   ///< the resource's "OIDResourceNameHash"
+    std::uint32_t mode = 0;      ///< 0 the file as read; 1 G2A data; 2 converted with flag B; others flag A
 };
+static_assert(sizeof(SG1AFileResource) == 16, "the G1A file record is 16 bytes");
 
 namespace impl_jxgl {
 

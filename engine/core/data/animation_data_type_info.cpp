@@ -61,10 +61,11 @@ std::uint32_t WriteDescriptors(const SDescriptorText (&table)[N], PropertyDescri
 template <class Object>
 void BindByMode(Object* object, const SG1AFileResource& file) {
     const bool flagA = file.mode != 0 && file.mode != 2;
-    if constexpr (requires { object->Bind(file.data, file.size, flagA, flagA); }) {
-        object->Bind(file.data, file.size, flagA, file.mode == 2);
+    // A file image's size is its header's size field.
+    if constexpr (requires { object->Bind(file.data, std::uint64_t{0}, flagA, flagA); }) {
+        object->Bind(file.data, std::uint64_t{0}, flagA, file.mode == 2);
     } else {
-        object->Bind(file.data, file.size);
+        object->Bind(file.data, std::uint64_t{0});
     }
 }
 

@@ -7,6 +7,7 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/file/stream/input_stream.h"
+#include "engine/scene/bind_table/csv_rows.h"
 
 #include <algorithm>
 #include <cstring>
@@ -38,17 +39,6 @@ STextureBindTable* BuildTable(std::vector<Pair>& pairs, jxgl::IMemoryAllocator* 
     }
     table->index = SSortedIndex{values, keys, static_cast<std::uint32_t>(pairs.size())};
     return table;
-}
-
-// A decimal number at the start of a cell: leading blanks, an optional sign, digits.
-std::uint32_t ParseNumber(std::string_view cell) {
-    std::size_t i = 0;
-    while (i < cell.size() && (cell[i] == ' ' || cell[i] == '\t')) ++i;
-    bool negative = false;
-    if (i < cell.size() && (cell[i] == '-' || cell[i] == '+')) negative = cell[i++] == '-';
-    std::uint32_t value = 0;
-    for (; i < cell.size() && cell[i] >= '0' && cell[i] <= '9'; ++i) value = value * 10 + static_cast<std::uint32_t>(cell[i] - '0');
-    return negative ? 0u - value : value;
 }
 
 } // namespace texture_bind_table_detail
@@ -84,7 +74,7 @@ STextureBindTable* LoadTextureBindTableCsv(jxgl::IInputStream& stream, jxgl::IMe
             rowTaken = false;
             first = cursor.column == 0 ? cell : std::string_view();
         } else if (cursor.column == 1 && !rowTaken && !first.empty() && first.front() != ';') {
-            pairs.emplace_back(ParseNumber(first), TypePathHash(cell.substr(0, cell.find('\0'))));
+            pairs.emplace_back(static_cast<std::uint32_t>(ParseCsvNumber(first)), TypePathHash(cell.substr(0, cell.find('\0'))));
             rowTaken = true;
         }
         if (!AdvanceCsvField(&cursor)) break;

@@ -11,11 +11,11 @@ namespace quon {
 
 namespace model_data_type {
 
-bool RegisterStep(CQuonSystem* system, const STypeCatalogueStep& step, const STypeStepArguments& arguments) {
+bool RegisterStep(CQuonSystem* system, const STypeCatalogueStep&, const STypeStepArguments& arguments) {
     const bool off = arguments.options != nullptr && (arguments.options->flags & kDisableModelGroupBuffer) != 0;
     // Both forms register the same path; the one the options ask for is made on first use.
-    static CModelDataTypeInfo s_off(step, 1);
-    static CModelDataTypeInfo s_on(step, 0);
+    static CModelDataTypeInfo s_off(1);
+    static CModelDataTypeInfo s_on(0);
     return RegisterTypeInfo(system, kModelDataResourceTypeHash, off ? &s_off : &s_on);
 }
 
@@ -43,9 +43,18 @@ uint32_t CModelDataLoadCallbacks::HashName(const char* text, uint32_t maxLength)
 
 void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
     if (request == nullptr || request->system == nullptr || stream == nullptr) return nullptr;
+    const std::uint32_t oidHash = PropertyU32(request, "OIDResourceNameHash", 0);
+    const std::uint32_t groupBuffer = m_modelGroupBufferOff != 0 ? 0 : PropertyU32(request, "EnableModelGroupBuffer", 0);
+    const auto threshold = static_cast<std::int32_t>(PropertyU32(request, "ShadowCasterAlphaThreshold", 0xFFFFFFFFu));
     jxgl::IMemoryAllocator* allocator = GetInstanceAllocator(request->system);
     CModelDataLoadCallbacks callbacks(allocator);
-    return LoadModelRenderSet(stream, jxgl::GetGraphicsDevice(), allocator, &callbacks);
+    ModelRenderSet* set = LoadModelRenderSet(stream, jxgl::GetGraphicsDevice(), allocator, &callbacks);
+    if (set != nullptr) {
+        set->oidBindTableHash = oidHash;
+        set->groupBufferRequested = groupBuffer;
+        set->shadowCasterAlphaThreshold = threshold;
+    }
+    return set;
 }
 
 void CModelDataTypeInfo::Release(SResourceLoadRequest*, void* data) {

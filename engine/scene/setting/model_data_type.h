@@ -6,9 +6,14 @@
 //
 //   quon::InstallModelDataTypeRegistrationStep();   // before the start-up registration runs
 //   ...                                             // resources of the type now load render sets
+//
+// Properties: "OIDResourceNameHash" (the model's OID bind table, kept in the set),
+// "EnableModelGroupBuffer" (taken as 0 when the type was registered with model group buffers
+// off) and "ShadowCasterAlphaThreshold" (s32, -1 when not given).
 
-#include "engine/core/catalogue/type_info_placeholder.h"
+#include "engine/core/catalogue/type_catalogue.h"
 #include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/resource/resource_kind.h"
 
 #include <cstdint>
 
@@ -27,14 +32,18 @@ public:
 };
 
 /// The resource type: Load gives a ModelRenderSet (null on any failure), Release destroys it.
-class CModelDataTypeInfo final : public TTypeInfoPlaceholder<IResourceTypeInfo> {
+class CModelDataTypeInfo final : public CResourceKindTypeInfo {
 public:
     /// `modelGroupBufferOff` comes from the registration options (bit 0: model group buffers off).
-    CModelDataTypeInfo(const STypeCatalogueStep& step, std::uint32_t modelGroupBufferOff)
-        : TTypeInfoPlaceholder(step, modelGroupBufferOff, 0) {}
+    explicit CModelDataTypeInfo(std::uint32_t modelGroupBufferOff)
+        : CResourceKindTypeInfo(*FindResourceKind("ModelData")), m_modelGroupBufferOff(modelGroupBufferOff) {}
     void* Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) override;
     void Release(SResourceLoadRequest* request, void* data) override;
-    std::uint32_t GetModelGroupBufferOff() const { return GetCreationValue(0); }
+    /// The flag word: 1 when model group buffers are off whatever the properties say.
+    std::uint32_t GetModelGroupBufferOff() const { return m_modelGroupBufferOff; }
+
+private:
+    std::uint32_t m_modelGroupBufferOff;
 };
 
 /// Installs the registration step that puts this type in the catalogue's model data row (its

@@ -39,6 +39,8 @@ struct ModelRenderSet {
     float halfExtent[3] = {};
     float centre[3] = {};
     std::uint32_t oidBindTableHash = 0;               ///< the model's OID bind table resource, 0: none
+    std::uint32_t groupBufferRequested = 0;           ///< "EnableModelGroupBuffer" as the load took it
+    std::int32_t shadowCasterAlphaThreshold = -1;     ///< below 0: each draw's shader value
     jxgl::IMemoryAllocator* allocator = nullptr;      ///< holds the set and its arrays
 };
 

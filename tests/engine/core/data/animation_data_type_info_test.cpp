@@ -219,7 +219,7 @@ TEST_F(AnimationDataTypeInfo, AnObjectWaitsForItsFileThenBindsOnceAndGivesTheFil
     EXPECT_EQ(object->GetData(), nullptr);
 
     static const std::uint8_t g1a[16] = {'_', 'A', '1', 'G'};
-    quon::SG1AFileResource file{g1a, 2};
+    quon::SG1AFileResource file{g1a, 0, 2};
     FinishLoading(kFile, &file);
     EXPECT_TRUE(record->ProceedSetup(nullptr, system()));
     EXPECT_TRUE(record->IsReady());
@@ -236,7 +236,7 @@ TEST_F(AnimationDataTypeInfo, AnObjectWaitsForItsFileThenBindsOnceAndGivesTheFil
 
 TEST_F(AnimationDataTypeInfo, TheFileModeChoosesTheBindFlags) {
     static const std::uint8_t g1a[16] = {};
-    quon::SG1AFileResource file{g1a, 0};
+    quon::SG1AFileResource file{g1a, 0, 0};
     FinishLoading(kFile, &file);
     struct Case {
         std::uint32_t mode;

@@ -49,7 +49,7 @@ protected:
 TEST_F(ModelDataType, LoadsTheRenderSetAndReleasesEverything) {
     const quon::STypeCatalogueStep* row = quon::FindCatalogueStep(quon::kModelDataResourceTypeHash);
     ASSERT_NE(row, nullptr);
-    quon::CModelDataTypeInfo type(*row, 0);
+    quon::CModelDataTypeInfo type(0);
     const char* name = nullptr;
     EXPECT_STREQ(*type.GetName(&name), "ModelData");
     const Mark mark = Now();
