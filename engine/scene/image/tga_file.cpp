@@ -231,11 +231,13 @@ bool DecodeTgaImage(STgaImage* image, std::uint32_t outputOrder) {
                 std::uint8_t bgra[4] = {0, 0, 0, 0};
                 if (base == 1) {
                     const std::uint32_t index = bytes == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
-                    // An index past the colour map gives a clear pixel.
-                    if (index < l.mapCount) {
-                        const std::uint8_t* e = map + std::uint64_t{index} * entryBytes;
-                        bgra[0] = e[0], bgra[1] = e[1], bgra[2] = e[2], bgra[3] = entryBytes == 4 ? e[3] : 255;
+                    // An index past the colour map names no colour: the image is refused.
+                    if (index >= l.mapCount) {
+                        ok = false;
+                        break;
                     }
+                    const std::uint8_t* e = map + std::uint64_t{index} * entryBytes;
+                    bgra[0] = e[0], bgra[1] = e[1], bgra[2] = e[2], bgra[3] = entryBytes == 4 ? e[3] : 255;
                 } else if (base == 2) {
                     bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = bytes == 4 ? p[3] : 255;
                 } else {

@@ -17,6 +17,7 @@
 #include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "engine/scene/model/rbf_data.h"
+#include "engine/scene/resource/blend_map_placement.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
 #include "engine/scene/resource/resource_reader_hooks.h"
 #include "engine/scene/resource/static_layout_tex_info.h"
@@ -368,7 +369,7 @@ const SKindLoader kLoaders[] = {
     {"SwingData", &LoadSwingDataResource, &ReleaseSwingDataResource},
     {"StaticScreenLayoutTexInfoFile", &LoadStaticLayoutTexInfoResource, &ReleaseStaticLayoutTexInfoResource},
     {"G1MXFile", &LoadNotYet, &ReleaseNothing},
-    {"BlendMapPlacementData", &LoadNotYet, &ReleaseNothing},
+    {"BlendMapPlacementData", &LoadBlendMapPlacementResource, &ReleaseBlendMapPlacementResource},
     // Loads of these kinds come with the subsystems that read them.
     {"G1PFile", &LoadNotYet, &ReleaseNothing},
     {"G1COXFile", &LoadNotYet, &ReleaseNothing},

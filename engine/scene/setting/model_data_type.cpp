@@ -6,6 +6,12 @@
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/scene/setting/model_render_set.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/scene/model/shape_set.h"
+#include "engine/scene/resource/head_buffered_input_stream.h"
+
+#include <cstring>
 
 namespace quon {
 
@@ -47,8 +53,38 @@ void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream
     const std::uint32_t groupBuffer = m_modelGroupBufferOff != 0 ? 0 : PropertyU32(request, "EnableModelGroupBuffer", 0);
     const auto threshold = static_cast<std::int32_t>(PropertyU32(request, "ShadowCasterAlphaThreshold", 0xFFFFFFFFu));
     jxgl::IMemoryAllocator* allocator = GetInstanceAllocator(request->system);
+    jxgl::IMemoryAllocator* scratch = GetScratchAllocator(request->system);
+    // The first 12 bytes tell whether a G1H block comes first; the readers see them again.
+    std::uint8_t head[12];
+    if (stream->ReadBytes(head, 0, 12) != 12) return nullptr;
+    CHeadBufferedInputStream ahead(stream, head, 12);
+    std::uint32_t magic = 0, blockSize = 0;
+    std::memcpy(&magic, head, 4);
+    std::memcpy(&blockSize, head + 8, 4);
+    std::uint8_t* block = nullptr;
+    if (magic == kG1HBlockMagic) {
+        const std::uint64_t length = StreamLength(request);
+        if (blockSize < 16 || scratch == nullptr || (length != 0 && blockSize > length)) return nullptr;
+        block = static_cast<std::uint8_t*>(scratch->Allocate(blockSize, SAllocTag{12393, 0, nullptr}));
+        if (block == nullptr || ahead.ReadBytes(block, 0, blockSize) != blockSize) {
+            if (block != nullptr) scratch->Free(block);
+            return nullptr;
+        }
+    }
     CModelDataLoadCallbacks callbacks(allocator);
-    ModelRenderSet* set = LoadModelRenderSet(stream, jxgl::GetGraphicsDevice(), allocator, &callbacks);
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    ModelRenderSet* set = LoadModelRenderSet(&ahead, device, allocator, &callbacks);
+    if (set != nullptr && block != nullptr) {
+        jxgl::CMemoryInputStream shapes;
+        jxgl::OpenMemoryInputStream(shapes, block, 0, blockSize);
+        set->shapes = jxgl::LoadShapeSet(&shapes, set->model, device, allocator, &callbacks, device != nullptr);
+        if (set->shapes == nullptr) {
+            DestroyModelRenderSet(set);
+            set = nullptr;
+        }
+    }
+    if (block != nullptr) scratch->Free(block);
+    ahead.Close();
     if (set != nullptr) {
         set->oidBindTableHash = oidHash;
         set->groupBufferRequested = groupBuffer;

@@ -9,7 +9,10 @@
 //
 // Properties: "OIDResourceNameHash" (the model's OID bind table, kept in the set),
 // "EnableModelGroupBuffer" (taken as 0 when the type was registered with model group buffers
-// off) and "ShadowCasterAlphaThreshold" (s32, -1 when not given).
+// off) and "ShadowCasterAlphaThreshold" (s32, -1 when not given). A file may start with a
+// G1H block ("_H1G", its size at byte 8) of shapes for the model that follows it: the block
+// is read to memory, the model is read, then the shapes are read against it and kept in the
+// set; a damaged block fails the load.
 
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/scene/model/model_load_callbacks.h"
@@ -45,6 +48,9 @@ public:
 private:
     std::uint32_t m_modelGroupBufferOff;
 };
+
+/// "_H1G": the first bytes of a G1H block.
+inline constexpr std::uint32_t kG1HBlockMagic = 0x4731485Fu;
 
 /// Installs the registration step that puts this type in the catalogue's model data row (its
 /// form follows the options as the catalogue's own does); false when the row is missing.

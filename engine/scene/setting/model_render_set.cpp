@@ -2,6 +2,8 @@
 
 #include "engine/scene/setting/model_render_set.h"
 
+#include "engine/scene/model/shape_set.h"
+
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/type_path_hash.h"
@@ -131,6 +133,7 @@ ModelRenderSet* LoadModelRenderSet(jxgl::IInputStream* stream, jxgl::CGraphicsDe
 
 void DestroyModelRenderSet(ModelRenderSet* set) {
     if (set == nullptr) return;
+    if (set->shapes != nullptr) set->shapes->Release();
     if (set->model != nullptr) set->model->Release();
     jxgl::IMemoryAllocator* allocator = set->allocator;
     set->~ModelRenderSet();

@@ -24,6 +24,7 @@ class CGraphicsDevice;
 class IInputStream;
 class IMemoryAllocator;
 class IModelLoadCallbacks;
+class ShapeSet;
 }
 
 namespace quon {
@@ -41,6 +42,7 @@ struct ModelRenderSet {
     std::uint32_t oidBindTableHash = 0;               ///< the model's OID bind table resource, 0: none
     std::uint32_t groupBufferRequested = 0;           ///< "EnableModelGroupBuffer" as the load took it
     std::int32_t shadowCasterAlphaThreshold = -1;     ///< below 0: each draw's shader value
+    jxgl::ShapeSet* shapes = nullptr;                 ///< the file's G1H block bound to the model, or null
     jxgl::IMemoryAllocator* allocator = nullptr;      ///< holds the set and its arrays
 };
 
@@ -71,7 +73,7 @@ ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAlloca
 /// LoadModelData from the stream, then BuildModelRenderSet; null when either fails.
 ModelRenderSet* LoadModelRenderSet(jxgl::IInputStream* stream, jxgl::CGraphicsDevice* graphicsContext,
                                    jxgl::IMemoryAllocator* allocator, jxgl::IModelLoadCallbacks* callbacks);
-/// Releases the model and frees the set (null is ignored).
+/// Releases the model and the shapes and frees the set (null is ignored).
 void DestroyModelRenderSet(ModelRenderSet* set);
 
 } // namespace quon

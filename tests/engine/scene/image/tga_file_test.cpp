@@ -182,7 +182,7 @@ TEST_F(TgaImages, MalformedFilesGiveNoImage) {
     for (const Case& c : cases) EXPECT_EQ(Load(c.bytes), nullptr) << c.what;
 }
 
-TEST_F(TgaImages, AnIndexPastTheColourMapGivesAClearPixel) {
+TEST_F(TgaImages, AnIndexPastTheColourMapRefusesTheImage) {
     tools::TgaSpec spec;
     spec.width = 2;
     spec.height = 1;
@@ -191,10 +191,14 @@ TEST_F(TgaImages, AnIndexPastTheColourMapGivesAClearPixel) {
     spec.bgra = {1, 2, 3, 4, 9, 9, 9, 9};
     spec.colourMap = {1, 2, 3, 4};
     std::vector<uint8_t> bytes = tools::WriteTga(spec);
-    bytes.back() = 5;  // the second pixel's index: one entry exists
+    bytes.back() = 0;
     const quon::STgaImage* image = Load(bytes);
     ASSERT_NE(image, nullptr);
-    EXPECT_EQ(Pixels(image), std::vector<uint8_t>({1, 2, 3, 4, 0, 0, 0, 0}));
+    EXPECT_EQ(Pixels(image), std::vector<uint8_t>({1, 2, 3, 4, 1, 2, 3, 4}));
+    bytes.back() = 1;  // the second pixel's index: only entry 0 exists
+    EXPECT_EQ(Load(bytes), nullptr);
+    spec.bitsPerPixel = 4;  // below a byte per pixel
+    EXPECT_EQ(Load(tools::WriteTga(spec)), nullptr);
 }
 
 TEST(TgaFileType, IsItsCatalogueRow) {

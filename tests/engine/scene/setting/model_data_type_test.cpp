@@ -4,12 +4,18 @@
 // puts the type (in the form the options ask for) into the catalogue's model data row.
 
 #include "engine/core/catalogue/type_catalogue.h"
+#include "engine/core/object/type_path_hash.h"
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/scene/model/shape_set.h"
 #include "engine/scene/setting/model_data_type.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "tests/engine/scene/model/model_test_support.h"
+#include "tools/shape_file_writer.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <gtest/gtest.h>
 
@@ -66,6 +72,74 @@ TEST_F(ModelDataType, LoadsTheRenderSetAndReleasesEverything) {
     cut.resize(cut.size() / 2);
     EXPECT_EQ(LoadThrough(type, cut), nullptr);
     ExpectBackTo(mark, "a cut file leaves nothing");
+}
+
+TEST_F(ModelDataType, ALeadingG1HBlockGivesTheSetItsShapesAndADamagedOneFailsTheLoad) {
+    quon::CModelDataTypeInfo type(0);
+    const std::vector<std::uint8_t> model = tools::WriteG1M(model_test::FullModel());
+    const std::vector<std::uint8_t> shapes = tools::WriteShapeFile(2, {{0, {model}}}, {1});
+    std::vector<std::uint8_t> file = shapes;
+    file.insert(file.end(), model.begin(), model.end());
+    const Mark mark = Now();
+    auto* set = static_cast<quon::ModelRenderSet*>(LoadThrough(type, file));
+    ASSERT_NE(set, nullptr);
+    ASSERT_NE(set->shapes, nullptr);
+    EXPECT_EQ(set->shapes->entryCount, 1u);
+    type.Release(nullptr, set);
+    ExpectBackTo(mark, "the shapes are released with the set");
+
+    auto* plain = static_cast<quon::ModelRenderSet*>(LoadThrough(type, model));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->shapes, nullptr) << "no G1H block: no shapes";
+    type.Release(nullptr, plain);
+
+    std::vector<std::uint8_t> damaged = file;
+    const std::uint8_t entryMagic[] = {'P', 'H', '1', 'G'};
+    auto at = std::search(damaged.begin(), damaged.begin() + static_cast<std::ptrdiff_t>(shapes.size()), entryMagic, entryMagic + 4);
+    ASSERT_NE(at, damaged.begin() + static_cast<std::ptrdiff_t>(shapes.size()));
+    *at = 'X';
+    EXPECT_EQ(LoadThrough(type, damaged), nullptr) << "a damaged G1H block fails the load";
+    std::vector<std::uint8_t> oversized = file;
+    const std::uint32_t huge = static_cast<std::uint32_t>(file.size() + 1);
+    std::memcpy(oversized.data() + 8, &huge, 4);
+    EXPECT_EQ(LoadThrough(type, oversized), nullptr) << "a block past the stream";
+    for (std::size_t cut : {std::size_t{0}, std::size_t{11}, shapes.size() - 1, shapes.size() + 40}) {
+        EXPECT_EQ(LoadThrough(type, std::vector<std::uint8_t>(file.begin(), file.begin() + static_cast<std::ptrdiff_t>(cut))), nullptr) << cut;
+    }
+    ExpectBackTo(mark, "failed loads leave nothing");
+}
+
+TEST_F(ModelDataType, PropertiesReachTheSetAndTheFlagTurnsTheGroupBufferOff) {
+    const auto u32 = quon::MakeTypeCode(quon::E_PropertyUInt32, 1);
+    const auto s32 = quon::MakeTypeCode(quon::E_PropertyInt32, 1);
+    const std::uint32_t oid = 0x1234u, enable = 1;
+    const std::int32_t threshold = 300;
+    const quon::PropertyValue values[] = {{u32, quon::TypePathHash("OIDResourceNameHash"), nullptr, 1, &oid},
+                                          {u32, quon::TypePathHash("EnableModelGroupBuffer"), nullptr, 1, &enable},
+                                          {s32, quon::TypePathHash("ShadowCasterAlphaThreshold"), nullptr, 1, &threshold}};
+    const quon::PropertyValueList list{3, values};
+    const std::vector<std::uint8_t> model = tools::WriteG1M(model_test::FullModel());
+    for (std::uint32_t off : {0u, 1u}) {
+        quon::CModelDataTypeInfo type(off);
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, model.data(), 0, model.size());
+        quon::SResourceLoadRequest request;
+        request.system = system.get();
+        request.unpackedSize = model.size();
+        request.properties = &list;
+        auto* set = static_cast<quon::ModelRenderSet*>(type.Load(&request, &stream));
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(set->oidBindTableHash, oid);
+        EXPECT_EQ(set->groupBufferRequested, off != 0 ? 0u : 1u);
+        EXPECT_EQ(set->shadowCasterAlphaThreshold, 300);
+        type.Release(nullptr, set);
+    }
+    quon::CModelDataTypeInfo type(0);
+    auto* plain = static_cast<quon::ModelRenderSet*>(LoadThrough(type, model));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->shadowCasterAlphaThreshold, -1) << "the default";
+    EXPECT_EQ(plain->oidBindTableHash, 0u);
+    type.Release(nullptr, plain);
 }
 
 TEST_F(ModelDataType, AtNamesAreHexadecimalHashes) {
