@@ -7,6 +7,7 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/render/render_resource_cache.h"
+#include "engine/scene/bind_table/bind_tables.h"
 #include "engine/scene/display/displayset_setup.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/display/model_displayset_build.h"
@@ -205,6 +206,11 @@ bool BuildModelDisplayset(ModelDisplaysetInstance* m, CQuonSystem* system, CTask
 
 namespace model_displayset_setup {
 
+/// The sorted index of a loaded shader bind table (null for none).
+const void* ShaderBindIndex(const void* table) {
+    return table != nullptr ? &static_cast<const SShaderBindTable*>(table)->index : nullptr;
+}
+
 /// Step 0: the resources, the common swap-table object, then the build.
 bool GatherModelResources(const SDisplaysetSetupCall& call, ModelDisplaysetInstance* m) {
     if (!WaitForResources(call) || !WaitForObject(call, m->commonSwapShaderBindTableRecord)) return false;
@@ -215,7 +221,7 @@ bool GatherModelResources(const SDisplaysetSetupCall& call, ModelDisplaysetInsta
         call.Fail();
         return false;
     }
-    in.shaderBindTable = EntryData(m, system, m->FixedEntry(kFixedShaderBindTable));
+    in.shaderBindTable = ShaderBindIndex(EntryData(m, system, m->FixedEntry(kFixedShaderBindTable)));
     const struct {
         std::uint32_t fixed;
         const char* csvType;
@@ -246,7 +252,10 @@ bool GatherModelResources(const SDisplaysetSetupCall& call, ModelDisplaysetInsta
     for (std::uint32_t i = 0; i < m->swapCount; ++i) {
         if (m->swapAndCollisionSlots != nullptr) m->swapAndCollisionSlots[i] = const_cast<void*>(swaps[i]);
     }
-    in.swapTables = swaps.data();
+    // The build searches the tables' sorted indexes.
+    std::vector<const void*> swapIndexes(m->swapCount);
+    for (std::uint32_t i = 0; i < m->swapCount; ++i) swapIndexes[i] = ShaderBindIndex(swaps[i]);
+    in.swapTables = swapIndexes.data();
     in.swapTableCount = m->swapCount;
     in.referenced = referenced.data();
     in.referencedCount = m->rigBinaryCount;

@@ -19,6 +19,7 @@
 #include "engine/scene/model/rbf_data.h"
 #include "engine/scene/resource/blend_map_placement.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
+#include "engine/scene/resource/model_set.h"
 #include "engine/scene/resource/resource_reader_hooks.h"
 #include "engine/scene/resource/static_layout_tex_info.h"
 #include "engine/scene/resource/swing_data.h"
@@ -368,7 +369,7 @@ const SKindLoader kLoaders[] = {
     {"BlendMap2TerrainData", &LoadThroughReader<E_ReaderTerrain>, &ReleaseThroughReader<E_ReaderTerrain>},
     {"SwingData", &LoadSwingDataResource, &ReleaseSwingDataResource},
     {"StaticScreenLayoutTexInfoFile", &LoadStaticLayoutTexInfoResource, &ReleaseStaticLayoutTexInfoResource},
-    {"G1MXFile", &LoadNotYet, &ReleaseNothing},
+    {"G1MXFile", &LoadModelSetResource, &ReleaseModelSetResource},
     {"BlendMapPlacementData", &LoadBlendMapPlacementResource, &ReleaseBlendMapPlacementResource},
     // Loads of these kinds come with the subsystems that read them.
     {"G1PFile", &LoadNotYet, &ReleaseNothing},

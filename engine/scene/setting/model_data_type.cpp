@@ -2,14 +2,15 @@
 
 #include "engine/scene/setting/model_data_type.h"
 
-#include "engine/core/system/quon_system.h"
-#include "engine/core/resource/resource_load_request.h"
-#include "engine/gfx/graphics_device.h"
-#include "engine/scene/setting/model_render_set.h"
 #include "engine/core/memory/memory_allocator.h"
+#include "engine/core/resource/resource_load_request.h"
+#include "engine/core/system/quon_system.h"
 #include "engine/file/stream/input_stream_memory.h"
+#include "engine/gfx/graphics_device.h"
 #include "engine/scene/model/shape_set.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
+#include "engine/scene/resource/model_buffer_factory.h"
+#include "engine/scene/setting/model_render_set.h"
 
 #include <cstring>
 
@@ -25,27 +26,7 @@ bool RegisterStep(CQuonSystem* system, const STypeCatalogueStep&, const STypeSte
     return RegisterTypeInfo(system, kModelDataResourceTypeHash, off ? &s_off : &s_on);
 }
 
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace model_data_type
-
-uint32_t CModelDataLoadCallbacks::HashName(const char* text, uint32_t maxLength) {
-    if (text != nullptr && maxLength > 1 && text[0] == '@' && model_data_type::HexDigit(text[1]) >= 0) {
-        uint32_t value = 0;
-        for (uint32_t i = 1; i < maxLength && i <= 8; ++i) {
-            const int digit = model_data_type::HexDigit(text[i]);
-            if (digit < 0) break;
-            value = value << 4 | static_cast<uint32_t>(digit);
-        }
-        return value;
-    }
-    return jxgl::HashModelName(text, maxLength);
-}
 
 void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream* stream) {
     if (request == nullptr || request->system == nullptr || stream == nullptr) return nullptr;
@@ -71,7 +52,7 @@ void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream
             return nullptr;
         }
     }
-    CModelDataLoadCallbacks callbacks(allocator);
+    CModelBufferFactory callbacks(allocator);
     jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
     ModelRenderSet* set = LoadModelRenderSet(&ahead, device, allocator, &callbacks);
     if (set != nullptr && block != nullptr) {

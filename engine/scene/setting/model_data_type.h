@@ -1,7 +1,7 @@
 #pragma once
 // The model data resource type (TypeInfo::Resource::JXGL::ModelData): loads a model file into
-// the render set that Model displaysets read, through the model reader with this type's load
-// callbacks (buffers on the process-wide graphics device; a mesh name "@hhhhhhhh" is its own
+// the render set that Model displaysets read, through the model reader with the model buffer
+// factory (buffers on the process-wide graphics device; a mesh name "@hhhhhhhh" is its own
 // hash in hexadecimal).
 //
 //   quon::InstallModelDataTypeRegistrationStep();   // before the start-up registration runs
@@ -15,7 +15,6 @@
 // set; a damaged block fails the load.
 
 #include "engine/core/catalogue/type_catalogue.h"
-#include "engine/scene/model/model_load_callbacks.h"
 #include "engine/scene/resource/resource_kind.h"
 
 #include <cstdint>
@@ -24,15 +23,6 @@ namespace quon {
 
 /// TypeInfo::Resource::JXGL::ModelData.
 inline constexpr std::uint32_t kModelDataResourceTypeHash = 0xF87C8956u;
-
-/// The type's load callbacks: the reader's defaults with '@' names read as hexadecimal hashes.
-class CModelDataLoadCallbacks final : public jxgl::CDefaultModelLoadCallbacks {
-public:
-    using CDefaultModelLoadCallbacks::CDefaultModelLoadCallbacks;
-    /// "@" then hexadecimal digits (up to eight, within maxLength): that number; otherwise the
-    /// reader's name hash.
-    uint32_t HashName(const char* text, uint32_t maxLength) override;
-};
 
 /// The resource type: Load gives a ModelRenderSet (null on any failure), Release destroys it.
 class CModelDataTypeInfo final : public CResourceKindTypeInfo {

@@ -10,6 +10,7 @@
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
+#include "engine/scene/bind_table/bind_tables.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model/model_data.h"
@@ -302,7 +303,7 @@ struct RenderSetFixture {
     quon::ModelRenderSet set;
 };
 
-/// A sorted bind table of (material hash, shader object hash) pairs.
+/// A loaded shader bind table of (material hash, shader object hash) pairs.
 struct BindTable {
     explicit BindTable(std::vector<std::pair<std::uint32_t, std::uint32_t>> pairs) {
         std::sort(pairs.begin(), pairs.end());
@@ -310,10 +311,10 @@ struct BindTable {
             keys.push_back(p.first);
             values.push_back(p.second);
         }
-        index = {values.data(), keys.data(), static_cast<std::uint32_t>(keys.size())};
+        table.index = {values.data(), keys.data(), static_cast<std::uint32_t>(keys.size())};
     }
     std::vector<std::uint32_t> keys, values;
-    quon::SSortedIndex index;
+    quon::SShaderBindTable table;
 };
 
 TEST_F(ModelDisplaysetTest, SetUpBuildsTheInstanceFromTheRenderSet) {
@@ -336,8 +337,8 @@ TEST_F(ModelDisplaysetTest, SetUpBuildsTheInstanceFromTheRenderSet) {
     BindTable table({{fx.hashes[0], kShader0}, {fx.hashes[1], kShader1}});
     BindTable swapTable({{fx.hashes[0], kSwapShader}});
     Load(kModelData, &fx.set);
-    Load(kBindTable, &table.index);
-    Load(kSwapTable, &swapTable.index);
+    Load(kBindTable, &table.table);
+    Load(kSwapTable, &swapTable.table);
     std::vector<std::uint32_t> rigs;
     int rigData[33] = {};
     for (std::uint32_t i = 0; i < 33; ++i) {
@@ -424,7 +425,7 @@ TEST_F(ModelDisplaysetTest, ResourceSetMaterialsWaitForTheirObjectsWithoutSpinni
     const std::uint32_t nodeNames[3] = {2, 0xA1, 0xA2};
     BindTable table({});
     Load(kModelData, &fx.set);
-    Load(kBindTable, &table.index);
+    Load(kBindTable, &table.table);
     Load(kOidTable, const_cast<std::uint32_t*>(nodeNames));
     materials.setupStepsPerCall = 4;  // ready on its second set-up call
     CObjectRecord* material = Named(&materials, 0x9020);
@@ -454,7 +455,7 @@ TEST_F(ModelDisplaysetTest, RunsPastTheTemplatesFailTheSetUp) {
     fx.set.drawItemCount = 9;  // the runs name 11
     BindTable table({});
     Load(kModelData, &fx.set);
-    Load(kBindTable, &table.index);
+    Load(kBindTable, &table.table);
     CObjectRecord* record = Create(Required());
     ASSERT_NE(record, nullptr);
     EXPECT_TRUE(record->ProceedSetup(nullptr, system));

@@ -9,6 +9,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/scene/model/shape_set.h"
+#include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/setting/model_data_type.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "tests/engine/scene/model/model_test_support.h"
@@ -143,7 +144,7 @@ TEST_F(ModelDataType, PropertiesReachTheSetAndTheFlagTurnsTheGroupBufferOff) {
 }
 
 TEST_F(ModelDataType, AtNamesAreHexadecimalHashes) {
-    quon::CModelDataLoadCallbacks callbacks(&services.Allocator());
+    quon::CModelBufferFactory callbacks(&services.Allocator());
     const struct {
         const char* text;
         std::uint32_t maxLength;
