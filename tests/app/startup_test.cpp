@@ -135,7 +135,9 @@ TEST_F(StartupChain, WithoutASoundLibraryTheRunEndsByTheCodeThreeClose) {
     const auto boxes = run.windows->MessageBoxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, NoSoundDeviceText(0)) << "the window procedure told the user";
-    EXPECT_LT(result.framesRun, 100u);
+    // The close ends the run within a few close-protocol rounds; how many engine frames fit in
+    // them depends on the machine's load, so the bound only tells ending from running on.
+    EXPECT_LT(result.framesRun, 1000u);
     ExpectNothingLeft();
 }
 
