@@ -35,8 +35,9 @@ const SBaseProperty kBaseProperties[3] = {
 
 constexpr jxgl::SAllocTag kPlaceableTag{kObjectSystemRequester, 0, nullptr};
 
-// Writes `count` floats into the value list's entry for `nameHash`; false when it is missing.
-bool WriteFloats(PropertyValueList* values, std::uint32_t nameHash, const float* source, std::uint32_t count) {
+} // namespace
+
+bool WritePropertyFloats(PropertyValueList* values, std::uint32_t nameHash, const float* source, std::uint32_t count) {
     const PropertyValue* value = FindPropertyValue(values, nameHash, E_PropertyFloat);
     if (value == nullptr || value->data == nullptr) return false;
     const std::uint32_t room = std::min(count, TypeCodeCount(value->typeCode));
@@ -44,8 +45,6 @@ bool WriteFloats(PropertyValueList* values, std::uint32_t nameHash, const float*
     std::memcpy(const_cast<void*>(value->data), source, room * sizeof(float));
     return true;
 }
-
-} // namespace
 
 template <std::uint32_t H, class O, bool W>
 std::uint32_t TEmptyObjectTypeInfo<H, O, W>::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount,
@@ -136,13 +135,13 @@ bool TEmptyObjectTypeInfo<H, O, W>::ReadPropertyValue(CObjectRecord* record, std
         object->GetWorldPosition(&position);
         object->GetWorldRotation(&rotation);
         object->GetWorldScale(&scale);
-        WriteFloats(values, kWorldPositionHash, &position.x, 3);
-        WriteFloats(values, kWorldQuaternionHash, &rotation.x, 4);
-        WriteFloats(values, kWorldScaleHash, &scale.x, 3);
+        WritePropertyFloats(values, kWorldPositionHash, &position.x, 3);
+        WritePropertyFloats(values, kWorldQuaternionHash, &rotation.x, 4);
+        WritePropertyFloats(values, kWorldScaleHash, &scale.x, 3);
     } else {
-        WriteFloats(values, kWorldPositionHash, object->m_position, 3);
-        WriteFloats(values, kWorldQuaternionHash, object->m_rotation, 4);
-        WriteFloats(values, kWorldScaleHash, object->m_scale, 3);
+        WritePropertyFloats(values, kWorldPositionHash, object->m_position, 3);
+        WritePropertyFloats(values, kWorldQuaternionHash, object->m_rotation, 4);
+        WritePropertyFloats(values, kWorldScaleHash, object->m_scale, 3);
     }
     return true;
 }

@@ -58,6 +58,11 @@ using CCoordinateTypeInfo = TEmptyObjectTypeInfo<kCoordinateTypeHash, CCoordinat
 CEmptyTypeInfo* GetEmptyTypeInfo();
 CCoordinateTypeInfo* GetCoordinateTypeInfo();
 
+/// Writes `count` floats (at most the value's own count) into the data area of the value named
+/// `nameHash` with element type f32; false when the list has no such value. The export of a
+/// placeable's transform values.
+bool WritePropertyFloats(PropertyValueList* values, std::uint32_t nameHash, const float* source, std::uint32_t count);
+
 /// Installs the registration steps of the placeable types in the type catalogue; answers how
 /// many were installed.
 std::uint32_t InstallPlaceableTypeRegistrationSteps();
