@@ -20,6 +20,7 @@
 #include "engine/scene/placeable/empty_type_info.h"
 #include "engine/scene/placeable/placeable.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
+#include "engine/scene/setting/type_kind_tests.h"
 
 #include <cmath>
 #include <cstring>
@@ -189,6 +190,11 @@ public:
         }
         CModelObjectRefs refs(system, context);
         CObjectRecord* parent = refs.Find(parentHash);
+        if (parent != nullptr && (parent->typeInfo == nullptr ||
+                                  !IsOrDerivesFromTypeHash(parent->typeInfo, system, kModelPlaceableTypeHash))) {
+            refs.Drop(parent);  // a name that is no model counts as missing
+            parent = nullptr;
+        }
         if (parent == nullptr) return FailComponent(system, record, "ClothCollision", "its model is missing");
         jxgl::IMemoryAllocator* allocator = GetInstanceAllocator(system);
         const SComponentValues v{this, values};

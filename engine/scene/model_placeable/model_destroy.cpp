@@ -8,7 +8,7 @@
 #include "engine/scene/model_placeable/model_lifecycle.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/model_pose.h"
+#include "engine/scene/model_placeable/model_pose_binding.h"
 #include "engine/scene/model_placeable/model_record_list.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 

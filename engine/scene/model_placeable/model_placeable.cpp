@@ -3,11 +3,17 @@
 #include "engine/scene/model_placeable/model_placeable.h"
 
 #include "engine/core/math/math_quaternion.h"
+#include "engine/core/object/type_info.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/placeable/empty_object.h"
+#include "engine/scene/placeable/srt_model_attachment.h"
+#include "engine/scene/setting/type_kind_tests.h"
+#include "engine/physics/collision/collision_shape.h"
+
+#include <new>
 
 #include <atomic>
 
@@ -68,18 +74,124 @@ void CModelPlaceable::SetWorldScale(const Vector4& scale) {
     worldScale[2] = scale.z;
 }
 
+const CSrtModelAttachment* CModelPlaceable::RootLink() const {
+    return parentLink != nullptr && parentLink->m_kind == -1 ? parentLink : nullptr;
+}
+
 void CModelPlaceable::GetWorldPosition(Vector4* out) {
-    *out = Vector4{worldPosition[0], worldPosition[1], worldPosition[2], 1.0f};
+    const CSrtModelAttachment* link = RootLink();
+    if (link == nullptr) {
+        *out = Vector4{worldPosition[0], worldPosition[1], worldPosition[2], 1.0f};
+        return;
+    }
+    // The local position is scaled by the parent's and the model's own scale before the
+    // parent's rotation and translation apply.
+    const Vector4 scaled{worldPosition[0] * link->m_scale.x * worldScale[0],
+                         worldPosition[1] * link->m_scale.y * worldScale[1],
+                         worldPosition[2] * link->m_scale.z * worldScale[2], 0.0f};
+    Vector4 turned;
+    jxgl::RotateVectorByQuaternion(&turned, &link->m_rotation, &scaled);
+    *out = Vector4{turned.x + link->m_position.x, turned.y + link->m_position.y, turned.z + link->m_position.z, 1.0f};
 }
 
 void CModelPlaceable::GetWorldRotation(Quaternion* out) {
-    *out = Quaternion{worldRotation[0], worldRotation[1], worldRotation[2], worldRotation[3]};
+    const Quaternion own{worldRotation[0], worldRotation[1], worldRotation[2], worldRotation[3]};
+    const CSrtModelAttachment* link = RootLink();
+    if (link == nullptr) {
+        *out = own;
+        return;
+    }
+    Quaternion combined;
+    jxgl::MultiplyQuaternion(&combined, &link->m_rotation, &own);
+    *out = NormalizeRotationOrDefault(combined);
 }
 
 void CModelPlaceable::GetWorldScale(Vector4* out) {
-    out->x = worldScale[0];
-    out->y = worldScale[1];
-    out->z = worldScale[2];
+    const CSrtModelAttachment* link = RootLink();
+    out->x = worldScale[0] * (link != nullptr ? link->m_scale.x : 1.0f);
+    out->y = worldScale[1] * (link != nullptr ? link->m_scale.y : 1.0f);
+    out->z = worldScale[2] * (link != nullptr ? link->m_scale.z : 1.0f);
+}
+
+void CModelPlaceable::GetLocalPosition(Vector4* out) {
+    *out = Vector4{worldPosition[0], worldPosition[1], worldPosition[2], 1.0f};
+}
+
+void CModelPlaceable::GetLocalRotation(Quaternion* out) {
+    *out = Quaternion{worldRotation[0], worldRotation[1], worldRotation[2], worldRotation[3]};
+}
+
+void CModelPlaceable::GetLocalScale(Vector4* out) { *out = Vector4{worldScale[0], worldScale[1], worldScale[2], 0.0f}; }
+
+void CModelPlaceable::GetParentPosition(Vector4* out) {
+    *out = parentLink != nullptr ? Vector4{parentLink->m_position.x, parentLink->m_position.y, parentLink->m_position.z, 1.0f}
+                                 : Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void CModelPlaceable::GetParentRotation(Quaternion* out) {
+    *out = parentLink != nullptr ? parentLink->m_rotation : Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+}
+
+void CModelPlaceable::GetParentScale(Vector4* out) {
+    *out = parentLink != nullptr ? Vector4{parentLink->m_scale.x, parentLink->m_scale.y, parentLink->m_scale.z, 0.0f}
+                                 : Vector4{1.0f, 1.0f, 1.0f, 0.0f};
+}
+
+bool CModelPlaceable::Attach(CQuonSystem*, std::int32_t attachmentId, std::uint32_t objectId, const VectorSRT* parent,
+                             bool) {
+    if (attachmentId != -1 || parent == nullptr || allocator == nullptr) return false;
+    if (parentLink != nullptr) {
+        parentLink->Reset(objectId, *parent);
+        return true;
+    }
+    void* memory = allocator->Allocate(sizeof(CSrtModelAttachment), kChildListTag);
+    if (memory == nullptr) return false;
+    parentLink = new (memory) CSrtModelAttachment(objectId, *parent);
+    return true;
+}
+
+bool CModelPlaceable::Detach(CQuonSystem*, std::uint32_t, std::uint32_t) {
+    if (parentLink != nullptr) {
+        parentLink->~CSrtModelAttachment();
+        allocator->Free(parentLink);
+        parentLink = nullptr;
+    }
+    return true;
+}
+
+bool CModelPlaceable::SetAttachmentMatrix(std::int32_t attachmentId, std::uint32_t value, const VectorSRT& parent) {
+    if (attachmentId != -1 || parentLink == nullptr) return false;
+    parentLink->Reset(value, parent);
+    return true;
+}
+
+void CModelPlaceable::PropagateTransform(CQuonSystem* system, std::uint32_t flags) {
+    Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
+    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
+    Vector4 scale{1.0f, 1.0f, 1.0f, 0.0f};
+    GetWorldPosition(&position);
+    GetWorldRotation(&rotation);
+    GetWorldScale(&scale);
+    for (std::uint32_t i = 0; additionalModels != nullptr && i < additionalModelCount; ++i) {
+        CObjectRecord* r = additionalModels[i];
+        if (r == nullptr || r->instance == nullptr || r->typeInfo == nullptr || !IsOrDerivesFromPlaceable(r->typeInfo, system)) {
+            continue;
+        }
+        auto* placeable = static_cast<IPlaceable*>(r->instance);
+        if ((flags & 1u) != 0) placeable->SetWorldPosition(position);
+        if ((flags & 2u) != 0) placeable->SetWorldRotation(rotation);
+        if ((flags & 4u) != 0) placeable->SetWorldScale(scale);
+    }
+    // The bounding box shape follows the model whole; shapes placed by a displayset offset
+    // table follow their nodes once the displayset publishes one.
+    if (boundingCollisionShapeType != 1) return;
+    for (std::uint32_t i = 0; collisionShapes != nullptr && i < collisionShapeCount; ++i) {
+        if (jxgl::CCollisionShape* shape = collisionShapes[i]) {
+            shape->SetPosition(position);
+            shape->SetRotation(rotation);
+            shape->SetScale(scale);
+        }
+    }
 }
 
 bool CModelPlaceable::GetLocalBounds(CQuonSystem*, Vector4* min, Vector4* max) {

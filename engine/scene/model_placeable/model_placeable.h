@@ -78,12 +78,36 @@ public:
     void SetWorldPosition(const Vector4& position) override;
     void SetWorldRotation(const Quaternion& rotation) override;
     void SetWorldScale(const Vector4& scale) override;
+    /// The world getters place the members through the parent link when it follows the
+    /// parent's root (node -1); otherwise they answer the members as stored.
     void GetWorldPosition(Vector4* out) override;
     void GetWorldRotation(Quaternion* out) override;
     void GetWorldScale(Vector4* out) override;
+    /// The members as stored (relative to the parent while linked).
+    void GetLocalPosition(Vector4* out) override;
+    void GetLocalRotation(Quaternion* out) override;
+    void GetLocalScale(Vector4* out) override;
+    /// The link's transform, or the identity without a link.
+    void GetParentPosition(Vector4* out) override;
+    void GetParentRotation(Quaternion* out) override;
+    void GetParentScale(Vector4* out) override;
+    /// SetParentMatrix: attachment -1 only; stores `objectId` and the parent transform in the
+    /// link, making the link (node -1) on first use. False for any other attachment id.
+    bool Attach(CQuonSystem* system, std::int32_t attachmentId, std::uint32_t objectId, const VectorSRT* parent,
+                bool needReset) override;
+    /// DetachFromParent: destroys the link; always true.
+    bool Detach(CQuonSystem* system, std::uint32_t, std::uint32_t) override;
     /// The displayset's local box; false without a displayset instance.
     bool GetLocalBounds(CQuonSystem* system, Vector4* min, Vector4* max) override;
     bool IsScaleEnabled() override { return true; }
+
+    // --- model operations ---
+    /// Replaces the link's node (-1), value and parent transform; false without a link or for
+    /// an attachment id other than -1.
+    bool SetAttachmentMatrix(std::int32_t attachmentId, std::uint32_t value, const VectorSRT& parent);
+    /// Pushes the world transform (flags bit 0 position, 1 rotation, 2 scale) to the additional
+    /// models and moves the bounding box shapes with the model.
+    void PropagateTransform(CQuonSystem* system, std::uint32_t flags);
 
     // --- children (the placeable's child list) ---
     /// Attaches `child` (one reference of its own) to follow `joint` (-1: the model); false
@@ -94,6 +118,10 @@ public:
     /// Child `index`, null past the end.
     const SModelChild* GetChild(std::uint32_t index) const {
         return index < m_childCount ? &m_children[index] : nullptr;
+    }
+    /// Makes child `index` follow `joint`.
+    void SetChildJoint(std::uint32_t index, std::int32_t joint) {
+        if (index < m_childCount) m_children[index].joint = joint;
     }
     /// Gives every child back and frees the list (the destroy path).
     void ReleaseChildren(CTaskContext* context, CQuonSystem* system);
@@ -232,6 +260,9 @@ public:
     } names;
 
 private:
+    /// The parent link when it follows the parent's root, else null.
+    const CSrtModelAttachment* RootLink() const;
+
     SModelChild* m_children = nullptr;
     std::uint32_t m_childCount = 0;
     std::uint32_t m_childCapacity = 0;

@@ -19,6 +19,7 @@ class IMemoryAllocator;
 
 namespace quon {
 
+struct ModelLocalPose;
 class CQuonSystem;
 class CTaskContext;
 struct CObjectRecord;
@@ -49,7 +50,10 @@ struct ModelPose {
     float catchUpTime = 0.0f;
     float stepTimeOverride = -1.0f;
     std::uint32_t blockSize = 0;
-    std::uint8_t reserved[56] = {};
+    const VectorSRT* reference = nullptr;         ///< the skeleton's reference joints
+    ModelLocalPose* animation = nullptr;          ///< the animation core's view of the local records
+    unsigned char* sectionBase = nullptr;         ///< the first section byte behind the joints
+    std::uint8_t reserved[32] = {};
 
     /// The local records an animation writes.
     VectorSRT* LocalJoints() const { return joints[0]; }

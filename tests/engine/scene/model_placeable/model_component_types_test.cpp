@@ -131,6 +131,8 @@ TEST_F(ModelComponents, ClothCollisionFollowsItsModelWithTargetRuns) {
     EXPECT_EQ(none->instance, nullptr) << "no model to follow: created without an instance";
     EXPECT_EQ(CreateComponent(quon::kClothCollisionTypeHash, Values().U32("ParentModel", {0x999})), nullptr);
     Named(displayset, 0x100);
+    EXPECT_EQ(CreateComponent(quon::kClothCollisionTypeHash, Values().U32("ParentModel", {0x100})), nullptr)
+        << "a name that is no model";
     CObjectRecord* model = Create(Values().U32("DisplaysetObjectNameHash", {0x100}));
     RegisterName(model, 0x110);
     CObjectRecord* record = CreateComponent(quon::kClothCollisionTypeHash,

@@ -13,6 +13,7 @@
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/environment/displayset_hash_conversion_table.h"
+#include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/model_placeable/model_component_types.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
@@ -98,13 +99,30 @@ public:
     std::uint32_t converted = 0;
 };
 
+/// A chain placeable whose instance is a CEmptyObject at (1, 2, 3).
+class PlaceableChildType : public test::TestType {
+public:
+    PlaceableChildType() : test::TestType("Child", 0xC0DE0200u, {quon::kPlaceableChainTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        const float position[3] = {1, 2, 3}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
+        record->instance = static_cast<quon::IPlaceable*>(new quon::CEmptyObject(position, rotation, scale));
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem* system, CObjectRecord* record) override {
+        auto* object = static_cast<quon::CEmptyObject*>(static_cast<quon::IPlaceable*>(record->instance));
+        object->ReleaseAttachment(system);
+        delete object;
+        record->instance = nullptr;
+    }
+};
+
 /// The system with the model family registered and a place for named test objects.
 class ModelFixture {
 public:
     ModelFixture() {
         using quon::impl_jxgl::GetModelComponentTypeInfo;
         fixture.Register({&fixture.root, &fixture.object, &fixture.thing, &object3D, &placeable, &modelFolder, &chain,
-                          &displayset, &destruction, &chainChild, &effect, &entity, &table,
+                          &displayset, &destruction, &chainChild, &effect, &entity, &table, &placeableChild,
                           quon::impl_jxgl::GetModelPlaceableTypeInfo(),
                           GetModelComponentTypeInfo(quon::kClothCollisionTypeHash),
                           GetModelComponentTypeInfo(quon::kManipulateBoneTypeHash),
@@ -164,12 +182,14 @@ public:
     test::TestType placeable{"Placeable", quon::kPlaceableTypeHash, {quon::k3DFolderTypeHash}};
     test::TestType modelFolder{"Model", quon::kModelFolderTypeHash, {quon::kPlaceableTypeHash}};
     test::TestType chain{"Chain", quon::kPlaceableChainTypeHash, {quon::kPlaceableTypeHash}};
-    test::TestType displayset{"Model", 0xD40B3C8Fu, {quon::k3DFolderTypeHash}};
+    /// A displayset of a kind the model does not bind a pose for.
+    test::TestType displayset{"Plain", 0xC0DE0050u, {quon::k3DFolderTypeHash}};
     test::TestType destruction{"DestructionModel", quon::kDestructionModelDisplaysetTypeHash, {quon::k3DFolderTypeHash}};
     test::TestType chainChild{"ChainChild", 0xC0DE0001u, {quon::kPlaceableChainTypeHash}};
     test::TestType effect{"Effect", 0xC0DE0002u, {quon::kPlaceableTypeHash}};
     EntityType entity;
     TableType table;
+    PlaceableChildType placeableChild;
     test::QuonSystemFixture fixture;
     quon::CQuonSystem* system = fixture.system.get();
     std::deque<quon::CObjectHandle> handles;

@@ -1,0 +1,45 @@
+#pragma once
+// Applying a motion (an animation object found by name) to a model's pose, and the small
+// pose operations of the model: the per-frame pose update and switching every render part.
+//
+//   float frame = 0;
+//   quon::impl_jxgl::ApplyMotion(model, system, context, motionHash, time, nullptr, &frame);
+//   bool ended = quon::impl_jxgl::ApplyMotionUntilEnd(model, system, context, motionHash, time, step, nullptr);
+//
+// Times are seconds; frames count at 60 a second.
+
+#include <cstdint>
+
+namespace quon {
+
+class CQuonSystem;
+class CTaskContext;
+
+namespace impl_jxgl {
+
+class CModelPlaceable;
+
+/// Frames a second of the motion frame counts.
+inline constexpr float kMotionFramesPerSecond = 60.0f;
+
+/// Whether a motion of `length` seconds ends within the step from `time` to `time + step`:
+/// floor((time + step) x 60 + 0.5) reaches floor(length x 60 + 0.5).
+bool MotionEndsWithinStep(float time, float step, float length);
+
+/// Applies the motion named `motionHash` to the model's pose at `time`: a model motion writes
+/// its joints (the reached frame into `*result`), a shape motion takes the time clamped to its
+/// length (the time used into `*result`); the motion name is remembered in `behaviorHash`.
+/// False when the model has no pose or the motion is missing or of another kind.
+bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                 float time, const void* parameters, float* result);
+/// ApplyMotion for a model motion with a step: true (ended) when the motion is missing, when
+/// `time` is not below its length (nothing applied), or when the step reaches its end.
+bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                         float time, float step, const void* parameters);
+/// Evaluates the pose with the model as its root when `dynamicFlag` is 0.
+void UpdatePose(CModelPlaceable* model);
+/// Every render part on (all mask bits) or off; `recursive` also for the additional models.
+void SetAllRenderParts(CModelPlaceable* model, bool on, bool recursive);
+
+} // namespace impl_jxgl
+} // namespace quon

@@ -1,0 +1,72 @@
+#pragma once
+// The simulation sections of a model pose block and the states they start in: the dynamics
+// context (cloth and chain dynamics), the swing set, the soft-body binding and the character
+// collision. Each lies in the pose block behind the joint arrays; the header's pointer to an
+// absent section stays null.
+//
+//   quon::impl_jxgl::InitPoseSections(pose, dynamicsBytes, swingBytes, softBodyBytes, characterBytes);
+//   auto* dynamics = static_cast<quon::impl_jxgl::SDynamicsContextSection*>(pose->dynamicsContext);
+
+#include "engine/scene/placeable/srt_model_attachment.h"
+
+#include <cstdint>
+
+namespace jxgl {
+class IMemoryAllocator;
+}
+
+namespace quon {
+
+struct ModelPose;
+
+namespace impl_jxgl {
+
+/// The start of a dynamics context: counts and lists, its matrix attachment, the hair distance.
+/// It fits the smallest dynamics section (208 bytes).
+struct SDynamicsContextSection {
+    std::uint8_t countsAndLists[112] = {};
+    std::int32_t index = -1;
+    float hairDistance = -1.0f;
+    CSrtModelAttachment attachment{0xFFFFFFFFu, VectorSRT{}};
+};
+static_assert(sizeof(SDynamicsContextSection) <= 208, "the start fits the smallest dynamics section");
+
+/// The start of a swing set.
+struct SSwingSetSection {
+    std::uint8_t tableA[512] = {};
+    std::uint8_t tableB[512] = {};
+    std::uint32_t value = 256;
+    float weight = 1.0f;
+    std::uint32_t zero = 0;
+    void* solver = nullptr;
+    std::uint8_t cleared[512] = {};
+    std::int32_t index = -1;
+};
+
+/// The start of a soft-body binding.
+struct SSoftBodySection {
+    void* bodies = nullptr;
+    CSrtModelAttachment attachment{0xFFFFFFFFu, VectorSRT{}};
+    std::uint8_t cleared[80] = {};
+};
+
+/// The 64-byte header of a character collision section; its shapes follow it.
+struct SCharacterCollisionSection {
+    jxgl::IMemoryAllocator* allocator = nullptr;
+    void* pointers[3] = {};
+    std::uint32_t counts[4] = {};
+    std::int32_t index = -1;
+    std::uint32_t reserved = 0;
+    unsigned char* shapes = nullptr;  ///< the byte right after the header
+};
+static_assert(sizeof(SCharacterCollisionSection) == 64, "the character collision header is 64 bytes");
+
+/// Places and starts the sections of the given sizes (0: absent) in `pose`'s section area, in
+/// the order dynamics context, swing set, soft-body binding, character collision.
+void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_t swingBytes,
+                      std::uint64_t softBodyBytes, std::uint64_t characterBytes);
+/// Runs the section destructors (the block itself is freed with the pose).
+void ReleasePoseSections(ModelPose* pose);
+
+} // namespace impl_jxgl
+} // namespace quon
