@@ -6,7 +6,9 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/scene/display/displayset_instance.h"
+#include "engine/physics/geometry/oriented_box.h"
+#include "engine/physics/geometry/primitive_queries.h"
+#include "engine/scene/model_placeable/model_bounds.h"
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
@@ -195,14 +197,54 @@ void CModelPlaceable::PropagateTransform(CQuonSystem* system, std::uint32_t flag
 }
 
 bool CModelPlaceable::GetLocalBounds(CQuonSystem*, Vector4* min, Vector4* max) {
-    if (displaysetRecord == nullptr || displaysetRecord->instance == nullptr) return false;
-    auto* displayset = static_cast<DisplaysetInstance*>(displaysetRecord->instance);
-    float low[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    float high[4] = {0.0f, 0.0f, 0.0f, 1.0f};
-    if (!displayset->GetLocalBounds(low, high)) return false;
-    *min = Vector4{low[0], low[1], low[2], 1.0f};
-    *max = Vector4{high[0], high[1], high[2], 1.0f};
+    const Vector4 scale{worldScale[0], worldScale[1], worldScale[2], 0.0f};
+    return ScaledDisplaysetBounds(displaysetRecord, scale, min, max);
+}
+
+bool CModelPlaceable::GetWorldBounds(CQuonSystem* system, Vector4* min, Vector4* max, std::int32_t node) {
+    if (node < -1) {
+        jxgl::Obb box;
+        if ((renderFlags & kRenderFlagRigid) != 0) {
+            ComputeWorldBox(this, &box);
+        } else {
+            ComputeWorldBounds(this, system, &box);
+        }
+        const jxgl::Aabb bounds = jxgl::ObbComputeAabb(box);
+        *min = Vector4{bounds.min.x, bounds.min.y, bounds.min.z, 1.0f};
+        *max = Vector4{bounds.max.x, bounds.max.y, bounds.max.z, 1.0f};
+        return true;
+    }
+    if (node >= 0) {
+        NodeTransform unused;
+        if (!GetNodeWorldTransform(this, node, &unused)) return false;
+    }
+    // Without joint bounds a node answers the model's own box, widened where it is flat.
+    if (!IPlaceable::GetWorldBounds(system, min, max, -1)) return false;
+    float* low = &min->x;
+    float* high = &max->x;
+    for (int k = 0; k < 3; ++k) {
+        if (high[k] - low[k] <= kModelBoundsEpsilon) high[k] = low[k] + kModelBoundsEpsilon;
+    }
     return true;
+}
+
+bool CModelPlaceable::GetNodeSRT(std::int32_t node, PlaceableSRT* out, std::uint32_t) {
+    NodeTransform t;
+    if (!GetNodeWorldTransform(this, node, &t)) return false;
+    *out = PlaceableSRT{{t.scale[0], t.scale[1], t.scale[2]},
+                        {t.rotation[0], t.rotation[1], t.rotation[2], t.rotation[3]},
+                        {t.translation[0], t.translation[1], t.translation[2]}};
+    return true;
+}
+
+bool CModelPlaceable::IsHitRay(CQuonSystem* system, Vector4* hitPoint, std::uint32_t, const jxgl::Ray& ray,
+                               std::uint32_t flags, const Vector4*) {
+    Vector4 normal;
+    return ModelIsHitRay(this, system, hitPoint, &normal, ray, flags);
+}
+
+bool CModelPlaceable::IsInFrustum(CQuonSystem* system, const jxgl::Frustum& frustum) {
+    return ModelTouchesFrustum(this, system, frustum);
 }
 
 bool CModelPlaceable::AttachChild(CObjectRecord* child, std::int32_t joint) {

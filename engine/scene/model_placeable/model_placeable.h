@@ -97,8 +97,19 @@ public:
                 bool needReset) override;
     /// DetachFromParent: destroys the link; always true.
     bool Detach(CQuonSystem* system, std::uint32_t, std::uint32_t) override;
-    /// The displayset's local box; false without a displayset instance.
+    /// The displayset's local box scaled by the world scale, never thinner than the bounds
+    /// epsilon; false without a displayset instance or box.
     bool GetLocalBounds(CQuonSystem* system, Vector4* min, Vector4* max) override;
+    /// Node -1: the base box widened to the epsilon where flat; node < -1: the model's box;
+    /// a node of the skeleton: the base box, false for a node the skeleton lacks.
+    bool GetWorldBounds(CQuonSystem* system, Vector4* min, Vector4* max, std::int32_t node) override;
+    /// GetNodeWorldTransform: node -1 the model, else a node of the pose.
+    bool GetNodeSRT(std::int32_t node, PlaceableSRT* out, std::uint32_t word) override;
+    /// Rigid models test the plain world box, others the animated box.
+    bool IsHitRay(CQuonSystem* system, Vector4* hitPoint, std::uint32_t word, const jxgl::Ray& ray,
+                  std::uint32_t flags, const Vector4* scale) override;
+    /// TouchesFrustum, with the same choice of box.
+    bool IsInFrustum(CQuonSystem* system, const jxgl::Frustum& frustum) override;
     bool IsScaleEnabled() override { return true; }
 
     // --- model operations ---

@@ -12,6 +12,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/scene/display/displayset_catalogue.h"
+#include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/environment/displayset_hash_conversion_table.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/model_placeable/model_component_types.h"
@@ -99,6 +100,43 @@ public:
     std::uint32_t converted = 0;
 };
 
+/// A displayset instance with a box the test sets.
+class BoxDisplayset final : public quon::DisplaysetInstance {
+public:
+    void GetDrawItems(std::uint32_t, float, const quon::DrawItem** items, std::uint32_t* count) override {
+        *items = nullptr;
+        *count = 0;
+    }
+    bool GetLocalBounds(float* outMin, float* outMax) override {
+        if (!hasBox) return false;
+        for (int k = 0; k < 3; ++k) {
+            outMin[k] = min[k];
+            outMax[k] = max[k];
+        }
+        return true;
+    }
+    bool hasBox = true;
+    float min[3] = {-1.0f, -1.0f, -1.0f};
+    float max[3] = {1.0f, 1.0f, 1.0f};
+};
+
+/// Displaysets of a kind the model binds no pose for; each instance a BoxDisplayset.
+class BoxDisplaysetType : public test::TestType {
+public:
+    BoxDisplaysetType(const char* name, std::uint32_t hash) : test::TestType(name, hash, {quon::k3DFolderTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        auto* box = new BoxDisplayset();
+        last = box;
+        record->instance = static_cast<quon::DisplaysetInstance*>(box);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override {
+        delete static_cast<BoxDisplayset*>(static_cast<quon::DisplaysetInstance*>(record->instance));
+        record->instance = nullptr;
+    }
+    BoxDisplayset* last = nullptr;  ///< the instance made last
+};
+
 /// A chain placeable whose instance is a CEmptyObject at (1, 2, 3).
 class PlaceableChildType : public test::TestType {
 public:
@@ -183,8 +221,8 @@ public:
     test::TestType modelFolder{"Model", quon::kModelFolderTypeHash, {quon::kPlaceableTypeHash}};
     test::TestType chain{"Chain", quon::kPlaceableChainTypeHash, {quon::kPlaceableTypeHash}};
     /// A displayset of a kind the model does not bind a pose for.
-    test::TestType displayset{"Plain", 0xC0DE0050u, {quon::k3DFolderTypeHash}};
-    test::TestType destruction{"DestructionModel", quon::kDestructionModelDisplaysetTypeHash, {quon::k3DFolderTypeHash}};
+    BoxDisplaysetType displayset{"Plain", 0xC0DE0050u};
+    BoxDisplaysetType destruction{"DestructionModel", quon::kDestructionModelDisplaysetTypeHash};
     test::TestType chainChild{"ChainChild", 0xC0DE0001u, {quon::kPlaceableChainTypeHash}};
     test::TestType effect{"Effect", 0xC0DE0002u, {quon::kPlaceableTypeHash}};
     EntityType entity;
