@@ -5,6 +5,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/physics/collision/collision_shape.h"
+#include "engine/scene/model_placeable/model_attachments.h"
 #include "engine/scene/model_placeable/model_lifecycle.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
@@ -43,6 +44,7 @@ void DestroyModelPlaceable(CModelPlaceable* model, CTaskContext* context, CQuonS
     jxgl::IMemoryAllocator* allocator = model->allocator;
 
     ReleaseModelPose(model, context, system);
+    ReleaseModelObjectLists(model, context, system);
     for (std::uint32_t i = 0; i < model->collisionShapeCount; ++i) {
         if (model->collisionShapes[i] != nullptr) model->collisionShapes[i]->Release();
     }

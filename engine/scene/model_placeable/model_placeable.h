@@ -30,6 +30,7 @@ class CModelRecordList;
 class CSrtModelAttachment;
 struct ModelPose;
 struct ObjectList;
+struct PropertyQueue;
 
 namespace impl_jxgl {
 
@@ -192,7 +193,7 @@ public:
     CObjectRecord** staticDopeSheets = nullptr;       ///< room for twice the count
     std::uint32_t* selectRenderParts = nullptr;
     CSrtModelAttachment* parentLink = nullptr;
-    void* propertyQueue = nullptr;
+    PropertyQueue* propertyQueue = nullptr;
     std::uint32_t* unitBoneTranslations = nullptr;    ///< {n, words...}: bone i is bit i % 32 of word i / 32
     CObjectRecord* forcePartsSetRecord = nullptr;
     CObjectRecord* treeWindRecord = nullptr;
