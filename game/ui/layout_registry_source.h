@@ -19,10 +19,10 @@ struct SLayoutRegistrySource {
     uint16_t id = 0;
     uint16_t instanceLimit = 1;
     bool altTextOnly = false;  ///< registered only for the alternate-text languages
-    std::span<const char* const> panes;
-    std::span<const char* const> animations;
-    std::span<const char* const> layoutTextures;
-    std::span<const char* const> packageTextures;
+    std::span<const char* const> panes = {};
+    std::span<const char* const> animations = {};
+    std::span<const char* const> layoutTextures = {};
+    std::span<const char* const> packageTextures = {};
     int32_t defaultAnimations[3] = {-1, -1, -1};  ///< opening, looping, closing; -1 none
 };
 

@@ -26,7 +26,7 @@ CShaderRegisterLayout* CShaderRegisterLayout::Create(IMemoryAllocator* allocator
     layout->m_contextMask = contextMask;
     std::memcpy(layout->m_counts, counts, sizeof layout->m_counts);
     layout->m_total = total;
-    if (total != 0) std::memcpy(layout + 1, entries, uint64_t{total} * sizeof(SEntry));
+    if (total != 0) std::memcpy(static_cast<void*>(layout + 1), entries, uint64_t{total} * sizeof(SEntry));
     return layout;
 }
 

@@ -75,7 +75,9 @@ TEST_F(TerrainHeightQueryTest, EachKindPicksItsHeightField) {
         EXPECT_FLOAT_EQ(result.x, c.height) << c.source.kind;
         EXPECT_EQ(result.y, 0.0f);
         EXPECT_FLOAT_EQ(surface.height, c.answers ? c.height : -7.0f) << "untouched without a field";
-        if (c.answers) EXPECT_FLOAT_EQ(surface.normal.y, 1.0f);
+        if (c.answers) {
+            EXPECT_FLOAT_EQ(surface.normal.y, 1.0f);
+        }
     }
 }
 

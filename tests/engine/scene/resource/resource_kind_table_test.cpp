@@ -95,7 +95,9 @@ TEST(ResourceKindTable, EveryKindRegistersItsRealTypeInfoWithItsPathAncestorsAnd
             EXPECT_TRUE(type->FindDescriptor(quon::TypePathHash(expected[i].name), &found));
             EXPECT_EQ(found.typeCode, expected[i].typeCode);
         }
-        if (!expected.empty()) EXPECT_EQ(type->GetDescriptors(out, 4, 1), expected.size() - 1);
+        if (!expected.empty()) {
+            EXPECT_EQ(type->GetDescriptors(out, 4, 1), expected.size() - 1);
+        }
 
         const bool direct = std::strcmp(kind.name, "StreamData") == 0 || std::strcmp(kind.name, "StreamAssetData") == 0;
         EXPECT_EQ(type->ResourceQuery(), direct) << "ReadsFileDirectly";

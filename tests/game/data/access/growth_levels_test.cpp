@@ -59,7 +59,9 @@ TEST_F(GrowthLevelsTest, OfficerExperienceDerivesLevelsAndExtraLevels) {
             << c.name;
         EXPECT_EQ(exp, c.exp) << c.name;
         EXPECT_EQ(level, c.level) << c.name;
-        if (c.extras) EXPECT_EQ(extra, c.extra) << c.name;
+        if (c.extras) {
+            EXPECT_EQ(extra, c.extra) << c.name;
+        }
         EXPECT_EQ(m_officer.record->experience, c.exp) << c.name;
         EXPECT_EQ(m_officer.record->level, c.level) << c.name;
     }
