@@ -57,8 +57,9 @@ CTask* CResourceServiceTask::Execute() {
         // Work that came after the service's last look would wait for the next turn's kick:
         // run again at once instead. The counter goes to 3 so the completion leaves it at 2
         // (queued) and no kick pushes the task while the worker pushes it as its next task.
-        const std::uint32_t flags = m_system->GetResourceManager().GetFlags();
-        if (served && (flags & kPending) != 0 && (m_state.load(std::memory_order_acquire) & kStopping) == 0) {
+        // (A served turn implies a system, so the flags are read only then.)
+        if (served && (m_system->GetResourceManager().GetFlags() & kPending) != 0 &&
+            (m_state.load(std::memory_order_acquire) & kStopping) == 0) {
             counter.store(kQueuedCount + 1, std::memory_order_release);
             m_state.fetch_and(~kParked, std::memory_order_acq_rel);
             return this;
