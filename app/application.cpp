@@ -21,6 +21,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/core/system/quon_system_run.h"
 #include "engine/movie/movie_manager.h"
+#include "engine/render/frame_view.h"
 #include "engine/sound/sound_library.h"
 #include "game/view/graphics_settings.h"
 #include "game/view/view_manager.h"
@@ -304,7 +305,12 @@ void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQu
         ApplyCameraLayout(kCameraLayoutAlt);
         TakeRequest(kRequestLayoutAlt);
     }
-    if ((flags & kRequestResetViewTime) != 0) TakeRequest(kRequestResetViewTime);
+    if ((flags & kRequestResetViewTime) != 0) {
+        if (mainView.System() != nullptr && mainView.Record(0) != nullptr && mainView.Instance(0) != nullptr) {
+            static_cast<quon::CFrameView*>(mainView.Instance(0))->pendingTime = 0;
+        }
+        TakeRequest(kRequestResetViewTime);
+    }
 
     UpdatePlayerFrustums();
 

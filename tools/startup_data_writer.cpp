@@ -2,7 +2,7 @@
 
 #include "tools/startup_data_writer.h"
 
-#include "app/startup.h"
+#include "game/shared/startup_data_names.h"
 #include "engine/core/data/array_list_type_info.h"
 #include "engine/core/data/graph_file_type_info.h"
 #include "engine/core/data/render_graph_file.h"

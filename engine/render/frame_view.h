@@ -124,6 +124,10 @@ public:
     float windRing[kWindRingSize][3] = {};
     std::uint32_t windWritePosition = 0;
     float windScale = 1.0f;
+    /// Time the view still has to account for; the application clears it on request, the
+    /// value beside it stays.
+    std::uint64_t pendingTime = 0;
+    float pendingTimeValue = 0.0f;
 };
 
 /// What a light object offers the light registration node.

@@ -6,8 +6,10 @@
 #include "game/data/save/save_data_container.h"
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
+#include "game/memory/app_memory_allocator.h"
 #include "game/shared/checked_ids.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdio>
@@ -173,6 +175,20 @@ void ResetRecordFlags(SFlaggedRecord* record) {
     record->second = 0;
     record->flags = (record->flags & 0xFFFFE002u) | 0x2u;
 }
+
+void InitCharacterModelSubrecord(SCharacterModelSubrecord* record) {
+    if (record == nullptr) return;
+    std::memset(record->lanes, 0, sizeof record->lanes);
+    std::memset(record->run, 0, sizeof record->run);
+    float* weight = record->weights;
+    for (uint32_t run = 0; run < kCharacterModelWeightRuns; ++run) {
+        if (run != 0) weight = std::fill_n(weight, 7, 0.0f);
+        weight = std::fill_n(weight, 5, 1.0f);
+    }
+    for (float* vector : record->vectors) vector[3] = 0.0f;
+}
+
+void* AllocateFromAppHeap(uint64_t size, const SAllocTag& tag) { return GetAppHeap(0).Allocate(size, tag); }
 
 int FormatToBuffer(char* buffer, size_t size, const char* format, ...) {
     if (buffer == nullptr || size == 0 || format == nullptr) return -1;

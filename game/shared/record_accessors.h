@@ -6,8 +6,13 @@
 //   SRowHandle row = GetTableRow(kUnitModelParamTable, index);
 //   int32_t chara = GetRowCharaId(&row);      // 0..69, else -1
 
+#include "engine/core/memory/alloc_tag.h"
+
 #include <cstddef>
 #include <cstdint>
+
+/// Weight runs of a character model sub-record.
+inline constexpr uint32_t kCharacterModelWeightRuns = 3;
 
 /// Tables the row accessors name.
 inline constexpr int32_t kActionCameraTable = 1;       ///< rows of 40 bytes
@@ -117,6 +122,23 @@ struct SFlaggedRecord {
     uint32_t flags = 0;
 };
 void ResetRecordFlags(SFlaggedRecord* record);
+
+/// A sub-record of the character model module. InitCharacterModelSubrecord writes only the
+/// members below; the module fills `vectors` (x, y, z) and what follows.
+struct SCharacterModelSubrecord {
+    uint32_t lanes[2];
+    uint8_t run[32];
+    /// Three runs of five weights, the runs separated by seven zero floats.
+    float weights[kCharacterModelWeightRuns * 5 + (kCharacterModelWeightRuns - 1) * 7];
+    float vectors[9][4];
+};
+/// Clears the lanes and the byte run, writes the three weight runs (1.0) with their zero gaps
+/// and clears the fourth lane of the nine vectors; leaves the rest of the record as it was.
+void InitCharacterModelSubrecord(SCharacterModelSubrecord* record);
+
+/// `size` bytes from application heap 0 with the caller's tag (null when the heap cannot
+/// serve them or is not set up).
+void* AllocateFromAppHeap(uint64_t size, const SAllocTag& tag);
 
 /// printf into `buffer` of `size` bytes: the characters written, or -1 when the text does
 /// not fit (the buffer then holds the empty text) or the format fails.

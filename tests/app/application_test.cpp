@@ -11,6 +11,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/movie/movie_manager.h"
+#include "engine/render/frame_view.h"
 #include "engine/core/system/quon_system_run.h"
 #include "game/view/graphics_settings.h"
 #include "game/view/view_manager.h"
@@ -324,6 +325,34 @@ TEST_F(HeldObjectsTest, CallGroupObjectRefusesIndicesOutsideTheGroupAndMissingEn
     EXPECT_FALSE(app.CallGroupObject(nullptr, 6));
     EXPECT_EQ(counter.calls, 1);
     app.callGroup.Reset();
+    record->instance = instance;
+}
+
+TEST_F(HeldObjectsTest, TheViewTimeRequestClearsTheMainViewsPendingTimeOnly) {
+    CVantorApplication app;
+    app.StartMeters(static_cast<uint64_t>(jxgl::EngineServices()->GetCounterFrequency()));
+    quon::CObjectRecord* record = Name(kMainViewName);
+    quon::CFrameView view;
+    view.pendingTime = 123456789;
+    view.pendingTimeValue = 2.5f;
+    void* instance = record->instance;
+    record->instance = &view;
+
+    // Without the main view the bit is taken all the same.
+    app.SetRequest(kRequestResetViewTime);
+    app.OnFrameBegin(nullptr, nullptr);
+    EXPECT_EQ(app.requestFlags.load(), 0u);
+    EXPECT_EQ(view.pendingTime, 123456789u);
+
+    ASSERT_TRUE(app.mainView.Resolve(fixture.system.get(), 0, kMainViewName));
+    app.OnFrameBegin(nullptr, nullptr);
+    EXPECT_EQ(view.pendingTime, 123456789u) << "only on request";
+    app.SetRequest(kRequestResetViewTime);
+    app.OnFrameBegin(nullptr, nullptr);
+    EXPECT_EQ(view.pendingTime, 0u);
+    EXPECT_EQ(view.pendingTimeValue, 2.5f);
+    EXPECT_EQ(app.requestFlags.load(), 0u);
+    app.mainView.Reset();
     record->instance = instance;
 }
 

@@ -6,12 +6,14 @@
 #include "game/data/progress/player_progress.h"
 #include "game/data/save/save_data_container.h"
 #include "game/data/table/excel_data_manager.h"
+#include "game/memory/app_memory_allocator.h"
 #include "tests/game/data/data_fixture.h"
 #include "tools/excel_table_writer.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
 
 namespace record_accessors_test {
 
@@ -190,6 +192,34 @@ TEST(RecordAccessors, SmallChecksFlagsAndFormatting) {
     EXPECT_STREQ(buffer, "42-ab");
     EXPECT_EQ(FormatToBuffer(buffer, sizeof buffer, "%s", "too long"), -1);
     EXPECT_STREQ(buffer, "");
+}
+
+TEST(CharacterModelSubrecordTest, WritesItsMembersAndLeavesTheRest) {
+    SCharacterModelSubrecord record;
+    std::memset(&record, 0xAB, sizeof record);
+    InitCharacterModelSubrecord(&record);
+    EXPECT_EQ(record.lanes[0] | record.lanes[1], 0u);
+    for (uint8_t byte : record.run) EXPECT_EQ(byte, 0u);
+    // 1.0 in [0, 5), [12, 17) and [24, 29); zero between.
+    for (uint32_t i = 0; i < std::size(record.weights); ++i) {
+        EXPECT_EQ(record.weights[i], i % 12 < 5 ? 1.0f : 0.0f) << i;
+    }
+    float untouched;
+    std::memset(&untouched, 0xAB, sizeof untouched);
+    for (const auto& vector : record.vectors) {
+        EXPECT_EQ(vector[3], 0.0f);
+        EXPECT_EQ(std::memcmp(&vector[0], &untouched, sizeof untouched), 0);
+    }
+}
+
+TEST_F(RecordAccessorsTest, AllocateFromAppHeapServesHeapZeroWithTheTag) {
+    void* p = AllocateFromAppHeap(64, SAllocTag{kGameRequester, 7, nullptr});
+    ASSERT_NE(p, nullptr);
+    EXPECT_TRUE(GetAppHeap(0).Contains(p));
+    EXPECT_EQ(GetAppHeap(0).GetBlockTag(p)->requester, kGameRequester);
+    EXPECT_EQ(GetAppHeap(0).GetBlockTag(p)->reserved, 7u);
+    GetAppHeap(0).Free(p);
+    EXPECT_EQ(AllocateFromAppHeap(uint64_t{1} << 40, SAllocTag{}), nullptr);
 }
 
 } // namespace record_accessors_test
