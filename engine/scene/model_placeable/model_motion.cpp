@@ -9,6 +9,7 @@
 #include "engine/scene/model_placeable/model_object_refs.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
+#include "engine/scene/model_placeable/model_render_parts.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
@@ -85,13 +86,19 @@ void UpdatePose(CModelPlaceable* model) {
     if (model != nullptr && model->dynamicFlag == 0 && model->pose != nullptr) EvaluatePose(model->pose, true, true);
 }
 
-void SetAllRenderParts(CModelPlaceable* model, bool on, bool recursive) {
+void SetAllRenderParts(CModelPlaceable* model, CQuonSystem* system, bool on, bool recursive) {
     if (model == nullptr) return;
     for (std::uint64_t& word : model->partMask) word = on ? ~0ull : 0ull;
+    if (on) {
+        SetPartGroupVisible(model, system, 3, true, false);
+        SetPartGroupVisible(model, system, 7, true, false);
+    }
     if (!recursive) return;
     for (std::uint32_t i = 0; i < model->additionalModelCount; ++i) {
         CObjectRecord* r = model->additionalModels != nullptr ? model->additionalModels[i] : nullptr;
-        if (r != nullptr && r->typeInfo == GetModelPlaceableTypeInfo()) SetAllRenderParts(CModelPlaceable::FromRecord(r), on, true);
+        if (r != nullptr && r->typeInfo == GetModelPlaceableTypeInfo()) {
+            SetAllRenderParts(CModelPlaceable::FromRecord(r), system, on, true);
+        }
     }
 }
 

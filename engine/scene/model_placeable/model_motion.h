@@ -38,8 +38,9 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
                          float time, float step, const void* parameters);
 /// Evaluates the pose with the model as its root when `dynamicFlag` is 0.
 void UpdatePose(CModelPlaceable* model);
-/// Every render part on (all mask bits) or off; `recursive` also for the additional models.
-void SetAllRenderParts(CModelPlaceable* model, bool on, bool recursive);
+/// Every render part on (all mask bits, then groups 3 and 7 applied, which keeps them hidden)
+/// or off; `recursive` also for the additional models.
+void SetAllRenderParts(CModelPlaceable* model, CQuonSystem* system, bool on, bool recursive);
 
 } // namespace impl_jxgl
 } // namespace quon

@@ -9,6 +9,9 @@
 #include "engine/physics/geometry/oriented_box.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/scene/model_placeable/model_bounds.h"
+#include "engine/scene/model_placeable/model_attached_lists.h"
+#include "engine/scene/model_placeable/model_attachments.h"
+#include "engine/scene/model_placeable/model_generator.h"
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
@@ -194,6 +197,31 @@ void CModelPlaceable::PropagateTransform(CQuonSystem* system, std::uint32_t flag
             shape->SetScale(scale);
         }
     }
+}
+
+bool CModelPlaceable::AttachObjectToNamedList(CQuonSystem* system, CObjectRecord* record, std::int32_t key) {
+    return impl_jxgl::AttachObjectToNamedList(this, system, record, key);
+}
+
+void CModelPlaceable::OnAttachedObjectRemovedA(CTaskContext* context, CQuonSystem* system, std::uint32_t index,
+                                               std::uint32_t typeHash) {
+    impl_jxgl::OnAttachedObjectRemovedA(this, context, system, index, typeHash);
+}
+
+CObjectRecord* CModelPlaceable::GetIndexedAttachment(std::uint32_t index, std::uint32_t typeHash) {
+    return impl_jxgl::GetIndexedAttachment(this, index, typeHash);
+}
+
+void CModelPlaceable::ForEachGenerator(void* argument) {
+    for (std::uint32_t i = 0; generators != nullptr && i < generatorCount; ++i) {
+        if (generators[i] != nullptr) generators[i]->Notify(argument);
+    }
+}
+
+void CModelPlaceable::ApplyModelViewHooks(CQuonSystem*, const void*, std::uint32_t) {}
+
+bool CModelPlaceable::ForwardDestructionSettings(CQuonSystem* system, const SDisplayProxySetting& setting) {
+    return ForwardDisplayProxySetting(this, system, setting);
 }
 
 bool CModelPlaceable::GetLocalBounds(CQuonSystem*, Vector4* min, Vector4* max) {

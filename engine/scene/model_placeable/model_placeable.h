@@ -28,11 +28,15 @@ namespace quon {
 
 class CModelRecordList;
 class CSrtModelAttachment;
+class CTaskContext;
 struct ModelPose;
 struct ObjectList;
 struct PropertyQueue;
 
 namespace impl_jxgl {
+
+class IModelGenerator;
+struct SDisplayProxySetting;
 
 /// Bits of `renderFlags`.
 inline constexpr std::uint32_t kRenderFlagRigid = 0x1u;                ///< no unit-bone translations
@@ -113,13 +117,27 @@ public:
     bool IsInFrustum(CQuonSystem* system, const jxgl::Frustum& frustum) override;
     bool IsScaleEnabled() override { return true; }
 
-    // --- model operations ---
-    /// Replaces the link's node (-1), value and parent transform; false without a link or for
-    /// an attachment id other than -1.
-    bool SetAttachmentMatrix(std::int32_t attachmentId, std::uint32_t value, const VectorSRT& parent);
-    /// Pushes the world transform (flags bit 0 position, 1 rotation, 2 scale) to the additional
-    /// models and moves the bounding box shapes with the model.
-    void PropagateTransform(CQuonSystem* system, std::uint32_t flags);
+    // --- the model's own operations (slots 130-137, after the placeable interface) ---
+    /// 130: replaces the link's node (-1), value and parent transform; false without a link or
+    /// for an attachment id other than -1.
+    virtual bool SetAttachmentMatrix(std::int32_t attachmentId, std::uint32_t value, const VectorSRT& parent);
+    /// 131: pushes the world transform (flags bit 0 position, 1 rotation, 2 scale) to the
+    /// additional models and moves the bounding box shapes with the model.
+    virtual void PropagateTransform(CQuonSystem* system, std::uint32_t flags);
+    /// 132: adds `record` to the indexed lists by its kind (see model_attachments.h).
+    virtual bool AttachObjectToNamedList(CQuonSystem* system, CObjectRecord* record, std::int32_t key);
+    /// 133: an indexed attachment of kind `typeHash` went away from slot `index`.
+    virtual void OnAttachedObjectRemovedA(CTaskContext* context, CQuonSystem* system, std::uint32_t index,
+                                          std::uint32_t typeHash);
+    /// 134: the indexed attachment of kind `typeHash` at `index`, or null.
+    virtual CObjectRecord* GetIndexedAttachment(std::uint32_t index, std::uint32_t typeHash);
+    /// 135: hands `argument` to every generator (its Notify).
+    virtual void ForEachGenerator(void* argument);
+    /// 136: the model's own per-view pose hooks for the views of `viewMask`; none yet.
+    virtual void ApplyModelViewHooks(CQuonSystem* system, const void* viewSet, std::uint32_t viewMask);
+    /// 137: hands `setting` to the destruction displayset when the model has one (stateFlags
+    /// bit 0); false otherwise.
+    virtual bool ForwardDestructionSettings(CQuonSystem* system, const SDisplayProxySetting& setting);
 
     // --- children (the placeable's child list) ---
     /// Attaches `child` (one reference of its own) to follow `joint` (-1: the model); false
@@ -214,7 +232,7 @@ public:
     CObjectRecord* modelPropertyAnimationRecord = nullptr;
     CObjectRecord* collisionVisualizerRecord = nullptr;
     CObjectRecord* visibilitySetRecord = nullptr;
-    void** generators = nullptr;
+    IModelGenerator** generators = nullptr;   ///< `generatorCount` entries, null entries allowed
     void** sceneJoints = nullptr;
     CObjectRecord* physicsSceneRecord = nullptr;
     CObjectRecord* resourcePhysicsRecord = nullptr;

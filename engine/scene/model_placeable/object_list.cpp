@@ -71,6 +71,14 @@ std::int32_t ObjectList::IndexOf(const CObjectRecord* record) const {
     return -1;
 }
 
+void ObjectList::ClearAt(std::uint32_t index, CTaskContext* context, CQuonSystem* system) {
+    if (index >= count || items[index] == nullptr) return;
+    CObjectRecord* record = items[index];
+    items[index] = nullptr;
+    while (count > 0 && items[count - 1] == nullptr) --count;
+    record->ReleaseResolved(context, system);
+}
+
 void ObjectList::ReleaseAll(CTaskContext* context, CQuonSystem* system) {
     const std::uint32_t n = count;
     count = 0;

@@ -50,6 +50,9 @@ struct ObjectList {
     CObjectRecord* GetAt(std::uint32_t index) const { return index < count ? items[index] : nullptr; }
     /// One past the highest slot used.
     std::uint32_t GetCount() const { return count; }
+    /// Gives back the entry of slot `index` and empties the slot; the count then shrinks over
+    /// every trailing empty slot. Nothing for an empty slot or one at or past the count.
+    void ClearAt(std::uint32_t index, CTaskContext* context, CQuonSystem* system);
     /// Gives every entry back, empties the slots; count 0, no release request.
     void ReleaseAll(CTaskContext* context, CQuonSystem* system);
 };

@@ -113,7 +113,7 @@ TEST_F(ModelMotion, ApplyWritesThePoseOrClampsAShapeTime) {
     ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr);
     UpdatePose(m);
     EXPECT_EQ(m->pose->CurrentWorld()[1].position.x, 0.25f);
-    SetAllRenderParts(m, false, true);
+    SetAllRenderParts(m, system, false, true);
     EXPECT_EQ(m->partMask[2], 0u);
 }
 

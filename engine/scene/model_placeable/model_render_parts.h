@@ -1,0 +1,98 @@
+#pragma once
+// Which render parts of a model are drawn: the model's 256-bit `partMask` switched part by
+// part through its displayset's render-parts table (part name hash -> bit), by groups of the
+// displayset's parts-group table, or reset to the model's default selection; the effective
+// mask a draw uses (a forced or chosen parts set wins over `partMask`); and the choice of
+// material table.
+//
+//   quon::impl_jxgl::SetPartVisible(model, system, partHash, false);
+//   quon::impl_jxgl::SetPartGroupVisible(model, system, 2, true, true);   // children too
+//   std::uint64_t mask[4];
+//   quon::impl_jxgl::GetEffectivePartMask(model, system, mask, 4);
+//
+// The tables come from the displayset through an installed reader; without one (or without a
+// displayset) no part hash is known and the switches change nothing.
+
+#include <cstdint>
+
+namespace quon {
+class CQuonSystem;
+struct CObjectRecord;
+
+namespace impl_jxgl {
+class CModelPlaceable;
+
+/// A sorted hash table: keys ascending, one value per key (bytes or 16-byte records).
+struct SortedByteTable {
+    const std::uint32_t* keys = nullptr;
+    const std::uint8_t* values = nullptr;
+    std::uint32_t count = 0;
+};
+struct SortedRecordTable {
+    const std::uint32_t* keys = nullptr;
+    const std::uint8_t* values = nullptr;  ///< 16 bytes per key
+    std::uint32_t count = 0;
+};
+
+/// The position of `key` in `keys` (ascending), or -1. Fewer than 5 keys are searched in
+/// order; more are halved (split at count / 2) until a range of at most 4 keys is left.
+std::int32_t FindSortedKey(const std::uint32_t* keys, std::uint32_t count, std::uint32_t key);
+/// The byte of `key`; false when the table lacks it.
+bool FindByteByHash(const SortedByteTable& table, std::uint32_t key, std::uint8_t* out);
+/// The 16-byte record of `key`, or null.
+const std::uint8_t* FindRecordByHash(const SortedRecordTable& table, std::uint32_t key);
+
+/// A list of part name hashes (a parts group).
+struct SPartHashList {
+    const std::uint32_t* hashes = nullptr;
+    std::uint32_t count = 0;
+};
+/// A list of part ids (bit numbers; a parts set).
+struct SPartIdList {
+    const std::uint8_t* ids = nullptr;
+    std::uint32_t count = 0;
+};
+
+/// Groups of a displayset's parts-group table a model applies.
+inline constexpr std::uint32_t kRenderPartGroupCount = 12;
+
+/// What a displayset tells a model about its render parts.
+struct SRenderPartTables {
+    SortedByteTable parts;                ///< part name hash -> bit number
+    const SPartHashList* groups = nullptr;
+    std::uint32_t groupCount = 0;
+    const SPartIdList* partsSets = nullptr;
+    std::uint32_t partsSetCount = 0;
+    std::uint32_t materialTableCount = 0;  ///< material tables beside the base one
+};
+
+/// Fills `out` for the displayset of `record` (a level-of-detail set answers its first level);
+/// false when it has no render-parts table.
+using RenderPartTablesReader = bool (*)(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out);
+/// Installs the reader (null: no displayset has tables); returns the one it replaces.
+RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader);
+/// The tables of the model's displayset; false without a displayset, reader or tables.
+bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out);
+
+/// Part selection index back to -1; `partMask` cleared and the model's SelectRenderParts
+/// switched on when it has them, else all 256 bits set.
+void ResetSelectedRenderParts(CModelPlaceable* model, CQuonSystem* system);
+/// Switches the part named `partHash`; false (nothing changed) when the table lacks it.
+bool SetPartVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t partHash, bool on);
+/// SetPartVisible for every hash of the list; answers how many were found.
+std::uint32_t SetPartsVisible(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* hashes,
+                              std::uint32_t count, bool on);
+/// Switches the parts of group `group`; groups 3 and 7 always go off. `recursive`: the same
+/// for every additional model. False when the displayset has no such group.
+bool SetPartGroupVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t group, bool on, bool recursive);
+/// Applies groups 0 to 11 to the model and its additional models (the binding's last step).
+void ApplyRenderPartGroups(CModelPlaceable* model, CQuonSystem* system);
+/// The mask a draw uses (at most 4 words): the forced or chosen parts set's ids when there is
+/// one, else `partMask`.
+void GetEffectivePartMask(CModelPlaceable* model, CQuonSystem* system, std::uint64_t* out, std::uint32_t words);
+/// Chooses material table `index` (0: the base one; n: table n when the displayset has it);
+/// false without a displayset, for a table it lacks, or for a displayset that is not a model's.
+bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint32_t index);
+
+} // namespace impl_jxgl
+} // namespace quon
