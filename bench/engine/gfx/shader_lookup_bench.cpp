@@ -5,7 +5,7 @@
 
 #include "bench/support/bench_support.h"
 #include "engine/gfx/shader/shader_feature_factory.h"
-#include "engine/gfx/shader/shader_parameter_descriptor.h"
+#include "engine/gfx/shader/params/shader_parameter_descriptor.h"
 
 #include <absl/container/flat_hash_map.h>
 

@@ -22,9 +22,9 @@
 
 #include "engine/core/services/resource_base.h"
 #include "engine/gfx/shader/shader_feature.h"
-#include "engine/gfx/shader/shader_parameter_descriptor.h"
+#include "engine/gfx/shader/params/shader_parameter_descriptor.h"
 #include "engine/gfx/shader/shader_package.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 #include "engine/gfx/shader/stage_binding_table.h"
 
 #include <cstdint>

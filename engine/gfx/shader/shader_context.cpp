@@ -9,8 +9,8 @@
 #include "engine/gfx/resource/shader_program.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
-#include "engine/gfx/shader/shader_register_layout.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_register_layout.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -17,7 +17,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/resource_base.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include <cstdint>
 

@@ -6,7 +6,7 @@
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_context.h"
 #include "engine/gfx/shader/shader_package.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include <algorithm>
 

@@ -5,7 +5,7 @@
 #include "engine/gfx/shader/shader_feature.h"
 #include "engine/gfx/shader/shader_feature_factory.h"
 #include "engine/gfx/shader/shader_package.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 namespace jxgl {
 

@@ -18,7 +18,7 @@
 #include "engine/gfx/shader/chain/shader_decorator.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include <cstdint>
 #include <new>

@@ -4,7 +4,7 @@
 
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 #include "tests/engine/gfx/shader/shader_fixture.h"
 
 #include <bit>

@@ -3,8 +3,8 @@
 // active shared rows, the main-light counts, the material colour options and the bone
 // influence constants.
 
-#include "engine/gfx/shader/shader_register_layout.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_register_layout.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 #include "tests/engine/gfx/shader/shader_fixture.h"
 
 #include <bit>

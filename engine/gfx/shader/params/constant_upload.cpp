@@ -1,10 +1,10 @@
 // Constant uploads of parameter rows and the placement of rows in constant registers.
 
-#include "engine/gfx/shader/constant_upload.h"
+#include "engine/gfx/shader/params/constant_upload.h"
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Stage bindings and register bitmaps.
 
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include <new>
 

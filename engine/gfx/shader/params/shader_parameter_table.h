@@ -17,7 +17,7 @@
 // at most 52 of them. Setters never write past the storage attached to a row.
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/gfx/shader/shader_parameter_descriptor.h"
+#include "engine/gfx/shader/params/shader_parameter_descriptor.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
 // Small routines of the shader core.
 
-#include "engine/gfx/shader/shader_routines.h"
+#include "engine/gfx/shader/params/shader_routines.h"
 
 #include "engine/core/services/core_services.h"
 

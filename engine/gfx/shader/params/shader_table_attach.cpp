@@ -2,8 +2,8 @@
 // learns where the newly bound program keeps it, and becomes dirty over what that program
 // does not hold yet.
 
-#include "engine/gfx/shader/shader_parameter_table.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 // Shader parameter descriptor lookups.
 
-#include "engine/gfx/shader/shader_parameter_descriptor.h"
+#include "engine/gfx/shader/params/shader_parameter_descriptor.h"
 
 #include <cstring>
 

@@ -3,9 +3,9 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/shader/constant_upload.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
-#include "engine/gfx/shader/shader_stage_binding.h"
+#include "engine/gfx/shader/params/constant_upload.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_stage_binding.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/support/system_heap.h"
 

@@ -1,7 +1,7 @@
 // Shader parameter tables: row layout from a descriptor chain, attach and detach of storage,
 // the compare-before-write setters with their dirty ranges, and the shared table's active rows.
 
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include "engine/core/services/core_services.h"
 

@@ -1,9 +1,9 @@
 // Register layouts of shaders (shader_register_layout.h), and their attach to a parameter
 // table (shader_parameter_table.h).
 
-#include "engine/gfx/shader/shader_register_layout.h"
+#include "engine/gfx/shader/params/shader_register_layout.h"
 
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include <algorithm>
 #include <cstring>

@@ -3,7 +3,7 @@
 // active rows, and the shader's own and extra tables searched by name and by packed id.
 
 #include "engine/gfx/shader/shader.h"
-#include "engine/gfx/shader/shader_parameter_table.h"
+#include "engine/gfx/shader/params/shader_parameter_table.h"
 #include "tests/support/system_heap.h"
 
 #include <gtest/gtest.h>
