@@ -1,0 +1,141 @@
+// The loading screens of the common parts (ui_common_loading.h).
+
+#include "game/ui/common/ui_common_loading.h"
+
+#include "game/ui/ui_text.h"
+
+#include <algorithm>
+
+namespace ui_common_loading {
+SLoadingGaugeSettings g_settings;
+} // namespace ui_common_loading
+
+SLoadingGaugeSettings& LoadingGaugeSettings() { return ui_common_loading::g_settings; }
+
+void SLoadingGauge::AddProgress(const SLoadingGaugeSettings& settings, float amount) {
+    std::lock_guard<std::mutex> hold(lock);
+    ++reports;
+    target = std::min(target + amount, static_cast<float>(settings.gaugeMax));
+}
+
+void SLoadingGauge::Complete(const SLoadingGaugeSettings& settings, bool instant) {
+    // Loaders complete from their own threads while the screen steps: the same lock.
+    std::lock_guard<std::mutex> hold(lock);
+    complete = 1;
+    target = static_cast<float>(settings.gaugeMax);
+    if (instant) shown = target;
+}
+
+uint32_t SLoadingGauge::Tier(const SLoadingGaugeSettings& settings, float distance, bool isComplete) {
+    if (isComplete) return 4;
+    const float gap = std::max(0.0f, distance);
+    const int32_t thresholds[5] = {settings.threshold[0], settings.threshold[1], settings.threshold[2],
+                                   settings.threshold[3], settings.gaugeMax};
+    for (uint32_t tier = 4; tier > 0; --tier) {
+        if (static_cast<float>(thresholds[tier]) < gap) return tier;
+    }
+    return 0;
+}
+
+float SLoadingGauge::Step(const SLoadingGaugeSettings& settings, float seconds, float factor) {
+    std::lock_guard<std::mutex> hold(lock);
+    float goal = target;
+    if (complete == 0) goal = std::min(goal, static_cast<float>(settings.capUntilComplete));
+    goal = std::min(goal, static_cast<float>(settings.gaugeMax));
+    const uint32_t tier = Tier(settings, goal - shown, complete != 0);
+    const float step = seconds * static_cast<float>(settings.rate[tier]) * factor;
+    shown = std::min(shown + step, goal);
+    return settings.gaugeMax > 0 ? std::clamp(shown / static_cast<float>(settings.gaugeMax), 0.0f, 1.0f) : 0.0f;
+}
+
+void SLoadingGauge::Open(const SLoadingGaugeSettings& settings) {
+    std::lock_guard<std::mutex> hold(lock);
+    shown = reports >= 2 ? static_cast<float>(settings.openPercent) / 100.0f * target : 0.0f;
+}
+
+float SLoadingGauge::Fraction(const SLoadingGaugeSettings& settings) {
+    std::lock_guard<std::mutex> hold(lock);
+    return settings.gaugeMax > 0 ? std::clamp(shown / static_cast<float>(settings.gaugeMax), 0.0f, 1.0f) : 0.0f;
+}
+
+bool SLoadingGauge::IsFull(const SLoadingGaugeSettings& settings) {
+    std::lock_guard<std::mutex> hold(lock);
+    return complete != 0 && shown >= static_cast<float>(settings.gaugeMax);
+}
+
+void SLoadingGauge::Clear() {
+    std::lock_guard<std::mutex> hold(lock);
+    shown = 0.0f;
+    target = 0.0f;
+    complete = 0;
+    reports = 0;
+}
+
+void CUICommonLoading::OnClose(bool flag) {
+    (void)flag;
+    m_view.SetNormalizedTime(kAnimOut, 1.0f);
+    m_view.SetNormalizedTime(kAnimOutSmall, 1.0f);
+}
+
+void CUICommonLoading::Show(bool small) {
+    if (!HasState(kUIStateIdle | kUIStateClosed)) return;
+    m_view.looping.Clear();
+    m_view.looping.Add(small ? kAnimCircleInOutSmall : kAnimCircleInOut);
+    m_view.looping.Add(small ? kAnimCircleRotationSmall : kAnimCircleRotation);
+    if (small && IsAltTextLanguage()) m_view.MovePaneBy(kPaneLoadingSmall, 32, 0);
+    Open(false);
+    m_view.SetNormalizedTime(small ? kAnimInSmall : kAnimIn, 1.0f);
+}
+
+bool CUICommonLoadingGaugeScreen::OnCreate() {
+    m_view.opening.Add(kAnimAllIn);
+    m_view.looping.Add(kAnimGaugeLight);
+    return true;
+}
+
+void CUICommonLoadingGaugeScreen::OnUpdateOpen(float dt) {
+    if (HasState(kUIStateInput)) UpdateGauge(dt);
+}
+
+void CUICommonLoadingGaugeScreen::UpdateGauge(float seconds) {
+    const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
+    const float fraction = gauge.Step(settings, seconds, SpeedFactor());
+    m_view.SetNormalizedTime(kAnimGauge, fraction);
+    m_view.SetPaneVisible(m_gaugePane, !(gauge.IsFull(settings) && fraction >= 1.0f));
+}
+
+void CUICommonLoadingGaugeScreen::OnClose(bool flag) {
+    (void)flag;
+    m_view.SetNormalizedTime(kAnimAllOut, 1.0f);
+}
+
+void CUICommonLoadingChara::OnOpen(bool flag) {
+    (void)flag;
+    const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
+    gauge.Open(settings);
+    m_view.SetNormalizedTime(kAnimGauge, gauge.Fraction(settings));
+    m_view.SetPaneVisible(2, false);
+}
+
+void CUICommonLoadingEvent::OnOpen(bool flag) {
+    (void)flag;
+    const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
+    if (picturesSet == 0) {
+        m_view.SetPaneVisible(2, false);
+        m_view.SetPaneVisible(4, false);
+    } else {
+        m_view.SetPaneVisible(4, true);
+        m_view.PlayOnce(kAnimSwitchIn);
+    }
+    gauge.Open(settings);
+    m_view.SetNormalizedTime(kAnimGauge, gauge.Fraction(settings));
+    fast = 0;
+}
+
+float EventLoadingSpeedFactor(int32_t event, bool fast) {
+    if (event < 0) return 1.0f;
+    const bool slow = event < 50 || event == 52 || event == 53 || event == 55;
+    return (slow ? 1.1f : 1.5f) * (fast ? 2.0f : 1.0f);
+}
+
+float CUICommonLoadingEvent::SpeedFactor() { return EventLoadingSpeedFactor(eventNumber, fast != 0); }

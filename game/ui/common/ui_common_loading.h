@@ -1,0 +1,121 @@
+#pragma once
+// The loading screens of the common parts: CUICommonLoading, a spinning indicator in a large
+// or small form; CUICommonLoadingChara (inside CUICommonLoadingCharaGroup), an officer's
+// picture with a progress gauge; CUICommonLoadingEvent, the screen before a story event with
+// the same gauge. Loaders report progress from their own threads (AddProgress, under the
+// gauge lock); the screen moves the shown progress toward the reported target each frame at
+// the rate of the tier its distance falls in, never past the cap until loading is complete.
+//
+//   gauge.AddProgress(settings, 10.0f);     // any thread
+//   gauge.Complete(settings, false);        // any thread
+//   gauge.Step(settings, dt, 1.0f);         // main thread, each frame while open
+
+#include "game/ui/common/ui_layout_object.h"
+
+#include <mutex>
+
+/// The loading-gauge settings of the UI parameter record.
+struct SLoadingGaugeSettings {
+    int32_t gaugeMax = 100;
+    int32_t capUntilComplete = 90;
+    int32_t openPercent = 50;
+    int32_t rate[5] = {10, 20, 40, 80, 200};   ///< progress units per second by tier
+    int32_t threshold[4] = {-999, 10, 30, 60};  ///< tier i qualifies when the distance is above it
+};
+/// The process-wide settings (the UI parameter record fills them).
+SLoadingGaugeSettings& LoadingGaugeSettings();
+
+/// The progress gauge of the full loading screens.
+struct SLoadingGauge {
+    std::mutex lock;
+    float shown = 0.0f;
+    float target = 0.0f;
+    uint8_t complete = 0;
+    uint32_t reports = 0;
+
+    /// One progress report: the target rises by `amount`, at most to the gauge maximum.
+    void AddProgress(const SLoadingGaugeSettings& settings, float amount);
+    /// Loading is complete: the target is the maximum; with `instant` the shown progress too.
+    void Complete(const SLoadingGaugeSettings& settings, bool instant);
+    /// The tier (0..4) the gauge moves at for this distance to its goal.
+    static uint32_t Tier(const SLoadingGaugeSettings& settings, float distance, bool complete);
+    /// One frame: shown moves toward the goal by seconds x rate x factor. Answers the shown
+    /// fraction of the maximum (0 for a maximum of 0 or less).
+    float Step(const SLoadingGaugeSettings& settings, float seconds, float factor);
+    /// The shown progress on opening: openPercent of the target after 2 or more reports.
+    void Open(const SLoadingGaugeSettings& settings);
+    /// The shown fraction 0..1 of the maximum (0 for a maximum of 0 or less).
+    float Fraction(const SLoadingGaugeSettings& settings);
+    /// Loading complete and the shown progress at the maximum.
+    bool IsFull(const SLoadingGaugeSettings& settings);
+    void Clear();
+};
+
+/// The spinning indicator (factory id 63, layout 130).
+class CUICommonLoading : public TUILayoutObject<CUIBase> {
+public:
+    static constexpr uint32_t kFactoryId = 63;
+    enum EPane : int32_t { kPaneTop = 0, kPaneLoadingSmall = 1, kPaneCount };
+    enum EAnimation : int32_t {
+        kAnimIn = 0, kAnimInSmall, kAnimOut, kAnimOutSmall, kAnimCircleInOut, kAnimCircleRotation,
+        kAnimCircleInOutSmall, kAnimCircleRotationSmall, kAnimationCount
+    };
+    CUICommonLoading() : TUILayoutObject(kAnimationCount, kPaneCount) {}
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnClose(bool flag) override;
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    /// Opens in the chosen size, shown at once.
+    void Show(bool small);
+};
+
+/// The gauge screens' shared animation and pane ids.
+class CUICommonLoadingGaugeScreen : public TUILayoutObject<CUIBase> {
+public:
+    enum EAnimation : int32_t {
+        kAnimAllIn = 0, kAnimAllOut, kAnimSwitchIn, kAnimSwitchOut, kAnimGauge, kAnimGaugeLight, kAnimationCount
+    };
+    CUICommonLoadingGaugeScreen(uint32_t panes, int32_t gaugePane)
+        : TUILayoutObject(kAnimationCount, panes), m_gaugePane(gaugePane) {}
+    bool OnCreate() override;
+    void OnRelease() override {}
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override;
+    void OnClose(bool flag) override;
+    void OnClosed() override { gauge.Clear(); }
+    /// The gauge step with this screen's speed factor, then the gauge animation and pane.
+    void UpdateGauge(float seconds);
+    /// The factor the gauge speed is multiplied by.
+    virtual float SpeedFactor() { return 1.0f; }
+
+    SLoadingGauge gauge;
+
+protected:
+    int32_t m_gaugePane;
+};
+
+/// The officer loading screen (factory id 64, layout 190).
+class CUICommonLoadingChara : public CUICommonLoadingGaugeScreen {
+public:
+    static constexpr uint32_t kFactoryId = 64;
+    CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(17, 16) {}
+    void OnOpen(bool flag) override;
+    int32_t officer = -1;
+};
+
+/// The event loading screen (factory id 65, layout 82).
+class CUICommonLoadingEvent : public CUICommonLoadingGaugeScreen {
+public:
+    static constexpr uint32_t kFactoryId = 65;
+    CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(11, 10) {}
+    void OnOpen(bool flag) override;
+    float SpeedFactor() override;
+    /// The event manager's current event, -1 while there is none.
+    int32_t eventNumber = -1;
+    uint8_t fast = 0;
+    uint8_t picturesSet = 0;
+};
+
+/// The speed factor of the event loading gauge for event `event` (-1: no event manager).
+float EventLoadingSpeedFactor(int32_t event, bool fast);

@@ -1,0 +1,20 @@
+// The smaller common parts (ui_common_parts.h).
+
+#include "game/ui/common/ui_common_parts.h"
+
+#include "game/ui/common/ui_pad.h"
+
+bool CUITutorial::Setup(int32_t id) {
+    if (id < 0 || id > 149) return false;
+    tutorial = id;
+    return true;
+}
+
+void CUITutorial::OnUpdateOpen(float dt) {
+    (void)dt;
+    if (!CanAcceptInput()) return;
+    if (CPadAccessor(GetPadMask()).Pressed(UIPadInput().decide)) {
+        Close(false);
+        SetStepWord(2);
+    }
+}

@@ -1,0 +1,426 @@
+// The services of the common parts (ui_common_services.h).
+
+#include "game/ui/common/ui_common_services.h"
+
+#include "game/shared/game_text.h"
+#include "game/ui/common/ui_common_fade.h"
+#include "game/ui/common/ui_common_loading.h"
+#include "game/ui/common/ui_common_parts.h"
+#include "game/ui/common/ui_msg_win.h"
+#include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_text.h"
+
+#include <mutex>
+
+namespace ui_common_services {
+
+template <class T>
+T* Part(uint32_t slot) {
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr || slot >= CUIManager::kCommonPartCount) return nullptr;
+    return dynamic_cast<T*>(manager->commonParts[slot]);
+}
+
+bool IsClosedOrIdle(const CUIBase* part) { return part->HasState(kUIStateIdle | kUIStateClosed); }
+bool IsOpeningOrOpen(const CUIBase* part) { return part->HasState(kUIStateOpening | kUIStateOpen); }
+
+/// The creation order of the start-up: (slot, maker).
+struct SPartMaker {
+    uint32_t slot;
+    CUIBase* (*make)();
+};
+template <class T>
+CUIBase* Make() {
+    return new T();
+}
+constexpr SPartMaker kMakers[] = {
+    {kCommonPartFade, &Make<CUICommonFade>},
+    {kCommonPartTutorial, &Make<CUITutorial>},
+    {kCommonPartMsgWin, &Make<CUICommonMsgWin>},
+    {kCommonPartNetworkMsgWin, &Make<CUINetworkMessageWin>},
+    {kCommonPartBG, &Make<CUICommonBG>},
+    {kCommonPartLoading, &Make<CUICommonLoading>},
+    {kCommonPartLoadingChara, &Make<CUICommonLoadingChara>},
+    {kCommonPartLoadingEvent, &Make<CUICommonLoadingEvent>},
+    {kCommonPartKeyGuide, &Make<CUICommonKeyGuide>},
+    {kCommonPartConnecting, &Make<CUICommonSimplePart>},
+    {kCommonPartSaving, &Make<CUICommonSaving>},
+    {kCommonPartFrameCapture, &Make<CUICommonSimplePart>},
+    {kCommonPartOffScreen, &Make<CUICommonSimplePart>},
+    {kCommonPartAnimIn, &Make<CUICommonSimplePart>},
+    {kCommonPartOnlineId, &Make<CUICommonSimplePart>},
+};
+
+void SetFadeTimes(CUICommonFade* fade, float seconds) {
+    // Online play would make fades instant here; this program has no session state word yet.
+    fade->SetTimes(seconds);
+}
+
+} // namespace ui_common_services
+
+using ui_common_services::IsClosedOrIdle;
+using ui_common_services::IsOpeningOrOpen;
+using ui_common_services::Part;
+
+bool CreateCommonParts() {
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr) return false;
+    for (const ui_common_services::SPartMaker& maker : ui_common_services::kMakers) {
+        if (manager->commonParts[maker.slot] != nullptr) continue;
+        CUIBase* part = maker.make();
+        if (part == nullptr || !part->Init(nullptr)) {
+            delete part;
+            ReleaseCommonParts();
+            return false;
+        }
+        manager->commonParts[maker.slot] = part;
+    }
+    return true;
+}
+
+void ReleaseCommonParts() {
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr) return;
+    for (CUIBase*& part : manager->commonParts) {
+        if (part == nullptr) continue;
+        part->Release(false);
+        delete part;
+        part = nullptr;
+    }
+}
+
+void UpdateCommonParts(float dt) {
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr) return;
+    for (CUIBase* part : manager->commonParts) {
+        if (part != nullptr) part->Update(dt);
+    }
+}
+
+CUIBase* GetCommonPart(uint32_t slot) { return Part<CUIBase>(slot); }
+
+void StartCommonFadeOut(float seconds) {
+    if (auto* fade = Part<CUICommonFade>(kCommonPartFade)) {
+        ui_common_services::SetFadeTimes(fade, seconds);
+        if (!IsOpeningOrOpen(fade)) fade->Open(false);
+    }
+}
+
+void StartCommonFadeIn(float seconds) {
+    if (auto* fade = Part<CUICommonFade>(kCommonPartFade)) {
+        ui_common_services::SetFadeTimes(fade, seconds);
+        if (!fade->HasState(kUIStateIdle | kUIStateClosed | kUIStateClosing)) fade->Close(false);
+    }
+}
+
+bool IsCommonFadeOpen() {
+    auto* fade = Part<CUIBase>(kCommonPartFade);
+    return fade != nullptr && fade->HasState(kUIStateOpen);
+}
+
+bool IsCommonFadeClosed() {
+    auto* fade = Part<CUIBase>(kCommonPartFade);
+    return fade != nullptr && fade->HasState(kUIStateClosed);
+}
+
+bool IsCommonFadeCovering() {
+    auto* fade = Part<CUIBase>(kCommonPartFade);
+    return fade != nullptr && fade->IsActive() && fade->HasState(kUIStateInput);
+}
+
+bool ShowNextPendingTutorial(int32_t* pending, uint32_t count) {
+    auto* window = Part<CUITutorial>(kCommonPartTutorial);
+    if (window == nullptr || pending == nullptr || count == 0) return false;
+    if (pending[0] < 0 || pending[0] > 149 || window->IsActive()) return false;
+    const int32_t tutorial = pending[0];
+    for (uint32_t i = 1; i < count; ++i) pending[i - 1] = pending[i];
+    pending[count - 1] = -1;
+    if (window->Setup(tutorial)) window->Open(false);
+    return true;
+}
+
+bool IsTutorialClosed() {
+    auto* window = Part<CUIBase>(kCommonPartTutorial);
+    return window != nullptr && IsClosedOrIdle(window);
+}
+
+CUICommonMsgWin* GetCommonMsgWin() { return Part<CUICommonMsgWin>(kCommonPartMsgWin); }
+
+void OpenCommonMsgWinText(const char* text, bool openSound) {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) window->OpenWithHead(0, text, "", 1, -1, openSound, -1);
+}
+
+void OpenCommonMsgWinYesNoText(const char* text, uint32_t messageId, uint32_t initialChoice, bool openSound,
+                               int32_t decideSound) {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) {
+        const int32_t choice = initialChoice >= 3 ? 1 : static_cast<int32_t>(initialChoice);
+        window->OpenWithHead(1, text, "", choice, static_cast<int32_t>(messageId), openSound, decideSound);
+    }
+}
+
+void OpenCommonMsgWin(const char* text, int32_t type, int32_t choice, int32_t messageId) {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) window->OpenWithHead(type, text, "", choice, messageId, true, -1);
+}
+
+void OpenCommonMsgWinWithHead(const char* text, const char* head) {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) {
+        window->OpenWithHead(0, text, head, 1, -1, false, -1);
+        PlayUISe(535);
+    }
+}
+
+void CloseCommonMsgWin() {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) {
+        if (window->IsActive()) window->Close(false);
+        window->Reset();
+    }
+}
+
+void SetCommonMsgWinPlayer(uint8_t playerSlot) {
+    if (CUICommonMsgWin* window = GetCommonMsgWin()) window->SetPlayerSlot(playerSlot);
+}
+
+namespace ui_common_services {
+bool CheckAnswer(int32_t type, int32_t choice) {
+    CUICommonMsgWin* window = GetCommonMsgWin();
+    if (window == nullptr || !window->IsPosted() || window->type != type || !window->HasState(kUIStateClosed)) {
+        return false;
+    }
+    if (choice != 0 && window->choice != choice) return false;
+    window->Reset();
+    return true;
+}
+} // namespace ui_common_services
+
+bool CheckCommonMsgWinOk() { return ui_common_services::CheckAnswer(0, 0); }
+bool CheckCommonMsgWinYes() { return ui_common_services::CheckAnswer(1, 2); }
+bool CheckCommonMsgWinNo() { return ui_common_services::CheckAnswer(1, 1); }
+
+bool IsCommonMsgWinPosted(int32_t messageId) {
+    CUICommonMsgWin* window = GetCommonMsgWin();
+    if (window == nullptr || !window->IsPosted()) return false;
+    return messageId == -1 || window->messageId == messageId;
+}
+
+bool IsCommonMsgWinClosed() {
+    CUICommonMsgWin* window = GetCommonMsgWin();
+    return window != nullptr && window->HasState(kUIStateClosed);
+}
+
+void CloseNetworkMessageWin() {
+    if (auto* window = Part<CUINetworkMessageWin>(kCommonPartNetworkMsgWin)) {
+        if (window->IsActive()) window->Close(false);
+        window->Reset();
+    }
+}
+
+bool IsNetworkMessageWinPosted() {
+    auto* window = Part<CUINetworkMessageWin>(kCommonPartNetworkMsgWin);
+    return window != nullptr && window->IsPosted();
+}
+
+bool IsNetworkMessageWinClosedAnswered() {
+    auto* window = Part<CUINetworkMessageWin>(kCommonPartNetworkMsgWin);
+    return window != nullptr && window->IsPosted() && window->HasState(kUIStateClosed);
+}
+
+void HideCommonBG() {
+    if (auto* background = Part<CUIBase>(kCommonPartBG)) {
+        if (background->HasState(kUIStateOpen)) background->Close(false);
+    }
+}
+
+bool IsCommonBGActive() {
+    auto* background = Part<CUIBase>(kCommonPartBG);
+    return background != nullptr && background->IsActive();
+}
+
+void ShowCommonLoading(bool small) {
+    if (auto* loading = Part<CUICommonLoading>(kCommonPartLoading)) loading->Show(small);
+}
+
+void HideCommonLoading() {
+    if (auto* loading = Part<CUIBase>(kCommonPartLoading)) {
+        if (IsOpeningOrOpen(loading)) loading->Close(false);
+    }
+}
+
+bool IsCommonLoadingShown() {
+    auto* loading = Part<CUIBase>(kCommonPartLoading);
+    return loading != nullptr && loading->IsActive();
+}
+
+void OpenCommonLoadingChara() {
+    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+        if (IsClosedOrIdle(screen)) screen->Open(false);
+    }
+}
+
+void HideCommonLoadingChara() {
+    if (auto* screen = Part<CUIBase>(kCommonPartLoadingChara)) {
+        if (IsOpeningOrOpen(screen)) screen->Close(false);
+    }
+}
+
+bool IsCommonLoadingCharaShown() {
+    auto* screen = Part<CUIBase>(kCommonPartLoadingChara);
+    return screen != nullptr && screen->IsActive();
+}
+
+void AddCommonLoadingCharaProgress(float amount) {
+    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+        screen->gauge.AddProgress(LoadingGaugeSettings(), amount);
+    }
+}
+
+void CompleteCommonLoadingCharaProgress(bool instant) {
+    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+        screen->gauge.Complete(LoadingGaugeSettings(), instant);
+        if (instant) screen->View().SetNormalizedTime(CUICommonLoadingGaugeScreen::kAnimGauge, 1.0f);
+    }
+}
+
+void ShowCommonLoadingEvent(bool fast, float start) {
+    auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent);
+    if (screen == nullptr || !IsClosedOrIdle(screen)) return;
+    screen->Open(false);
+    constexpr int32_t kGaugePane = 10;
+    SUILayoutView& view = screen->View();
+    if (fast) {
+        view.MovePaneBy(kGaugePane, IsAltTextLanguage() ? 882 : 850, 42);
+        const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
+        const float factor = screen->eventNumber >= 0 ? EventLoadingSpeedFactor(screen->eventNumber, false) : 1.0f;
+        std::lock_guard<std::mutex> hold(screen->gauge.lock);
+        screen->gauge.shown = 2.0f * start * static_cast<float>(settings.rate[3]) * factor;
+    } else if (screen->picturesSet == 0) {
+        view.MovePaneBy(kGaugePane, 816, 80);
+    } else {
+        view.MovePaneBy(kGaugePane, 0, 0);
+    }
+    screen->fast = fast ? 1 : 0;
+}
+
+void HideCommonLoadingEvent() {
+    if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) {
+        if (IsOpeningOrOpen(screen)) {
+            screen->Close(false);
+            screen->picturesSet = 0;
+        }
+    }
+}
+
+bool IsCommonLoadingEventShown() {
+    auto* screen = Part<CUIBase>(kCommonPartLoadingEvent);
+    return screen != nullptr && screen->IsActive();
+}
+
+void AddCommonLoadingEventProgress(float amount) {
+    if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) {
+        screen->gauge.AddProgress(LoadingGaugeSettings(), amount);
+    }
+}
+
+void CompleteCommonLoadingEventProgress() {
+    if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) {
+        screen->gauge.Complete(LoadingGaugeSettings(), false);
+    }
+}
+
+bool IsCommonLoadingEventGaugeFull() {
+    auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent);
+    return screen != nullptr && screen->gauge.IsFull(LoadingGaugeSettings());
+}
+
+void ShowCommonKeyGuide(const int32_t* textId) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr || textId == nullptr) return;
+    guide->mainTextId = *textId;
+    guide->mainShown = 1;
+    if (IsClosedOrIdle(guide)) guide->Open(false);
+}
+
+void HideCommonKeyGuide(bool forget) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr) return;
+    if (guide->subShown != 0) {
+        guide->mainShown = 0;
+    } else {
+        guide->mainShown = 0;
+        guide->Close(false);
+    }
+    if (forget) guide->mainTextId = -1;
+}
+
+bool IsCommonKeyGuideShown(const int32_t* textId) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    return guide != nullptr && textId != nullptr && guide->HasState(kUIStateOpen) && guide->mainShown != 0 &&
+           guide->mainTextId == *textId;
+}
+
+int32_t GetCommonKeyGuideValue() {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr || !guide->HasState(kUIStateOpen) || guide->mainShown == 0) return -1;
+    return guide->mainTextId;
+}
+
+void SetCommonKeyGuideMainVisible(bool visible) {
+    if (auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide)) guide->mainVisible = visible ? 1 : 0;
+}
+
+void ShowConnectingIndicator() {
+    if (auto* indicator = Part<CUIBase>(kCommonPartConnecting)) {
+        if (IsClosedOrIdle(indicator)) indicator->Open(false);
+    }
+}
+
+void HideConnectingIndicator() {
+    if (auto* indicator = Part<CUIBase>(kCommonPartConnecting)) {
+        if (IsOpeningOrOpen(indicator)) indicator->Close(false);
+    }
+}
+
+bool IsConnectingIndicatorShown() {
+    auto* indicator = Part<CUIBase>(kCommonPartConnecting);
+    return indicator != nullptr && indicator->IsActive();
+}
+
+void ShowSavingIndicator(bool first) {
+    auto* indicator = Part<CUICommonSaving>(kCommonPartSaving);
+    if (indicator == nullptr || !IsClosedOrIdle(indicator)) return;
+    indicator->textRow = first ? 293 : 294;
+    indicator->View().SetPaneText(0, GetTableText(94, 399, &indicator->textRow));
+    indicator->Open(false);
+}
+
+void HideSavingIndicator() {
+    if (auto* indicator = Part<CUIBase>(kCommonPartSaving)) {
+        if (IsOpeningOrOpen(indicator)) indicator->Close(false);
+    }
+}
+
+bool IsSavingIndicatorShown() {
+    auto* indicator = Part<CUIBase>(kCommonPartSaving);
+    return indicator != nullptr && indicator->IsActive();
+}
+
+void OpenCommonAnimIn() {
+    if (auto* group = Part<CUIBase>(kCommonPartAnimIn)) {
+        if (IsClosedOrIdle(group)) group->Open(false);
+    }
+}
+
+void OpenCommonLoadingDisplay(bool chara) {
+    if (chara) {
+        OpenCommonLoadingChara();
+    } else {
+        ShowCommonLoading(false);
+    }
+}
+
+void CloseCommonLoadingDisplay() {
+    HideCommonLoadingChara();
+    HideCommonLoading();
+}
+
+bool IsCommonLoadingDisplayOpen() { return IsCommonLoadingCharaShown() || IsCommonLoadingShown(); }

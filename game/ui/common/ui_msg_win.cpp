@@ -1,0 +1,239 @@
+// The message windows (ui_msg_win.h).
+
+#include "game/ui/common/ui_msg_win.h"
+
+#include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_pad.h"
+#include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/ui_manager.h"
+#include "game/ui/ui_text.h"
+#include "platform/base/log.h"
+
+#include <cstring>
+#include <string>
+
+namespace ui_msg_win {
+constexpr int32_t kSoundMove = 531;
+constexpr int32_t kSoundDecide = 532;
+constexpr int32_t kSoundCancel = 533;
+constexpr int32_t kSoundOpen = 567;
+constexpr int32_t kHighestSound = 1523;
+} // namespace ui_msg_win
+
+bool CopyMessageText(char* out, uint32_t capacity, const char* text) {
+    if (capacity == 0) return false;
+    if (text == nullptr) text = "";
+    const size_t length = std::strlen(text);
+    if (length < capacity) {
+        std::memcpy(out, text, length + 1);
+        return true;
+    }
+    // Cut before the character that would cross the end: step back over continuation bytes.
+    size_t cut = capacity - 1;
+    while (cut > 0 && (static_cast<uint8_t>(text[cut]) & 0xC0) == 0x80) --cut;
+    std::memcpy(out, text, cut);
+    out[cut] = '\0';
+    platform::Log(platform::LogLevel::Warning, "UI message of " + std::to_string(length) + " bytes cut to " +
+                                                   std::to_string(cut) + " bytes");
+    return false;
+}
+
+uint32_t CountMessageLines(const char* text) {
+    if (text == nullptr || text[0] == '\0') return 0;
+    uint32_t lines = 1;
+    for (const char* c = text; *c != '\0'; ++c) {
+        if (*c == '\n') ++lines;
+    }
+    return lines;
+}
+
+void CUIMsgWinLayoutBase::Open(int32_t newType, const char* message, int32_t newChoice, int32_t id) {
+    CopyMessageText(text, kTextCapacity, message);
+    messageId = id;
+    choice = newChoice;
+    type = newType;
+    shownFlag = 1;
+    if (HasState(kUIStateIdle | kUIStateClosed)) TUILayoutObject::Open(false);
+}
+
+void CUIMsgWinLayoutBase::Reset() {
+    shownFlag = 0;
+    decided = 0;
+    cancelled = 0;
+    playDecideSound = 1;
+    choice = 0;
+    type = 0;
+    messageId = -1;
+    decideSound = -1;
+    text[0] = '\0';
+}
+
+void CUIMsgWinLayoutBase::OnOpen(bool flag) {
+    (void)flag;
+    m_view.opening.Clear();
+    m_view.looping.Clear();
+    m_view.closing.Clear();
+    if (messagePane > 0) {
+        m_view.SetPaneText(messagePane, text, IsAltTextLanguage() ? 0.6f : -1.0f);
+    }
+    if (okPane > 0) m_view.SetPaneVisible(okPane, type == 0);
+    if (yesPane > 0) m_view.SetPaneVisible(yesPane, type != 0);
+    if (noPane > 0) m_view.SetPaneVisible(noPane, type != 0);
+    SetCommonKeyGuideMainVisible(false);
+}
+
+void CUIMsgWinLayoutBase::OnClose(bool flag) {
+    (void)flag;
+    SetCommonKeyGuideMainVisible(true);
+}
+
+bool CUIMsgWinLayoutBase::CanAcceptInput() {
+    // CUIBase's test already refuses input while the network window (slot 5) has a message.
+    return CUIBase::CanAcceptInput();
+}
+
+bool CUIMsgWinLayoutBase::HandleInput() {
+    if (!CanAcceptInput()) return false;
+    if (decided == 0 && cancelled == 0) {
+        const CPadAccessor pad(GetPadMask());
+        const SUIPadInput& input = UIPadInput();
+        if (type != 0) {
+            int32_t wanted = 0;
+            if (pad.Pressed(kUIPadLeft)) {
+                wanted = 2;
+            } else if (pad.Pressed(kUIPadRight)) {
+                wanted = 1;
+            }
+            if (wanted != 0) {
+                if (wanted != choice) {
+                    choice = wanted;
+                    HighlightChoice(choice);
+                    PlayUISe(ui_msg_win::kSoundMove);
+                }
+                return true;
+            }
+            if (pad.Pressed(input.cancel)) {
+                choice = 1;
+                PlayDecideAnimation(1);
+                cancelled = 1;
+                Close(false);
+                SetStepWord(3);
+                PlayUISe(ui_msg_win::kSoundCancel);
+                return true;
+            }
+        }
+        if (!pad.Pressed(input.decide)) return false;
+        if (type != 0 && choice == 1) {
+            PlayDecideAnimation(1);
+            PlayUISe(ui_msg_win::kSoundDecide);
+            cancelled = 1;
+        } else {
+            PlayDecideAnimation(2);
+            decided = 1;
+            if (playDecideSound != 0) {
+                const bool fallback = decideSound < 0 || decideSound > ui_msg_win::kHighestSound;
+                PlayUISe(fallback ? ui_msg_win::kSoundDecide : decideSound);
+            }
+        }
+        return true;
+    }
+    if (decided != 0) {
+        if (!IsDecideAnimationPlaying(2)) {
+            Close(false);
+            SetStepWord(2);
+        }
+    } else if (!IsDecideAnimationPlaying(1)) {
+        Close(false);
+        SetStepWord(3);
+    }
+    return true;
+}
+
+void CUICommonMsgWin::OpenWithHead(int32_t newType, const char* message, const char* headText, int32_t newChoice,
+                                   int32_t id, bool withOpenSound, int32_t sound) {
+    if (!HasState(kUIStateIdle | kUIStateClosed)) return;
+    CopyMessageText(head, kHeadCapacity, headText);
+    CopyMessageText(text, kTextCapacity, message);
+    openSound = withOpenSound ? 1 : 0;
+    decideSound = sound;
+    playDecideSound = 1;
+    choice = newChoice;
+    messageId = id;
+    type = newType;
+    shownFlag = 1;
+    TUILayoutObject::Open(false);
+}
+
+void CUICommonMsgWin::Reset() {
+    CUIMsgWinLayoutBase::Reset();
+    head[0] = '\0';
+    openSound = 1;
+}
+
+bool CUICommonMsgWin::OnCreate() {
+    messagePane = GetMessagePane();
+    okPane = kPaneOk;
+    yesPane = kPaneYes;
+    noPane = kPaneNo;
+    return true;
+}
+
+int32_t CUICommonMsgWin::SizeAnimationForLines(uint32_t lines) {
+    if (lines >= 1 && lines <= 3) return kAnimSize3;
+    if (lines >= 4 && lines <= 6) return kAnimSize6;
+    return kAnimSize15;
+}
+
+void CUICommonMsgWin::OnOpen(bool flag) {
+    CUIMsgWinLayoutBase::OnOpen(flag);
+    m_view.SetPaneVisible(kPaneHead, head[0] != '\0');
+    m_view.SetPaneText(kPaneTextHead, head);
+    const int32_t size = SizeAnimationForLines(CountMessageLines(text));
+    for (int32_t animation : {kAnimSize3, kAnimSize6, kAnimSize15}) m_view.Stop(animation);
+    m_view.SetNormalizedTime(size, 1.0f);
+    if (IsAltTextLanguage()) m_view.MovePaneBy(kPaneText, 10, 0);
+    m_view.opening.Add(kAnimAllIn);
+    m_view.looping.Add(kAnimAllStop);
+    m_view.closing.Add(kAnimAllOut);
+    if (type != 0) {
+        m_view.looping.Add(kAnimNoLoop);
+        m_view.looping.Add(kAnimYesLoop);
+        m_view.SetNormalizedTime(choice == 2 ? kAnimYesOn : kAnimNoOn, 0.0f);
+    } else {
+        m_view.looping.Add(kAnimOkLoop);
+    }
+    m_view.SetPaneVisible(kPaneYes, type != 0);
+    m_view.SetPaneVisible(kPaneNo, type != 0);
+    m_view.SetPaneVisible(kPaneOk, type == 0);
+    m_view.SetPaneVisible(kPaneText, true);
+    m_view.SetPaneVisible(kPaneMoneySkill, false);
+    m_view.SetPaneVisible(kPaneMoney, false);
+    if (openSound != 0) PlayUISe(ui_msg_win::kSoundOpen);
+}
+
+bool CUICommonMsgWin::CanAcceptInput() {
+    if (!CUIMsgWinLayoutBase::CanAcceptInput()) return false;
+    if (CUIManager* manager = GetUIManager()) {
+        CUIBase* tutorial = manager->commonParts[1];
+        if (tutorial != nullptr && !tutorial->HasState(kUIStateIdle | kUIStateClosed)) return false;
+    }
+    return true;
+}
+
+void CUICommonMsgWin::HighlightChoice(int32_t value) {
+    if (type == 0) return;
+    m_view.PlayOnce(value == 1 ? kAnimNoOn : kAnimYesOn);
+}
+
+void CUICommonMsgWin::PlayDecideAnimation(int32_t value) {
+    if (type != 0) {
+        m_view.PlayOnce(value == 1 ? kAnimNoDecide : kAnimYesDecide);
+    } else {
+        m_view.PlayOnce(kAnimOkDecide);
+    }
+}
+
+bool CUICommonMsgWin::IsDecideAnimationPlaying(int32_t value) {
+    if (type != 0) return m_view.IsPlaying(value == 1 ? kAnimNoDecide : kAnimYesDecide);
+    return m_view.IsPlaying(kAnimOkDecide);
+}

@@ -1,0 +1,108 @@
+// The loading gauge: tiers, cap, opening value, reports from loader threads.
+
+#include "game/ui/common/ui_common_loading.h"
+#include "tests/game/ui/common/common_parts_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+namespace {
+
+SLoadingGaugeSettings Settings() {
+    SLoadingGaugeSettings settings;
+    settings.gaugeMax = 100;
+    settings.capUntilComplete = 80;
+    settings.openPercent = 50;
+    settings.rate[0] = 1;
+    settings.rate[1] = 2;
+    settings.rate[2] = 4;
+    settings.rate[3] = 8;
+    settings.rate[4] = 16;
+    settings.threshold[1] = 10;
+    settings.threshold[2] = 20;
+    settings.threshold[3] = 40;
+    return settings;
+}
+
+TEST(LoadingGauge, TierByDistanceAndCompletion) {
+    const SLoadingGaugeSettings settings = Settings();
+    const struct {
+        float distance;
+        bool complete;
+        uint32_t tier;
+    } cases[] = {{0.0f, false, 0}, {-5.0f, false, 0}, {10.0f, false, 0}, {10.5f, false, 1},
+                 {25.0f, false, 2}, {41.0f, false, 3}, {200.0f, false, 4}, {0.0f, true, 4}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(SLoadingGauge::Tier(settings, c.distance, c.complete), c.tier) << c.distance;
+    }
+}
+
+TEST(LoadingGauge, StopsAtTheCapUntilCompleteThenFills) {
+    const SLoadingGaugeSettings settings = Settings();
+    SLoadingGauge gauge;
+    for (int i = 0; i < 20; ++i) gauge.AddProgress(settings, 10.0f);
+    EXPECT_EQ(gauge.target, 100.0f);  // capped at the maximum
+    for (int i = 0; i < 100; ++i) gauge.Step(settings, 1.0f, 1.0f);
+    EXPECT_EQ(gauge.shown, 80.0f);
+    EXPECT_FALSE(gauge.IsFull(settings));
+    gauge.Complete(settings, false);
+    EXPECT_FALSE(gauge.IsFull(settings));  // complete but not shown full yet
+    gauge.Step(settings, 1.0f, 1.0f);
+    EXPECT_EQ(gauge.shown, 96.0f);  // tier 4 rate
+    gauge.Step(settings, 1.0f, 1.0f);
+    EXPECT_TRUE(gauge.IsFull(settings));
+}
+
+TEST(LoadingGauge, OpeningValueNeedsTwoReportsAndAZeroMaximumShowsNothing) {
+    SLoadingGaugeSettings settings = Settings();
+    SLoadingGauge gauge;
+    gauge.AddProgress(settings, 40.0f);
+    gauge.Open(settings);
+    EXPECT_EQ(gauge.shown, 0.0f);
+    gauge.AddProgress(settings, 20.0f);
+    gauge.Open(settings);
+    EXPECT_EQ(gauge.shown, 30.0f);
+    settings.gaugeMax = 0;
+    EXPECT_EQ(gauge.Step(settings, 1.0f, 1.0f), 0.0f);
+    EXPECT_EQ(gauge.Fraction(settings), 0.0f);
+}
+
+TEST(LoadingGauge, EventSpeedFactor) {
+    EXPECT_EQ(EventLoadingSpeedFactor(-1, true), 1.0f);
+    EXPECT_FLOAT_EQ(EventLoadingSpeedFactor(49, false), 1.1f);
+    EXPECT_FLOAT_EQ(EventLoadingSpeedFactor(53, true), 2.2f);
+    EXPECT_FLOAT_EQ(EventLoadingSpeedFactor(54, false), 1.5f);
+}
+
+TEST(LoadingGauge, TwoLoaderThreadsReportWhileTheScreenSteps) {
+    test::CommonParts parts;
+    LoadingGaugeSettings() = Settings();
+    OpenCommonLoadingDisplay(true);
+    ShowCommonLoadingEvent(false, 0.0f);
+    auto loader = [] {
+        for (int i = 0; i < 500; ++i) {
+            AddCommonLoadingCharaProgress(0.1f);
+            AddCommonLoadingEventProgress(0.1f);
+        }
+        CompleteCommonLoadingCharaProgress(false);
+        CompleteCommonLoadingEventProgress();
+    };
+    std::thread first(loader);
+    std::thread second(loader);
+    for (int i = 0; i < 200; ++i) parts.Frame();
+    first.join();
+    second.join();
+    for (int i = 0; i < 2000 && !IsCommonLoadingEventGaugeFull(); ++i) parts.Frame();
+    EXPECT_TRUE(IsCommonLoadingEventGaugeFull());
+    auto* chara = dynamic_cast<CUICommonLoadingChara*>(GetCommonPart(kCommonPartLoadingChara));
+    EXPECT_EQ(chara->gauge.reports, 1000u);
+    EXPECT_EQ(chara->gauge.target, 100.0f);
+    CloseCommonLoadingDisplay();
+    HideCommonLoadingEvent();
+    for (int i = 0; i < 20; ++i) parts.Frame();
+    EXPECT_EQ(chara->gauge.reports, 0u);  // reset once closed
+    LoadingGaugeSettings() = SLoadingGaugeSettings{};
+}
+
+} // namespace
