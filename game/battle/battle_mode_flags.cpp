@@ -23,3 +23,13 @@ BattleModeFlags* CreateBattleModeRecord() {
 void DestroyBattleModeRecord() {
     delete g_battleModeFlags.exchange(nullptr, std::memory_order_acq_rel);
 }
+
+uint64_t BattleModeFlags::FoldRequests() {
+    const uint64_t set = pending.exchange(0);
+    const uint64_t clear = clearRequests.exchange(0);
+    uint64_t word = (mode.load() | set) & ~clear;
+    if ((word & (kBattleModeBit2 | (1ull << 32))) != 0 && (word & (kBattleModeBit5 | kBattleModeBit6)) != 0)
+        word &= ~(kBattleModeBit5 | kBattleModeBit6);
+    mode.store(word);
+    return word;
+}

@@ -25,10 +25,17 @@ inline constexpr uint64_t kBattleModeBit33 = 1ull << 33;
 /// Bit of the second word that a system dialog sets during an online battle.
 inline constexpr uint64_t kBattlePendingModalPause = 1ull << 31;
 
-/// The battle mode record (its first two 64-bit words; the rest grows here).
+/// The battle mode record (its first words; the rest grows here).
 struct BattleModeFlags {
     std::atomic<uint64_t> mode{0};     ///< the battle mode word
-    std::atomic<uint64_t> pending{0};  ///< the second word: requests for the next step
+    std::atomic<uint64_t> pending{0};  ///< the second word: bits set at the next fold
+    std::atomic<uint64_t> clearRequests{0};  ///< bits cleared at the next fold
+    std::atomic<int32_t> endKind{0};   ///< how the battle ended, with mode bit 3
+    std::atomic<int32_t> stageValue{-1};  ///< the stage the battle scene shows
+
+    /// Folds the requests into the mode word (set bits, then cleared bits) and empties both
+    /// request words; bits 5 and 6 fall when bit 2 or 32 comes with them. Answers the new word.
+    uint64_t FoldRequests();
 };
 
 /// The process-wide battle mode record; null until created.
