@@ -12,8 +12,11 @@
 #include "platform/base/unicode.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <link.h>
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 #include <map>
 #include <memory>
@@ -25,6 +28,21 @@
 namespace platform {
 
 namespace {
+
+/// The GL driver a GL-capable window loads ("*_dri.so", with the compiler library under it)
+/// is otherwise unloaded with the display's last window and loaded again for the next one.
+/// Pinning it keeps it for the process: no reload per window, and what the driver keeps in
+/// its own globals stays reachable (an unloaded driver's blocks read as leaks).
+void PinGraphicsDrivers() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* name = info->dlpi_name;
+            if (name != nullptr && std::strstr(name, "_dri.so") != nullptr)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
 
 void LogError(const std::string& what) {
     Log(LogLevel::Error, "window (desktop): " + what + ": " + SDL_GetError());
@@ -97,6 +115,7 @@ public:
             LogError("SDL_CreateWindow failed");
             return nullptr;
         }
+        PinGraphicsDrivers();
         const uint32_t id = SDL_GetWindowID(sdl);
         DesktopWindow& window = m_windows[id];
         window.sdl = sdl;
