@@ -53,9 +53,7 @@ bool BuildLayoutRegistry() {
                                uint32_t(source.layoutTextures.size()), source.packageTextures.data(),
                                uint32_t(source.packageTextures.size()), source.instanceLimit) &&
                 built;
-        if (source.id < kLayoutIdCount) {
-            for (uint32_t i = 0; i < 3; ++i) g_entries[source.id].defaultAnimations[i] = source.defaultAnimations[i];
-        }
+        SetLayoutDefaultAnimations(source.id, source.defaultAnimations);
     }
     return built;
 }
@@ -74,6 +72,11 @@ bool RegisterLayout(uint32_t id, const char* const* paneNames, uint32_t paneCoun
     }
     entry.instanceLimit = instanceLimit;
     return true;
+}
+
+void SetLayoutDefaultAnimations(uint32_t id, const int32_t animations[3]) {
+    if (id >= kLayoutIdCount) return;
+    for (uint32_t i = 0; i < 3; ++i) g_entries[id].defaultAnimations[i] = animations[i];
 }
 
 void FreeLayoutRegistry() {

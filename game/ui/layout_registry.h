@@ -48,6 +48,9 @@ bool BuildLayoutRegistry();
 bool RegisterLayout(uint32_t id, const char* const* paneNames, uint32_t paneCount, const char* const* animationNames,
                     uint32_t animationCount, const char* const* layoutTextureNames, uint32_t layoutTextureCount,
                     const char* const* packageTextureNames, uint32_t packageTextureCount, int32_t instanceLimit);
+/// Sets a registered layout's default opening, looping and closing animations (-1 none);
+/// nothing for an id past 1077.
+void SetLayoutDefaultAnimations(uint32_t id, const int32_t animations[3]);
 /// Frees the lists of every entry; every entry is unregistered again.
 void FreeLayoutRegistry();
 /// The entry of a layout id; an empty, unregistered entry for an id past 1077.

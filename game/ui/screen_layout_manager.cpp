@@ -1,21 +1,338 @@
-// The screen-layout manager: variant groups of layout entries and the refresh after a
-// display mode change.
+// The screen-layout manager (screen_layout_manager.h).
 
 #include "game/ui/screen_layout_manager.h"
 
+#include "engine/core/services/core_services.h"
+#include "engine/core/services/lock_object.h"
+#include "engine/core/thread/named_thread.h"
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/model/pane.h"
+#include "engine/scl/system/screen_layout_system.h"
+#include "game/ui/layout_instance.h"
+#include "game/ui/layout_registry.h"
+#include "game/ui/ui_base.h"
 #include "platform/base/log.h"
 
+#include <algorithm>
 #include <string>
 
-namespace {
+using jxgl::scl::CLayout;
+
+namespace screen_layout_manager {
+
 CScreenLayoutManager* g_screenLayoutManager = nullptr;
 const std::deque<SScreenLayoutEntry> kNoEntries;
-} // namespace
+const std::vector<CUILayoutInstance*> kNoInstances;
+
+/// Worker thread stack and priority index.
+constexpr uint32_t kWorkerStack = 0x10000;
+constexpr int32_t kWorkerPriority = 4;
+/// Run-time room every layout object gets beyond its file's own counts.
+constexpr int32_t kExtraTextures = 8;
+constexpr int32_t kExtraPanes = 8;
+
+bool Animated(const CUILayoutInstance* instance) {
+    return instance->IsBound() && instance->active != 0 && instance->enabled != 0 && instance->Layout() != nullptr;
+}
+
+void Warn(const std::string& text) { platform::Log(platform::LogLevel::Warning, "screen layouts: " + text); }
+
+} // namespace screen_layout_manager
+
+CScreenLayoutManager::CScreenLayoutManager() = default;
+
+CScreenLayoutManager::~CScreenLayoutManager() { Shutdown(); }
+
+bool CScreenLayoutManager::Create() {
+    if (screen_layout_manager::g_screenLayoutManager != nullptr) return false;
+    auto* manager = new CScreenLayoutManager();
+    if (!manager->Initialize(kGroupCapacities)) {
+        delete manager;
+        return false;
+    }
+    manager->StartAnimationWorkers();
+    screen_layout_manager::g_screenLayoutManager = manager;
+    return true;
+}
+
+void CScreenLayoutManager::Destroy() {
+    CScreenLayoutManager* manager = screen_layout_manager::g_screenLayoutManager;
+    screen_layout_manager::g_screenLayoutManager = nullptr;
+    delete manager;
+}
+
+bool CScreenLayoutManager::Initialize(const uint32_t capacities[kGroupCount]) {
+    if (m_initialized) return false;
+    m_collected = static_cast<CUILayoutInstance**>(UIAllocate(kMaxAnimatedInstances * sizeof(CUILayoutInstance*)));
+    if (m_collected == nullptr) {
+        // Without the UI heap (tools, early start-up) the array comes from the C++ heap.
+        m_collected = new CUILayoutInstance*[kMaxAnimatedInstances]();
+        m_collectedOwned = true;
+    }
+    // Until workers start (or where a thread cannot be made) a slot runs its step on the UI
+    // thread.
+    for (SWorkerSlot& slot : m_workers) {
+        slot.step = &RunAnimationJobs;
+        slot.stepArgument = this;
+    }
+    for (uint32_t g = 0; g < kGroupCount; ++g) {
+        m_groupCapacity[g] = std::max(capacities[g], 1u);
+        m_groupLists[g].reserve(m_groupCapacity[g]);
+    }
+    m_initialized = true;
+    return true;
+}
+
+uint32_t CScreenLayoutManager::StartAnimationWorkers() {
+    jxgl::CCoreServices* services = jxgl::EngineServices();
+    uint32_t made = 0;
+    for (SWorkerSlot& slot : m_workers) {
+        if (slot.thread != nullptr) {
+            ++made;
+            continue;
+        }
+        slot.ready = 1;
+        slot.step = &RunAnimationJobs;
+        slot.stepArgument = this;
+        if (services == nullptr) continue;
+        if (slot.lock == nullptr) slot.lock = jxgl::CreateLockObject(services);
+        slot.thread = jxgl::CreateNamedThread(services, &jxgl::WorkerSlotLoop, &slot, screen_layout_manager::kWorkerStack,
+                                              screen_layout_manager::kWorkerPriority, 0, "ApplyAnimationJobQueue");
+        if (slot.thread != nullptr) ++made;
+    }
+    m_threadCount = made;
+    return made;
+}
+
+void CScreenLayoutManager::Shutdown() {
+    for (SWorkerSlot& slot : m_workers) {
+        jxgl::StopWorkerThread(slot);
+        if (slot.lock != nullptr) {
+            slot.lock->Release();
+            slot.lock = nullptr;
+        }
+    }
+    m_threadCount = 0;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        for (auto& list : m_groupLists) {
+            list.clear();
+            list.shrink_to_fit();
+        }
+    }
+    for (SLayoutManagerEntry& entry : m_entries) FreePool(entry);
+    if (m_collectedOwned) {
+        delete[] m_collected;
+    } else {
+        UIFree(m_collected);
+    }
+    m_collected = nullptr;
+    m_collectedOwned = false;
+    m_initialized = false;
+}
+
+bool CScreenLayoutManager::AddToGroup(CUILayoutInstance* instance, uint32_t group) {
+    if (instance == nullptr || group >= kGroupCount) return false;
+    {
+        std::lock_guard<std::mutex> guard(m_lock);
+        std::vector<CUILayoutInstance*>& list = m_groupLists[group];
+        if (!m_initialized || list.size() >= m_groupCapacity[group]) {
+            screen_layout_manager::Warn("group " + std::to_string(group) + " is full or missing");
+            return false;
+        }
+        list.push_back(instance);
+    }
+    SortGroup(group);
+    return true;
+}
+
+void CScreenLayoutManager::RemoveFromGroup(CUILayoutInstance* instance, uint32_t group) {
+    if (group >= kGroupCount) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<CUILayoutInstance*>& list = m_groupLists[group];
+    auto it = std::find(list.begin(), list.end(), instance);
+    if (it != list.end()) list.erase(it);
+}
+
+void CScreenLayoutManager::SortGroup(uint32_t group) {
+    if (group >= kGroupCount) return;
+    std::lock_guard<std::mutex> guard(m_lock);
+    std::vector<CUILayoutInstance*>& list = m_groupLists[group];
+    std::sort(list.begin(), list.end(),
+              [](const CUILayoutInstance* a, const CUILayoutInstance* b) { return a->sortKey < b->sortKey; });
+}
+
+const std::vector<CUILayoutInstance*>& CScreenLayoutManager::GroupInstances(uint32_t group) const {
+    return group < kGroupCount ? m_groupLists[group] : screen_layout_manager::kNoInstances;
+}
+
+SLayoutManagerEntry* CScreenLayoutManager::Entry(uint32_t layoutId) {
+    return layoutId < kLayoutCount ? &m_entries[layoutId] : nullptr;
+}
+
+void CScreenLayoutManager::FreePool(SLayoutManagerEntry& entry) {
+    if (entry.pool != nullptr) {
+        for (uint32_t i = 0; i < entry.poolSize; ++i) {
+            if (entry.pool[i] != nullptr) entry.pool[i]->Release();
+        }
+    }
+    delete[] entry.pool;
+    delete[] entry.inUse;
+    entry = SLayoutManagerEntry{};
+}
+
+bool CScreenLayoutManager::RequestLayoutLoad(uint32_t layoutId) {
+    SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr) return false;
+    if ((entry->state & kLayoutEntryLoading) != 0 || entry->pool != nullptr) {
+        entry->unloadDeferred = 0;
+        return true;
+    }
+    const uint8_t* data = nullptr;
+    uint64_t size = 0;
+    if (m_source == nullptr || !m_source->GetLayoutFile(layoutId, &data, &size) || data == nullptr || size == 0) {
+        screen_layout_manager::Warn("layout " + std::to_string(layoutId) + " has no layout file");
+        return false;
+    }
+    jxgl::scl::CScreenLayoutSystem* system = jxgl::scl::CScreenLayoutSystem::Get();
+    if (system == nullptr) {
+        screen_layout_manager::Warn("no screen-layout system to build layout " + std::to_string(layoutId));
+        return false;
+    }
+    const int32_t limit = GetLayoutRegistryEntry(layoutId).instanceLimit;
+    const uint32_t count = limit > 0 ? static_cast<uint32_t>(limit) : 1u;
+    entry->pool = new CLayout*[count]();
+    entry->inUse = new uint8_t[count]();
+    entry->poolSize = count;
+    entry->state = kLayoutEntryLoading;
+    for (uint32_t i = 0; i < count; ++i) {
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, data, 0, size);
+        entry->pool[i] = system->CreateLayout(&stream, 0, size, screen_layout_manager::kExtraTextures,
+                                              screen_layout_manager::kExtraPanes, 0, 0, 0, nullptr, nullptr);
+        if (entry->pool[i] == nullptr) {
+            screen_layout_manager::Warn("layout " + std::to_string(layoutId) + ": object " + std::to_string(i) +
+                                        " could not be built");
+            FreePool(*entry);
+            return false;
+        }
+    }
+    return true;
+}
+
+void CScreenLayoutManager::CompleteLoad(uint32_t layoutId) {
+    SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr || (entry->state & kLayoutEntryLoading) == 0) return;
+    entry->state = (entry->state & ~kLayoutEntryLoading) | kLayoutEntryLoaded;
+}
+
+void CScreenLayoutManager::UnloadLayout(uint32_t layoutId) {
+    SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr || entry->pool == nullptr) return;
+    if (entry->usedCount > 0) {
+        entry->unloadDeferred = 1;
+        return;
+    }
+    FreePool(*entry);
+}
+
+CLayout* CScreenLayoutManager::TakeLayoutObject(uint32_t layoutId) {
+    SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr || entry->pool == nullptr || entry->usedCount >= entry->poolSize) return nullptr;
+    for (uint32_t i = 0; i < entry->poolSize; ++i) {
+        if (entry->inUse[i] != 0) continue;
+        entry->inUse[i] = 1;
+        ++entry->usedCount;
+        entry->unloadDeferred = 0;
+        return entry->pool[i];
+    }
+    return nullptr;
+}
+
+bool CScreenLayoutManager::ReturnLayoutObject(uint32_t layoutId, CLayout* layout) {
+    SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr || entry->pool == nullptr || layout == nullptr) return false;
+    for (uint32_t i = 0; i < entry->poolSize; ++i) {
+        if (entry->pool[i] != layout || entry->inUse[i] == 0) continue;
+        entry->inUse[i] = 0;
+        --entry->usedCount;
+        // The last user gone, the layout unloads (as does one whose unload was deferred).
+        if (entry->usedCount == 0) FreePool(*entry);
+        return true;
+    }
+    return false;
+}
+
+void CScreenLayoutManager::AnimationJob(CUILayoutInstance* instance) { instance->StepOneFrame(); }
+
+void CScreenLayoutManager::RunAnimationJobs(void* argument) {
+    auto* manager = static_cast<CScreenLayoutManager*>(argument);
+    for (;;) {
+        const uint32_t index = manager->m_nextJob.fetch_add(1, std::memory_order_acq_rel);
+        if (index >= manager->m_collectedCount) return;
+        AnimationJob(manager->m_collected[index]);
+    }
+}
+
+void CScreenLayoutManager::UpdateFrame(float dt) {
+    if (!m_initialized) return;
+    // Collect in group order; the 1201st and later instances wait for a later frame.
+    m_collectedCount = 0;
+    for (const auto& list : m_groupLists) {
+        for (CUILayoutInstance* instance : list) {
+            if (!screen_layout_manager::Animated(instance)) continue;
+            if (m_collectedCount >= kMaxAnimatedInstances) break;
+            instance->timeStep = dt;
+            m_collected[m_collectedCount++] = instance;
+        }
+    }
+    m_lastAnimated = m_collectedCount;
+    if (m_collectedCount > 0) {
+        m_nextJob.store(0, std::memory_order_relaxed);
+        // Handing a slot its step goes through the slot's lock, which publishes the
+        // collected array to the worker; waiting for the ready flag (same lock) brings the
+        // worker's writes back.
+        for (SWorkerSlot& slot : m_workers) jxgl::StartWorkerSlotStep(slot);
+        for (SWorkerSlot& slot : m_workers) jxgl::WaitWorkerSlotReady(slot);
+    }
+    m_collectedCount = 0;
+
+    m_group9DrawPosition = m_nextGroup9DrawPosition;
+    bool group9Drawn = false;
+    for (uint32_t g = 0; g < 9; ++g) {
+        DrawGroup(g);
+        if (g == m_group9DrawPosition) {
+            DrawGroup(9);
+            group9Drawn = true;
+        }
+    }
+    if (!group9Drawn) DrawGroup(9);
+}
+
+void CScreenLayoutManager::DrawGroup(uint32_t group) {
+    if (m_drawFunction == nullptr) return;
+    for (CUILayoutInstance* instance : m_groupLists[group]) {
+        if (screen_layout_manager::Animated(instance) && instance->visible != 0) m_drawFunction(m_drawContext, instance);
+    }
+}
+
+void CScreenLayoutManager::RefreshAllLayouts() {
+    for (const auto& list : m_groupLists) {
+        for (CUILayoutInstance* instance : list) {
+            CLayout* layout = instance->IsBound() ? instance->Layout() : nullptr;
+            if (layout == nullptr) continue;
+            for (jxgl::scl::CPane::ListNode* node = layout->Panes().First(); node != layout->Panes().Sentinel();
+                 node = node->next) {
+                if (node->payload != nullptr) node->payload->Relayout();
+            }
+        }
+    }
+}
 
 SScreenLayoutEntry* CScreenLayoutManager::AddEntry(uint32_t group, uint32_t layoutId) {
     if (group >= kVariantGroupCount) {
-        platform::Log(platform::LogLevel::Warning,
-                      "screen layouts: variant group " + std::to_string(group) + " refused (0..9)");
+        screen_layout_manager::Warn("variant group " + std::to_string(group) + " refused (0..9)");
         return nullptr;
     }
     SScreenLayoutEntry& entry = m_groups[group].emplace_back();
@@ -24,7 +341,7 @@ SScreenLayoutEntry* CScreenLayoutManager::AddEntry(uint32_t group, uint32_t layo
 }
 
 const std::deque<SScreenLayoutEntry>& CScreenLayoutManager::Group(uint32_t group) const {
-    return group < kVariantGroupCount ? m_groups[group] : kNoEntries;
+    return group < kVariantGroupCount ? m_groups[group] : screen_layout_manager::kNoEntries;
 }
 
 uint32_t CScreenLayoutManager::RefreshLayouts(uint32_t screenWidth, uint32_t screenHeight) {
@@ -36,8 +353,9 @@ uint32_t CScreenLayoutManager::RefreshLayouts(uint32_t screenWidth, uint32_t scr
             ++visited;
         }
     }
+    RefreshAllLayouts();
     return visited;
 }
 
-CScreenLayoutManager* GetScreenLayoutManager() { return g_screenLayoutManager; }
-void SetScreenLayoutManager(CScreenLayoutManager* manager) { g_screenLayoutManager = manager; }
+CScreenLayoutManager* GetScreenLayoutManager() { return screen_layout_manager::g_screenLayoutManager; }
+void SetScreenLayoutManager(CScreenLayoutManager* manager) { screen_layout_manager::g_screenLayoutManager = manager; }

@@ -1,25 +1,47 @@
 #pragma once
-// CScreenLayoutManager: the layout manager of the game UI. Layouts are kept in ten variant
-// groups, each a list of entries; an entry is live once its layout is loaded and has an
-// instance. After a display mode change the display code calls RefreshLayouts so every
-// live layout adapts to the new screen size.
+// CScreenLayoutManager: the one layout manager of the game UI. Per layout id 0..1077 it keeps
+// the run-time state of the layout (its pool of layout objects, its texture resources, how
+// many objects are handed out, whether it is loading or loaded); it keeps every bound layout
+// instance (CUILayoutInstance) in one of ten ordered draw groups, animates all of them each
+// frame on twelve "ApplyAnimationJobQueue" workers and hands them to the drawing side in
+// group order (group 9 right after group 2 by default).
 //
-//   CScreenLayoutManager manager;
-//   SetScreenLayoutManager(&manager);
-//   SScreenLayoutEntry* e = manager.AddEntry(0, layoutId);
-//   e->instance = std::make_unique<CScreenLayout>();
-//   e->loaded = true;
-//   manager.RefreshLayouts(1920, 1080);
+//   BuildLayoutRegistry();                      // first: pools are sized by instance limits
+//   CScreenLayoutManager::Create();             // publishes GetScreenLayoutManager()
+//   manager->SetLayoutFileSource(&files);       // where layout files come from
+//   manager->SetDrawFunction(&Register, ctx);   // where drawn instances go
+//   ... every frame, after the UI manager's update:
+//   manager->UpdateFrame(dt);
+//   CScreenLayoutManager::Destroy();
 //
-// Main thread only.
+// Layout objects are built from a layout file with the screen-layout system; a layout loads
+// as many objects as the registry's instance limit, and each object is handed to at most one
+// instance at a time (in-use marks). An unload asked while objects are handed out waits
+// until the last one comes back.
+//
+// Threads: groups change under the manager's lock; binding, unbinding and UpdateFrame run on
+// the UI thread; the animation workers touch only the layout of the instance they were given
+// and UpdateFrame waits for all of them before drawing.
+//
+// The older variant-group entries (AddEntry, Group) and RefreshLayouts stay for the display
+// code, which adapts them after a display mode change.
 
+#include "engine/core/thread/worker_slot.h"
 #include "game/ui/screen_layout.h"
 
+#include <atomic>
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <mutex>
+#include <vector>
 
-/// One layout of a variant group.
+namespace jxgl::scl {
+class CLayout;
+}
+class CUILayoutInstance;
+
+/// One layout of a variant group (the display code's adapt list).
 struct SScreenLayoutEntry {
     uint32_t layoutId = 0;
     bool loaded = false;
@@ -28,20 +50,151 @@ struct SScreenLayoutEntry {
     bool IsLive() const { return loaded && instance != nullptr; }
 };
 
+/// Layout entry state bits.
+inline constexpr uint32_t kLayoutEntryLoading = 0x1;
+inline constexpr uint32_t kLayoutEntryLoaded = 0x2;
+
+/// The run-time state of one layout id.
+struct SLayoutManagerEntry {
+    jxgl::scl::CLayout** pool = nullptr;  ///< null while never loaded
+    uint8_t* inUse = nullptr;             ///< one mark per pool object
+    uint32_t poolSize = 0;
+    const void* baseTextures = nullptr;       ///< texture resource of language set 0
+    const void* localizedTextures = nullptr;  ///< texture resource of the current language
+    uint32_t usedCount = 0;                   ///< objects handed out
+    uint32_t state = 0;                       ///< kLayoutEntryLoading, kLayoutEntryLoaded
+    uint8_t unloadDeferred = 0;               ///< an unload waits for the last object back
+};
+
+/// Where layout files come from: the bytes of the layout file of an id, or false when there
+/// is none. The bytes must stay valid while the call that asked for them runs.
+class ILayoutFileSource {
+public:
+    virtual ~ILayoutFileSource() = default;
+    virtual bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) = 0;
+};
+
+/// Called for every drawn instance, in draw order.
+using LayoutDrawFunction = void (*)(void* context, CUILayoutInstance* instance);
+
 class CScreenLayoutManager {
 public:
     static constexpr uint32_t kVariantGroupCount = 10;
+    static constexpr uint32_t kGroupCount = 10;
+    static constexpr uint32_t kLayoutCount = 1078;
+    /// Most instances animated in one frame.
+    static constexpr uint32_t kMaxAnimatedInstances = 1200;
+    static constexpr uint32_t kAnimationWorkers = 12;
+    /// Default group capacities.
+    static constexpr uint32_t kGroupCapacities[kGroupCount] = {25, 1100, 200, 20, 40, 20, 12, 5, 5, 3};
 
-    /// Appends an entry (not yet loaded) to a group; null for a group outside 0..9. The
-    /// entry stays where it is while the manager lives.
+    CScreenLayoutManager();
+    ~CScreenLayoutManager();
+    CScreenLayoutManager(const CScreenLayoutManager&) = delete;
+    CScreenLayoutManager& operator=(const CScreenLayoutManager&) = delete;
+
+    /// Makes, initialises and publishes the manager and starts its workers; false (nothing
+    /// published) when one exists already or the groups cannot be made.
+    static bool Create();
+    /// Shuts the published manager down and destroys it.
+    static void Destroy();
+
+    /// Makes the ten group lists with these capacities (max(value, 1) each); false when
+    /// already initialised.
+    bool Initialize(const uint32_t capacities[kGroupCount]);
+    /// Starts the twelve animation workers; answers how many threads could be made (a
+    /// manager without threads animates on the UI thread).
+    uint32_t StartAnimationWorkers();
+    /// Stops the workers, unloads every layout and frees the groups.
+    void Shutdown();
+
+    // --- groups -------------------------------------------------------------------------
+    /// Appends and sorts; false for a null instance, a group above 9, no group list or a full
+    /// group.
+    bool AddToGroup(CUILayoutInstance* instance, uint32_t group);
+    /// Removes the first occurrence, keeping the order of the rest.
+    void RemoveFromGroup(CUILayoutInstance* instance, uint32_t group);
+    /// Sorts a group by sort key, ascending.
+    void SortGroup(uint32_t group);
+    /// The instances of a group (empty for a group above 9).
+    const std::vector<CUILayoutInstance*>& GroupInstances(uint32_t group) const;
+
+    // --- layout entries -------------------------------------------------------------------
+    /// The entry of a layout id; null past 1077.
+    SLayoutManagerEntry* Entry(uint32_t layoutId);
+    /// Loads the layout unless it is loading or holds a pool: a pool of as many layout
+    /// objects as the registry's instance limit, each built from the id's layout file. The
+    /// entry is then loading until completed. False when there is no file, no screen-layout
+    /// system or an object cannot be built (nothing is kept).
+    bool RequestLayoutLoad(uint32_t layoutId);
+    /// Completes a loading entry: loading cleared, loaded set.
+    void CompleteLoad(uint32_t layoutId);
+    /// Unloads the layout: at once while no object is handed out, else when the last one
+    /// comes back.
+    void UnloadLayout(uint32_t layoutId);
+    /// A free pool object of the entry, marked in use (the used count rises); null when the
+    /// entry has no pool or every object is handed out.
+    jxgl::scl::CLayout* TakeLayoutObject(uint32_t layoutId);
+    /// Gives a pool object back (mark cleared, used count lowered); after the last one the
+    /// layout unloads. False when the object is not a handed-out object of the entry.
+    bool ReturnLayoutObject(uint32_t layoutId, jxgl::scl::CLayout* layout);
+    void SetLayoutFileSource(ILayoutFileSource* source) { m_source = source; }
+
+    // --- the frame --------------------------------------------------------------------------
+    /// Animates every bound, active, enabled instance with a layout (at most 1200, in group
+    /// order) on the workers, waits for them, then draws (see the file comment).
+    void UpdateFrame(float dt);
+    void SetDrawFunction(LayoutDrawFunction function, void* context) {
+        m_drawFunction = function;
+        m_drawContext = context;
+    }
+    /// Group 9 is drawn right after this group from the next frame on (default 2).
+    void SetGroup9DrawPosition(uint32_t group) { m_nextGroup9DrawPosition = group; }
+    /// Asks every pane of every bound instance's layout to lay itself out again.
+    void RefreshAllLayouts();
+    /// Instances animated in the last frame.
+    uint32_t LastAnimatedCount() const { return m_lastAnimated; }
+    /// Animation threads running.
+    uint32_t AnimationThreadCount() const { return m_threadCount; }
+
+    // --- the display code's variant groups ----------------------------------------------
+    /// Appends an entry (not yet loaded) to a group; null for a group outside 0..9.
     SScreenLayoutEntry* AddEntry(uint32_t group, uint32_t layoutId);
-    /// The entries of a group; an empty list for a group outside 0..9.
     const std::deque<SScreenLayoutEntry>& Group(uint32_t group) const;
-    /// Lets every live layout of every group adapt to the screen size; answers how many
-    /// layouts were visited.
+    /// Adapts every live variant entry to the screen size and refreshes every bound
+    /// instance; answers how many variant entries were visited.
     uint32_t RefreshLayouts(uint32_t screenWidth, uint32_t screenHeight);
 
 private:
+    /// The workers' step: runs animation jobs until none is left.
+    static void RunAnimationJobs(void* manager);
+    /// The job: the instance's animations and pane transforms advanced by its time step.
+    static void AnimationJob(CUILayoutInstance* instance);
+    void DrawGroup(uint32_t group);
+    void FreePool(SLayoutManagerEntry& entry);
+
+    std::mutex m_lock;
+    std::vector<CUILayoutInstance*> m_groupLists[kGroupCount];
+    uint32_t m_groupCapacity[kGroupCount] = {};
+    bool m_initialized = false;
+    SLayoutManagerEntry m_entries[kLayoutCount];
+    ILayoutFileSource* m_source = nullptr;
+
+    SWorkerSlot m_workers[kAnimationWorkers];
+    uint32_t m_threadCount = 0;
+    CUILayoutInstance** m_collected = nullptr;  ///< room for 1200
+    bool m_collectedOwned = false;
+    uint32_t m_collectedCount = 0;
+    /// Next job to hand out; workers take jobs by fetch_add, so each job runs exactly once
+    /// (acq_rel: the job's instance was written before the kick, whose lock publishes it).
+    std::atomic<uint32_t> m_nextJob{0};
+    uint32_t m_lastAnimated = 0;
+
+    LayoutDrawFunction m_drawFunction = nullptr;
+    void* m_drawContext = nullptr;
+    uint32_t m_group9DrawPosition = 2;
+    uint32_t m_nextGroup9DrawPosition = 2;
+
     std::deque<SScreenLayoutEntry> m_groups[kVariantGroupCount];
 };
 
