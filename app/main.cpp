@@ -14,9 +14,9 @@
 // the run went. Every path the game defines exits 0, so only the report tells them apart. Every argument that is not a switch of the program is passed on to the game
 // ("+connect_lobby 42").
 
-#include "app/application.h"
-#include "app/process_entry.h"
-#include "app/startup.h"
+#include "app/application/application.h"
+#include "app/application/process_entry.h"
+#include "app/application/startup.h"
 #include "engine/gfx/device/device_params.h"
 #include "engine/sound/sound_library.h"
 #include "platform/gpu/gl_gpu_device.h"

@@ -10,7 +10,7 @@
 // Each item does <work> rounds of an integer hash (0: the bare hand-out cost). Printed at the
 // end: peer time / job-queue time (above 1: the job queue is faster).
 
-#include "app/job_queue.h"
+#include "app/systems/job_queue.h"
 #include "bench/support/bench_support.h"
 #include "engine/core/services/core_services.h"
 

@@ -1,7 +1,7 @@
 // Reads a pack row from arbitrary fix-data bytes, as the content bundle check does for every
 // pack file it finds. Bytes 0..1 pick the pack (0..415); the rest is the file.
 
-#include "app/content_bundle.h"
+#include "app/systems/content_bundle.h"
 #include "engine/file/game/file_reader.h"
 #include "tools/dlc_pack_writer.h"
 

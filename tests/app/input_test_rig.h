@@ -9,13 +9,13 @@
 //   rig.input.QueueKeyEvents(keyboard, {{30, 0x80}});
 //   rig.Frame();                                   // UpdatePlayerPads + MapPadFunctions
 
-#include "app/app_globals.h"
-#include "app/app_settings.h"
-#include "app/application.h"
-#include "app/input_devices.h"
-#include "app/pad_input_manager.h"
-#include "app/pc_timer.h"
-#include "app/registry_settings.h"
+#include "app/shell/app_globals.h"
+#include "app/shell/app_settings.h"
+#include "app/application/application.h"
+#include "app/shell/input_devices.h"
+#include "app/shell/pad_input_manager.h"
+#include "app/shell/pc_timer.h"
+#include "app/shell/registry_settings.h"
 #include "engine/movie/movie_manager.h"
 #include "engine/online/steam_achievements.h"
 #include "platform/base/virtual_clock.h"
