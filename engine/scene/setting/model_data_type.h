@@ -21,6 +21,8 @@
 
 namespace quon {
 
+class CRenderResourceCache;
+
 /// TypeInfo::Resource::JXGL::ModelData.
 inline constexpr std::uint32_t kModelDataResourceTypeHash = 0xF87C8956u;
 
@@ -34,10 +36,18 @@ public:
     void Release(SResourceLoadRequest* request, void* data) override;
     /// The flag word: 1 when model group buffers are off whatever the properties say.
     std::uint32_t GetModelGroupBufferOff() const { return m_modelGroupBufferOff; }
+    /// The cache the draw records take their references on: `cache`, or (null) the current
+    /// renderer's.
+    void SetRenderCache(CRenderResourceCache* cache) { m_cache = cache; }
+    CRenderResourceCache* RenderCache() const;
 
 private:
     std::uint32_t m_modelGroupBufferOff;
+    CRenderResourceCache* m_cache = nullptr;
 };
+
+/// Drops one reference on the resource entry named `hash`; a hash naming no entry is ignored.
+void ReleaseResourceRefByHash(CQuonSystem* system, std::uint32_t hash);
 
 /// "_H1G": the first bytes of a G1H block.
 inline constexpr std::uint32_t kG1HBlockMagic = 0x4731485Fu;

@@ -21,34 +21,37 @@ namespace model_render_set {
 
 constexpr jxgl::SAllocTag kTag{0x3069, 0, nullptr};
 
-const jxgl::MeshGroup* GroupOfKind(const jxgl::MeshGroupTable* table, std::uint32_t kind, std::uint32_t g) {
-    if (table == nullptr || table->firstOfKind[kind] == nullptr || g >= table->countOfKind[kind]) return nullptr;
-    return table->firstOfKind[kind][g];
-}
+/// The distinct piece ids in first-seen order, within room for `capacity`.
+struct SPieceIds {
+    std::uint32_t* ids;
+    std::uint32_t count;
+    std::uint32_t capacity;
+};
 
-/// Draws of meshes [first, last) of a group.
-std::uint64_t Draws(const jxgl::MeshGroup* group, std::uint32_t first, std::uint32_t last) {
-    std::uint64_t n = 0;
-    for (std::uint32_t m = first; group != nullptr && m < last; ++m) n += group->Meshes()[m]->submeshIndexCount;
-    return n;
-}
-
-/// The template of one draw: material hash, node index and parameter set.
-void FillTemplate(DrawItem* item, const jxgl::CModelData* model, const jxgl::Submesh* submesh, std::uint32_t node) {
-    std::memset(item, 0, sizeof *item);
-    const std::uint32_t material = submesh != nullptr ? submesh->words[4] : 0;
-    const std::uint32_t paramSet = submesh != nullptr ? submesh->words[5] : 0;
-    item->shader = reinterpret_cast<RenderValue*>(std::uintptr_t{ModelMaterialNameHash(material)});
-    item->textures = reinterpret_cast<RenderValue*>(std::uintptr_t{node});
-    if (model->materialParams != nullptr && paramSet < model->materialParams->setCount) {
-        item->parameters = reinterpret_cast<RenderValue*>(model->materialParams->Sets()[paramSet]);
+void AddPiece(void* user, std::uint32_t id) {
+    auto* pieces = static_cast<SPieceIds*>(user);
+    for (std::uint32_t i = 0; i < pieces->count; ++i) {
+        if (pieces->ids[i] == id) return;
     }
+    if (pieces->count < pieces->capacity) pieces->ids[pieces->count++] = id;
+}
+
+/// Meshes of a group (the most distinct piece ids it can add).
+std::uint32_t MeshCount(const jxgl::MeshGroup* group) { return group != nullptr ? group->MeshCount() : 0u; }
+
+/// Gives back every reference the set's first `built` records hold, the group buffer, the
+/// model and the shapes, and frees the set.
+void Destroy(ModelRenderSet* set, std::uint32_t built) {
+    for (std::uint32_t i = 0; i < built; ++i) ReleaseModelDrawRecord(set->draw, &set->templates[i]);
+    FreeModelGroupBuffer(&set->groupBuffer);
+    if (set->shapes != nullptr) set->shapes->Release();
+    if (set->model != nullptr) set->model->Release();
+    jxgl::IMemoryAllocator* allocator = set->allocator;
+    set->~ModelRenderSet();
+    allocator->Free(set);
 }
 
 } // namespace model_render_set
-
-using model_render_set::Draws;
-using model_render_set::GroupOfKind;
 
 std::uint32_t ModelMaterialNameHash(std::uint32_t index) {
     char text[24];
@@ -56,71 +59,69 @@ std::uint32_t ModelMaterialNameHash(std::uint32_t index) {
     return TypePathHash(text);
 }
 
-ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAllocator* allocator) {
+ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAllocator* allocator,
+                                    const SModelRenderSetBuild& build) {
     if (model == nullptr) return nullptr;
-    if (allocator == nullptr) {
+    const auto fail = [model]() -> ModelRenderSet* {
         model->Release();
         return nullptr;
-    }
-    const jxgl::MeshGroupTable* groups = model->meshGroups;
-    const std::uint32_t listA = groups != nullptr ? groups->countOfKind[0] : 0;
-    const std::uint32_t listB = groups != nullptr ? groups->countOfKind[1] : 0;
-    const std::uint32_t groupCount = listA > listB ? listA : listB;
-    const std::uint32_t materialCount = model->materials != nullptr ? model->materials->count : 0;
-    std::uint64_t draws = 0;
+    };
+    if (allocator == nullptr || !CheckModelDrawIndices(model) || !CheckMeshTextureIndices(model)) return fail();
+    const std::uint32_t groupCount = ModelGroupCount(model);
+    std::uint64_t draws = 0, pieceRoom = 0;
     for (std::uint32_t g = 0; g < groupCount; ++g) {
-        const jxgl::MeshGroup* a = GroupOfKind(groups, 0, g);
-        const jxgl::MeshGroup* b = GroupOfKind(groups, 1, g);
-        draws += Draws(a, 0, a != nullptr ? a->MeshCount() : 0) + Draws(b, 0, b != nullptr ? b->MeshCount() : 0);
+        const jxgl::MeshGroup* a = ModelMeshGroup(model, 0, g);
+        const jxgl::MeshGroup* b = ModelMeshGroup(model, 1, g);
+        draws += GroupDraws(a, 0, a != nullptr ? a->MeshCount() : 0) + GroupDraws(b, 0, b != nullptr ? b->MeshCount() : 0);
+        pieceRoom += model_render_set::MeshCount(a) + model_render_set::MeshCount(b);
     }
-    if (groupCount > 255 || materialCount > 255 || draws > 0xFFFF) {
-        model->Release();
-        return nullptr;
-    }
-    const std::size_t bytes = sizeof(ModelRenderSet) + sizeof(DrawItem) * draws + 4u * materialCount + 12u * groupCount;
-    void* block = allocator->AllocateAligned(bytes, 16, model_render_set::kTag);
-    if (block == nullptr) {
-        model->Release();
-        return nullptr;
-    }
+    if (groupCount > 255 || draws > 0xFFFF || pieceRoom > 0xFFFFFF) return fail();
+    const std::size_t bytes = sizeof(ModelRenderSet) + sizeof(DrawItem) * draws + 4u * pieceRoom + 12u * groupCount;
+    void* block = allocator->AllocateAlignedZeroed(bytes, 16, model_render_set::kTag);
+    if (block == nullptr) return fail();
     auto* set = new (block) ModelRenderSet();
     auto* templates = reinterpret_cast<DrawItem*>(set + 1);
-    auto* hashes = reinterpret_cast<std::uint32_t*>(templates + draws);
-    auto* runs = hashes + materialCount;
+    auto* ids = reinterpret_cast<std::uint32_t*>(templates + draws);
+    auto* runs = ids + pieceRoom;
     set->model = model;
     set->allocator = allocator;
     set->templates = templates;
-    set->materialHashes = hashes;
+    set->materialHashes = ids;
     set->groupRuns = runs;
     set->groupCount = static_cast<std::uint8_t>(groupCount);
-    set->materialCount = static_cast<std::uint8_t>(materialCount);
     set->drawItemCount = static_cast<std::uint16_t>(draws);
-    for (std::uint32_t m = 0; m < materialCount; ++m) hashes[m] = ModelMaterialNameHash(m);
+    set->draw = build.draw;
     for (int k = 0; k < 3; ++k) {
         set->halfExtent[k] = std::fabs(model->boundsMax[k] - model->boundsMin[k]) * 0.5f;
         set->centre[k] = (model->boundsMin[k] + model->boundsMax[k]) * 0.5f;
     }
-    const jxgl::SubmeshTable* submeshes = model->submeshes;
-    std::uint32_t next = 0;
     for (std::uint32_t g = 0; g < groupCount; ++g) {
-        const jxgl::MeshGroup* a = GroupOfKind(groups, 0, g);
-        const jxgl::MeshGroup* b = GroupOfKind(groups, 1, g);
+        const jxgl::MeshGroup* a = ModelMeshGroup(model, 0, g);
+        const jxgl::MeshGroup* b = ModelMeshGroup(model, 1, g);
         const std::uint32_t partA = a != nullptr ? a->meshCountA : 0;
-        runs[3 * g] = static_cast<std::uint32_t>(Draws(a, 0, partA));
-        runs[3 * g + 1] = static_cast<std::uint32_t>(Draws(a, partA, a != nullptr ? a->MeshCount() : 0));
-        runs[3 * g + 2] = static_cast<std::uint32_t>(Draws(b, 0, b != nullptr ? b->MeshCount() : 0));
-        for (const jxgl::MeshGroup* group : {a, b}) {
-            for (std::uint32_t m = 0; group != nullptr && m < group->MeshCount(); ++m) {
-                const jxgl::Mesh* mesh = group->Meshes()[m];
-                for (std::uint32_t d = 0; d < mesh->submeshIndexCount; ++d) {
-                    const std::uint32_t index = mesh->submeshIndices[d];
-                    const jxgl::Submesh* submesh =
-                        submeshes != nullptr && index < submeshes->count ? submeshes->Submeshes()[index] : nullptr;
-                    model_render_set::FillTemplate(&templates[next], model, submesh, next);
-                    ++next;
-                }
-            }
+        runs[3 * g] = static_cast<std::uint32_t>(GroupDraws(a, 0, partA));
+        runs[3 * g + 1] = static_cast<std::uint32_t>(GroupDraws(a, partA, a != nullptr ? a->MeshCount() : 0));
+        runs[3 * g + 2] = static_cast<std::uint32_t>(GroupDraws(b, 0, b != nullptr ? b->MeshCount() : 0));
+    }
+    // Group g's records follow every record of the groups before it.
+    model_render_set::SPieceIds pieces{ids, 0, static_cast<std::uint32_t>(pieceRoom)};
+    std::uint32_t running = 0;
+    for (std::uint32_t g = 0; g < groupCount; ++g) {
+        if (!BuildGroupDrawRecords(set->draw, model, g, SGroupDrawOptions{}, templates, &running, &model_render_set::AddPiece,
+                                   &pieces)) {
+            model_render_set::Destroy(set, set->drawItemCount);  // records not reached are all null
+            return nullptr;
         }
+    }
+    // The piece id count is kept in a byte; more ids than that cannot be told apart.
+    if (pieces.count > 255) {
+        model_render_set::Destroy(set, running);
+        return nullptr;
+    }
+    set->materialCount = static_cast<std::uint8_t>(pieces.count);
+    if (build.keptCopies != nullptr && !BuildModelGroupBuffer(&set->groupBuffer, model, *build.keptCopies, allocator)) {
+        model_render_set::Destroy(set, running);
+        return nullptr;
     }
     return set;
 }
@@ -132,12 +133,7 @@ ModelRenderSet* LoadModelRenderSet(jxgl::IInputStream* stream, jxgl::CGraphicsDe
 }
 
 void DestroyModelRenderSet(ModelRenderSet* set) {
-    if (set == nullptr) return;
-    if (set->shapes != nullptr) set->shapes->Release();
-    if (set->model != nullptr) set->model->Release();
-    jxgl::IMemoryAllocator* allocator = set->allocator;
-    set->~ModelRenderSet();
-    allocator->Free(set);
+    if (set != nullptr) model_render_set::Destroy(set, set->drawItemCount);
 }
 
 } // namespace quon

@@ -1,20 +1,23 @@
 #pragma once
 // quon::ModelRenderSet: the loaded object of a model data resource. It keeps the model
-// (`jxgl::CModelData`) and lays out what every displayset drawing the model copies: one
-// draw-item template per draw of the model, grouped by level (one group per mesh group index)
-// and, inside a group, in three runs (the two parts of the first mesh-group list, then the
-// second list's group); the material name hashes; the bounds as half extents and centre.
+// (`jxgl::CModelData`) and lays out what every displayset drawing the model copies: one draw
+// record per draw of the model (model_draw_records.h), grouped by level (one group per mesh
+// group index) and, inside a group, in three runs (the two parts of the first mesh-group list,
+// then the second list's group); the distinct piece ids (mesh name hashes); the bounds as
+// half extents and centre; on request the model group buffer.
 //
 //   quon::ModelRenderSet* set = quon::LoadModelRenderSet(&stream, device, allocator, nullptr);
 //   const std::uint32_t* runs = set->groupRuns;      // (a, b, c) per group, counts
-//   quon::DestroyModelRenderSet(set);                 // releases the model
+//   quon::DestroyModelRenderSet(set);                 // releases the records and the model
 //
-// A template holds, in the entries the displayset's set-up overwrites: in `shader` the
-// material's name hash, in `textures` the draw's node index (its position among the
-// templates), in `parameters` the material's parameter set (or null). The other entries stay
-// empty until the drawing code of the model resource fills them.
+// A record holds, in the entries the displayset's set-up overwrites: in `shader` the piece id
+// (found again in `materialHashes`), in `textures` the draw's submesh index, in `parameters`
+// the material's parameter set (or null). The other entries are references on the render
+// resource cache the set was built with, released with the set.
 
 #include "engine/scene/display/draw_item.h"
+#include "engine/scene/resource/model_draw_records.h"
+#include "engine/scene/resource/model_group_buffer.h"
 
 #include <cstdint>
 
@@ -28,6 +31,8 @@ class ShapeSet;
 }
 
 namespace quon {
+
+class CModelBufferFactory;
 
 struct ModelRenderSet {
     jxgl::CModelData* model = nullptr;                ///< one reference
@@ -44,6 +49,15 @@ struct ModelRenderSet {
     std::int32_t shadowCasterAlphaThreshold = -1;     ///< below 0: each draw's shader value
     jxgl::ShapeSet* shapes = nullptr;                 ///< the file's G1H block bound to the model, or null
     jxgl::IMemoryAllocator* allocator = nullptr;      ///< holds the set and its arrays
+    SModelDrawContext draw;                           ///< the cache the records hold references on
+    SModelGroupBuffer groupBuffer;                    ///< cleared when not built
+};
+
+/// How BuildModelRenderSet builds: the cache and alpha threshold of the records, and the
+/// factory whose kept copies give the model group buffer (null: no group buffer).
+struct SModelRenderSetBuild {
+    SModelDrawContext draw;
+    const CModelBufferFactory* keptCopies = nullptr;
 };
 
 /// One entry of a parts-model group bind table: the node ids (bytes) it lists and its value.
@@ -63,17 +77,20 @@ struct SSdfSource {
     void* const* volumes = nullptr;
 };
 
-/// The name hash the render set gives material `index` (the key of shader bind tables).
+/// The name hash "Material<index>" (a stand-in piece id for hand-made sets).
 std::uint32_t ModelMaterialNameHash(std::uint32_t index);
 
 /// Lays out the render set of `model`, taking over the caller's reference on it (released on
 /// failure too). Null when the model's tables exceed the set's counts (255 groups, 255
-/// materials, 65535 draws) or memory is short.
-ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAllocator* allocator);
+/// piece ids, 65535 draws), a table index of a draw lies past its table, a type-1 mesh's
+/// texture index names nothing, or memory (the cache's included) is short.
+ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAllocator* allocator,
+                                    const SModelRenderSetBuild& build = {});
 /// LoadModelData from the stream, then BuildModelRenderSet; null when either fails.
 ModelRenderSet* LoadModelRenderSet(jxgl::IInputStream* stream, jxgl::CGraphicsDevice* graphicsContext,
                                    jxgl::IMemoryAllocator* allocator, jxgl::IModelLoadCallbacks* callbacks);
-/// Releases the model and the shapes and frees the set (null is ignored).
+/// Releases the records, the group buffer, the model and the shapes and frees the set (null
+/// is ignored).
 void DestroyModelRenderSet(ModelRenderSet* set);
 
 } // namespace quon
