@@ -26,11 +26,14 @@ namespace quon {
 
 class CQuonSystem;
 struct CObjectRecord;
+struct ModelPose;
 
 namespace impl_jxgl {
 
 class CModelPlaceable;
 
+/// Bit of `renderFlags`: the model's boxes include its additional models.
+inline constexpr std::uint32_t kRenderFlagBoundsWithAdditional = 0x10u;
 /// The smallest half extent of a model box (100 x the single-precision epsilon).
 inline constexpr float kModelBoundsEpsilon = 1.1920929e-05f;
 
@@ -49,8 +52,28 @@ bool ScaledDisplaysetBounds(CObjectRecord* displayset, const Vector4& scale, Vec
 /// position when the displayset has no box).
 void BoxFromDisplayset(CObjectRecord* displayset, const Vector4& position, const Quaternion& rotation,
                        const Vector4& scale, jxgl::Obb* out);
-/// The oriented world box of the model's displayset at the model's world transform.
+/// The oriented world box of the model's displayset at the model's world transform; with
+/// kRenderFlagBoundsWithAdditional the unrotated box around it and every additional model's.
 void ComputeWorldBox(CModelPlaceable* model, jxgl::Obb* out);
+/// The local box (GetLocalBounds): the displayset's box scaled by the world scale; with
+/// kRenderFlagBoundsWithAdditional merged with every additional model's (one failing fails).
+bool ModelLocalBounds(CModelPlaceable* model, CQuonSystem* system, Vector4* min, Vector4* max);
+/// The world box of node `node` for one model: < -1 the model's box; -1 the base box merged
+/// with the pose's box from joint 0; a node: the box of its joint's subtree. A box no wider
+/// than the epsilon on every axis gives the base box widened to the epsilon where flat.
+bool ComputeNodeBounds(CModelPlaceable* model, CQuonSystem* system, Vector4* min, Vector4* max, std::int32_t node);
+/// GetWorldBounds: ComputeNodeBounds, with kRenderFlagBoundsWithAdditional merged with every
+/// additional model's world bounds of the same node (one failing fails).
+bool ModelWorldBounds(CModelPlaceable* model, CQuonSystem* system, Vector4* min, Vector4* max, std::int32_t node);
+/// The axis-aligned box of the current world positions of `joint` and every joint below it;
+/// false outside the pose.
+bool JointSubtreeBounds(const ModelPose* pose, std::int32_t joint, Vector4* min, Vector4* max);
+/// The box around the model's effect attachments (`additionalRegisteredObjects` of the exact
+/// effect type): each effect's local box moved (not turned) to its position placed by the
+/// model's world matrix; false when no effect has a box.
+bool GetEffectAttachmentBounds(CModelPlaceable* model, CQuonSystem* system, Vector4* min, Vector4* max);
+/// Whether one of `additionalRegisteredObjects` is of the exact effect type.
+bool HasEffectAttachment(CModelPlaceable* model);
 /// The animated world box: the model resource's bounds (the displayset's box without one)
 /// scaled, turned and moved by the model's world transform, half extents at least the
 /// epsilon.

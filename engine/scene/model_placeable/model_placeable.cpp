@@ -224,36 +224,12 @@ bool CModelPlaceable::ForwardDestructionSettings(CQuonSystem* system, const SDis
     return ForwardDisplayProxySetting(this, system, setting);
 }
 
-bool CModelPlaceable::GetLocalBounds(CQuonSystem*, Vector4* min, Vector4* max) {
-    const Vector4 scale{worldScale[0], worldScale[1], worldScale[2], 0.0f};
-    return ScaledDisplaysetBounds(displaysetRecord, scale, min, max);
+bool CModelPlaceable::GetLocalBounds(CQuonSystem* system, Vector4* min, Vector4* max) {
+    return ModelLocalBounds(this, system, min, max);
 }
 
 bool CModelPlaceable::GetWorldBounds(CQuonSystem* system, Vector4* min, Vector4* max, std::int32_t node) {
-    if (node < -1) {
-        jxgl::Obb box;
-        if ((renderFlags & kRenderFlagRigid) != 0) {
-            ComputeWorldBox(this, &box);
-        } else {
-            ComputeWorldBounds(this, system, &box);
-        }
-        const jxgl::Aabb bounds = jxgl::ObbComputeAabb(box);
-        *min = Vector4{bounds.min.x, bounds.min.y, bounds.min.z, 1.0f};
-        *max = Vector4{bounds.max.x, bounds.max.y, bounds.max.z, 1.0f};
-        return true;
-    }
-    if (node >= 0) {
-        NodeTransform unused;
-        if (!GetNodeWorldTransform(this, node, &unused)) return false;
-    }
-    // Without joint bounds a node answers the model's own box, widened where it is flat.
-    if (!IPlaceable::GetWorldBounds(system, min, max, -1)) return false;
-    float* low = &min->x;
-    float* high = &max->x;
-    for (int k = 0; k < 3; ++k) {
-        if (high[k] - low[k] <= kModelBoundsEpsilon) high[k] = low[k] + kModelBoundsEpsilon;
-    }
-    return true;
+    return ModelWorldBounds(this, system, min, max, node);
 }
 
 bool CModelPlaceable::GetNodeSRT(std::int32_t node, PlaceableSRT* out, std::uint32_t) {

@@ -1,13 +1,14 @@
 // The model's boxes and node queries: the displayset box scaled and never flat, the world
 // box placed at the model, node and joint transforms read from the pose through the
 // skeleton's node table (missing nodes refused), the ray and frustum tests, and world bounds
-// by node.
+// by node: joint subtrees, the model's additional models, and the box of its effects.
 
 #include "engine/physics/geometry/frustum.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/model_bounds.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/placeable/empty_object.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>
@@ -58,7 +59,8 @@ TEST_F(ModelBounds, TheWorldBoxSitsAtTheModel) {
     ComputeWorldBox(m, &obb);
     EXPECT_FLOAT_EQ(obb.centre.x, 10.0f);
     quon::Vector4 min, max;
-    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, -2));
+    EXPECT_FALSE(m->GetWorldBounds(system, &min, &max, -2)) << "no pose: the placeable's own answer";
+    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, -1));
     EXPECT_FLOAT_EQ(min.x, 8.0f);
     EXPECT_FLOAT_EQ(max.y, 4.0f);
     box->hasBox = false;
@@ -128,6 +130,111 @@ TEST_F(ModelBounds, RaysAndFrustaTestTheBox) {
     CModelPlaceable* rigid = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U8("Flag", 1)));
     ray.start = quon::Vector4{0, 0, -10, 1};
     EXPECT_TRUE(rigid->IsHitRay(system, &hit, 0, ray, 0, nullptr));
+}
+
+// Effects at (-300, -300, -300) with the empty object's box of +-100.
+struct EffectKind : test::TestType {
+    EffectKind() : test::TestType("WorldPQ", quon::kEffectWorldPQTypeHash, {quon::kPlaceableTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        const float position[3] = {-300, -300, -300}, rotation[4] = {0, 0, 0, 1}, scale[3] = {1, 1, 1};
+        record->instance = static_cast<quon::IPlaceable*>(new quon::CEmptyObject(position, rotation, scale));
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override {
+        delete static_cast<quon::CEmptyObject*>(static_cast<quon::IPlaceable*>(record->instance));
+        record->instance = nullptr;
+    }
+};
+
+// The kinds outlive the fixture's system.
+struct EffectKinds {
+    EffectKind effectKind;
+};
+
+class ModelBoxes : public testing::Test, protected EffectKinds, public ModelFixture {
+protected:
+    CModelPlaceable* Make(Values values) {
+        if (named.empty()) Named(displayset, 0x100);
+        return Model(Create(values.U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1})));
+    }
+};
+
+TEST_F(ModelBoxes, NodeBoxesCoverTheJointSubtreeAndTheWholeModelAddsJointZero) {
+    CModelPlaceable* m = Make(Values().F32("WorldPosition", {0, 0, 7}));
+    Skeleton skeleton;
+    skeleton.header.jointCount = 3;
+    skeleton.header.indexCountA = 3;
+    skeleton.nodes[0] = 0;
+    skeleton.nodes[1] = 2;
+    std::vector<quon::VectorSRT> joints(3);
+    const std::int32_t parents[3] = {-1, 0, 1};
+    for (int j = 0; j < 3; ++j) std::memcpy(&joints[j].scale.w, &parents[j], 4);
+    joints[1].position = quon::Vector4{0, 3, 0, 1};
+    joints[2].position = quon::Vector4{2, 0, 0, 1};
+    m->pose = CreateModelPose(m->allocator, joints.data(), 3, 0);
+    m->pose->owner = m;
+    m->pose->skeleton = reinterpret_cast<const std::int16_t*>(&skeleton.header);
+    EvaluatePose(m->pose, true, true);
+    quon::Vector4 min, max;
+    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, 0));
+    EXPECT_FLOAT_EQ(min.x, 0.0f);
+    EXPECT_FLOAT_EQ(max.x, 2.0f);
+    EXPECT_FLOAT_EQ(max.y, 3.0f);
+    EXPECT_FLOAT_EQ(max.z - min.z, 0.0f) << "joint 0's subtree is wide on x and y";
+    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, 1));
+    EXPECT_FLOAT_EQ(max.z - min.z, 2.0f) << "a single joint collapses: the base box";
+    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, -1));
+    EXPECT_FLOAT_EQ(min.x, -1.0f);
+    EXPECT_FLOAT_EQ(max.x, 2.0f) << "merged with the joints";
+    EXPECT_FLOAT_EQ(max.y, 3.0f);
+    m->pose->skeleton = nullptr;
+}
+
+TEST_F(ModelBoxes, AdditionalModelsWidenTheBoxesWhenAsked) {
+    CModelPlaceable* m = Make(Values());
+    CModelPlaceable* child = Make(Values().F32("WorldPosition", {10, 0, 0}).F32("WorldScale", {3, 3, 3}));
+    CObjectRecord* slots[1] = {created.back()};
+    m->additionalModels = slots;
+    m->additionalModelCount = 1;
+    quon::Vector4 min, max;
+    jxgl::Obb obb;
+    ASSERT_TRUE(m->GetLocalBounds(system, &min, &max));
+    EXPECT_FLOAT_EQ(max.x, 1.0f) << "flag clear: the model alone";
+    m->renderFlags |= kRenderFlagBoundsWithAdditional;
+    ASSERT_TRUE(m->GetLocalBounds(system, &min, &max));
+    EXPECT_FLOAT_EQ(max.x, 3.0f);
+    ComputeWorldBox(m, &obb);
+    EXPECT_FLOAT_EQ(obb.centre.x, 6.0f) << "from -1 to 13";
+    EXPECT_FLOAT_EQ(obb.halfExtents.x, 7.0f);
+    EXPECT_FLOAT_EQ(obb.halfExtents.y, 3.0f);
+    ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, -1));
+    EXPECT_FLOAT_EQ(max.x, 13.0f);
+    child->renderFlags |= kRenderFlagBoundsWithAdditional;
+    static_cast<model_placeable_fixture::BoxDisplayset*>(static_cast<quon::DisplaysetInstance*>(
+        child->displaysetRecord->instance))->hasBox = false;
+    EXPECT_FALSE(m->GetLocalBounds(system, &min, &max)) << "a failing additional model fails the call";
+    m->additionalModels = nullptr;
+    m->additionalModelCount = 0;
+}
+
+TEST_F(ModelBoxes, EffectAttachmentsGiveABoxMovedToTheirPlaces) {
+    CModelPlaceable* m = Make(Values());
+    quon::Vector4 min, max;
+    EXPECT_FALSE(GetEffectAttachmentBounds(m, system, &min, &max));
+    CObjectRecord* effect = Named(effectKind, 0x300);
+    CObjectRecord* other = Named(placeableChild, 0x301);
+    CObjectRecord* slots[2] = {other, effect};
+    m->additionalRegisteredObjects = slots;
+    m->additionalRegisteredCount = 1;
+    EXPECT_FALSE(HasEffectAttachment(m));
+    EXPECT_FALSE(GetEffectAttachmentBounds(m, system, &min, &max)) << "no effect";
+    m->additionalRegisteredCount = 2;
+    EXPECT_TRUE(HasEffectAttachment(m));
+    ASSERT_TRUE(GetEffectAttachmentBounds(m, system, &min, &max));
+    EXPECT_FLOAT_EQ(min.x, -400.0f);
+    EXPECT_FLOAT_EQ(max.y, -200.0f) << "all at negative coordinates: a negative max";
+    m->additionalRegisteredObjects = nullptr;
+    m->additionalRegisteredCount = 0;
 }
 
 } // namespace model_bounds_test
