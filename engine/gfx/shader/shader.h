@@ -366,6 +366,17 @@ public:
     uint32_t passesFinished = 0;              ///< passes ended (each a draw)
     std::vector<STextureSlot*> gbufferSlots;  ///< the G-buffer textures last handed over
 
+    // What a 3D shader kind's binding gives the shader (engine/gfx/shader/kinds).
+    /// The render-state control block: 16 bytes from the kind object's allocator, words 0 and 1
+    /// written by the binding; given back by the kind's destroy. Null: no block.
+    uint32_t* renderStateControlBlock = nullptr;
+    uint32_t renderStateControlBlockSize = 0;
+    /// Three byte flags the grass kinds set (SetShaderFlagBytes).
+    uint8_t flagBytes[3] = {};
+    /// Where a class keeps the renderer's shared ambient parameter object (a counted
+    /// reference), or null for classes without one.
+    virtual CResource** AmbientParameterSlot() { return nullptr; }
+
 private:
     bool CreateBinding(uint32_t stage, uint32_t index);
     bool CheckProfiles() const;

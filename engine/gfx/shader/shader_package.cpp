@@ -294,6 +294,14 @@ uint32_t CShaderPackage::ProgramCount(uint32_t stage) const {
     return stage < kStageCount ? Word(kStageCountWords[stage]) : 0;
 }
 
+uint32_t CShaderPackage::FlagWord() const {
+    const uint64_t at = uint64_t{Word(w::kGeometryProfile)} + 48;
+    if (at + 4 > m_imageSize) return 0;
+    uint32_t word = 0;
+    std::memcpy(&word, Image() + at, 4);
+    return word;
+}
+
 const char* CShaderPackage::Name() const {
     const uint32_t offset = Word(w::kNameOffset);
     if (offset != 0) return Text(offset);

@@ -171,6 +171,10 @@ public:
     const char* Name() const;
     /// The program count of stage `stage` (vertex, pixel, hull, domain, geometry, compute).
     uint32_t ProgramCount(uint32_t stage) const;
+    /// The package flag word the write-depth kinds read: the image word at byte o + 48, o
+    /// being header word 192 (the geometry profile code in this layout); 0 when that word
+    /// lies outside the image.
+    uint32_t FlagWord() const;
 
     // --- selection keys and variants -----------------------------------------------------
     /// The entry of a key table chosen for `key` (-1 for an empty table); `exact` (when not

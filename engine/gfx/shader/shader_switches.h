@@ -31,4 +31,21 @@ void SetNoiseParametersLayered(CShader* shader, const float (&block)[6][4]);
 /// Ends the shader's pass: the draw is recorded here.
 void FinishPass(CShader* shader);
 
+/// Static switch `index` of the shader's switch block: word `index` of the requested
+/// technique block. Set to `value` when the block holds that word and the value differs; the
+/// change marks the variant dirty (the next commit selects the technique again). False when
+/// the shader has no such switch.
+bool SetStaticSwitch(CShader* shader, uint32_t index, int32_t value);
+/// The value of static switch `index`, or 0 when the shader has no such switch.
+int32_t GetStaticSwitch(const CShader* shader, uint32_t index);
+/// The three byte flags, each written only when different.
+void SetShaderFlagBytes(CShader* shader, uint8_t a, uint8_t b, uint8_t c);
+/// The tree wind rows: "vWndDir" = direction, "fWndScale" = sqrt(strength * scale * 0.01) *
+/// 0.1, "fWndPhase" = phase, "fAllWndScl" = scale (rows the shader lacks are skipped; a row
+/// is marked dirty only when its value changes).
+void SetTreeWindConstants(CShader* shader, const float (&direction)[3], float strength, float phase, float scale);
+/// The default material rows: "vDifScl", "vSpcScl" and "vAmbScl" to (1, 1, 1, 1) where the
+/// shader has them.
+void SetShaderMaterialDefaults(CShader* shader);
+
 } // namespace jxgl

@@ -74,12 +74,46 @@ IRONVALE_SHADER_CLASS(CFurShader, CShader, shader_metadata::Fur());
 IRONVALE_SHADER_CLASS(CStaticIlluminationShader, CShader, shader_metadata::StaticIllumination());
 IRONVALE_SHADER_CLASS(CNDFShader, CShader, shader_metadata::Ndf());
 IRONVALE_SHADER_CLASS(CHairShader, CShader, shader_metadata::Hair());
-IRONVALE_SHADER_CLASS(CCurvatureSkinShader, CShader, shader_metadata::CurvatureSkin());
+/// The curvature skin shader keeps the look-up texture object its kind bound (an opaque
+/// object-system record holding one reference and one user, given back by the kind's destroy).
+class CCurvatureSkinShader : public CShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::CurvatureSkin(); }
+    void* curvatureTexture = nullptr;
+};
 IRONVALE_SHADER_CLASS(CGenerateFilteredMipMapShader, CShader, shader_metadata::GenerateFilteredMipMap());
-IRONVALE_SHADER_CLASS(CBlurPaneShader, CShader, shader_metadata::BlurPane());
+/// What the four pane shader classes share, module-wide: the system and the device their
+/// set-up names, the cached work-target size and the picture pane's three 512 by 512 work
+/// textures. Written during kind set-up; no lock guards it.
+struct SPaneShaderShared {
+    void* system = nullptr;
+    CGraphicsDevice* device = nullptr;
+    int32_t workTargetSize[2] = {};
+    CTexture* workTextures[3] = {};
+};
+SPaneShaderShared& PaneShaderShared();
+/// Creates the three work textures on `device` (one mip level each) where they are missing;
+/// when one fails, those made here are released and the answer is false.
+bool CreatePaneWorkTextures(CGraphicsDevice* device);
+/// Releases and forgets the work textures.
+void ReleasePaneWorkTextures();
+
+/// A pane shader with a resource binding table of its own (a counted reference, or null).
+template <const ParameterDescriptor* (*Metadata)()>
+class TPaneShaderWithTable : public CShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return Metadata(); }
+    ~TPaneShaderWithTable() override { ReleaseBindingTable(); }
+    void ReleaseBindingTable() {
+        if (bindingTable != nullptr) bindingTable->Release();
+        bindingTable = nullptr;
+    }
+    CBindingTable* bindingTable = nullptr;
+};
+class CBlurPaneShader : public TPaneShaderWithTable<&shader_metadata::BlurPane> {};
+class CRadialBlurPaneShader : public TPaneShaderWithTable<&shader_metadata::RadialBlurPane> {};
 IRONVALE_SHADER_CLASS(CPicturePaneShader, CShader, shader_metadata::PicturePane());
 IRONVALE_SHADER_CLASS(CEffDistPaneShader, CShader, shader_metadata::EffDistPane());
-IRONVALE_SHADER_CLASS(CRadialBlurPaneShader, CShader, shader_metadata::RadialBlurPane());
 IRONVALE_SHADER_CLASS(CNearZShader, CShader, IRONVALE_NO_METADATA);
 IRONVALE_SHADER_CLASS(CConstantNoWriteZShader, CShader, IRONVALE_NO_METADATA);
 IRONVALE_SHADER_CLASS(CLandConstantColorShader, CShader, IRONVALE_NO_METADATA);
@@ -95,7 +129,13 @@ IRONVALE_SHADER_CLASS(CSnowDeformShader, CShader, shader_metadata::SnowDeform())
 IRONVALE_SHADER_CLASS(CFluidSSShader, CShader, shader_metadata::FluidSS());
 IRONVALE_SHADER_CLASS(CPBParticleManipulatorShader, CShader, shader_metadata::PBParticleManipulator());
 IRONVALE_SHADER_CLASS(COutlineShader, CShader, shader_metadata::Outline());
-IRONVALE_SHADER_CLASS(CWriteDepthShader, CShader, shader_metadata::WriteDepth());
+/// The write-depth shader derives static switch 0 from its effect's state while
+/// `trackSwitch0` is set (from construction; the "WriteDepth" kind clears it).
+class CWriteDepthShader : public CShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::WriteDepth(); }
+    bool trackSwitch0 = true;
+};
 
 /// The water classes answer one question more than the base.
 class CWaterShader : public CShader {
@@ -139,6 +179,12 @@ public:
     }
     static constexpr uint32_t kAmbientMaps = 8;
 
+    /// Gives the shared ambient parameter object back.
+    ~CPhysicallyBasedShaderBase() override {
+        if (ambientParameters != nullptr) ambientParameters->Release();
+    }
+    CResource** AmbientParameterSlot() override { return &ambientParameters; }
+
     /// Usages 6 and 27: ambient specular map 0 with weight 1; 26: the ambient texture; others
     /// go to the class's own handler.
     void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
@@ -179,6 +225,8 @@ public:
     float ambientParameter[4] = {};
     float weights[kAmbientMaps] = {};
     bool weightsChanged = false;
+    /// The renderer's shared ambient parameter object (a counted reference), or null.
+    CResource* ambientParameters = nullptr;
 };
 /// The second physically based generation over class T: three ambient textures (usages 26,
 /// 27 and 54).
