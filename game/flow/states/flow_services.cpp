@@ -1,0 +1,129 @@
+// What the game flow's states use of the systems around them (flow_services.h).
+
+#include "game/flow/states/flow_services.h"
+
+#include "engine/file/game/back_read_queue.h"
+#include "game/data/table/excel_data.h"
+#include "game/data/table/excel_data_manager.h"
+#include "game/shared/game_text.h"
+
+namespace flow_services {
+SFlowProgress g_progress;
+CFlowSaveManager g_saves;
+SFlowHooks g_hooks;
+
+constexpr int32_t kContentTable = 48;
+constexpr uint32_t kContentRowSize = 36;
+constexpr uint32_t kContentBits = 416;
+} // namespace flow_services
+
+SFlowProgress& FlowProgress() { return flow_services::g_progress; }
+CFlowSaveManager& FlowSaveManager() { return flow_services::g_saves; }
+SFlowHooks& FlowHooks() { return flow_services::g_hooks; }
+
+bool CFlowSaveManager::StartRequest(int32_t kind, int32_t slot) {
+    if (busy != 0 || kind < 0 || kind > kLoadKeyBindings) return false;
+    if (kind == kSaveCurrent || kind == kLoadCurrent) slot = currentSlot;
+    const bool carryOver = (kind == kReadCarryOverHeader || kind == kLoadCarryOver) && slot == 0;
+    if (!carryOver && (slot < 0 || slot > 4)) return false;
+    busy = 1;
+    ++requests;
+    m_kind = kind;
+    m_slot = slot;
+    m_header = SFlowSlotSummary{};
+    m_header.exists = 0;
+    switch (kind) {
+    case kSave:
+    case kSaveCurrent:
+        m_result = backend.save != nullptr && backend.save(slot);
+        break;
+    case kLoadKeyBindings:
+        m_result = backend.loadKeyBindings != nullptr && backend.loadKeyBindings();
+        break;
+    case kReadHeader:
+    case kReadCarryOverHeader:
+        m_result = backend.readHeader != nullptr && backend.readHeader(slot, carryOver, &m_header);
+        break;
+    default:
+        m_result = backend.load != nullptr && backend.load(slot, carryOver);
+        break;
+    }
+    return true;
+}
+
+void CFlowSaveManager::Update() {
+    if (busy == 0) return;
+    succeeded = m_result ? 1 : 0;
+    SFlowProgress& progress = FlowProgress();
+    switch (m_kind) {
+    case kReadHeader:
+    case kReadCarryOverHeader:
+        summaries[m_slot] = m_result ? m_header : SFlowSlotSummary{};
+        break;
+    case kSave:
+    case kSaveCurrent:
+    case kLoad:
+    case kLoadCurrent:
+    case kLoadCarryOver:
+        if (m_result) {
+            progress.live = 1;
+            if (m_kind != kLoadCarryOver) currentSlot = m_slot;
+        }
+        break;
+    default:
+        break;
+    }
+    busy = 0;
+}
+
+void DeriveContentPacks(uint8_t packs[32]) {
+    const SFlowHooks& hooks = FlowHooks();
+    if (hooks.contentInstalled == nullptr) return;
+    CExcelDataManager* manager = ExcelDataManager();
+    const auto* table = manager != nullptr
+                            ? dynamic_cast<const CExcelDataBase*>(manager->GetTable(flow_services::kContentTable))
+                            : nullptr;
+    for (uint32_t bit = 0; bit < flow_services::kContentBits; ++bit) {
+        if (!hooks.contentInstalled(bit)) continue;
+        // A missing row counts as a zero row.
+        const uint8_t* row = table != nullptr && table->GetRowSize() >= flow_services::kContentRowSize
+                                 ? table->GetRowBytes(bit)
+                                 : nullptr;
+        if (row == nullptr) continue;
+        const uint32_t base = row[24];
+        if (base == 0 || base > 31) continue;
+        const uint32_t pack = base + (row[25] != 0 ? 16 : 0);
+        if (pack > 31) continue;
+        packs[pack] = 1;
+    }
+}
+
+bool StartFlowBackgroundPart(SBackReadHandle* handle, IBackReadBase* object) {
+    CBackReadQueue* queue = BackReadQueue();
+    if (queue == nullptr) {
+        object->ExecuteBackRead();
+        return true;
+    }
+    queue->AddRequest(handle, nullptr, object, nullptr);
+    return false;
+}
+
+bool PollFlowBackgroundPart(SBackReadHandle* handle) {
+    CBackReadQueue* queue = BackReadQueue();
+    if (queue == nullptr || handle->requestId == 255) return true;
+    if (!queue->IsRequestDone(handle)) return false;
+    queue->CancelRequest(handle);
+    handle->requestId = 255;
+    return true;
+}
+
+const char* FlowText(int32_t table, int32_t row) {
+    const int32_t lastId = table == 93 ? 149 : 399;
+    return GetTableText(table, lastId, &row);
+}
+
+namespace flow_services {
+uint8_t g_startupExited = 0;
+} // namespace flow_services
+
+uint8_t& StartupExited() { return flow_services::g_startupExited; }

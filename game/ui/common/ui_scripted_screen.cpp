@@ -1,0 +1,44 @@
+// Screens in their scripted form and the screen makers (ui_scripted_screen.h).
+
+#include "game/ui/common/ui_scripted_screen.h"
+
+#include "game/ui/common/ui_pad.h"
+#include "game/ui/ui_manager.h"
+
+namespace ui_scripted_screen {
+UIScreenMaker g_makers[CUIManager::kMaxObjectId + 1] = {};
+} // namespace ui_scripted_screen
+
+void CUIScriptedScreen::OnUpdateOpen(float dt) {
+    (void)dt;
+    if (!CanAcceptInput()) return;
+    const CPadAccessor pad(GetPadMask());
+    if (pad.Pressed(UIPadInput().decide)) {
+        Close(false);
+        SetStepWord(m_decidedResult);
+    } else if (pad.Pressed(UIPadInput().cancel)) {
+        Close(false);
+        SetStepWord(m_cancelledResult);
+    }
+}
+
+void RegisterUIScreenMaker(uint32_t id, UIScreenMaker maker) {
+    if (id >= 1 && id <= CUIManager::kMaxObjectId) ui_scripted_screen::g_makers[id] = maker;
+}
+
+CUIBase* CreateUIScreenById(uint32_t id) {
+    if (id < 1 || id > CUIManager::kMaxObjectId || ui_scripted_screen::g_makers[id] == nullptr) return nullptr;
+    CUIBase* object = ui_scripted_screen::g_makers[id]();
+    if (object != nullptr && !object->Init(nullptr)) {
+        object->Release(false);
+        delete object;
+        return nullptr;
+    }
+    return object;
+}
+
+void ReleaseUIScreen(CUIBase* object) {
+    if (object == nullptr) return;
+    object->Release(false);
+    delete object;
+}

@@ -1,0 +1,35 @@
+#pragma once
+// CUIScriptedScreen: the form a screen has until its own screen is built: it opens, takes the
+// decide or cancel button and closes with result 2 (decided) or 3 (cancelled) in its step
+// word, or with the values its subclass gives. Screens of this form are made by id through
+// the screen makers (RegisterUIScreenMaker / CreateUIScreenById).
+//
+//   CUIBase* castle = CreateUIScreenById(275);   // null for an id without a maker
+//   castle->Open(false);  ... castle->Update(dt);  castle->GetStepWord() == 2
+
+#include "game/ui/common/ui_layout_object.h"
+
+class CUIScriptedScreen : public TUILayoutObject<CUIBase> {
+public:
+    CUIScriptedScreen(uint32_t id, uint32_t decidedResult = 2, uint32_t cancelledResult = 3)
+        : TUILayoutObject(1, 1), m_id(id), m_decidedResult(decidedResult), m_cancelledResult(cancelledResult) {}
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnUpdate(float dt) override { (void)dt; }
+    /// Decide closes with the decided result, cancel with the cancelled one.
+    void OnUpdateOpen(float dt) override;
+    uint32_t Id() const { return m_id; }
+
+private:
+    uint32_t m_id;
+    uint32_t m_decidedResult;
+    uint32_t m_cancelledResult;
+};
+
+using UIScreenMaker = CUIBase* (*)();
+/// Registers the maker of UI object `id` (1..368); a later registration replaces it.
+void RegisterUIScreenMaker(uint32_t id, UIScreenMaker maker);
+/// Makes and Inits UI object `id`; null without a maker or when Init fails (nothing kept).
+CUIBase* CreateUIScreenById(uint32_t id);
+/// Releases and frees an object made by CreateUIScreenById (null: nothing).
+void ReleaseUIScreen(CUIBase* object);
