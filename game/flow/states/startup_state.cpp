@@ -49,27 +49,27 @@ void ResetStartupBackgroundMarks() { startup_state::g_phasesRun.store(0); }
 IGameState* CreateStartupState() { return new CGameStateStartup(); }
 
 const CGameStateStartup::StepFunction CGameStateStartup::kSteps[kStepCount] = {
-    &CGameStateStartup::Step0,       &CGameStateStartup::Step1,  &CGameStateStartup::Step2,
-    &CGameStateStartup::Step3,       &CGameStateStartup::StepNothing, &CGameStateStartup::Step5,
-    &CGameStateStartup::Step6,       &CGameStateStartup::StepNothing, &CGameStateStartup::StepNothing,
-    &CGameStateStartup::Step9,       &CGameStateStartup::Step10, &CGameStateStartup::StepNothing,
-    &CGameStateStartup::Step12,      &CGameStateStartup::Step13, &CGameStateStartup::Step14,
-    &CGameStateStartup::Step15,      &CGameStateStartup::Step16, &CGameStateStartup::Step17,
-    &CGameStateStartup::Step18,      &CGameStateStartup::Step19, &CGameStateStartup::Step20,
-    &CGameStateStartup::Step21,      &CGameStateStartup::Step22, &CGameStateStartup::Step23,
-    &CGameStateStartup::Step24,      &CGameStateStartup::Step25, &CGameStateStartup::Step26,
-    &CGameStateStartup::Step27,      &CGameStateStartup::Step28, &CGameStateStartup::Step29,
-    &CGameStateStartup::Step30,      &CGameStateStartup::Step31, &CGameStateStartup::Step32,
-    &CGameStateStartup::Step33,      &CGameStateStartup::Step34, &CGameStateStartup::Step35,
-    &CGameStateStartup::Step36,      &CGameStateStartup::Step37, &CGameStateStartup::Step38,
-    &CGameStateStartup::Step39,      &CGameStateStartup::Step40, &CGameStateStartup::Step41,
-    &CGameStateStartup::Step42,      &CGameStateStartup::Step43, &CGameStateStartup::Step44,
-    &CGameStateStartup::Step45,      &CGameStateStartup::Step46, &CGameStateStartup::Step47,
-    &CGameStateStartup::Step48,      &CGameStateStartup::Step49, &CGameStateStartup::Step50,
-    &CGameStateStartup::Step51,      &CGameStateStartup::Step52, &CGameStateStartup::Step53,
-    &CGameStateStartup::StepNothing, &CGameStateStartup::Step55, &CGameStateStartup::Step56,
-    &CGameStateStartup::Step57,      &CGameStateStartup::Step58, &CGameStateStartup::Step59,
-    &CGameStateStartup::Step60,      &CGameStateStartup::StepNothing, &CGameStateStartup::Step62,
+    &RunStep<&CGameStateStartup::Step0>,       &RunStep<&CGameStateStartup::Step1>,  &RunStep<&CGameStateStartup::Step2>,
+    &RunStep<&CGameStateStartup::Step3>,       &RunStep<&CGameStateStartup::StepNothing>, &RunStep<&CGameStateStartup::Step5>,
+    &RunStep<&CGameStateStartup::Step6>,       &RunStep<&CGameStateStartup::StepNothing>, &RunStep<&CGameStateStartup::StepNothing>,
+    &RunStep<&CGameStateStartup::Step9>,       &RunStep<&CGameStateStartup::Step10>, &RunStep<&CGameStateStartup::StepNothing>,
+    &RunStep<&CGameStateStartup::Step12>,      &RunStep<&CGameStateStartup::Step13>, &RunStep<&CGameStateStartup::Step14>,
+    &RunStep<&CGameStateStartup::Step15>,      &RunStep<&CGameStateStartup::Step16>, &RunStep<&CGameStateStartup::Step17>,
+    &RunStep<&CGameStateStartup::Step18>,      &RunStep<&CGameStateStartup::Step19>, &RunStep<&CGameStateStartup::Step20>,
+    &RunStep<&CGameStateStartup::Step21>,      &RunStep<&CGameStateStartup::Step22>, &RunStep<&CGameStateStartup::Step23>,
+    &RunStep<&CGameStateStartup::Step24>,      &RunStep<&CGameStateStartup::Step25>, &RunStep<&CGameStateStartup::Step26>,
+    &RunStep<&CGameStateStartup::Step27>,      &RunStep<&CGameStateStartup::Step28>, &RunStep<&CGameStateStartup::Step29>,
+    &RunStep<&CGameStateStartup::Step30>,      &RunStep<&CGameStateStartup::Step31>, &RunStep<&CGameStateStartup::Step32>,
+    &RunStep<&CGameStateStartup::Step33>,      &RunStep<&CGameStateStartup::Step34>, &RunStep<&CGameStateStartup::Step35>,
+    &RunStep<&CGameStateStartup::Step36>,      &RunStep<&CGameStateStartup::Step37>, &RunStep<&CGameStateStartup::Step38>,
+    &RunStep<&CGameStateStartup::Step39>,      &RunStep<&CGameStateStartup::Step40>, &RunStep<&CGameStateStartup::Step41>,
+    &RunStep<&CGameStateStartup::Step42>,      &RunStep<&CGameStateStartup::Step43>, &RunStep<&CGameStateStartup::Step44>,
+    &RunStep<&CGameStateStartup::Step45>,      &RunStep<&CGameStateStartup::Step46>, &RunStep<&CGameStateStartup::Step47>,
+    &RunStep<&CGameStateStartup::Step48>,      &RunStep<&CGameStateStartup::Step49>, &RunStep<&CGameStateStartup::Step50>,
+    &RunStep<&CGameStateStartup::Step51>,      &RunStep<&CGameStateStartup::Step52>, &RunStep<&CGameStateStartup::Step53>,
+    &RunStep<&CGameStateStartup::StepNothing>, &RunStep<&CGameStateStartup::Step55>, &RunStep<&CGameStateStartup::Step56>,
+    &RunStep<&CGameStateStartup::Step57>,      &RunStep<&CGameStateStartup::Step58>, &RunStep<&CGameStateStartup::Step59>,
+    &RunStep<&CGameStateStartup::Step60>,      &RunStep<&CGameStateStartup::StepNothing>, &RunStep<&CGameStateStartup::Step62>,
 };
 
 CGameStateStartup::~CGameStateStartup() {
@@ -92,7 +92,7 @@ void CGameStateStartup::Update(float step) {
     if ((m_traceCount == 0 || m_trace[m_traceCount - 1] != m_step) && m_traceCount < 512) {
         m_trace[m_traceCount++] = m_step;
     }
-    (this->*kSteps[m_step])(step);
+    kSteps[m_step](*this, step);
 }
 
 void CGameStateStartup::StartBackgroundRead(uint32_t phase) {
@@ -165,7 +165,7 @@ void CGameStateStartup::RunScreen(CUIBase*& screen, uint32_t finished, float dt,
     screen->Update(dt);
     if (screen->GetStepWord() != finished) return;
     if (!IsCommonFadeOpen()) {
-        StartCommonFadeOut(0.25f);
+        if (!IsCommonFadeCovering()) StartCommonFadeOut(0.25f);
         return;
     }
     if (screen->HasState(kUIStateClosed | kUIStateIdle)) {

@@ -45,7 +45,11 @@ public:
     }
 
 private:
-    using StepFunction = void (CGameStateStartup::*)(float);
+    using StepFunction = void (*)(CGameStateStartup&, float);
+    template <void (CGameStateStartup::*kStep)(float)>
+    static void RunStep(CGameStateStartup& state, float dt) {
+        (state.*kStep)(dt);
+    }
     static const StepFunction kSteps[kStepCount];
 
     void StartPhase(uint32_t phase);

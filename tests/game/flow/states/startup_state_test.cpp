@@ -1,0 +1,207 @@
+// The start-up state driven frame by frame with scripted pads: the first start without saves
+// through the logo movies, the title and the main menu to the posted battle record, and the
+// save cases of the slot check.
+
+#include "tests/game/flow/states/flow_rig.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+
+namespace {
+
+/// The storage of one test: slot headers, a carry-over save and whether saves succeed.
+struct Storage {
+    SFlowSlotSummary slots[5];
+    bool carryOver = false;
+    bool carryOverLoads = true;
+    bool savesSucceed = true;
+    uint32_t saves = 0;
+    int32_t loadedSlot = -2;
+};
+Storage g_storage;
+
+void InstallStorage() {
+    SFlowSaveBackend& backend = FlowSaveManager().backend;
+    backend.readHeader = [](int32_t slot, bool carryOver, SFlowSlotSummary* out) {
+        if (carryOver) {
+            out->exists = g_storage.carryOver ? 1 : 0;
+            return g_storage.carryOver;
+        }
+        *out = g_storage.slots[slot];
+        return g_storage.slots[slot].exists != 0 || g_storage.slots[slot].damaged != 0;
+    };
+    backend.load = [](int32_t slot, bool carryOver) {
+        if (carryOver) return g_storage.carryOver && g_storage.carryOverLoads;
+        g_storage.loadedSlot = slot;
+        return g_storage.slots[slot].exists != 0 && g_storage.slots[slot].damaged == 0;
+    };
+    backend.save = [](int32_t) {
+        ++g_storage.saves;
+        return g_storage.savesSucceed;
+    };
+    backend.loadKeyBindings = [] { return true; };
+}
+
+/// Decides everything every other frame: messages (Yes, or `yes`), screens, the title's
+/// prompt, the main menu's story entry and the home castle.
+void DecideEverything(test::FlowRig& rig, bool yes = true) {
+    if (rig.frames % 2 != 0) return;
+    CUICommonMsgWin* window = GetCommonMsgWin();
+    if (window != nullptr && window->IsPosted() && window->HasState(kUIStateOpen)) {
+        rig.AnswerMessage(yes);
+        return;
+    }
+    rig.Press(SUIPadInput{}.decide);
+}
+
+/// The start-up steps that ran, in order.
+std::vector<int32_t> Trace(const CGameStateStartup& state) {
+    uint32_t count = 0;
+    const int32_t* steps = state.StepTrace(&count);
+    return std::vector<int32_t>(steps, steps + count);
+}
+
+bool Contains(const std::vector<int32_t>& trace, const std::vector<int32_t>& run) {
+    return std::search(trace.begin(), trace.end(), run.begin(), run.end()) != trace.end();
+}
+
+/// Runs the start-up until the title replaced it; returns its step trace.
+std::vector<int32_t> RunStartup(test::FlowRig& rig, bool yes = true) {
+    rig.Frame();  // the start-up state is pushed
+    auto* startup = dynamic_cast<CGameStateStartup*>(rig.Top());
+    EXPECT_NE(startup, nullptr);
+    if (startup == nullptr) return {};
+    std::vector<int32_t> trace;
+    const bool done = rig.Run(
+        6000, [&](test::FlowRig& r) { DecideEverything(r, yes); },
+        [&] {
+            if (rig.TopKind() == kGameStateStartup) trace = Trace(*dynamic_cast<CGameStateStartup*>(rig.Top()));
+            return rig.TopKind() == kGameStateTitle;
+        });
+    EXPECT_TRUE(done) << "stuck in kind " << rig.TopKind() << " at step " << (trace.empty() ? -1 : trace.back());
+    return trace;
+}
+
+TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBattleRecord) {
+    const struct {
+        int32_t language;
+        std::vector<int32_t> movies;
+    } languages[] = {{0, {2, 0, 1}}, {1, {0, 1}}, {3, {2, 0, 1}}, {4, {0, 1}}};
+    for (const auto& language : languages) {
+        SCOPED_TRACE(language.language);
+        test::FlowRig rig(language.language);
+        g_storage = Storage{};
+        InstallStorage();
+        for (int32_t movie : {0, 1, 2}) FlowMoviePlayer().lengths[movie] = 0.5f;
+        const std::vector<int32_t> trace = RunStartup(rig);
+        EXPECT_TRUE(Contains(trace, {17, 18, 17, 18, 17, 18, 17, 18, 17, 18, 17, 19, 20, 35, 36, 46, 47, 48, 49}));
+        EXPECT_TRUE(Contains(trace, {49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62}));  // setup options
+        const SFlowMoviePlayer& player = FlowMoviePlayer();
+        EXPECT_EQ(std::vector<int32_t>(player.started, player.started + player.startCount), language.movies);
+        EXPECT_EQ(FlowProgress().setupDone, 1);
+        EXPECT_EQ(FlowProgress().options[36], 1);
+        EXPECT_EQ(FlowProgress().options[32], 0);  // the option question answered Yes
+        EXPECT_EQ(g_storage.saves, 2u);            // the first save, then the options
+        EXPECT_EQ(StartupExited(), 1);
+
+        // The title: its prompt, the main menu's story entry, the home castle, the battle.
+        FlowProgress().selectedScenario = 12;
+        FlowProgress().selectedDifficulty = 7;  // invalid: becomes 1
+        ASSERT_TRUE(rig.Run(3000, [](test::FlowRig& r) { DecideEverything(r); },
+                            [&] { return !test::RecordingBattleState::Records().empty(); }));
+        const SBattleEntryRecord& record = test::RecordingBattleState::Records().front();
+        EXPECT_EQ(record.scenarioId, 12);
+        EXPECT_EQ(record.battleType, 0);
+        EXPECT_EQ(record.setupValueA, 1);
+        EXPECT_EQ(record.skipSelection, 0);
+        EXPECT_EQ(FlowProgress().selectedDifficulty, 1);
+        EXPECT_EQ(rig.TopKind(), kGameStateBattle);
+        EXPECT_EQ(GetGameStateManager()->Depth(), 1u);
+    }
+}
+
+SFlowSlotSummary Slot(uint64_t stamp, uint32_t version = 39, bool damaged = false) {
+    SFlowSlotSummary summary;
+    summary.exists = damaged ? 0 : 1;
+    summary.damaged = damaged ? 1 : 0;
+    summary.stamp = stamp;
+    summary.version = version;
+    return summary;
+}
+
+TEST(StartupFlow, SaveCases) {
+    struct Case {
+        const char* name;
+        std::map<int32_t, SFlowSlotSummary> slots;
+        bool carryOver;
+        bool yes;  // the answer to the two-choice questions
+        bool setupDone;
+        std::vector<int32_t> run;    // a run of steps the trace holds
+        std::vector<int32_t> never;  // steps that never run
+        int32_t currentSlot;
+    };
+    const Case cases[] = {
+        {"equal newest stamps take the lower slot", {{1, Slot(5)}, {2, Slot(9)}, {4, Slot(9)}}, false, true, true,
+         {17, 33, 34, 48}, {19, 35, 46}, 2},
+        {"newest stamp 0 never picks an absent slot 0", {{3, Slot(0)}}, false, true, true, {17, 33, 34, 48}, {35}, 3},
+        {"version 40 goes to the save selection", {{0, Slot(3, 40)}}, false, true, true, {33, 41, 42, 43, 44, 45, 48},
+         {34}, 0},
+        {"damaged slot beside a good one", {{0, Slot(3)}, {1, Slot(0, 39, true)}}, false, true, true,
+         {17, 39, 40, 43, 44, 45, 48}, {33}, 0},
+        {"only damaged slots", {{2, Slot(0, 39, true)}}, false, true, true, {17, 37, 38, 35, 36, 46, 47, 48}, {19}, 0},
+        {"setup already done", {}, false, true, true, {48, 49, 59}, {50, 53}, 0},
+        {"carry-over taken", {}, true, true, true, {19, 20, 21, 22, 25, 26, 27, 28, 48}, {35, 46}, 0},
+        {"carry-over refused twice over", {}, true, false, true, {19, 20, 21, 22, 23, 24, 21}, {25}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::FlowRig rig;
+        g_storage = Storage{};
+        for (const auto& [slot, summary] : c.slots) g_storage.slots[slot] = summary;
+        g_storage.carryOver = c.carryOver;
+        InstallStorage();
+        FlowProgress().setupDone = c.setupDone ? 1 : 0;
+        std::vector<int32_t> trace;
+        if (c.yes) {
+            trace = RunStartup(rig);
+        } else {
+            // Refusing forever loops between the two questions: look at the first rounds.
+            rig.Frame();
+            auto* startup = dynamic_cast<CGameStateStartup*>(rig.Top());
+            ASSERT_NE(startup, nullptr);
+            rig.Run(600, [](test::FlowRig& r) { DecideEverything(r, false); }, [] { return false; });
+            trace = Trace(*startup);
+        }
+        EXPECT_TRUE(Contains(trace, c.run)) << ::testing::PrintToString(trace);
+        for (int32_t step : c.never) EXPECT_EQ(std::count(trace.begin(), trace.end(), step), 0) << step;
+        EXPECT_EQ(FlowSaveManager().currentSlot, c.currentSlot);
+    }
+}
+
+TEST(StartupFlow, FailedFirstSaveRepeatsTheNoticeAndTheTitleRecordWaitsForRoom) {
+    test::FlowRig rig;
+    g_storage = Storage{};
+    g_storage.savesSucceed = false;
+    InstallStorage();
+    rig.Frame();
+    auto* startup = dynamic_cast<CGameStateStartup*>(rig.Top());
+    rig.Run(400, [](test::FlowRig& r) { DecideEverything(r); }, [] { return false; });
+    EXPECT_TRUE(Contains(Trace(*startup), {46, 47, 35, 36, 46, 47, 35}));
+
+    // Step 62 stays while the queue is full and posts once there is room.
+    g_storage.savesSucceed = true;
+    CGameStateManager* manager = GetGameStateManager();
+    ASSERT_TRUE(rig.Run(6000, [](test::FlowRig& r) { DecideEverything(r); }, [&] { return startup->StepIndex() == 62; }));
+    while (manager->QueuedRequests() < CGameStateManager::kQueueCapacity) manager->RequestPush(0);
+    startup->Update(test::FlowRig::kFrame);
+    EXPECT_EQ(startup->StepIndex(), 62);
+    rig.Frame();  // the queue is applied (pushes of kind 0 do nothing)
+    startup->Update(test::FlowRig::kFrame);
+    EXPECT_EQ(startup->StepIndex(), -1);
+    startup->Update(test::FlowRig::kFrame);  // after the last step nothing runs
+    EXPECT_EQ(startup->StepIndex(), -1);
+}
+
+} // namespace
