@@ -35,6 +35,7 @@
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/memory/app_memory_allocator.h"
+#include "game/ui/layout_registry.h"
 #include "game/ui/screen_layout_manager.h"
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
@@ -454,8 +455,12 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         Trace("+views");
     }
     if (UILists() == nullptr && (UILists() = new SUILists()) != nullptr) Trace("+ui lists");
-    if (GetScreenLayoutManager() == nullptr) {
-        SetScreenLayoutManager(new CScreenLayoutManager());
+    // The layout registry depends on the language, which the settings fixed by now.
+    if (!systems.layoutRegistryBuilt && BuildLayoutRegistry()) {
+        systems.layoutRegistryBuilt = true;
+        Trace("+layout registry");
+    }
+    if (GetScreenLayoutManager() == nullptr && CScreenLayoutManager::Create()) {
         systems.ownsLayoutManager = true;
         Trace("+screen layouts");
     }
@@ -499,10 +504,14 @@ void StopGameSystemsEarly(SGameSystems& systems) {
         Trace("-ui manager");
     }
     if (systems.ownsLayoutManager) {
-        delete GetScreenLayoutManager();
-        SetScreenLayoutManager(nullptr);
+        CScreenLayoutManager::Destroy();
         systems.ownsLayoutManager = false;
         Trace("-screen layouts");
+    }
+    if (systems.layoutRegistryBuilt) {
+        FreeLayoutRegistry();
+        systems.layoutRegistryBuilt = false;
+        Trace("-layout registry");
     }
     if (UILists() != nullptr) {
         delete UILists();
@@ -623,5 +632,6 @@ void StepGameFlow(SGameSystems& systems) {
     }
     if (COnlineManager* online = GetOnlineManager()) online->FrameUpdate(step);
     if (CUIManager* ui = GetUIManager()) ui->FrameUpdate();
+    if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->UpdateFrame(step);
     if (states != nullptr) states->PostUpdateTop();
 }

@@ -66,6 +66,7 @@ struct SGameSystems {
     bool dataDrive = false;  ///< "DATA:" mounted
     SGraphicsSettings* graphicsSettings = nullptr;  ///< [0] effective, [1] the previous values
     bool ownsLayoutManager = false;
+    bool layoutRegistryBuilt = false;
     /// The services record the file layer read before the start-up installed the shell's.
     struct SGameServices* previousServices = nullptr;
     bool servicesInstalled = false;

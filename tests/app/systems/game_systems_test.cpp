@@ -3,6 +3,8 @@
 // random state.
 
 #include "app/systems/game_systems.h"
+#include "game/ui/layout_registry.h"
+#include "game/ui/screen_layout_manager.h"
 
 #include "app/shell/app_globals.h"
 #include "app/shell/app_settings.h"
@@ -72,7 +74,8 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
                                                  "+save manager", "+bundle checker", "+online manager",
                                                  "+voice texts", "+achievements",
                                                  "+sound managers", "+camera tuning", "+graphics settings", "+views",
-                                                 "+ui lists", "+screen layouts", "+ui manager", "+character lists",
+                                                 "+ui lists", "+layout registry", "+screen layouts", "+ui manager",
+                                                 "+character lists",
                                                  "+effect manager", "+stage manager"}));
     ASSERT_NE(systems.jobKicker, nullptr);
     ASSERT_NE(systems.jobKicker->slot.thread, nullptr);
@@ -84,6 +87,8 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_NE(g_padInputManager, nullptr);
     EXPECT_EQ(g_cameraTuning, systems.cameraTuning);
     EXPECT_TRUE(g_networkAppState.HasNoticeCallback()) << "the online notices reach the game";
+    EXPECT_NE(GetLayoutRegistryEntry(28).panes.count, 0u) << "the layouts are registered";
+    EXPECT_NE(GetScreenLayoutManager(), nullptr);
     // No archive files here: every parameter table keeps its zeroed contents.
     for (int i = 0; i < 6; ++i) {
         ASSERT_NE(g_parameterTables[i], nullptr);
@@ -105,6 +110,8 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
     EXPECT_EQ(g_parameterTables[0], nullptr);
     EXPECT_EQ(GetBattleSnapshot(), nullptr);
     EXPECT_EQ(VoiceMessageText(), nullptr);
+    EXPECT_EQ(GetScreenLayoutManager(), nullptr);
+    EXPECT_EQ(GetLayoutRegistryEntry(28).panes.count, 0u);
 }
 
 TEST_F(GameSystemsTest, TheFileLayerReadsTheSettingsLanguageWhileTheSystemsRun) {
