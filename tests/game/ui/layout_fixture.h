@@ -74,6 +74,7 @@ public:
         jxgl::scl::SScreenLayoutSystemSettings settings;
         settings.fourthHeapSize = 0;
         settings.drawListHeapSize = 0;
+        settings.builderHeapSize = uint32_t(layoutHeapBytes / 16);  // layout handles live here
         system = jxgl::scl::CScreenLayoutSystem::Create(nullptr, nullptr, &m_layoutHeap, settings);
         EXPECT_NE(system, nullptr);
         EXPECT_TRUE(BuildLayoutRegistry());
