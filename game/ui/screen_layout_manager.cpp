@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 
 using jxgl::scl::CLayout;
 
@@ -31,6 +32,13 @@ constexpr int32_t kWorkerPriority = 4;
 /// Run-time room every layout object gets beyond its file's own counts.
 constexpr int32_t kExtraTextures = 8;
 constexpr int32_t kExtraPanes = 8;
+
+/// The batch word: generation (24 bits), job count (16 bits), next index (24 bits).
+constexpr uint64_t kIndexMask = (uint64_t{1} << 24) - 1;
+constexpr uint32_t kCountShift = 24;
+constexpr uint64_t kCountMask = 0xFFFF;
+constexpr uint32_t kGenerationShift = 40;
+constexpr uint64_t kGenerationMask = 0xFFFFFF;
 
 bool Animated(const CUILayoutInstance* instance) {
     return instance->IsBound() && instance->active != 0 && instance->enabled != 0 && instance->Layout() != nullptr;
@@ -266,12 +274,24 @@ bool CScreenLayoutManager::ReturnLayoutObject(uint32_t layoutId, CLayout* layout
 
 void CScreenLayoutManager::AnimationJob(CUILayoutInstance* instance) { instance->StepOneFrame(); }
 
+bool CScreenLayoutManager::RunOneAnimationJob() {
+    // acq_rel: acquires the batch word the UI thread published (and with it the collected
+    // array); the claim itself needs no more than the read-modify-write's atomicity.
+    const uint64_t word = m_batch.fetch_add(1, std::memory_order_acq_rel);
+    const uint64_t index = word & screen_layout_manager::kIndexMask;
+    const uint64_t count = (word >> screen_layout_manager::kCountShift) & screen_layout_manager::kCountMask;
+    // A claim past the batch's count (a late worker of an earlier batch included) finds
+    // nothing: every index below the count of a finished batch was claimed before it ended.
+    if (index >= count) return false;
+    AnimationJob(m_collected[index]);
+    // release: the job's writes are visible to the UI thread once it sees the count.
+    m_jobsDone.fetch_add(1, std::memory_order_release);
+    return true;
+}
+
 void CScreenLayoutManager::RunAnimationJobs(void* argument) {
     auto* manager = static_cast<CScreenLayoutManager*>(argument);
-    for (;;) {
-        const uint32_t index = manager->m_nextJob.fetch_add(1, std::memory_order_acq_rel);
-        if (index >= manager->m_collectedCount) return;
-        AnimationJob(manager->m_collected[index]);
+    while (manager->RunOneAnimationJob()) {
     }
 }
 
@@ -289,12 +309,20 @@ void CScreenLayoutManager::UpdateFrame(float dt) {
     }
     m_lastAnimated = m_collectedCount;
     if (m_collectedCount > 0) {
-        m_nextJob.store(0, std::memory_order_relaxed);
-        // Handing a slot its step goes through the slot's lock, which publishes the
-        // collected array to the worker; waiting for the ready flag (same lock) brings the
-        // worker's writes back.
-        for (SWorkerSlot& slot : m_workers) jxgl::StartWorkerSlotStep(slot);
-        for (SWorkerSlot& slot : m_workers) jxgl::WaitWorkerSlotReady(slot);
+        // A new batch: a fresh generation, the count and index 0 in one word, published after
+        // the collected array and the cleared done counter (release).
+        m_jobsDone.store(0, std::memory_order_relaxed);
+        m_generation = (m_generation + 1) & screen_layout_manager::kGenerationMask;
+        m_batch.store((m_generation << screen_layout_manager::kGenerationShift) |
+                          (uint64_t{m_collectedCount} << screen_layout_manager::kCountShift),
+                      std::memory_order_release);
+        for (SWorkerSlot& slot : m_workers) {
+            if (slot.thread != nullptr) jxgl::StartWorkerSlotStep(slot);
+        }
+        // The UI thread takes jobs too, then waits for the claimed ones still running; the
+        // wait ends because every claimed job runs to its end.
+        RunAnimationJobs(this);
+        while (m_jobsDone.load(std::memory_order_acquire) < m_collectedCount) std::this_thread::yield();
     }
     m_collectedCount = 0;
 

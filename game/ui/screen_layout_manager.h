@@ -168,6 +168,8 @@ public:
 private:
     /// The workers' step: runs animation jobs until none is left.
     static void RunAnimationJobs(void* manager);
+    /// Claims and runs one job of the current batch; false when none is left.
+    bool RunOneAnimationJob();
     /// The job: the instance's animations and pane transforms advanced by its time step.
     static void AnimationJob(CUILayoutInstance* instance);
     void DrawGroup(uint32_t group);
@@ -185,9 +187,12 @@ private:
     CUILayoutInstance** m_collected = nullptr;  ///< room for 1200
     bool m_collectedOwned = false;
     uint32_t m_collectedCount = 0;
-    /// Next job to hand out; workers take jobs by fetch_add, so each job runs exactly once
-    /// (acq_rel: the job's instance was written before the kick, whose lock publishes it).
-    std::atomic<uint32_t> m_nextJob{0};
+    /// The batch word (generation, job count, next index): workers claim jobs by fetch_add,
+    /// so each job of a batch runs exactly once (see RunOneAnimationJob).
+    std::atomic<uint64_t> m_batch{0};
+    /// Jobs of the batch that finished.
+    std::atomic<uint32_t> m_jobsDone{0};
+    uint64_t m_generation = 0;
     uint32_t m_lastAnimated = 0;
 
     LayoutDrawFunction m_drawFunction = nullptr;
