@@ -1,10 +1,11 @@
 // Feeds arbitrary bytes to the G1MX model-set load on a null graphics device: a set that
 // loads has its models, splits off a number of leading models the first byte chooses, and
-// gives every byte of the fuzz heap back when released.
+// gives every cache entry and every byte of the fuzz heap back when released.
 
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/render/render_resource_cache.h"
 #include "engine/scene/resource/engine_resource_types.h"
 #include "engine/scene/resource/model_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
@@ -43,6 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     quon::CQuonSystem& system = model_set_fuzz::System();
     const std::uint64_t before = heap.GetUsedSize();
     jxgl::SetGraphicsDevice(world.device);
+    auto* cache = new quon::CRenderResourceCache(&heap);
+    quon::SetModelSetRenderCacheOverride(cache);
     quon::CEngineResourceTypeInfo* type = quon::GetEngineResourceTypeInfo(quon::ResourceKindHash(*quon::FindResourceKind("G1MXFile")));
     jxgl::CMemoryInputStream stream;
     jxgl::OpenMemoryInputStream(stream, data + 1, 0, size - 1);
@@ -54,6 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         quon::SplitOffLeadingModels(set, &heap, static_cast<std::int8_t>(data[0]));
         type->Release(&request, set);
     }
+    fuzz_heap::Check(cache->EntryCount() == 0);
+    quon::SetModelSetRenderCacheOverride(nullptr);
+    delete cache;
     jxgl::SetGraphicsDevice(nullptr);
     fuzz_heap::Check(heap.GetUsedSize() == before);
     return 0;

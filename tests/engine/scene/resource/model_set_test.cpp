@@ -1,15 +1,18 @@
 // G1MX model sets through their resource type on builder-written files: the bare "0000"
 // count, the later form's buffer and count blocks, prefixes of 20 and 600 bytes, refused
-// magics, counts and failing models with everything given back, and the split-off of leading
-// models clamped to the count.
+// magics, counts and failing models with everything given back, the draw tables (F slots per
+// model, triples per group and model, draws past F left out) with their cache references, and
+// the split-off of leading models clamped to the count.
 
 #include "engine/scene/resource/engine_resource_types.h"
 #include "engine/scene/resource/model_set.h"
 
 #include "engine/core/resource/resource_load_request.h"
+#include "engine/render/render_resource_cache.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/scene/model/model_load_callbacks.h"
 #include "tests/engine/scene/model/model_test_support.h"
 #include "tools/model_set_writer.h"
 
@@ -29,8 +32,12 @@ protected:
         setup.objectCapacity = 16;
         system = std::make_unique<quon::CQuonSystem>(setup);
         jxgl::SetGraphicsDevice(device);
+        cache = std::make_unique<quon::CRenderResourceCache>(&services.Allocator());
+        quon::SetModelSetRenderCacheOverride(cache.get());
     }
     void TearDown() override {
+        quon::SetModelSetRenderCacheOverride(nullptr);
+        cache.reset();
         jxgl::SetGraphicsDevice(nullptr);
         system->Shutdown();
         system.reset();
@@ -53,7 +60,22 @@ protected:
         Type()->Release(&request, set);
     }
     std::unique_ptr<quon::CQuonSystem> system;
+    std::unique_ptr<quon::CRenderResourceCache> cache;
 };
+
+/// FullModel with a second list-0 group whose one mesh draws `lodDraws` times.
+tools::G1MModel TwoGroupModel(std::uint32_t lodDraws) {
+    tools::G1MModel model = model_test::FullModel();
+    tools::G1MMeshGroup lod = model.geometry->meshGroups[0];
+    lod.meshes = {{"lod", 0, 0, 0, 0, std::vector<std::uint32_t>(lodDraws, 2)}};
+    lod.meshCountA = 1;
+    model.geometry->meshGroups.insert(model.geometry->meshGroups.begin() + 1, lod);
+    return model;
+}
+
+std::uint32_t PieceId(const quon::DrawItem& record) {
+    return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(record.shader));
+}
 
 TEST_F(ModelSets, EveryFormAndPrefixLoadsItsModels) {
     const std::vector<std::uint8_t> model = tools::WriteG1M(model_test::FullModel());
@@ -95,6 +117,55 @@ TEST_F(ModelSets, DamagedSetsLoadNothing) {
         EXPECT_EQ(Load(std::vector<std::uint8_t>(whole.begin(), whole.begin() + static_cast<std::ptrdiff_t>(cut))), nullptr) << cut;
     }
     ExpectBackTo(mark, "a failing model releases the models read before it");
+}
+
+TEST_F(ModelSets, DrawTablesGiveEachModelItsSlotsAndTriples) {
+    const Mark mark = Now();
+    // Model 0 draws 5 + 1 times from its list-0 groups, model 1 5 + 2 times: F = 7.
+    quon::SModelSetObject* set = Load(tools::BuildModelSet({tools::WriteG1M(TwoGroupModel(1)), tools::WriteG1M(TwoGroupModel(2))}));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->groupCount, 2u);
+    EXPECT_EQ(set->drawSlotsPerModel, 7u);
+    EXPECT_EQ(set->pieceIdCount, 4u) << "body, sixteen_chars_ab, tail, lod";
+    const std::uint32_t lod = jxgl::HashModelName("lod", 33);
+    // Triples at 3 x (g x N + m).
+    const std::uint32_t expected[4][3] = {{4, 1, 0}, {4, 1, 0}, {1, 0, 0}, {2, 0, 0}};
+    for (std::uint32_t i = 0; i < 4; ++i) {
+        for (std::uint32_t k = 0; k < 3; ++k) EXPECT_EQ(set->groupTriples[3 * i + k], expected[i][k]) << i << " " << k;
+    }
+    for (std::uint32_t k = 0; k < 6; ++k) EXPECT_EQ(set->firstModelTriples[k], (k == 0 ? 4u : k == 1 || k == 3 ? 1u : 0u)) << k;
+    // Model 0's lod draw is its slot 5, slot 6 stays empty; model 1's lod draws are slots 12, 13.
+    EXPECT_EQ(PieceId(set->drawRecords[5]), lod);
+    EXPECT_EQ(set->drawRecords[6].drawRange, nullptr);
+    EXPECT_EQ(PieceId(set->drawRecords[6]), 0u);
+    EXPECT_EQ(PieceId(set->drawRecords[12]), lod);
+    EXPECT_EQ(PieceId(set->drawRecords[13]), lod);
+    EXPECT_NE(set->drawRecords[13].indexBuffer, nullptr);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(set->drawRecords[0].material->data)[64], 0) << "model sets draw with alpha reference 0";
+    // Splitting off model 0 gives back its records and moves model 1's down.
+    const std::uint32_t before = cache->EntryCount();
+    ASSERT_TRUE(quon::SplitOffLeadingModels(set, &services.Allocator(), 1));
+    EXPECT_EQ(PieceId(set->drawRecords[5]), lod);
+    EXPECT_EQ(PieceId(set->drawRecords[6]), lod);
+    EXPECT_EQ(set->drawRecords[7].indexBuffer, nullptr);
+    EXPECT_EQ(set->groupTriples[3 * 2], 2u) << "group 1 of the remaining model";
+    EXPECT_LE(cache->EntryCount(), before);
+    Release(set);
+    EXPECT_EQ(cache->EntryCount(), 0u);
+    ExpectBackTo(mark);
+}
+
+TEST_F(ModelSets, DrawsPastTheSlotsOfAModelAreLeftOut) {
+    tools::G1MModel model = model_test::FullModel();
+    model.geometry->meshGroups[1].meshes[1].submeshes = {0, 1};  // two more draws in list 1
+    quon::SModelSetObject* set = Load(tools::BuildModelSet({tools::WriteG1M(model)}));
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->drawSlotsPerModel, 5u) << "F counts the list-0 draws";
+    EXPECT_EQ(set->groupTriples[0], 4u);
+    EXPECT_EQ(set->groupTriples[1], 1u);
+    EXPECT_EQ(set->groupTriples[2], 0u) << "no room left for the list-1 draws";
+    Release(set);
+    EXPECT_EQ(cache->EntryCount(), 0u);
 }
 
 TEST_F(ModelSets, SplittingOffMoreModelsThanTheSetHoldsTakesThemAll) {

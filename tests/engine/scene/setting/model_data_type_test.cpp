@@ -5,6 +5,7 @@
 
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/core/object/type_path_hash.h"
+#include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
@@ -13,6 +14,8 @@
 #include "engine/scene/setting/model_data_type.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "tests/engine/scene/model/model_test_support.h"
+#include "tests/engine/core/memory_object_files.h"
+#include "tools/resource_package_writer.h"
 #include "tools/shape_file_writer.h"
 
 #include <algorithm>
@@ -41,14 +44,21 @@ protected:
         system.reset();
         ModelTest::TearDown();
     }
-    void* LoadThrough(quon::CModelDataTypeInfo& type, const std::vector<std::uint8_t>& bytes) {
+    void* LoadThrough(quon::CModelDataTypeInfo& type, const std::vector<std::uint8_t>& bytes,
+                      const quon::PropertyValueList* properties = nullptr) {
         jxgl::CMemoryInputStream stream;
         if (!jxgl::OpenMemoryInputStream(stream, bytes.data(), 0, bytes.size())) return nullptr;
         quon::SResourceLoadRequest request;
         request.system = system.get();
         request.stream = &stream;
         request.unpackedSize = bytes.size();
+        request.properties = properties;
         return type.Load(&request, &stream);
+    }
+    void ReleaseThrough(quon::CModelDataTypeInfo& type, void* set) {
+        quon::SResourceLoadRequest request;
+        request.system = system.get();
+        type.Release(&request, set);
     }
     std::unique_ptr<quon::CQuonSystem> system;
 };
@@ -122,13 +132,7 @@ TEST_F(ModelDataType, PropertiesReachTheSetAndTheFlagTurnsTheGroupBufferOff) {
     const std::vector<std::uint8_t> model = tools::WriteG1M(model_test::FullModel());
     for (std::uint32_t off : {0u, 1u}) {
         quon::CModelDataTypeInfo type(off);
-        jxgl::CMemoryInputStream stream;
-        jxgl::OpenMemoryInputStream(stream, model.data(), 0, model.size());
-        quon::SResourceLoadRequest request;
-        request.system = system.get();
-        request.unpackedSize = model.size();
-        request.properties = &list;
-        auto* set = static_cast<quon::ModelRenderSet*>(type.Load(&request, &stream));
+        auto* set = static_cast<quon::ModelRenderSet*>(LoadThrough(type, model, &list));
         ASSERT_NE(set, nullptr);
         EXPECT_EQ(set->oidBindTableHash, oid);
         EXPECT_EQ(set->groupBufferRequested, off != 0 ? 0u : 1u);
@@ -141,6 +145,40 @@ TEST_F(ModelDataType, PropertiesReachTheSetAndTheFlagTurnsTheGroupBufferOff) {
     EXPECT_EQ(plain->shadowCasterAlphaThreshold, -1) << "the default";
     EXPECT_EQ(plain->oidBindTableHash, 0u);
     type.Release(nullptr, plain);
+}
+
+TEST_F(ModelDataType, TheOidBindTableLoadsWithTheModel) {
+    constexpr std::uint32_t kOid = 0x51D0001u;
+    testing_support::CMemoryObjectFiles files;
+    tools::PackageSpec package;
+    tools::ResourceSpec& resource = package.resources.emplace_back();
+    resource.nameHash = kOid;
+    resource.typeHash = quon::TypePathHash("TypeInfo::Resource::JXGL::OIDBindTableBinaryFile");
+    resource.data = {0, 0, 0, 0};
+    files.files["oid.rdb"] = tools::BuildPackage(package);
+    system->GetResourceManager().SetObjectFiles(&files);
+    ASSERT_TRUE(system->OpenPackages(1, nullptr, nullptr, nullptr));
+    ASSERT_TRUE(system->AddPackage("oid.rdb", 0, 2));
+    ASSERT_TRUE(system->BuildResourceIndex(16384));
+    quon::CResourceHeader* entry = system->FindResourceByHash(kOid);
+    ASSERT_NE(entry, nullptr);
+    const auto u32 = quon::MakeTypeCode(quon::E_PropertyUInt32, 1);
+    const std::vector<std::uint8_t> model = tools::WriteG1M(model_test::FullModel());
+    std::vector<std::uint8_t> damaged = model;
+    damaged.resize(model.size() / 2);
+    quon::CModelDataTypeInfo type(0);
+    for (std::uint32_t oid : {kOid, 0u}) {
+        const quon::PropertyValue values[] = {{u32, quon::TypePathHash("OIDResourceNameHash"), nullptr, 1, &oid}};
+        const quon::PropertyValueList list{1, values};
+        void* set = LoadThrough(type, model, &list);
+        ASSERT_NE(set, nullptr);
+        EXPECT_EQ(entry->GetRefCount(), oid != 0 ? 1u : 0u) << "the set holds the table (hash 0: none)";
+        ReleaseThrough(type, set);
+        EXPECT_EQ(entry->GetRefCount(), 0u);
+        EXPECT_EQ(LoadThrough(type, damaged, &list), nullptr);
+        EXPECT_EQ(entry->GetRefCount(), 0u) << "a failed load gives the reference back";
+    }
+    system->Shutdown();  // before the files go
 }
 
 TEST_F(ModelDataType, AtNamesAreHexadecimalHashes) {
