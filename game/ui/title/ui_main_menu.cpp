@@ -48,8 +48,13 @@ const char* FormatPlayedTime(uint64_t frames, char* out, uint32_t capacity) {
     const char* args[2] = {minuteText, secondText};
     int32_t row = 285;
     const char* format = GetTableText(94, 399, &row);
-    if (!FormatTextArguments(out, capacity, format, args, 2)) {
-        // Not a format of two texts: the minutes and seconds as they are.
+    uint32_t texts = 0;
+    for (const char* c = format; c[0] != '\0' && c[1] != '\0'; ++c) {
+        if (c[0] == '%' && c[1] == 's') ++texts;
+        if (c[0] == '%' && c[1] == '%') ++c;
+    }
+    if (texts != 2 || !FormatTextArguments(out, capacity, format, args, 2)) {
+        // Not a format of the two texts: the minutes and seconds as they are.
         std::snprintf(out, capacity, "%s:%s", minuteText, secondText);
     }
     return out;

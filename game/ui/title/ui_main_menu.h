@@ -32,7 +32,8 @@ struct SMainMenuSources {
 SMainMenuSources& MainMenuSources();
 
 /// The played time of a suspended battle as minutes and seconds, "%02d" each, put into word
-/// string 285 (a data text used as a format only when it holds at most two "%s"). `frames`
+/// string 285 (a data text used as a format only when it holds exactly two "%s" and no other
+/// conversion; otherwise "mm:ss"). `frames`
 /// at 60 per second; 99:59 at 5999983.5 ms or more.
 const char* FormatPlayedTime(uint64_t frames, char* out, uint32_t capacity);
 

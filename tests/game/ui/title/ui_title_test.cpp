@@ -1,0 +1,236 @@
+// The title screen and its main menu driven by scripted pads.
+
+#include "game/ui/common/ui_msg_win.h"
+#include "game/ui/gallery/ui_gallery_menu.h"
+#include "game/ui/option/ui_option_screens.h"
+#include "game/ui/title/ui_title.h"
+#include "tests/game/ui/common/common_parts_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+/// The progress the main menu reads in these tests.
+struct MenuWorld {
+    uint32_t unlock[64] = {};
+    bool snapshot = false;
+    int32_t mode = 0;
+    uint32_t network = 0;
+    uint32_t closes = 0;
+    std::vector<int32_t> notices;
+};
+MenuWorld g_world;
+
+void InstallSources() {
+    SMainMenuSources& sources = MainMenuSources();
+    sources = SMainMenuSources{};
+    sources.unlockWord = [](uint32_t word) { return g_world.unlock[word]; };
+    sources.clearUnlockNew = [](uint32_t word) { g_world.unlock[word] &= ~0x8u; };
+    sources.tutorialSeen = [](int32_t) { return false; };
+    sources.queueNotice = [](int32_t id) { g_world.notices.push_back(id); };
+    sources.hasSnapshot = [] { return g_world.snapshot; };
+    sources.snapshotMode = [] { return g_world.mode; };
+    sources.discardSnapshot = [] { g_world.snapshot = false; };
+    sources.networkFlags = [] { return g_world.network; };
+    sources.requestClose = [] { ++g_world.closes; };
+}
+
+struct MenuRig {
+    test::CommonParts parts;
+    CUIMainMenu* menu = nullptr;
+    MenuRig() {
+        InstallSources();
+        RegisterTitleScreens();
+        menu = dynamic_cast<CUIMainMenu*>(CreateUIScreenById(CUIMainMenu::kId));
+        EXPECT_NE(menu, nullptr);
+        menu->Open(false);
+        Frames(20);
+        EXPECT_TRUE(menu->HasState(kUIStateOpen));
+    }
+    ~MenuRig() {
+        ReleaseUIScreen(menu);
+        MainMenuSources() = SMainMenuSources{};
+    }
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) {
+            menu->Update(test::CommonParts::kFrame);
+            parts.Frame();
+        }
+    }
+    void Press(uint32_t bits) {
+        parts.Press(bits);
+        Frames(1);
+    }
+    /// Answers the open question Yes or No and lets the menu read the answer.
+    void Answer(bool yes) {
+        CUICommonMsgWin* window = GetCommonMsgWin();
+        for (int i = 0; i < 30 && !window->HasState(kUIStateOpen); ++i) Frames(1);
+        if (window->choice != (yes ? 2 : 1)) Press(yes ? kUIPadLeft : kUIPadRight);
+        Press(SUIPadInput{}.decide);
+        Frames(30);
+    }
+};
+
+TEST(MainMenu, DecisionsAndTheSuspendedBattleQuestions) {
+    struct Case {
+        const char* name;
+        bool snapshot;
+        int32_t mode;
+        uint32_t network;
+        int32_t entry;
+        std::vector<bool> answers;
+        int32_t firstQuestion;  // game string of the first question, 0 none
+        uint32_t result;
+        bool resume;
+        bool snapshotLeft;
+    };
+    const Case cases[] = {
+        {"no suspended battle", false, 0, 0, 0, {}, 0, 2, false, false},
+        {"resume the story battle", true, 0, 0, 0, {true}, 302, 2, true, true},
+        {"refuse resume and discard", true, 0, 0, 0, {false, false}, 302, 0, false, true},
+        {"refuse resume, then discard", true, 0, 0, 0, {false, true}, 302, 2, false, false},
+        {"Vudiz battle, Vudiz entry resumes", true, 2, 0, 1, {true}, 302, 2, true, true},
+        {"Vudiz battle, story entry discards", true, 2, 0, 0, {true}, 303, 2, false, false},
+        {"gallery asks to discard first", true, 0, 0, 2, {true}, 303, 2, false, false},
+        {"settings refused to discard", true, 0, 0, 3, {false}, 303, 0, false, true},
+        {"network play asks nothing", true, 0, 1, 0, {}, 0, 2, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        g_world = MenuWorld{};
+        g_world.unlock[6] = 1;
+        g_world.unlock[53] = 1;
+        g_world.snapshot = c.snapshot;
+        g_world.mode = c.mode;
+        g_world.network = c.network;
+        MenuRig rig;
+        rig.menu->List()->SetCursor(c.entry);
+        rig.Press(SUIPadInput{}.decide);
+        if (c.firstQuestion != 0) {
+            EXPECT_TRUE(IsCommonMsgWinPosted(c.firstQuestion));
+        } else {
+            EXPECT_FALSE(IsCommonMsgWinPosted(-1));
+        }
+        for (bool yes : c.answers) rig.Answer(yes);
+        EXPECT_EQ(rig.menu->GetStepWord(), c.result);
+        EXPECT_EQ(rig.menu->resume != 0, c.resume);
+        EXPECT_EQ(g_world.snapshot, c.snapshotLeft);
+        EXPECT_FALSE(IsCommonMsgWinPosted(-1));
+    }
+}
+
+TEST(MainMenu, LockedEntriesRefuseAndCancelBacksOut) {
+    g_world = MenuWorld{};
+    MenuRig rig;
+    EXPECT_EQ(rig.menu->List()->items[1].enabled, 0);
+    rig.menu->List()->SetCursor(1);
+    test::UISounds().clear();
+    rig.Press(SUIPadInput{}.decide);
+    EXPECT_EQ(test::UISounds(), std::vector<int32_t>{535});
+    EXPECT_EQ(rig.menu->GetStepWord(), 0u);
+    rig.Press(SUIPadInput{}.cancel);
+    EXPECT_EQ(rig.menu->GetStepWord(), 3u);
+}
+
+TEST(MainMenu, UnlockNoticesComeOnePerAcknowledgementAndNeverRepeat) {
+    g_world = MenuWorld{};
+    g_world.unlock[53] = 0x9;
+    g_world.unlock[54] = 0x9;
+    g_world.unlock[6] = 0x9;
+    MenuRig rig;
+    EXPECT_EQ(g_world.notices, std::vector<int32_t>{34});
+    EXPECT_TRUE(IsCommonMsgWinPosted(-1));  // notice 53
+    EXPECT_EQ(g_world.unlock[53], 1u);
+    EXPECT_EQ(g_world.unlock[54], 0x9u);  // waits for the acknowledgement
+    rig.Answer(true);
+    EXPECT_TRUE(IsCommonMsgWinPosted(-1));  // notice 54
+    EXPECT_EQ(g_world.unlock[54], 1u);
+    rig.Answer(true);
+    EXPECT_FALSE(IsCommonMsgWinPosted(-1));
+    EXPECT_EQ(rig.menu->noticesDone, 1);
+}
+
+TEST(MainMenu, QuitButtonThenYesPostsOneCloseRequest) {
+    g_world = MenuWorld{};
+    MenuRig rig;
+    rig.Press(0x8);
+    ASSERT_EQ(rig.menu->quitAsked, 1);
+    rig.Answer(false);
+    EXPECT_EQ(rig.menu->quitAsked, 0);
+    EXPECT_EQ(g_world.closes, 0u);
+    rig.Press(0x8);
+    rig.Answer(true);
+    EXPECT_EQ(g_world.closes, 1u);
+}
+
+TEST(MainMenu, PlayedTimeCapsAt99Minutes59) {
+    const struct {
+        uint64_t frames;
+        const char* text;
+    } cases[] = {{0, "00:00"}, {60 * 61, "01:01"}, {359999, "99:59"}, {359998, "99:59"}, {359990, "99:59"},
+                 {359939, "99:58"}, {1000000000, "99:59"}};
+    for (const auto& c : cases) {
+        char text[32];
+        EXPECT_STREQ(FormatPlayedTime(c.frames, text, sizeof text), c.text) << c.frames;
+    }
+}
+
+TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
+    g_world = MenuWorld{};
+    g_world.unlock[53] = 1;
+    InstallSources();
+    test::CommonParts parts;
+    RegisterTitleScreens();
+    RegisterGalleryScreens();
+    RegisterOptionScreens();
+    auto* title = dynamic_cast<CUITitle*>(CreateUIScreenById(CUITitle::kId));
+    ASSERT_NE(title, nullptr);
+    title->Open(false);
+    auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            title->Update(test::CommonParts::kFrame);
+            parts.Frame();
+        }
+    };
+    auto pressUntil = [&](uint32_t bits, const std::function<bool()>& done) {
+        for (int i = 0; i < 200 && !done(); ++i) {
+            if (i % 2 == 0) parts.Press(bits);
+            frames(1);
+        }
+        return done();
+    };
+    frames(15);
+    test::UISounds().clear();
+    parts.Press(SUIPadInput{}.decide);
+    frames(1);
+    parts.Press(SUIPadInput{}.decide);  // a second press before the prompt's animation ends
+    frames(1);
+    EXPECT_EQ(std::count(test::UISounds().begin(), test::UISounds().end(), 570), 1);
+    EXPECT_EQ(title->step, 0);
+    for (int i = 0; i < 60 && title->step == 0; ++i) frames(1);
+    EXPECT_EQ(title->step, 1);
+    EXPECT_TRUE(IsCommonFadeOpen());  // the switch happens under a covering fade
+    ASSERT_TRUE(pressUntil(0, [&] { return title->mainMenu->HasState(kUIStateOpen) && IsCommonFadeClosed(); }));
+
+    ASSERT_TRUE(pressUntil(SUIPadInput{}.cancel, [&] { return title->step == 0; }));  // back to the prompt
+    frames(40);
+    ASSERT_TRUE(pressUntil(SUIPadInput{}.decide, [&] { return title->step == 1; }));
+    frames(40);
+    title->mainMenu->List()->SetCursor(2);  // the gallery
+    ASSERT_TRUE(pressUntil(SUIPadInput{}.decide, [&] { return title->step == 2; }));
+    frames(40);
+    ASSERT_TRUE(pressUntil(SUIPadInput{}.cancel, [&] { return title->step == 1; }));  // back to the menu
+    frames(40);
+    title->mainMenu->List()->SetCursor(0);
+    ASSERT_TRUE(pressUntil(SUIPadInput{}.decide, [&] { return title->step == 4; }));
+    EXPECT_EQ(title->choice, 0);
+    EXPECT_EQ(title->GetStepWord(), 2u);
+    ReleaseUIScreen(title);
+    MainMenuSources() = SMainMenuSources{};
+}
+
+} // namespace
