@@ -51,7 +51,7 @@ float Gradient4(int hash, float dx, float dy, float dz, float dw) {
     return ((g & 1) != 0 ? -a : a) + ((g & 2) != 0 ? -b : b) + ((g & 4) != 0 ? -c : c);
 }
 
-void ShufflePermutation(std::uint8_t table[256], std::uint32_t state) {
+constexpr void ShufflePermutation(std::uint8_t table[256], std::uint32_t state) {
     for (int i = 0; i < 256; ++i) {
         table[i] = static_cast<std::uint8_t>(i);
     }
@@ -65,6 +65,25 @@ void ShufflePermutation(std::uint8_t table[256], std::uint32_t state) {
 } // namespace
 
 void InitNoisePermutation(std::uint8_t table[256]) { ShufflePermutation(table, 1u); }
+
+namespace noise {
+
+/// The seed-1 shuffle worked out while compiling.
+struct SPermutation {
+    std::uint8_t entries[256];
+};
+
+constexpr SPermutation MakeSeedOnePermutation() {
+    SPermutation table{};
+    ShufflePermutation(table.entries, 1u);
+    return table;
+}
+
+constexpr SPermutation kSeedOnePermutation = MakeSeedOnePermutation();
+
+} // namespace noise
+
+const std::uint8_t* GetNoisePermutation() { return noise::kSeedOnePermutation.entries; }
 
 void InitNoisePermutationSeeded(std::uint8_t table[256], std::uint32_t seed) {
     ShufflePermutation(table, seed);

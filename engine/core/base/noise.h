@@ -23,6 +23,10 @@ inline std::uint8_t* BuildNoisePermutation(std::uint8_t table[256]) {
     return table;
 }
 
+/// The process-wide table of the noise functions (InitNoisePermutation's), for callers
+/// without a table of their own; built before any code runs and never written.
+const std::uint8_t* GetNoisePermutation();
+
 /// Fills `table` with a permutation of 0..255 shuffled from `seed`.
 void InitNoisePermutationSeeded(std::uint8_t table[256], std::uint32_t seed);
 

@@ -41,6 +41,12 @@ TEST(NoisePermutation, DefaultIsSeedOneAndRepeatable) {
     EXPECT_TRUE(std::equal(std::begin(head), std::end(head), first.begin()));
 }
 
+TEST(NoisePermutation, TheGlobalTableIsTheDefaultShuffle) {
+    Table global;
+    std::copy_n(jxgl::GetNoisePermutation(), 256, global.begin());
+    EXPECT_EQ(global, Seeded(1));
+}
+
 TEST(NoisePermutation, EverySeedGivesAPermutation) {
     for (std::uint32_t seed : {0u, 1u, 2u, 12345u, 0xFFFFFFFFu}) {
         Table table = Seeded(seed);
