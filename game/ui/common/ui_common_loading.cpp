@@ -2,9 +2,12 @@
 
 #include "game/ui/common/ui_common_loading.h"
 
+#include "game/shared/game_text.h"
+#include "game/ui/common/ui_checked_format.h"
 #include "game/ui/ui_text.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace ui_common_loading {
 SLoadingGaugeSettings g_settings;
@@ -139,3 +142,24 @@ float EventLoadingSpeedFactor(int32_t event, bool fast) {
 }
 
 float CUICommonLoadingEvent::SpeedFactor() { return EventLoadingSpeedFactor(eventNumber, fast != 0); }
+
+const char* FormatLifeYears(int32_t birth, int32_t death, char* out, uint32_t capacity) {
+    int32_t placeholderRow = 210;
+    const char* placeholder = GetTableText(94, 399, &placeholderRow);
+    char years[2][16];
+    const int32_t values[2] = {birth, death};
+    const char* args[2];
+    for (uint32_t i = 0; i < 2; ++i) {
+        if (values[i] >= 1) {
+            std::snprintf(years[i], sizeof years[i], "%4d", values[i]);
+            args[i] = years[i];
+        } else {
+            args[i] = placeholder;
+        }
+    }
+    int32_t formatRow = 276;
+    if (!FormatExactTexts(out, capacity, GetTableText(94, 399, &formatRow), args, 2)) {
+        std::snprintf(out, capacity, "%s-%s", args[0], args[1]);
+    }
+    return out;
+}

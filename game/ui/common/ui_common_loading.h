@@ -117,5 +117,10 @@ public:
     uint8_t picturesSet = 0;
 };
 
+/// The life-years text of the officer loading screen: each year "%4d" when 1 or more, else
+/// word string 210, both put into word string 276 (used as a format only when it holds
+/// exactly two "%s"; otherwise the two texts joined by "-").
+const char* FormatLifeYears(int32_t birth, int32_t death, char* out, uint32_t capacity);
+
 /// The speed factor of the event loading gauge for event `event` (-1: no event manager).
 float EventLoadingSpeedFactor(int32_t event, bool fast);

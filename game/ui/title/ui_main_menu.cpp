@@ -3,6 +3,7 @@
 #include "game/ui/title/ui_main_menu.h"
 
 #include "game/shared/game_text.h"
+#include "game/ui/common/ui_checked_format.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_pad.h"
@@ -48,12 +49,7 @@ const char* FormatPlayedTime(uint64_t frames, char* out, uint32_t capacity) {
     const char* args[2] = {minuteText, secondText};
     int32_t row = 285;
     const char* format = GetTableText(94, 399, &row);
-    uint32_t texts = 0;
-    for (const char* c = format; c[0] != '\0' && c[1] != '\0'; ++c) {
-        if (c[0] == '%' && c[1] == 's') ++texts;
-        if (c[0] == '%' && c[1] == '%') ++c;
-    }
-    if (texts != 2 || !FormatTextArguments(out, capacity, format, args, 2)) {
+    if (!FormatExactTexts(out, capacity, format, args, 2)) {
         // Not a format of the two texts: the minutes and seconds as they are.
         std::snprintf(out, capacity, "%s:%s", minuteText, secondText);
     }
