@@ -108,7 +108,10 @@ private:
 
     jxgl::IMemoryAllocator* m_backing = nullptr;
     STaskPoolDepot* m_depot = nullptr;
-    STaskPoolBlock* m_lists[kTaskPoolClassCount] = {};
+    // The lists start a line of their own: every worker that frees a task of this pool reads
+    // the pool's operations table and fields above, while the owner writes the lists for
+    // every task it makes.
+    alignas(64) STaskPoolBlock* m_lists[kTaskPoolClassCount] = {};
     std::uint32_t m_counts[kTaskPoolClassCount] = {};
 };
 
