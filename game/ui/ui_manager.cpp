@@ -2,6 +2,16 @@
 
 #include "game/ui/ui_manager.h"
 
+#include "game/ui/layout_instance.h"
+#include "game/ui/screen_layout_manager.h"
+#include "game/ui/ui_base.h"
+#include "game/ui/ui_object_cache.h"
+#include "game/ui/ui_screen_layout_base.h"
+#include "platform/base/log.h"
+
+#include <string>
+#include <thread>
+
 namespace ui_manager {
 CUIManager* g_manager = nullptr;
 SUILists* g_lists = nullptr;
@@ -16,6 +26,7 @@ bool CUIManager::Create() {
 }
 
 void CUIManager::Destroy() {
+    if (ui_manager::g_manager != nullptr) ui_manager::g_manager->Shutdown();
     delete ui_manager::g_manager;
     ui_manager::g_manager = nullptr;
 }
@@ -35,13 +46,6 @@ void CUIManager::ReleaseObject(uint32_t slot) {
     objectLayouts[slot] = SUIObjectLayouts{};
 }
 
-bool CUILayoutResourceList::RequestLoadWithFlag(uint32_t id, uint32_t flag) {
-    if (id >= kLayoutCount) return false;
-    requestFlags[id] = flag;
-    ++requests;
-    return true;
-}
-
 void CUIManager::ReloadObjectLayouts(uint32_t slot) {
     if (slot >= kSlotCount || slots[slot] == 0) return;
     SUIObjectLayouts& object = objectLayouts[slot];
@@ -50,4 +54,130 @@ void CUIManager::ReloadObjectLayouts(uint32_t slot) {
         object.reload = 0;
     }
     ++object.resets;
+}
+
+namespace ui_manager {
+
+/// Readiness passes before a wait gives up.
+constexpr uint32_t kMaxReadinessPasses = 1000000;
+
+/// Readiness of a cached object for the waits: ready, or never able to be (its layout was
+/// not loaded and nothing loads it).
+bool GivenUp(CUIBase* object) {
+    auto* layoutObject = dynamic_cast<CUIScreenLayoutBase*>(object);
+    return layoutObject != nullptr && layoutObject->GetInstance() != nullptr &&
+           (layoutObject->GetInstance()->ErrorBits() & kLayoutErrorNotLoaded) != 0;
+}
+
+} // namespace ui_manager
+
+void CUIManager::SetLayoutManager(CScreenLayoutManager* manager) {
+    m_layoutManager = manager;
+    layoutResources.SetLayoutManager(manager);
+}
+
+CScreenLayoutManager* CUIManager::LayoutManager() const {
+    return m_layoutManager != nullptr ? m_layoutManager : GetScreenLayoutManager();
+}
+
+bool CUIManager::Initialize() {
+    initialized = 1;
+    if (objectCache == nullptr) {
+        objectCache = new CUIObjectCache();
+        if (objectCache == nullptr) return false;
+        SetUIObjectCache(objectCache);
+    }
+    SetImmediateLoading(true);
+    CreateCommonParts();
+    WaitCommonPartsReady();
+    SetImmediateLoading(false);
+    return true;
+}
+
+void CUIManager::SetImmediateLoading(bool on) {
+    layoutRequestsDeferred = on ? 1 : 0;
+    layoutResources.SetImmediateMode(on);
+    if (objectCache != nullptr) objectCache->holdReadinessPolling = on ? 1 : 0;
+}
+
+bool CUIManager::CreateCommonParts() {
+    if (objectCache == nullptr) return false;
+    for (uint32_t index : kCommonPartOrder) {
+        if (commonParts[index] != nullptr) continue;
+        commonParts[index] = objectCache->CreateById(kCommonPartIds[index], LayoutManager());
+        if (commonParts[index] == nullptr) return false;
+    }
+    return true;
+}
+
+void CUIManager::PollUntilReady() {
+    if (objectCache == nullptr) return;
+    bool logged = false;
+    // Bounded as well: an object whose IsReady never answers true is logged and left.
+    for (uint32_t pass = 0; !objectCache->PollReadiness(true); ++pass) {
+        if (pass >= ui_manager::kMaxReadinessPasses) {
+            platform::Log(platform::LogLevel::Error, "ui: objects still not ready; the wait gives up");
+            return;
+        }
+        // An object that can never become ready would hold the wait for ever: it counts
+        // as ready (and shows nothing).
+        const uint32_t givenUp = objectCache->MarkReadyWhere(&ui_manager::GivenUp);
+        if (givenUp > 0 && !logged) {
+            platform::Log(platform::LogLevel::Warning,
+                          "ui: " + std::to_string(givenUp) + " object(s) wait for layouts that cannot load");
+            logged = true;
+        }
+        std::this_thread::yield();
+    }
+}
+
+bool CUIManager::WaitCommonPartsReady() {
+    if (objectCache == nullptr) return false;
+    PollUntilReady();
+    return true;
+}
+
+void CUIManager::WaitUntilAllReady() {
+    layoutResources.CompletePending();
+    PollUntilReady();
+}
+
+void CUIManager::Update(float dt) {
+    ++frames;
+    if (m_inputQuery != nullptr) {
+        uint8_t values[4] = {255, 255, 255, 255};
+        m_inputQuery(values);
+        const bool anything = values[0] != 255 || values[1] != 255 || values[2] != 255 || values[3] != 255;
+        if (anything) {
+            const uint8_t keyboard = values[0] == 255 && values[1] == 255 ? 1 : 0;
+            if (keyboard != keyboardMode) {
+                keyboardMode = keyboard;
+                if (objectCache != nullptr) objectCache->NotifyInputDeviceChanged();
+                if (CScreenLayoutManager* layouts = LayoutManager()) layouts->RefreshAllLayouts();
+            }
+        }
+    }
+    layoutResources.ApplyQueued();
+    if (objectCache != nullptr) objectCache->PollReadiness(false);
+    for (CUIBase* part : commonParts) {
+        if (part != nullptr) part->Update(dt);
+    }
+}
+
+void CUIManager::Shutdown() {
+    if (objectCache != nullptr) {
+        // Common objects made through the factory go back through it; any other owner
+        // keeps its own.
+        for (CUIBase*& part : commonParts) {
+            if (part == nullptr || !objectCache->Contains(part)) continue;
+            objectCache->Release(part);
+            part = nullptr;
+        }
+        if (GetUIObjectCache() == objectCache) SetUIObjectCache(nullptr);
+        delete objectCache;  // releases and destroys what is left
+        objectCache = nullptr;
+    }
+    for (uint32_t id = 0; id < CUILayoutResourceList::kLayoutCount; ++id) {
+        if (layoutResources.FindEntry(id) != nullptr) layoutResources.ApplyRelease({id, 0, 0, 1});
+    }
 }

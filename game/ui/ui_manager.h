@@ -11,26 +11,23 @@
 // Main thread only. Both live in application heap 4.
 
 #include "game/memory/app_memory_allocator.h"
+#include "game/ui/ui_layout_resource_list.h"
 
 #include <cstdint>
 
 class CUIBase;
+class CUIObjectCache;
+class CScreenLayoutManager;
+
+/// Answers the current device values of pad 0 (pad button, second pad button, keyboard key,
+/// fourth value; 255 each when nothing is pressed).
+using UIInputDeviceQuery = void (*)(uint8_t values[4]);
 
 /// The UI's two lists and their marker.
 struct SUILists : public CMemoryBase<4> {
     uint8_t marker = 0;
     uint32_t first[32] = {};
     uint32_t second[32] = {};
-};
-
-/// The UI's layout resource list: a load request per layout id (0..1077) with its flag value.
-class CUILayoutResourceList {
-public:
-    static constexpr uint32_t kLayoutCount = 1078;
-    /// Requests layout `id` with `flag`; false (nothing recorded) for an id past 1077.
-    bool RequestLoadWithFlag(uint32_t id, uint32_t flag);
-    uint32_t requestFlags[kLayoutCount] = {};  ///< the flag of the last request, 0 none
-    uint32_t requests = 0;
 };
 
 /// The state of one UI slot's object that the battle stop reads: the layouts it uses, whether
@@ -52,9 +49,37 @@ public:
     static bool Create();
     static void Destroy();
 
-    /// Ready for frames.
-    void Initialize() { initialized = 1; }
-    void SetLayoutRequestsDeferred(bool deferred) { layoutRequestsDeferred = deferred ? 1 : 0; }
+    /// Start-up: the 2D drawing state, the object cache (published for the factory), the
+    /// common objects made and waited for in immediate mode. False only when the cache
+    /// cannot be made.
+    bool Initialize();
+    /// The frame step, after the game-state update and before the layout manager's: the input
+    /// device switch, the queued layout requests, the readiness poll, the common objects.
+    void Update(float dt);
+    /// Releases the common objects and every object of the cache, the layout requests and
+    /// the cache.
+    void Shutdown();
+    /// Immediate mode: layout requests apply at once and the per-frame readiness poll is
+    /// held (creators then wait with WaitUntilAllReady).
+    void SetImmediateLoading(bool on);
+    /// The game flow's name for SetImmediateLoading.
+    void SetLayoutRequestsDeferred(bool deferred) { SetImmediateLoading(deferred); }
+    /// While set, queued layout requests wait.
+    void SetLayoutRequestsHeld(bool on) { layoutResources.SetHeld(on); }
+    /// Completes pending loads and polls readiness until every cached object is ready. An
+    /// object whose layout can never load (its instance's error bit 1) counts as ready, so
+    /// the wait ends; it is logged.
+    void WaitUntilAllReady();
+    /// Makes the fifteen common objects through the factory in their order; false at the
+    /// first that cannot be made.
+    bool CreateCommonParts();
+    /// Waits until every common object is held by the cache and ready.
+    bool WaitCommonPartsReady();
+    /// The layout manager the UI creates its objects with (null: the process-wide one).
+    void SetLayoutManager(CScreenLayoutManager* manager);
+    CScreenLayoutManager* LayoutManager() const;
+    /// Where Update reads the input device from (null: the device never changes).
+    void SetInputDeviceQuery(UIInputDeviceQuery query) { m_inputQuery = query; }
     /// Puts UI object `id` into an empty `slot`; false when the slot is taken or out of range.
     bool CreateObject(uint32_t id, uint32_t slot);
     /// Releases the object of `slot`.
@@ -73,6 +98,16 @@ public:
     static constexpr uint32_t kCommonFade = 0;
     static constexpr uint32_t kCommonNetworkMessage = 5;
     CUIBase* commonParts[kCommonPartCount] = {};
+    /// UI ids of the common objects by index, and the order they are made in.
+    static constexpr int32_t kCommonPartIds[kCommonPartCount] = {56, 57, 58, 59, 61, 104, 62, 63,
+                                                                 354, 65, 66, 67, 68, 363, 251};
+    static constexpr uint32_t kCommonPartOrder[kCommonPartCount] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3, 13, 14};
+    /// The factory's cache, made by Initialize.
+    CUIObjectCache* objectCache = nullptr;
+    /// The mode chosen in the title menu; -1 none.
+    int32_t titleMode = -1;
+    /// Set while the menus run in the two-player split layout.
+    uint8_t twoPlayerLayout = 0;
     /// Set while the player uses the keyboard rather than a pad (button glyphs follow it).
     uint8_t keyboardMode = 0;
 
@@ -89,6 +124,11 @@ public:
 
 private:
     CUIManager() = default;
+    /// Polls the cache until every object is ready (or can never be); see WaitUntilAllReady.
+    void PollUntilReady();
+
+    CScreenLayoutManager* m_layoutManager = nullptr;
+    UIInputDeviceQuery m_inputQuery = nullptr;
 };
 
 /// The process-wide manager and lists, or null.

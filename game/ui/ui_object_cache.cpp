@@ -112,6 +112,26 @@ uint32_t CUIObjectCache::ObjectCount() const {
     return count;
 }
 
+uint32_t CUIObjectCache::MarkReadyWhere(bool (*test)(CUIBase* object)) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    uint32_t marked = 0;
+    for (SEntry& entry : m_entries) {
+        if (entry.object == nullptr || entry.ready != 0 || !test(entry.object)) continue;
+        entry.ready = 1;
+        ++marked;
+    }
+    return marked;
+}
+
+void CUIObjectCache::NotifyInputDeviceChanged() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    for (SEntry& entry : m_entries) {
+        if (entry.object == nullptr || entry.ready == 0) continue;
+        if (entry.object->HasState(kUIStateIdle | kUIStateClosed)) continue;
+        entry.object->NotifyInputDeviceChanged();
+    }
+}
+
 bool CUIObjectCache::PollReadiness(bool force) {
     if (holdReadinessPolling != 0 && !force) return false;
     std::lock_guard<std::recursive_mutex> guard(m_lock);

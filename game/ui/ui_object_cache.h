@@ -55,6 +55,10 @@ public:
     /// Marks every held object whose IsReady answers true; skipped while held unless forced.
     /// Answers whether every held object is marked.
     bool PollReadiness(bool force);
+    /// Marks every held, unmarked object for which `test` answers true; answers how many.
+    uint32_t MarkReadyWhere(bool (*test)(CUIBase* object));
+    /// NotifyInputDeviceChanged on every ready object that is neither idle nor closed.
+    void NotifyInputDeviceChanged();
     /// Users of the object (0 when not held).
     int32_t UserCount(const CUIBase* object) const;
     /// Objects held.

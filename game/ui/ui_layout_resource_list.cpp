@@ -1,0 +1,222 @@
+// The UI layout resource list (ui_layout_resource_list.h).
+
+#include "game/ui/ui_layout_resource_list.h"
+
+#include "engine/file/game/game_services.h"
+#include "game/data/table/excel_data_manager.h"
+#include "game/data/table/excel_data_tables.h"
+#include "game/ui/screen_layout_manager.h"
+
+#include <iterator>
+
+namespace ui_layout_resource_list {
+
+/// Appends the ids first..last.
+struct SRange {
+    int16_t first;
+    int16_t last;
+};
+
+constexpr SRange kStartup[] = {{253, 257}, {581, 581}, {675, 675}, {579, 580}, {676, 676}, {948, 948},
+                               {770, 770}, {1023, 1023}, {1025, 1039}, {1064, 1064}, {1067, 1072}, {947, 947}};
+constexpr SRange kTitle[] = {{760, 760}, {759, 759}, {762, 762}, {761, 761}, {763, 769}, {1022, 1022},
+                             {992, 992}, {677, 677}, {993, 993}, {718, 744}, {895, 904}, {678, 706},
+                             {905, 914}, {950, 988}, {773, 809}, {845, 867}, {916, 916}, {868, 869},
+                             {917, 925}, {870, 871}, {949, 949}, {872, 873}, {989, 990}, {874, 877},
+                             {991, 991}, {878, 887}, {927, 932}, {844, 844}};
+constexpr SRange kResident[] = {{677, 706}, {905, 914}, {718, 744}, {895, 904}, {992, 992}};
+
+template <size_t N>
+int32_t IdAt(const SRange (&ranges)[N], int32_t index) {
+    if (index < 0) return -1;
+    for (const SRange& range : ranges) {
+        const int32_t size = range.last - range.first + 1;
+        if (index < size) return range.first + index;
+        index -= size;
+    }
+    return -1;
+}
+
+bool AnyCounter(const CUILayoutResourceList::SEntry& entry) {
+    for (uint8_t counter : entry.counters) {
+        if (counter != 0) return true;
+    }
+    return false;
+}
+
+} // namespace ui_layout_resource_list
+
+using ui_layout_resource_list::IdAt;
+
+int32_t GetStartupLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kStartup, index); }
+int32_t GetTitleLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kTitle, index); }
+int32_t GetResidentLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kResident, index); }
+
+CScreenLayoutManager* CUILayoutResourceList::Manager() const {
+    return m_manager != nullptr ? m_manager : GetScreenLayoutManager();
+}
+
+CUILayoutResourceList::SEntry* CUILayoutResourceList::Entry(uint32_t layoutId) {
+    for (SEntry& entry : m_entries) {
+        if (entry.layoutId == static_cast<int32_t>(layoutId)) return &entry;
+    }
+    return nullptr;
+}
+
+const CUILayoutResourceList::SEntry* CUILayoutResourceList::FindEntry(uint32_t layoutId) const {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    return const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
+}
+
+bool CUILayoutResourceList::Request(uint32_t layoutId, uint32_t tag, bool load, bool force) {
+    if (layoutId >= kLayoutCount) return false;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const SRequest request{layoutId, tag, static_cast<uint8_t>(load ? 1 : 0), static_cast<uint8_t>(force ? 1 : 0)};
+    if (m_immediate != 0) {
+        if (load) {
+            ApplyLoad(request);
+        } else {
+            ApplyRelease(request);
+        }
+        return true;
+    }
+    if (m_queueCount >= kQueueCapacity) return false;
+    m_queue[m_queueCount++] = request;
+    return true;
+}
+
+bool CUILayoutResourceList::RequestLoad(uint32_t layoutId, uint32_t tag) { return Request(layoutId, tag, true, false); }
+
+bool CUILayoutResourceList::RequestRelease(uint32_t layoutId, uint32_t tag, bool force) {
+    return Request(layoutId, tag, false, force);
+}
+
+bool CUILayoutResourceList::RequestLoadWithFlag(uint32_t layoutId, uint32_t flag) {
+    if (layoutId >= kLayoutCount) return false;
+    requestFlags[layoutId] = flag;
+    ++requests;
+    return RequestLoad(layoutId, flag);
+}
+
+void CUILayoutResourceList::ApplyLoad(const SRequest& request) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    CScreenLayoutManager* manager = Manager();
+    SLayoutManagerEntry* layout = manager != nullptr ? manager->Entry(request.layoutId) : nullptr;
+    if (layout == nullptr) return;
+    const uint32_t tag = TagIndex(request.tag);
+    SEntry* entry = Entry(request.layoutId);
+    const bool needsLoad = (layout->state & kLayoutEntryLoading) == 0 && layout->pool == nullptr;
+    if (entry == nullptr) {
+        for (SEntry& candidate : m_entries) {
+            if (candidate.layoutId < 0 && candidate.pending == 0) {
+                entry = &candidate;
+                break;
+            }
+        }
+        if (entry == nullptr) return;  // the list is full: the request is dropped
+        entry->layoutId = static_cast<int32_t>(request.layoutId);
+        entry->flag = 0;
+        if (needsLoad) {
+            manager->RequestLayoutLoad(request.layoutId);
+            entry->pending = 1;
+        }
+        entry->localizedTextures = layout->localizedTextures;
+        entry->baseTextures = layout->baseTextures;
+    }
+    if (entry->counters[tag] < 255) ++entry->counters[tag];
+}
+
+void CUILayoutResourceList::ApplyRelease(const SRequest& request) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    SEntry* entry = Entry(request.layoutId);
+    if (entry == nullptr) return;
+    uint8_t& counter = entry->counters[TagIndex(request.tag)];
+    if (counter > 0) --counter;
+    if (request.force == 0 && ui_layout_resource_list::AnyCounter(*entry)) return;
+    // The manager unloads now, or once the last bound instance has let go.
+    if (CScreenLayoutManager* manager = Manager()) manager->UnloadLayout(request.layoutId);
+    *entry = SEntry{};
+}
+
+void CUILayoutResourceList::CompletePending() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    CScreenLayoutManager* manager = Manager();
+    for (SEntry& entry : m_entries) {
+        if (entry.pending == 0) continue;
+        if (manager != nullptr && entry.layoutId >= 0) manager->CompleteLoad(static_cast<uint32_t>(entry.layoutId));
+        entry.pending = 0;
+    }
+}
+
+void CUILayoutResourceList::ApplyQueued() {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    if (m_immediate != 0 || m_held != 0 || m_queueCount == 0) return;
+    for (uint32_t i = 0; i < m_queueCount; ++i) {
+        if (m_queue[i].load != 0) ApplyLoad(m_queue[i]);
+    }
+    CompletePending();
+    for (uint32_t i = 0; i < m_queueCount; ++i) {
+        if (m_queue[i].load == 0) ApplyRelease(m_queue[i]);
+    }
+    m_queueCount = 0;
+}
+
+void CUILayoutResourceList::SetImmediateMode(bool on) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_immediate = on ? 1 : 0;
+}
+
+void CUILayoutResourceList::SetHeld(bool on) {
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    m_held = on ? 1 : 0;
+}
+
+const void* CUILayoutResourceList::FindResource(uint32_t layoutId, bool force) const {
+    if (layoutId >= kLayoutCount) return nullptr;
+    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    const SEntry* entry = const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
+    if (entry == nullptr || entry->pending != 0) return nullptr;
+    int32_t language = GameServices().language;
+    if (language < 0 || language > 8) language = 0;
+    const bool localized = ExcelRow<CLanguageTextureExcelData>(layoutId).bytes[language] != 0;
+    return localized || force ? entry->localizedTextures : entry->baseTextures;
+}
+
+void CUILayoutResourceList::RequestStartupLayouts() {
+    if (m_startupLoaded != 0) return;
+    m_startupLoaded = 1;
+    for (int32_t i = 0; GetStartupLayoutId(i) >= 0; ++i) RequestLoad(uint32_t(GetStartupLayoutId(i)), kStartupLayoutTag);
+}
+
+void CUILayoutResourceList::ReleaseStartupLayouts() {
+    if (m_startupLoaded == 0) return;
+    m_startupLoaded = 0;
+    for (int32_t i = 0; GetStartupLayoutId(i) >= 0; ++i) {
+        RequestRelease(uint32_t(GetStartupLayoutId(i)), kStartupLayoutTag, false);
+    }
+}
+
+void CUILayoutResourceList::RequestTitleLayouts() {
+    if (m_titleLoaded != 0) return;
+    m_titleLoaded = 1;
+    for (int32_t i = 0; GetTitleLayoutId(i) >= 0; ++i) RequestLoad(uint32_t(GetTitleLayoutId(i)), kTitleLayoutTag);
+}
+
+void CUILayoutResourceList::PreloadResident() {
+    if (m_residentLoaded != 0) return;
+    m_residentLoaded = 1;
+    for (int32_t i = 0; GetResidentLayoutId(i) >= 0; ++i) {
+        RequestLoad(uint32_t(GetResidentLayoutId(i)), kResidentLayoutTag);
+    }
+}
+
+bool CUILayoutResourceList::AreResidentLoaded() const {
+    if (m_residentLoaded == 0) return false;
+    CScreenLayoutManager* manager = Manager();
+    if (manager == nullptr) return false;
+    for (int32_t i = 0; GetResidentLayoutId(i) >= 0; ++i) {
+        const SLayoutManagerEntry* entry = manager->Entry(uint32_t(GetResidentLayoutId(i)));
+        if (entry == nullptr || entry->pool == nullptr) return false;
+    }
+    return true;
+}

@@ -1,0 +1,117 @@
+#pragma once
+// CUILayoutResourceList: the reference-counted list through which screens and game states
+// preload layouts ahead of the UI objects that will show them, and through which
+// texture-only layouts (stills, icons) are found. Each entry counts its requesters by tag
+// (0..250; larger tags count on 0). In immediate mode a request applies at once; otherwise it
+// is queued and the UI system's frame applies the queue (loads, completion, releases) unless
+// requests are held.
+//
+//   list.RequestLoad(700, 92);            // tag 92: the resident list
+//   list.ApplyQueued();                   // the UI system's frame
+//   const void* textures = list.FindResource(700, false);
+//   list.RequestRelease(700, 92, false);  // unloads once no tag counts and no object uses it
+//
+// A release never pulls a layout from under a bound instance: the unload then waits for the
+// last user. Changed only under the list's lock; the queue lets a background-loading thread
+// request layouts while the UI thread applies them at a fixed point of the frame.
+
+#include <cstdint>
+#include <mutex>
+
+class CScreenLayoutManager;
+
+/// Requester tags of the preload lists.
+inline constexpr uint32_t kStartupLayoutTag = 19;
+inline constexpr uint32_t kTitleLayoutTag = 22;
+inline constexpr uint32_t kBriefingLayoutTag = 50;
+inline constexpr uint32_t kResidentLayoutTag = 92;
+
+/// Layout id i of the start-up list (0..35), the title list (0..230) and the resident list
+/// (0..77); -1 beyond.
+int32_t GetStartupLayoutId(int32_t index);
+int32_t GetTitleLayoutId(int32_t index);
+int32_t GetResidentLayoutId(int32_t index);
+
+class CUILayoutResourceList {
+public:
+    static constexpr uint32_t kLayoutCount = 1078;
+    static constexpr uint32_t kEntryCount = 587;
+    static constexpr uint32_t kTagCount = 251;
+    static constexpr uint32_t kQueueCapacity = 1078;
+
+    /// One layout kept by the list.
+    struct SEntry {
+        const void* localizedTextures = nullptr;
+        const void* baseTextures = nullptr;
+        int32_t layoutId = -1;
+        uint8_t counters[kTagCount] = {};  ///< requesters per tag; saturate at 255
+        uint8_t pending = 0;               ///< load requested and not yet completed
+        uint8_t flag = 0;
+    };
+    /// One queued request.
+    struct SRequest {
+        uint32_t layoutId = 0;
+        uint32_t tag = 0;
+        uint8_t load = 0;
+        uint8_t force = 0;
+    };
+
+    /// The layout manager the list loads through (null: the process-wide one).
+    void SetLayoutManager(CScreenLayoutManager* manager) { m_manager = manager; }
+
+    /// False for an id past 1077 or a full queue; applies at once in immediate mode.
+    bool RequestLoad(uint32_t layoutId, uint32_t tag);
+    /// The same with a release; `force` unloads whatever the counters say.
+    bool RequestRelease(uint32_t layoutId, uint32_t tag, bool force);
+    /// A load request of a reloading screen (the game flow's name for a tagged request).
+    bool RequestLoadWithFlag(uint32_t layoutId, uint32_t flag);
+    /// The id's texture resource while not pending: the localized one when the language
+    /// texture table marks the current language or when forced, else the base one; null
+    /// for an id past 1077, not in the list or pending.
+    const void* FindResource(uint32_t layoutId, bool force) const;
+
+    void ApplyLoad(const SRequest& request);
+    void ApplyRelease(const SRequest& request);
+    /// Completes every pending entry whose layout is still loading.
+    void CompletePending();
+    /// Loads, completion, releases of the queue, then an empty queue; nothing in immediate
+    /// mode or while held.
+    void ApplyQueued();
+
+    void SetImmediateMode(bool on);
+    void SetHeld(bool on);
+    bool IsImmediate() const { return m_immediate != 0; }
+
+    // --- preload lists (each requested at most once until released) ------------------------
+    void RequestStartupLayouts();
+    void ReleaseStartupLayouts();
+    void RequestTitleLayouts();
+    void PreloadResident();
+    /// The resident list was requested and every one of its layouts is loaded.
+    bool AreResidentLoaded() const;
+
+    /// The entry of an id, or null.
+    const SEntry* FindEntry(uint32_t layoutId) const;
+    uint32_t QueuedCount() const { return m_queueCount; }
+    /// Flags of the last load request made with RequestLoadWithFlag, per id (0 none).
+    uint32_t requestFlags[kLayoutCount] = {};
+    /// Requests made with RequestLoadWithFlag.
+    uint32_t requests = 0;
+
+private:
+    bool Request(uint32_t layoutId, uint32_t tag, bool load, bool force);
+    SEntry* Entry(uint32_t layoutId);
+    CScreenLayoutManager* Manager() const;
+    static uint32_t TagIndex(uint32_t tag) { return tag < kTagCount ? tag : 0; }
+
+    mutable std::recursive_mutex m_lock;
+    SEntry m_entries[kEntryCount];
+    SRequest m_queue[kQueueCapacity];
+    uint32_t m_queueCount = 0;
+    uint8_t m_immediate = 0;
+    uint8_t m_held = 0;
+    uint8_t m_startupLoaded = 0;
+    uint8_t m_titleLoaded = 0;
+    uint8_t m_residentLoaded = 0;
+    CScreenLayoutManager* m_manager = nullptr;
+};

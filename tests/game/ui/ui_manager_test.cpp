@@ -1,0 +1,137 @@
+// The UI system object: the fifteen common objects made through the factory in their order,
+// the input device switch (notices only on a change, only to ready live objects), queued
+// layout requests held across frames, and a wait that ends for an object whose layout can
+// never load.
+
+#include "game/ui/ui_manager.h"
+
+#include "game/ui/ui_object_cache.h"
+#include "game/ui/ui_screen_layout_base.h"
+#include "tests/game/ui/layout_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace ui_manager_test {
+
+std::vector<int32_t>* g_made = nullptr;
+uint8_t g_device[4] = {255, 255, 255, 255};
+
+class Part : public test::RecordingUIObject {
+public:
+    void OnInputDeviceChanged() override { ++notices; }
+    int notices = 0;
+};
+
+template <int32_t Id>
+CUIBase* MakePart() {
+    if (g_made != nullptr) g_made->push_back(Id);
+    return new Part();
+}
+
+class Unloadable : public CUIScreenLayoutBase {
+public:
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnUpdate(float) override {}
+    void OnUpdateOpen(float) override {}
+    uint32_t GetLayoutId() override { return 200; }  // registered, no layout file
+};
+
+void QueryDevice(uint8_t values[4]) {
+    for (int i = 0; i < 4; ++i) values[i] = g_device[i];
+}
+
+class UIManagerTest : public ::testing::Test {
+protected:
+    UIManagerTest() {
+        ui = GetUIManager();
+        ui->SetLayoutManager(&world.manager);
+        for (uint32_t index = 0; index < CUIManager::kCommonPartCount; ++index) {
+            SetUIObjectCreator(CUIManager::kCommonPartIds[index], kMakers[index]);
+        }
+        g_made = &made;
+        EXPECT_TRUE(ui->Initialize());
+        g_made = nullptr;
+    }
+    ~UIManagerTest() override {
+        ui->Shutdown();
+        for (int32_t id : CUIManager::kCommonPartIds) SetUIObjectCreator(id, nullptr);
+        SetUIObjectCreator(1, nullptr);
+        for (uint8_t& value : g_device) value = 255;
+    }
+    Part* Common(uint32_t index) { return static_cast<Part*>(ui->commonParts[index]); }
+
+    static constexpr UIObjectCreator kMakers[CUIManager::kCommonPartCount] = {
+        &MakePart<56>, &MakePart<57>, &MakePart<58>,  &MakePart<59>, &MakePart<61>,  &MakePart<104>, &MakePart<62>,
+        &MakePart<63>, &MakePart<354>, &MakePart<65>, &MakePart<66>, &MakePart<67>, &MakePart<68>, &MakePart<363>,
+        &MakePart<251>};
+    test::LayoutWorld world;
+    CUIManager* ui = nullptr;
+    std::vector<int32_t> made;
+};
+
+TEST_F(UIManagerTest, CommonObjectsAreMadeInTheirOrderAndTheFadeGatesInput) {
+    EXPECT_EQ(made, (std::vector<int32_t>{56, 57, 61, 104, 62, 63, 354, 65, 66, 67, 68, 58, 59, 363, 251}));
+    for (uint32_t i = 0; i < CUIManager::kCommonPartCount; ++i) {
+        ASSERT_NE(Common(i), nullptr);
+        EXPECT_TRUE(ui->objectCache->IsObjectReady(Common(i)));
+    }
+    Part other;
+    other.Init(nullptr);
+    other.Open(false);
+    other.SetOpened();
+    EXPECT_TRUE(other.CanAcceptInput());
+    Common(CUIManager::kCommonFade)->Open(false);
+    EXPECT_FALSE(other.CanAcceptInput());
+}
+
+TEST_F(UIManagerTest, TheDeviceSwitchNotifiesReadyLiveObjectsOnlyOnAChange) {
+    ui->SetInputDeviceQuery(&QueryDevice);
+    Common(0)->Open(false);  // live; the others stay idle
+    g_device[2] = 30;        // a key only: keyboard
+    ui->Update(0.016f);
+    EXPECT_EQ(ui->keyboardMode, 1);
+    EXPECT_EQ(Common(0)->notices, 1);
+    EXPECT_EQ(Common(1)->notices, 0);
+    ui->Update(0.016f);  // no change
+    g_device[2] = 255;   // nothing pressed: stays
+    ui->Update(0.016f);
+    EXPECT_EQ(ui->keyboardMode, 1);
+    g_device[0] = 3;  // a pad button with the key held: pad
+    g_device[2] = 30;
+    ui->Update(0.016f);
+    EXPECT_EQ(ui->keyboardMode, 0);
+    EXPECT_EQ(Common(0)->notices, 2);
+}
+
+TEST_F(UIManagerTest, HeldRequestsWaitAndImmediateModeSkipsTheQueue) {
+    world.Register(700, 1);
+    ui->SetLayoutRequestsHeld(true);
+    ui->layoutResources.RequestLoad(700, 50);
+    ui->Update(0.016f);
+    ui->Update(0.016f);
+    EXPECT_EQ(world.manager.Entry(700)->pool, nullptr);
+    ui->SetLayoutRequestsHeld(false);
+    ui->Update(0.016f);
+    EXPECT_NE(world.manager.Entry(700)->pool, nullptr);
+    ui->SetImmediateLoading(true);
+    ui->layoutResources.RequestRelease(700, 50, false);
+    EXPECT_EQ(world.manager.Entry(700)->pool, nullptr);
+    ui->SetImmediateLoading(false);
+}
+
+TEST_F(UIManagerTest, TheWaitEndsForAnObjectWhoseLayoutCanNeverLoad) {
+    SetUIObjectCreator(1, [] () -> CUIBase* { return new Unloadable(); });
+    ui->SetImmediateLoading(true);
+    CUIBase* object = ui->objectCache->CreateById(1, &world.manager);
+    ASSERT_NE(object, nullptr);
+    ui->WaitUntilAllReady();
+    ui->SetImmediateLoading(false);
+    EXPECT_TRUE(ui->objectCache->IsObjectReady(object));
+    EXPECT_FALSE(static_cast<Unloadable*>(object)->IsBound());
+    ui->objectCache->Release(object);
+}
+
+} // namespace ui_manager_test
