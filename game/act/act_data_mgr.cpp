@@ -130,6 +130,7 @@ void CActDataMgr::ClearTables() {
     std::fill(std::begin(m_releaseList), std::end(m_releaseList), nullptr);
     std::fill(std::begin(m_notices), std::end(m_notices), uint16_t{0});
     std::fill(std::begin(m_serials), std::end(m_serials), uint8_t{0});
+    std::fill(std::begin(m_listCounts), std::end(m_listCounts), 0u);
     for (SActSpawnInfo& record : m_spawnQueue) record = SActSpawnInfo{};
     for (SActCreateInfo& record : m_createQueue) record = SActCreateInfo{};
     m_spawnCount = 0;
@@ -167,33 +168,39 @@ int32_t CActDataMgr::TakeDynamicIndex(int32_t kind) {
 
 int32_t CActDataMgr::TakeCloneIndex() { return TakeGroupIndex(2); }
 
-void CActDataMgr::AppendToList(CActDataBase** list, uint32_t capacity, CActDataBase* character) {
-    for (uint32_t i = 0; i < capacity; ++i) {
-        if (list[i] == nullptr) {
-            list[i] = character;
-            return;
-        }
-    }
+CActDataBase** CActDataMgr::ListOf(uint32_t list) {
+    if (list < 4) return m_categories[list];
+    return list == kListAll ? m_all : m_releaseList;
 }
 
-void CActDataMgr::RemoveFromList(CActDataBase** list, uint32_t capacity, CActDataBase* character) {
-    uint32_t i = 0;
-    while (i < capacity && list[i] != nullptr && list[i] != character) ++i;
-    if (i >= capacity || list[i] == nullptr) return;
-    for (; i + 1 < capacity && list[i + 1] != nullptr; ++i) list[i] = list[i + 1];
-    list[i] = nullptr;
+uint32_t CActDataMgr::ListCapacity(uint32_t list) const {
+    if (list < 4) return kCategoryCapacity[list];
+    return static_cast<uint32_t>(kActIndexCount);
+}
+
+void CActDataMgr::AppendToList(uint32_t list, CActDataBase* character) {
+    uint32_t& count = m_listCounts[list];
+    if (count >= ListCapacity(list)) return;
+    ListOf(list)[count++] = character;
+}
+
+void CActDataMgr::RemoveFromList(uint32_t list, CActDataBase* character) {
+    CActDataBase** items = ListOf(list);
+    uint32_t& count = m_listCounts[list];
+    // Searched from the end (the newest first); the rest closes up in order.
+    uint32_t i = count;
+    while (i > 0 && items[i - 1] != character) --i;
+    if (i == 0) return;
+    std::memmove(&items[i - 1], &items[i], sizeof(CActDataBase*) * (count - i));
+    items[--count] = nullptr;
 }
 
 void CActDataMgr::RemoveFromLists(int32_t category, CActDataBase* character) {
-    if (category >= 0 && category < 4) RemoveFromList(m_categories[category], kCategoryCapacity[category], character);
-    RemoveFromList(m_all, kActIndexCount, character);
+    if (category >= 0 && category < 4) RemoveFromList(static_cast<uint32_t>(category), character);
+    RemoveFromList(kListAll, character);
 }
 
-uint32_t CActDataMgr::GetAllCount() const {
-    uint32_t count = 0;
-    while (count < static_cast<uint32_t>(kActIndexCount) && m_all[count] != nullptr) ++count;
-    return count;
-}
+uint32_t CActDataMgr::GetAllCount() const { return m_listCounts[kListAll]; }
 
 CActDataBase* CActDataMgr::CreateCharacter(int32_t kind, int32_t actIndex, int32_t category) {
     if (actIndex < 0 || actIndex >= kActIndexCount) return nullptr;
@@ -208,8 +215,8 @@ CActDataBase* CActDataMgr::CreateCharacter(int32_t kind, int32_t actIndex, int32
     std::memcpy(&next, block, sizeof next);
     pool.freeHead = next;
     CActDataBase* character = info.construct(block);
-    AppendToList(m_all, kActIndexCount, character);
-    if (category >= 0 && category < 4) AppendToList(m_categories[category], kCategoryCapacity[category], character);
+    AppendToList(kListAll, character);
+    if (category >= 0 && category < 4) AppendToList(static_cast<uint32_t>(category), character);
     m_acts[actIndex] = character;
     return character;
 }
@@ -425,15 +432,14 @@ void CActDataMgr::RequestRelease(CActDataBase* character) {
     std::lock_guard<std::mutex> lock(m_indexLock);
     // Tested and set under the lock: two requests for one character queue it once.
     if (status->TestStatusFlags(kActFlagReleased)) return;
-    AppendToList(m_releaseList, kActIndexCount, character);
+    AppendToList(kListRelease, character);
     status->AddStatusFlags(kActReleaseMask);
 }
 
 void CActDataMgr::ProcessReleaseList() {
-    for (uint32_t i = 0; i < static_cast<uint32_t>(kActIndexCount) && m_releaseList[i] != nullptr; ++i) {
-        ReleaseCharacter(m_releaseList[i]);
-    }
-    std::fill(std::begin(m_releaseList), std::end(m_releaseList), nullptr);
+    for (uint32_t i = 0; i < m_listCounts[kListRelease]; ++i) ReleaseCharacter(m_releaseList[i]);
+    std::fill(m_releaseList, m_releaseList + m_listCounts[kListRelease], nullptr);
+    m_listCounts[kListRelease] = 0;
 }
 
 void CActDataMgr::ReleaseCharacter(CActDataBase* character) {

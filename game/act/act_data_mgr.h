@@ -272,8 +272,15 @@ private:
     void PushRing(int32_t group, int32_t actIndex);
     int32_t PopRing(int32_t group);
     void ResetCreateRecord(SActCreateInfo& record) { record = SActCreateInfo{}; }
-    static void AppendToList(CActDataBase** list, uint32_t capacity, CActDataBase* character);
-    static void RemoveFromList(CActDataBase** list, uint32_t capacity, CActDataBase* character);
+    // The compact lists by number: categories 0..3, the all list, the release list. Each keeps
+    // its count, so appending is one store and removal searches from the end.
+    static constexpr uint32_t kListAll = 4;
+    static constexpr uint32_t kListRelease = 5;
+    CActDataBase** ListOf(uint32_t list);
+    uint32_t ListCapacity(uint32_t list) const;
+    void AppendToList(uint32_t list, CActDataBase* character);
+    void RemoveFromList(uint32_t list, CActDataBase* character);
+    uint32_t m_listCounts[6] = {};
 
     SPool m_pools[kActGroupCount];
     uint32_t m_blockSizes[kActGroupCount] = {};

@@ -205,7 +205,9 @@ void ResetBattleActs() {
     CActDataMgr& manager = system->Manager();
     manager.WaitJobs();
     manager.ProcessReleaseList();
-    while (CActDataBase* character = manager.GetAllList()[0]) {
+    // The newest first: nothing behind them closes up.
+    while (manager.GetAllCount() > 0) {
+        CActDataBase* character = manager.GetAllList()[manager.GetAllCount() - 1];
         const uint32_t before = manager.GetAllCount();
         manager.ReleaseCharacter(character);
         if (manager.GetAllCount() == before) manager.RemoveFromLists(character->GetStatus()->m_category, character);

@@ -87,6 +87,11 @@ void RestartBattle(CGameStateBattle* state) {
     if (battle_start::g_restartMarker.load() != 1) return;
     battle_start::g_restartMarker.store(0);
     ResetBattleActs();
+    // The mode record's restart reset: the battle is no longer over.
+    if (BattleModeFlags* battle = GetBattleModeFlags()) {
+        battle->mode.fetch_and(~Bit(3));
+        battle->endKind.store(0);
+    }
     battle_start::SetModeBits(Bit(8) | Bit(14));
     if (state != nullptr) state->StartBackgroundRead(4);
 }

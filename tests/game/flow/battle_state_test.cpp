@@ -272,4 +272,72 @@ TEST_F(BattleStateTest, LeavingChoosesTheTitleRecordByFlagsAndModeBits) {
     }
 }
 
+// Whole battles without a background-read queue (each loading phase loads at its start): the
+// phases a battle passes from its entry record and its screens' answers to the title.
+TEST_F(BattleStateTest, BattlesFollowTheirRoutesFromEntryAndAnswersToTheTitle) {
+    struct SRoute {
+        const char* name;
+        SBattleEntryRecord entry;
+        uint32_t screen;          // UI slot whose answer is set
+        int32_t answer;           // that answer
+        int32_t endKind;          // 0: the running battle leaves by mode bit 20
+        int32_t messageAnswer;
+        bool saveSucceeds;
+        std::vector<uint32_t> phases;
+        int32_t titleRecord;
+    };
+    auto entry = [](uint8_t skip, uint8_t event, int32_t type) {
+        SBattleEntryRecord record;
+        record.scenarioId = 5;
+        record.skipSelection = skip;
+        record.eventBattle = event;
+        record.battleType = type;
+        return record;
+    };
+    const SRoute routes[] = {
+        {"briefing, second leave choice", entry(1, 0, 0), 6, kScreenBack, 0, 1, true, {1, 9, 10, 13, 32, 33}, -1},
+        {"sub-mode select, back", entry(0, 0, 0), 9, kScreenBack, 0, 1, true, {1, 2, 6, 7, 32, 33}, -1},
+        {"event battle of type 0 through the story select", entry(0, 1, 0), 8, kScreenChosen, 0, 1, true,
+         {1, 3, 4, 5, 9, 10, 11, 12, 15, 31, 32, 33}, -1},
+        {"event and skip bytes: the event rule", entry(1, 1, 2), 9, kScreenBack, 0, 1, true, {1, 6, 7, 32, 33}, -1},
+        {"end kind 2, results, saved, no second save", entry(1, 0, 0), 6, kScreenChosen, 2, 1, true,
+         {1, 9, 10, 11, 12, 15, 23, 24, 25, 26, 28, 29, 30, 32, 33}, -1},
+        {"end kind 5, a failed save", entry(1, 0, 0), 6, kScreenChosen, 5, 1, false,
+         {1, 9, 10, 11, 12, 15, 24, 25, 26, 28, 29, 32, 33}, -1},
+        {"end kind 1: the restart question, restarted", entry(1, 0, 0), 6, kScreenChosen, 1, 2, true,
+         {1, 9, 10, 11, 12, 15, 17, 16, 15, 31, 32, 33}, -1},
+    };
+    for (const SRoute& route : routes) {
+        CGameStateManager* manager = Posted(route.entry);
+        manager->ApplyRequests();
+        ASSERT_NE(Battle(), nullptr) << route.name;
+        Battle()->Screens().answers[route.screen] = route.answer;
+        Battle()->Screens().messageAnswer = route.messageAnswer;
+        Battle()->Screens().saveSucceeds = route.saveSucceeds;
+        std::vector<uint32_t> phases;
+        int runningFrames = 0;
+        g_titles = 0;
+        for (int frame = 0; frame < 400 && Battle() != nullptr; ++frame) {
+            CGameStateBattle* battle = Battle();
+            if (phases.empty() || phases.back() != battle->CurrentPhase()) phases.push_back(battle->CurrentPhase());
+            if (battle->CurrentPhase() == kPhaseRunning && ++runningFrames == 2) {
+                BattleModeFlags* mode = GetBattleModeFlags();
+                if (route.endKind == 0 || phases.size() >= 9) {
+                    mode->pending.fetch_or(1ull << 20);  // the restarted battle leaves
+                } else {
+                    mode->endKind.store(route.endKind);
+                    mode->mode.fetch_or(1ull << 3);
+                }
+            }
+            if (battle->CurrentPhase() != kPhaseRunning) runningFrames = 0;
+            Frame(0.5f);
+        }
+        EXPECT_EQ(Battle(), nullptr) << route.name;
+        EXPECT_EQ(phases, route.phases) << route.name;
+        EXPECT_EQ(g_titles, 1) << route.name;
+        EXPECT_EQ(g_titleRecord, route.titleRecord) << route.name;
+        CGameStateManager::Destroy();
+    }
+}
+
 } // namespace battle_state_test
