@@ -6,6 +6,7 @@
 #include "engine/core/services/core_services.h"
 #include "game/act/act_system.h"
 #include "game/memory/app_memory_allocator.h"
+#include "tests/game/act/every_act_index.h"
 
 #include <cstddef>
 #include <new>
@@ -40,30 +41,7 @@ public:
     bool Ready() const { return m_core != nullptr && system != nullptr && GetActDataMgr() != nullptr; }
 
     /// Spawns every act index; false when one failed.
-    bool SpawnAll() {
-        CActDataMgr& manager = system->Manager();
-        for (int32_t i = 0; i < 200; ++i) {
-            if (!Spawn(5, i)) return false;
-        }
-        if (!Spawn(23, 200) || !Spawn(23, 201)) return false;
-        const struct {
-            int32_t kind;
-            int32_t group;
-            int32_t count;
-        } rings[] = {{23, 1, 30}, {25, 2, 20}, {32, 3, 20}, {33, 4, 40}, {34, 5, 1600}, {58, 6, 600}, {65, 7, 32}};
-        for (const auto& ring : rings) {
-            for (int32_t i = 0; i < ring.count; ++i) {
-                if (!Spawn(ring.kind, manager.TakeGroupIndex(ring.group))) return false;
-            }
-        }
-        return true;
-    }
-    bool Spawn(int32_t kind, int32_t index) {
-        SActSpawnInfo info;
-        info.kind = kind;
-        info.actIndex = index;
-        return system->Manager().CreateFromSpawnInfo(info) != nullptr;
-    }
+    bool SpawnAll() { return test::SpawnEveryActIndex(system->Manager()); }
 
     CActSystem* system = nullptr;
 

@@ -8,6 +8,7 @@
 #include "engine/core/thread/named_thread.h"
 #include "game/battle/battle_mode_flags.h"
 #include "tests/app/app_heaps_fixture.h"
+#include "tests/game/act/every_act_index.h"
 
 #include <gtest/gtest.h>
 
@@ -83,17 +84,7 @@ TEST_F(ActSystemTest, AFullFrameOf2544CharactersRunsOnTheNamedWorkerThreads) {
     EXPECT_EQ(GetActFlags() & kActFlagRunning, kActFlagRunning);
     // Every act index in use: units, horses (two reserved), clones, summons, vehicles,
     // weapons, objects and items.
-    for (int32_t i = 0; i < 200; ++i) ASSERT_NE(Spawn(5, i), nullptr);
-    ASSERT_NE(Spawn(23, 200), nullptr);
-    ASSERT_NE(Spawn(23, 201), nullptr);
-    const struct {
-        int32_t kind;
-        int32_t group;
-        int32_t count;
-    } rings[] = {{23, 1, 30}, {25, 2, 20}, {32, 3, 20}, {33, 4, 40}, {34, 5, 1600}, {58, 6, 600}, {65, 7, 32}};
-    for (const auto& ring : rings) {
-        for (int32_t i = 0; i < ring.count; ++i) ASSERT_NE(Spawn(ring.kind, manager.TakeGroupIndex(ring.group)), nullptr);
-    }
+    ASSERT_TRUE(test::SpawnEveryActIndex(manager));
     EXPECT_EQ(manager.GetAllCount(), static_cast<uint32_t>(kActIndexCount));
     for (int frame = 0; frame < 3; ++frame) system->RunFrame();
     EXPECT_EQ(GetActFrameCounter(), 3u);

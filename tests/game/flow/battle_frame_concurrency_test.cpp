@@ -6,6 +6,7 @@
 #include "game/act/act_time.h"
 #include "game/flow/battle_state.h"
 #include "tests/app/app_heaps_fixture.h"
+#include "tests/game/act/every_act_index.h"
 
 #include <gtest/gtest.h>
 
@@ -29,23 +30,7 @@ TEST_F(BattleFrameConcurrencyTest, A2544CharacterBattleFrameRunsItsStagesOnTheBa
     battle->StartBattleThreads();
     ASSERT_TRUE(BeginBattleActs(m_services.Get()));
     CActDataMgr& manager = *GetActDataMgr();
-    auto spawn = [&](int32_t kind, int32_t index) {
-        SActSpawnInfo info;
-        info.kind = kind;
-        info.actIndex = index;
-        return manager.CreateFromSpawnInfo(info) != nullptr;
-    };
-    for (int32_t i = 0; i < 200; ++i) ASSERT_TRUE(spawn(5, i));
-    ASSERT_TRUE(spawn(23, 200));
-    ASSERT_TRUE(spawn(23, 201));
-    const struct {
-        int32_t kind;
-        int32_t group;
-        int32_t count;
-    } rings[] = {{23, 1, 30}, {25, 2, 20}, {32, 3, 20}, {33, 4, 40}, {34, 5, 1600}, {58, 6, 600}, {65, 7, 32}};
-    for (const auto& ring : rings) {
-        for (int32_t i = 0; i < ring.count; ++i) ASSERT_TRUE(spawn(ring.kind, manager.TakeGroupIndex(ring.group)));
-    }
+    ASSERT_TRUE(test::SpawnEveryActIndex(manager));
     ASSERT_EQ(manager.GetAllCount(), static_cast<uint32_t>(kActIndexCount));
 
     battle->RequestPhase(kPhaseRunning);
