@@ -13,6 +13,8 @@
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/shader/shader.h"
 
+#include <algorithm>
+
 namespace jxgl {
 
 /// Parameter metadata of a class family (shader_class_metadata.cpp).
@@ -66,6 +68,13 @@ const ParameterDescriptor* PhysicallyBasedAnisotropic();
 /// Returns no metadata.
 #define IRONVALE_NO_METADATA nullptr
 
+/// A texture a shader keeps by usage: the view and the texture slot it belongs to (width and
+/// mip count are read from the slot).
+struct SUsageTexture {
+    platform::gpu::GpuView* view = nullptr;
+    STextureSlot* slot = nullptr;
+};
+
 IRONVALE_SHADER_CLASS(CStandardShader, CShader, IRONVALE_NO_METADATA);
 IRONVALE_SHADER_CLASS(CAnisotropicStandardShader, CStandardShader, shader_metadata::AnisotropicStandard());
 IRONVALE_SHADER_CLASS(CTwinkleEyeShader, CShader, shader_metadata::TwinkleEye());
@@ -79,6 +88,11 @@ IRONVALE_SHADER_CLASS(CHairShader, CShader, shader_metadata::Hair());
 class CCurvatureSkinShader : public CShader {
 public:
     static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::CurvatureSkin(); }
+    /// Usage 0x80: the texture's slot, and its view only when there is a slot.
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 0x80) skinTexture = {slot != nullptr ? view : nullptr, slot};
+    }
+    SUsageTexture skinTexture;
     void* curvatureTexture = nullptr;
 };
 IRONVALE_SHADER_CLASS(CGenerateFilteredMipMapShader, CShader, shader_metadata::GenerateFilteredMipMap());
@@ -122,13 +136,30 @@ IRONVALE_SHADER_CLASS(CESMShader, CShader, shader_metadata::Esm());
 IRONVALE_SHADER_CLASS(CLandscapeShader, CShader, shader_metadata::Landscape());
 IRONVALE_SHADER_CLASS(CTreeShader, CShader, shader_metadata::Tree());
 IRONVALE_SHADER_CLASS(CTree2Shader, CShader, shader_metadata::Tree2());
-IRONVALE_SHADER_CLASS(CGrassShader, CShader, shader_metadata::Grass());
+/// The grass shader keeps two textures of its own: usages 0x80 and 0x81.
+class CGrassShader : public CShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::Grass(); }
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 0x80 || usage == 0x81) grassTextures[usage - 0x80] = {view, slot};
+    }
+    SUsageTexture grassTextures[2];
+};
 IRONVALE_SHADER_CLASS(CTree2WindShader, CShader, shader_metadata::Tree2Wind());
 IRONVALE_SHADER_CLASS(CGrassVertexDisplacementShader, CShader, shader_metadata::GrassVertexDisplacement());
 IRONVALE_SHADER_CLASS(CSnowDeformShader, CShader, shader_metadata::SnowDeform());
 IRONVALE_SHADER_CLASS(CFluidSSShader, CShader, shader_metadata::FluidSS());
 IRONVALE_SHADER_CLASS(CPBParticleManipulatorShader, CShader, shader_metadata::PBParticleManipulator());
-IRONVALE_SHADER_CLASS(COutlineShader, CShader, shader_metadata::Outline());
+/// The outline shader keeps usages 65 and 0x80.
+class COutlineShader : public CShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::Outline(); }
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 65) outlineTextures[0] = {view, slot};
+        if (usage == 0x80) outlineTextures[1] = {view, slot};
+    }
+    SUsageTexture outlineTextures[2];
+};
 /// The write-depth shader derives static switch 0 from its effect's state while
 /// `trackSwitch0` is set (from construction; the "WriteDepth" kind clears it).
 class CWriteDepthShader : public CShader {
@@ -162,15 +193,35 @@ IRONVALE_SHADER_CLASS(CTessellatedHairShadowmapShader, CShadowmapShader, shader_
 IRONVALE_SHADER_CLASS(CTree2ShadowmapShader, CShadowmapShader, shader_metadata::Tree2Shadowmap());
 IRONVALE_SHADER_CLASS(CTreeShadowmapShader, CShadowmapShader, shader_metadata::TreeShadowmap());
 
-/// A texture a shader keeps by usage: the view and the texture slot it belongs to (width and
-/// mip count are read from the slot).
-struct SUsageTexture {
-    platform::gpu::GpuView* view = nullptr;
-    STextureSlot* slot = nullptr;
-};
 
-/// The physically based level over class T: T's rows, then the ambient extension rows; the
-/// ambient texture (usage 26) and eight ambient specular maps (usage 27 / 6 is map 0).
+/// What a shared ambient parameter object carries: x and y scales, occlusion ratios r and s,
+/// the diffuse and the specular scale.
+struct SAmbientParameterValues {
+    float xScale = 1.0f, yScale = 1.0f, r = 1.0f, s = 1.0f;
+    float diffuse[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+    float specular[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+};
+/// Reads the values of a shared ambient parameter object; false when it cannot.
+using AmbientParameterReader = bool (*)(const CResource* object, SAmbientParameterValues* out);
+/// Installs the reader of the renderer's shared ambient parameter object (its owner knows its
+/// layout; null: the shaders treat the object as absent).
+void SetAmbientParameterReader(AmbientParameterReader reader);
+AmbientParameterReader GetAmbientParameterReader();
+
+/// No ambient rows in the shader's own table.
+inline constexpr uint32_t kNoAmbientRows = 0xFFFFFFFFu;
+/// The own-table row of `name` (the first ambient row of the physically based levels), or
+/// kNoAmbientRows.
+uint32_t AmbientFirstRow(const CShader* shader, const char* name);
+
+/// The package's "MultiAmbientSpecularMap" options: the map count ("Count", clamped to 0..8,
+/// default 1) and "Branch" (default false).
+void ReadAmbientMapOptions(const CShaderPackage* package, int32_t* mapCount, bool* branch);
+
+/// The physically based level over class T: T's rows, then the ambient extension rows
+/// ("vAmbParam", "vAmbOccRat", "vAmbSpcWgt", "nAmbSpcNum", "vAmbDifScl", "vAmbSpcScl" from
+/// `firstRow`); the ambient texture (usage 26) and eight ambient specular maps (usage 27 / 6 is
+/// map 0). Apply pushes the ambient constants before every draw.
 template <class T>
 class CPhysicallyBasedShaderBase : public T {
 public:
@@ -178,6 +229,64 @@ public:
         return shader_metadata::PhysicallyBased(T::GetParameterMetadata());
     }
     static constexpr uint32_t kAmbientMaps = 8;
+
+    /// T's initialisation, then the package's map options and the weights attached as the
+    /// data of "vAmbSpcWgt".
+    bool OnInitialize() override {
+        if (!T::OnInitialize()) return false;
+        firstRow = AmbientFirstRow(this, "vAmbParam");
+        ReadAmbientMapOptions(this->package, &mapCount, &branch);
+        weightRows = (mapCount + 3) / 4;
+        if (firstRow != kNoAmbientRows && this->ownTable->Row(firstRow + 2) != nullptr) {
+            this->ownTable->AttachBlock(firstRow + 2, weights, sizeof weights);
+        }
+        return true;
+    }
+    /// T's Apply, then the ambient constants (each written only on a change), the weights when
+    /// they changed and, with "Branch", the number of maps in use.
+    bool Apply() override {
+        if (!T::Apply()) return false;
+        CShaderParameterTable* table = this->ownTable;
+        if (firstRow == kNoAmbientRows || table == nullptr || table->Row(firstRow + 5) == nullptr) return true;
+        SAmbientParameterValues values;
+        const AmbientParameterReader reader = GetAmbientParameterReader();
+        const bool withObject = ambientParameters != nullptr && reader != nullptr && reader(ambientParameters, &values);
+        float v[4] = {ambientParameter[0], ambientParameter[1], ambientParameter[2], ambientParameter[3]};
+        float occlusion[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+        if (withObject) {
+            v[0] *= values.xScale;
+            v[1] *= values.yScale;
+            occlusion[0] = values.r;
+            occlusion[1] = 1.0f - values.r;
+            occlusion[2] = values.s;
+            occlusion[3] = 1.0f - values.s;
+        } else {
+            values = SAmbientParameterValues{};
+        }
+        SetShaderParameterValue(table, firstRow, kShaderFloat4, v);
+        SetShaderParameterValue(table, firstRow + 1, kShaderFloat4, occlusion);
+        SetShaderParameterValue(table, firstRow + 4, kShaderFloat4, values.diffuse);
+        SetShaderParameterValue(table, firstRow + 5, kShaderFloat4, values.specular);
+        if (weightsChanged) {
+            SShaderParameterRow* row = table->Row(firstRow + 2);
+            if (row->valueSource == kValueBlock && row->value.attached.data != nullptr) {
+                const uint32_t end = std::max<uint32_t>(uint32_t{row->dirtyFirst} + row->dirtyCount,
+                                                        static_cast<uint32_t>(weightRows));
+                row->dirtyFirst = 0;
+                row->dirtyCount = static_cast<uint16_t>(end);
+                table->MarkDirty(firstRow + 2);
+            }
+            weightsChanged = false;
+        }
+        if (branch) {
+            int32_t inUse = 0;
+            for (int32_t k = 0; k < mapCount; ++k) {
+                if (maps[k].view != nullptr) inUse = k + 1;
+            }
+            SetShaderParameterValue(table, firstRow + 3, kShaderInt, &inUse);
+        }
+        return true;
+    }
 
     /// Gives the shared ambient parameter object back.
     ~CPhysicallyBasedShaderBase() override {
@@ -222,9 +331,13 @@ public:
 
     SUsageTexture ambient;
     SUsageTexture maps[kAmbientMaps];
-    float ambientParameter[4] = {};
+    float ambientParameter[4] = {0.0f, 1.0f, 0.0f, 0.0f};
     float weights[kAmbientMaps] = {};
     bool weightsChanged = false;
+    uint32_t firstRow = 0;
+    int32_t mapCount = 1;    ///< at most kAmbientMaps
+    int32_t weightRows = 1;  ///< float4 elements of "vAmbSpcWgt" in use
+    bool branch = false;
     /// The renderer's shared ambient parameter object (a counted reference), or null.
     CResource* ambientParameters = nullptr;
 };
@@ -236,6 +349,17 @@ public:
     static const ParameterDescriptor* GetParameterMetadata() {
         return shader_metadata::PhysicallyBased2(T::GetParameterMetadata());
     }
+    /// T's initialisation, then "vAmbDifScl" and "vAmbSpcScl" set to (1, 1, 1, 1).
+    bool OnInitialize() override {
+        if (!T::OnInitialize()) return false;
+        firstRow = AmbientFirstRow(this, "vAmbDifScl");
+        static constexpr float kOne[4] = {1.0f, 1.0f, 1.0f, 1.0f};
+        if (firstRow != kNoAmbientRows && this->ownTable->Row(firstRow + 1) != nullptr) {
+            SetShaderParameterValue(this->ownTable, firstRow, kShaderFloat4, kOne);
+            SetShaderParameterValue(this->ownTable, firstRow + 1, kShaderFloat4, kOne);
+        }
+        return true;
+    }
     void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
         switch (usage) {
         case 26: ambient[0] = {view, slot}; break;
@@ -245,6 +369,7 @@ public:
         }
     }
     SUsageTexture ambient[3];
+    uint32_t firstRow = 0;
 };
 
 using CPhysicallyBasedStandardShaderBase = CPhysicallyBasedShaderBase<CShader>;
@@ -252,7 +377,20 @@ IRONVALE_SHADER_CLASS(CPhysicallyBasedStandardShader, CPhysicallyBasedStandardSh
                       shader_metadata::PhysicallyBased(nullptr));
 IRONVALE_SHADER_CLASS(CPhysicallyBasedAnisotropicShader, CPhysicallyBasedStandardShader,
                       shader_metadata::PhysicallyBasedAnisotropic());
-IRONVALE_SHADER_CLASS(CTessellatedHairShader, CPhysicallyBasedAnisotropicShader, shader_metadata::TessellatedHair());
+/// The tessellated hair shader keeps usage 0x80; other usages go to the physically based
+/// handler.
+class CTessellatedHairShader : public CPhysicallyBasedAnisotropicShader {
+public:
+    static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::TessellatedHair(); }
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+        if (usage == 0x80) {
+            hairTexture = {view, slot};
+        } else {
+            CPhysicallyBasedAnisotropicShader::StoreTextureForUsage(usage, view, slot);
+        }
+    }
+    SUsageTexture hairTexture;
+};
 class CPhysicallyBasedFurShader : public CPhysicallyBasedShaderBase<CFurShader> {};
 class CPhysicallyBasedGrassShader : public CPhysicallyBasedShaderBase<CGrassShader> {};
 class CPhysicallyBasedLandscapeShader : public CPhysicallyBasedShaderBase<CLandscapeShader> {};

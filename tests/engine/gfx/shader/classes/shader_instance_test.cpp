@@ -8,6 +8,7 @@
 #include "engine/gfx/shader/shader_feature_factory.h"
 #include "tests/engine/gfx/shader/shader_fixture.h"
 
+#include <cstring>
 #include <new>
 
 namespace shader_instance_test {
@@ -199,6 +200,105 @@ TEST(PhysicallyBasedTextures, AmbientTexturesAndMapsByUsage) {
     pb2.SetTextureForUsage(54, view, &slot);
     EXPECT_EQ(pb2.ambient[2].view, view);
     EXPECT_EQ(pb2.ambient[0].view, nullptr);
+}
+
+/// Reads every object as x scale 2, y scale 3, occlusion ratios 0.25 and 0.75.
+bool ReadTestAmbient(const jxgl::CResource*, jxgl::SAmbientParameterValues* out) {
+    *out = {2.0f, 3.0f, 0.25f, 0.75f, {0.5f, 0.5f, 0.5f, 1.0f}, {4.0f, 4.0f, 4.0f, 1.0f}};
+    return true;
+}
+
+class CAmbientObject final : public jxgl::CResource {
+public:
+    void OnFinalRelease() override {}
+};
+
+TEST_F(ShaderInstanceTest, PhysicallyBasedApplyPushesTheAmbientConstants) {
+    // A map count past the eight maps is clamped; "Branch" counts the maps in use.
+    jxgl::CShaderPackage* package = WithFeatures(
+        {{.name = "MultiAmbientSpecularMap", .flags = 0, .options = {{"Count", 12}, {"Branch", 1}}}});
+    ASSERT_NE(package, nullptr);
+    auto* pb = Make<jxgl::CPhysicallyBasedTreeShader>(package);
+    ASSERT_NE(pb, nullptr);
+    EXPECT_EQ(pb->firstRow, 10u) << "after the ten tree rows";
+    EXPECT_EQ(pb->mapCount, 8);
+    EXPECT_EQ(pb->weightRows, 2);
+    EXPECT_TRUE(pb->branch);
+    jxgl::CShaderParameterTable* table = pb->ownTable;
+    auto row = [&](uint32_t k) { return table->Row(pb->firstRow + k); };
+    EXPECT_EQ(row(2)->value.attached.data, static_cast<void*>(pb->weights)) << "the weights are the row's data";
+
+    jxgl::STextureSlot slot;
+    slot.width = 64;
+    auto* view = reinterpret_cast<platform::gpu::GpuView*>(uintptr_t{0x100});
+    pb->SetAmbientSpecularMap(2, view, &slot, 0.5f);
+    table->dirtyMask = 0;
+    ASSERT_TRUE(pb->Apply());
+    const float param[4] = {0.0f, 1.0f, 0.0f, 0.0f}, occlusion[4] = {1.0f, 0.0f, 1.0f, 0.0f};
+    EXPECT_EQ(std::memcmp(row(0)->value.floats, param, 16), 0) << "no object: the value as it stands";
+    EXPECT_EQ(std::memcmp(row(1)->value.floats, occlusion, 16), 0);
+    EXPECT_EQ(row(4)->value.floats[0], 1.0f);
+    EXPECT_TRUE(table->IsDirty(pb->firstRow + 2)) << "the changed weight";
+    EXPECT_EQ(row(2)->dirtyFirst, 0u);
+    EXPECT_EQ(row(2)->dirtyCount, 2u);
+    EXPECT_FALSE(pb->weightsChanged);
+    EXPECT_EQ(row(3)->value.words[0], 3u) << "maps 0..2 in use";
+
+    // With the shared object and its reader: scaled and with its occlusion ratios.
+    CAmbientObject shared;
+    shared.IncrementRefCount();
+    jxgl::CResource** slotOfObject = pb->AmbientParameterSlot();
+    ASSERT_NE(slotOfObject, nullptr);
+    shared.IncrementRefCount();
+    *slotOfObject = &shared;
+    jxgl::SetAmbientParameterReader(&ReadTestAmbient);
+    pb->SetTextureForUsage(26, view, &slot);
+    table->dirtyMask = 0;
+    ASSERT_TRUE(pb->Apply());
+    EXPECT_EQ(row(0)->value.floats[0], 2.0f) << "x = 1 (an ambient texture) times the x scale";
+    EXPECT_EQ(row(0)->value.floats[1], 3.0f);
+    EXPECT_EQ(row(1)->value.floats[1], 0.75f) << "1 - r";
+    EXPECT_EQ(row(5)->value.floats[0], 4.0f);
+    EXPECT_FALSE(table->IsDirty(pb->firstRow + 2)) << "weights unchanged";
+    table->dirtyMask = 0;
+    ASSERT_TRUE(pb->Apply());
+    EXPECT_EQ(table->dirtyMask, 0u) << "nothing changed: nothing dirty";
+    jxgl::SetAmbientParameterReader(nullptr);
+    pb->ReleaseBindings();
+    (*slotOfObject)->Release();  // the object outlives the test's shader no longer
+    *slotOfObject = nullptr;
+}
+
+TEST_F(ShaderInstanceTest, SecondGenerationScalesStartAtOne) {
+    jxgl::CShaderPackage* package = WithFeatures({});
+    ASSERT_NE(package, nullptr);
+    auto* pb2 = Make<jxgl::CPhysicallyBased2FurShader>(package);
+    ASSERT_NE(pb2, nullptr);
+    EXPECT_EQ(pb2->firstRow, 14u) << "after the fourteen fur rows";
+    for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(pb2->ownTable->Row(pb2->firstRow + k)->value.floats[2], 1.0f) << k;
+}
+
+TEST(ShaderClassTextures, ClassHandlersKeepTheirUsages) {
+    jxgl::STextureSlot slot;
+    auto* view = reinterpret_cast<platform::gpu::GpuView*>(uintptr_t{0x100});
+    jxgl::CCurvatureSkinShader skin;
+    skin.SetTextureForUsage(0x80, view, nullptr);
+    EXPECT_EQ(skin.skinTexture.view, nullptr) << "no slot: no view either";
+    skin.SetTextureForUsage(0x80, view, &slot);
+    EXPECT_EQ(skin.skinTexture.view, view);
+    jxgl::COutlineShader outline;
+    outline.SetTextureForUsage(65, view, &slot);
+    outline.SetTextureForUsage(0x81, view, &slot);
+    EXPECT_EQ(outline.outlineTextures[0].view, view);
+    EXPECT_EQ(outline.outlineTextures[1].view, nullptr);
+    jxgl::CTessellatedHairShader hair;
+    hair.SetTextureForUsage(0x80, view, &slot);
+    hair.SetTextureForUsage(26, view, &slot);
+    EXPECT_EQ(hair.hairTexture.view, view);
+    EXPECT_EQ(hair.ambient.view, view) << "other usages: the physically based handler";
+    jxgl::CPhysicallyBasedGrassShader grass;
+    grass.SetTextureForUsage(0x81, view, &slot);
+    EXPECT_EQ(grass.grassTextures[1].view, view) << "the grass fallback";
 }
 
 TEST(ShaderClassMetadata, RowsFollowTheChainFromTheRoot) {
