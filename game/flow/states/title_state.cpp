@@ -126,6 +126,13 @@ void CGameStateTitle::ExecuteBackRead() {
     if (manager != nullptr) manager->SetLayoutRequestsDeferred(false);
 }
 
+void CGameStateTitle::QueueTutorialNotices() {
+    const int32_t first = FlowProgress().pendingTutorials[0];
+    if (first < 0 || first > 149) return;
+    m_return = m_step;
+    Go(10);
+}
+
 void CGameStateTitle::Go(int32_t next) {
     m_previous = m_step;
     m_step = next;
@@ -182,7 +189,11 @@ void CGameStateTitle::Update(float step) {
         return;
     case 4: {
         m_titleScreen->Update(step);
-        if (m_titleScreen->GetStepWord() != 2 || !Covered()) return;
+        if (m_titleScreen->GetStepWord() != 2) {
+            QueueTutorialNotices();
+            return;
+        }
+        if (!Covered()) return;
         if (!m_titleScreen->HasState(kUIStateClosed | kUIStateIdle)) {
             m_titleScreen->Close(false);
             return;
@@ -231,7 +242,10 @@ void CGameStateTitle::Update(float step) {
     case 7: {
         m_castleMenu->Update(step);
         const uint32_t result = m_castleMenu->GetStepWord();
-        if (result != 2 && result != 3) return;
+        if (result != 2 && result != 3) {
+            QueueTutorialNotices();
+            return;
+        }
         if (!Covered()) return;
         if (!m_castleMenu->HasState(kUIStateClosed | kUIStateIdle)) {
             m_castleMenu->Close(false);
@@ -270,6 +284,10 @@ void CGameStateTitle::Update(float step) {
         }
         m_recordBuilt = 1;  // a refused post is tried again next frame with the same record
         PostBattle();
+        return;
+    case 10:
+        if (!IsTutorialClosed()) return;
+        if (!ShowNextPendingTutorial(progress.pendingTutorials, 8)) Go(m_return);
         return;
     default:
         return;

@@ -39,6 +39,8 @@ private:
     void Go(int32_t next);
     bool Covered();
     void PostBattle();
+    /// With a pending tutorial, remembers the step and goes to step 10.
+    void QueueTutorialNotices();
 
     uint32_t m_phase = 6;
     SBackReadHandle m_request;

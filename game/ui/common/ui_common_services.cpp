@@ -368,6 +368,32 @@ void SetCommonKeyGuideMainVisible(bool visible) {
     if (auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide)) guide->mainVisible = visible ? 1 : 0;
 }
 
+void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr || textId == nullptr) return;
+    guide->View().MovePaneBy(0, 0, offsetY);
+    guide->subTextId = *textId;
+    guide->subPlatformTextId = -1;
+    guide->View().SetPaneText(0, GetGameStringById(textId));
+    guide->subShown = 1;
+    if (IsClosedOrIdle(guide)) guide->Open(false);
+}
+
+void HideCommonKeyGuideSub(bool forget) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr) return;
+    guide->View().MovePaneBy(0, 0, 0);
+    guide->subShown = 0;
+    if (guide->mainShown == 0) guide->Close(false);
+    if (forget) guide->mainTextId = -1;
+}
+
+bool IsCommonKeyGuideSubShown(const int32_t* textId) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    return guide != nullptr && textId != nullptr && guide->HasState(kUIStateOpen) && guide->subShown != 0 &&
+           guide->subTextId == *textId;
+}
+
 void ShowConnectingIndicator() {
     if (auto* indicator = Part<CUIBase>(kCommonPartConnecting)) {
         if (IsClosedOrIdle(indicator)) indicator->Open(false);

@@ -120,6 +120,10 @@ void HideCommonKeyGuide(bool forget);
 bool IsCommonKeyGuideShown(const int32_t* textId);
 int32_t GetCommonKeyGuideValue();
 void SetCommonKeyGuideMainVisible(bool visible);
+/// The second line with game string `textId`, its group moved down by `offsetY`.
+void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY);
+void HideCommonKeyGuideSub(bool forget);
+bool IsCommonKeyGuideSubShown(const int32_t* textId);
 
 // Slot 11, the connecting indicator.
 void ShowConnectingIndicator();

@@ -2,6 +2,7 @@
 // through the logo movies, the title and the main menu to the posted battle record, and the
 // save cases of the slot check.
 
+#include "game/ui/common/ui_common_parts.h"
 #include "tests/game/flow/states/flow_rig.h"
 
 #include <gtest/gtest.h>
@@ -107,6 +108,7 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         EXPECT_EQ(StartupExited(), 1);
 
         // The title: its prompt, the main menu's story entry, the home castle, the battle.
+        FlowProgress().unlockWords[6] = 0x9;  // the Vudiz mode newly unlocked: tutorial 34 shows
         FlowProgress().selectedScenario = 12;
         FlowProgress().selectedDifficulty = 7;  // invalid: becomes 1
         ASSERT_TRUE(rig.Run(3000, [](test::FlowRig& r) { DecideEverything(r); },
@@ -117,6 +119,9 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         EXPECT_EQ(record.setupValueA, 1);
         EXPECT_EQ(record.skipSelection, 0);
         EXPECT_EQ(FlowProgress().selectedDifficulty, 1);
+        EXPECT_EQ(dynamic_cast<CUITutorial*>(GetCommonPart(kCommonPartTutorial))->tutorial, 34);
+        EXPECT_EQ(FlowProgress().pendingTutorials[0], -1);
+        EXPECT_EQ(FlowProgress().unlockWords[6], 1u);
         EXPECT_EQ(rig.TopKind(), kGameStateBattle);
         EXPECT_EQ(GetGameStateManager()->Depth(), 1u);
     }

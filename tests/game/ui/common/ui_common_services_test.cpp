@@ -1,0 +1,58 @@
+// The common parts' services without a UI manager, and the key guide and saving indicator.
+
+#include "game/ui/common/ui_common_parts.h"
+#include "tests/game/ui/common/common_parts_fixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(CommonServices, WithoutUIManagerNothingHappensAndQueriesAnswerFalse) {
+    ASSERT_EQ(GetUIManager(), nullptr);
+    StartCommonFadeOut(0.5f);
+    OpenCommonMsgWinText("notice", true);
+    ShowSavingIndicator(true);
+    AddCommonLoadingCharaProgress(1.0f);
+    EXPECT_FALSE(IsCommonFadeOpen());
+    EXPECT_FALSE(IsCommonFadeCovering());
+    EXPECT_FALSE(IsCommonMsgWinPosted(-1));
+    EXPECT_FALSE(CheckCommonMsgWinOk());
+    EXPECT_FALSE(IsSavingIndicatorShown());
+    EXPECT_FALSE(IsCommonLoadingEventGaugeFull());
+    EXPECT_EQ(GetCommonKeyGuideValue(), -1);
+    EXPECT_FALSE(CreateCommonParts());
+}
+
+TEST(CommonServices, HidingTheMainKeyGuideLineBesideTheSecondForgetsOnlyTheMainId) {
+    test::CommonParts parts;
+    const int32_t mainId = 48;
+    const int32_t subId = 12;
+    ShowCommonKeyGuide(&mainId);
+    ShowCommonKeyGuideSub(&subId, 20);
+    parts.Frame();
+    EXPECT_TRUE(IsCommonKeyGuideShown(&mainId));
+    EXPECT_EQ(GetCommonKeyGuideValue(), 48);
+    HideCommonKeyGuide(true);
+    parts.Frame();
+    EXPECT_FALSE(IsCommonKeyGuideShown(&mainId));
+    EXPECT_TRUE(IsCommonKeyGuideSubShown(&subId));  // the guide stays open for the second line
+    EXPECT_EQ(dynamic_cast<CUICommonKeyGuide*>(GetCommonPart(kCommonPartKeyGuide))->mainTextId, -1);
+    HideCommonKeyGuideSub(false);
+    parts.Frame();
+    EXPECT_FALSE(IsCommonKeyGuideSubShown(&subId));
+    EXPECT_FALSE(GetCommonPart(kCommonPartKeyGuide)->IsActive());
+}
+
+TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
+    test::CommonParts parts;
+    auto* saving = dynamic_cast<CUICommonSaving*>(GetCommonPart(kCommonPartSaving));
+    ShowSavingIndicator(true);
+    ShowSavingIndicator(false);
+    EXPECT_EQ(saving->textRow, 293);
+    HideSavingIndicator();
+    parts.Frame();
+    ShowSavingIndicator(false);
+    EXPECT_EQ(saving->textRow, 294);
+}
+
+} // namespace
