@@ -50,6 +50,7 @@ void DestroyModelPlaceable(CModelPlaceable* model, CTaskContext* context, CQuonS
     }
     model->collisionShapeCount = 0;
     FreeArray(allocator, model->collisionShapes);
+    ReleaseNoEntryZone(model);
     model->ReleaseChildren(context, system);
     for (std::uint32_t i = 0; i < model->additionalModelCount; ++i) {
         if (model->additionalModels != nullptr) ReleaseRecord(model->additionalModels[i], context, system);

@@ -15,7 +15,14 @@
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/core/services/spin_lock_scope.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/geometry/oriented_box.h"
+#include "engine/physics/geometry/primitive_queries.h"
+#include "engine/scene/model_placeable/model_bounds.h"
 #include "engine/scene/model_placeable/model_placeable.h"
+#include "engine/scene/model_placeable/model_render_parts.h"
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/model_placeable/model_pose_sections.h"
 #include "engine/scene/placeable/empty_object.h"
@@ -87,6 +94,18 @@ ModelDisplaysetInstance* ModelDisplaysetOf(CObjectRecord* displayset, CQuonSyste
 }
 
 } // namespace
+
+namespace model_pose_binding {
+
+// The binding's last steps, whatever the displayset: the default part selection, the part
+// groups (model displaysets only) and the no-entry zone.
+void FinishBinding(CModelPlaceable* model, CQuonSystem* system) {
+    ResetSelectedRenderParts(model, system);
+    if ((model->renderFlags & kRenderFlagNotModelDisplayset) == 0) ApplyRenderPartGroups(model, system);
+    if (model->noEntryZoneDetectionAlgorithmType == 1) MakeNoEntryZone(model, system);
+}
+
+} // namespace model_pose_binding
 
 SPoseSectionCounts GetPoseSectionCounts(const jxgl::CModelData& data) {
     SPoseSectionCounts c;
@@ -275,6 +294,7 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     model->pose = pose;
     EvaluatePose(pose, true, true);
     for (std::uint32_t i = 0; i < model->attachedDrawCount; ++i) model->attachedDraws[i]->poseAlt = pose;
+    CopyCollisionShapes(pose, *data);
     if (pose->dynamicsContext != nullptr || pose->swingSet != nullptr || pose->softBodyBinding != nullptr) {
         model->lodDrawMask |= 1u;
     }
@@ -294,6 +314,7 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
         // Level-of-detail sets bind through their own levels, which this model cannot reach
         // yet; they and every other displayset kind draw without a pose.
         model->renderFlags |= kRenderFlagNotModelDisplayset;
+        model_pose_binding::FinishBinding(model, system);
         return true;
     }
     const auto* set = static_cast<const ModelRenderSet*>(instance->GetPrimaryResource(system));
@@ -304,12 +325,80 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
         const bool swing = swingEntry != nullptr && GetResourceIfReady(swingEntry, system) != nullptr;
         if (!BindModelPose(model, *data, swing)) return false;
     }
-    if ((instance->modelDisplaysetFlags & 0x1u) != 0) model->renderFlags |= kRenderFlagUsesDisplaysetFlag0;
     if (instance->physEntityTreeRecord != nullptr) {
         model->stateFlags |= 0x2000u;
     } else {
         model->stateFlags &= ~0x2000u;
     }
+    if ((instance->modelDisplaysetFlags & 0x1u) != 0) model->renderFlags |= kRenderFlagUsesDisplaysetFlag0;
+    model_pose_binding::FinishBinding(model, system);
+    return true;
+}
+
+bool MakeNoEntryZone(CModelPlaceable* model, CQuonSystem*) {
+    if (model->collisionOwner != nullptr) return true;
+    jxgl::CCollisionSystem* collision = jxgl::GetCollisionSystem();
+    if (collision == nullptr) return false;
+    jxgl::Obb box;
+    ComputeWorldBox(model, &box);
+    const jxgl::Aabb bounds = jxgl::ObbComputeAabb(box);
+    const float extent = std::max({bounds.max.x - bounds.min.x, bounds.max.y - bounds.min.y, bounds.max.z - bounds.min.z});
+    jxgl::Cylinder cylinder;
+    cylinder.centre = Vector4{(bounds.min.x + bounds.max.x) * 0.5f, (bounds.min.y + bounds.max.y) * 0.5f,
+                              (bounds.min.z + bounds.max.z) * 0.5f, 1.0f};
+    cylinder.axis = Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    cylinder.radius = extent * 0.5f;
+    cylinder.halfLength = extent * 0.5f;
+    jxgl::CCollisionShape* shape = collision->CreateCylinderShape(cylinder);
+    if (shape == nullptr) return false;
+    void* memory = model->allocator->Allocate(sizeof(SNoEntryZone), kPoseTag);
+    if (memory == nullptr) {
+        shape->Release();
+        return false;
+    }
+    auto* zone = new (memory) SNoEntryZone();
+    zone->shape = shape;
+    {
+        jxgl::CSpinLockScope lock(shape->lock);
+        shape->userOwner = zone;
+    }
+    model->collisionOwner = zone;
+    return true;
+}
+
+void ReleaseNoEntryZone(CModelPlaceable* model) {
+    auto* zone = static_cast<SNoEntryZone*>(model->collisionOwner);
+    model->collisionOwner = nullptr;
+    if (zone == nullptr) return;
+    if (zone->shape != nullptr) zone->shape->Release();
+    zone->~SNoEntryZone();
+    model->allocator->Free(zone);
+}
+
+bool CopyCollisionShapes(ModelPose* pose, const jxgl::CModelData& data) {
+    if (pose->collisionShapeCopies != nullptr) pose->allocator->Free(pose->collisionShapeCopies);
+    pose->collisionShapeCopies = nullptr;
+    pose->collisionShapeCopyCount = 0;
+    if (data.collisionGroups == nullptr) return true;
+    const jxgl::CollisionGroup* groups = data.collisionGroups->Groups();
+    std::uint64_t count = 0;
+    for (std::uint32_t g = 0; g < data.collisionGroups->groupCount; ++g) {
+        if (groups[g].value > 2 && groups[g].shapes != nullptr) count += groups[g].shapeCount;
+    }
+    if (count == 0) return true;
+    if (count > 0xFFFFFFFFull / 128) return false;
+    auto* copies = static_cast<unsigned char*>(pose->allocator->AllocateAlignedZeroed(count * 128, 16, kPoseTag));
+    if (copies == nullptr) return false;
+    unsigned char* at = copies;
+    for (std::uint32_t g = 0; g < data.collisionGroups->groupCount; ++g) {
+        if (groups[g].value <= 2 || groups[g].shapes == nullptr) continue;
+        for (std::uint32_t i = 0; i < groups[g].shapeCount; ++i, at += 128) {
+            std::memcpy(at, &groups[g].value, sizeof(std::uint32_t));
+            std::memcpy(at + 16, &groups[g].shapes[i], sizeof(jxgl::CollisionShape));
+        }
+    }
+    pose->collisionShapeCopies = copies;
+    pose->collisionShapeCopyCount = static_cast<std::uint32_t>(count);
     return true;
 }
 

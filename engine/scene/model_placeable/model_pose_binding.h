@@ -17,6 +17,7 @@
 #include <cstdint>
 
 namespace jxgl {
+class CCollisionShape;
 class CModelData;
 struct S_FLOAT_MATRIX44;
 } // namespace jxgl
@@ -72,6 +73,25 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
 /// is loaded), evaluated once, lent to the appended models; `lodDrawMask` bit 0 when a
 /// simulation section was made. False when the pose cannot be made.
 bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing);
+
+/// The holder of a model's no-entry-zone shape (its `collisionOwner`).
+struct SNoEntryZone {
+    static constexpr std::uint32_t kUserValue = 0x7FFFFFFFu;
+    jxgl::CCollisionShape* shape = nullptr;  ///< one reference
+    std::uint32_t userValue = kUserValue;
+    std::uint32_t reserved = 0;
+};
+static_assert(sizeof(SNoEntryZone) == 16, "a 16-byte holder");
+/// With NoEntryZoneDetectionAlgorithmType 1 and no zone yet: a vertical cylinder around the
+/// model's world box (centre the box centre, radius and half height half the box's widest
+/// extent) held in a new `collisionOwner`. False when it cannot be made.
+bool MakeNoEntryZone(CModelPlaceable* model, CQuonSystem* system);
+/// Gives the no-entry-zone shape and its holder back (the destroy path).
+void ReleaseNoEntryZone(CModelPlaceable* model);
+/// Replaces the pose's copies of the collision shapes: 128 bytes per shape of every group
+/// whose value is above 2 ({group value, 12 bytes, the 112-byte shape}); false when memory
+/// is short (no copies then).
+bool CopyCollisionShapes(ModelPose* pose, const jxgl::CModelData& data);
 
 /// Builds a pose block for `jointCount` joints copied from `joints` (48-byte records whose
 /// scale w holds the parent index as an int32) with `sectionBytes` of zeroed sections behind;

@@ -2,6 +2,13 @@
 
 #include "engine/scene/model_placeable/model_pose_driver.h"
 
+#include "engine/scene/model_placeable/model_attached_lists.h"
+#include "engine/scene/model_placeable/model_operations.h"
+#include "engine/scene/model_placeable/model_placeable.h"
+#include "engine/scene/model_placeable/model_pose_binding.h"
+
+#include <cstring>
+
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -38,6 +45,56 @@ std::uint32_t WindTableIndex(float phase, std::uint32_t frameCounter) {
 float BonePairRatio(float distance, float nearDistance, float farDistance) {
     const float range = std::max(farDistance - nearDistance, kBonePairEpsilon);
     return 1.0f - std::clamp((distance - nearDistance) / range, 0.0f, 1.0f);
+}
+
+void DrivePose(CModelPlaceable* model, CQuonSystem*, const SPoseDriveView& view, CModelPlaceable* source,
+               std::uint32_t mode, std::uint32_t, bool, float wind[3]) {
+    wind[0] = wind[1] = wind[2] = 0.0f;
+    ModelPose* pose = model->pose;
+    if (model->physicsEntityList != nullptr || (pose != nullptr && (pose->flags & kPoseFlagFrozen) != 0)) {
+        model->dynamicFlag |= kDynamicFlagDriven;
+        return;
+    }
+    if (pose != nullptr) {
+        const bool useRoot = (pose->flags & kPoseFlagUseRoot) != 0;
+        ModelPose* from = source != nullptr ? source->pose : nullptr;
+        if (source == nullptr || from == nullptr) {
+            EvaluatePose(pose, true, useRoot);
+        } else if ((model->renderFlags & kRenderFlagPoseFromSource) != 0) {
+            const std::int32_t first = CopyPoseBones(pose, from);
+            if (first >= 0) {
+                const VectorSRT& w = from->CurrentWorld()[first];
+                std::memcpy(model->worldPosition, &w.position, 3 * sizeof(float));
+                std::memcpy(model->worldRotation, &w.rotation, 4 * sizeof(float));
+                std::memcpy(model->worldScale, &w.scale, 3 * sizeof(float));
+            }
+            EvaluatePose(pose, true, useRoot);
+        } else {
+            const std::int32_t n = std::min(pose->jointCount, from->jointCount);
+            if (n > 0) std::memcpy(pose->CurrentWorld(), from->CurrentWorld(), static_cast<std::size_t>(n) * sizeof(VectorSRT));
+        }
+    }
+    if (model->windAngleB != kWindAngleUnset) {
+        if ((model->windFlags & kWindFlagAngles) != 0) {
+            const Vector4 d = DirectionFromAngles(model->windAngleA, model->windAngleB);
+            wind[0] = d.x;
+            wind[1] = d.y;
+            wind[2] = d.z;
+        }
+    } else {
+        if ((view.flags & SPoseDriveView::kNewWindPhase) != 0 && view.hasCamera) {
+            model->windPhase = DrawWindPhase() * view.windPeriod;
+        }
+        if ((model->windFlags & kWindFlagTable) != 0 && view.windTable != nullptr) {
+            const std::uint32_t at = WindTableIndex(model->windPhase, view.frameCounter);
+            wind[0] = view.windTable[at];
+            wind[1] = view.windTable[at + 1];
+            wind[2] = view.windTable[at + 2];
+        }
+    }
+    if ((mode & 0x41u) == 0) wind[0] = wind[1] = wind[2] = 0.0f;
+    // The simulations step here once their builders attach chains; none are attached yet.
+    model->dynamicFlag |= kDynamicFlagDriven;
 }
 
 } // namespace quon::impl_jxgl

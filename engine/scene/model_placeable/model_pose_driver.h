@@ -2,14 +2,54 @@
 // The per-frame inputs of a model's pose driver: the random wind phase drawn from one
 // process-wide generator (shared by every model and every worker, so drawn atomically), the
 // index into a view set's table of 300 wind vectors, and the blend ratio of a bone pair by
-// distance.
+// distance; and the driver itself, run once a frame by the model's view submission: the
+// pose evaluated (or taken from a source model) and the wind vector handed to its simulations.
 //
+//   float wind[3];
+//   quon::impl_jxgl::DrivePose(model, system, view, nullptr, 1, 0, true, wind);
 //   model->windPhase = quon::impl_jxgl::DrawWindPhase() * windPeriod;
 //   std::uint32_t at = quon::impl_jxgl::WindTableIndex(model->windPhase, frameCounter);   // x, y, z at at..at+2
 
 #include <cstdint>
 
+namespace quon {
+class CQuonSystem;
+}
+
 namespace quon::impl_jxgl {
+
+class CModelPlaceable;
+
+/// What the pose driver reads of the view set it runs for.
+struct SPoseDriveView {
+    static constexpr std::uint32_t kNewWindPhase = 0x1u;  ///< bit of `flags`: draw a new phase
+    std::uint32_t flags = 0;
+    bool hasCamera = false;
+    float windPeriod = 0.0f;            ///< the camera's wind period
+    std::uint32_t frameCounter = 0;
+    const float* windTable = nullptr;   ///< kWindTableVectors x (x, y, z), or null
+    float dynamicsStep = 0.0f;
+};
+/// Bits of the pose flags the driver reads.
+inline constexpr std::uint32_t kPoseFlagFrozen = 0x4u;
+inline constexpr std::uint32_t kPoseFlagUseRoot = 0x8u;
+/// Bits of `windFlags`.
+inline constexpr std::uint32_t kWindFlagTable = 0x1u;
+inline constexpr std::uint32_t kWindFlagAngles = 0x4u;
+/// `windAngleB` while no wind direction is set.
+inline constexpr float kWindAngleUnset = 1e20f;
+/// Bit of `dynamicFlag` the driver sets every frame.
+inline constexpr std::uint32_t kDynamicFlagDriven = 0x80000000u;
+
+/// One frame of the pose: unless the model has physics entities or a frozen pose, the pose
+/// is evaluated (without `source`), or takes the bones it shares with `source` and the
+/// model's place from the first of them (`renderFlags` bit 3), or copies the source's
+/// current world records. Then the wind: from `windAngleA`/`windAngleB` (flag bit 2), else
+/// from the view's table at the model's phase (flag bit 0; the phase redrawn when the view
+/// asks and has a camera); zero unless `mode` has bit 0 or 6. `wind` receives it (the
+/// simulations step with it when `runDynamics`). `dynamicFlag` bit 31 is set in every case.
+void DrivePose(CModelPlaceable* model, CQuonSystem* system, const SPoseDriveView& view, CModelPlaceable* source,
+               std::uint32_t mode, std::uint32_t dynamicsMode, bool runDynamics, float wind[3]);
 
 /// Vectors in a view set's wind table.
 inline constexpr std::uint32_t kWindTableVectors = 300;

@@ -10,6 +10,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/physics/collision/collision_system.h"
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_instance.h"
@@ -152,6 +153,25 @@ public:
         delete object;
         record->instance = nullptr;
     }
+};
+
+/// The process's collision system for one test: the running one, or one made (and released)
+/// here.
+class CollisionSystemScope {
+public:
+    explicit CollisionSystemScope(jxgl::IMemoryAllocator* allocator) : system(jxgl::GetCollisionSystem()) {
+        if (system == nullptr) {
+            system = jxgl::CreateCollisionSystem(allocator, 1, nullptr, 64, false, nullptr);
+            own = true;
+        }
+    }
+    ~CollisionSystemScope() {
+        if (own && system != nullptr) system->Release();
+    }
+    CollisionSystemScope(const CollisionSystemScope&) = delete;
+    CollisionSystemScope& operator=(const CollisionSystemScope&) = delete;
+    jxgl::CCollisionSystem* system;
+    bool own = false;
 };
 
 /// The system with the model family registered and a place for named test objects.

@@ -6,6 +6,9 @@
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
 #include "engine/scene/model_placeable/model_pose_sections.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -243,6 +246,56 @@ TEST_F(ModelPoseBlock, BindingMakesAPoseWhereOneIsNeeded) {
     CModelPlaceable* broken = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
     EXPECT_FALSE(BindModelPose(broken, fake.data, false));
     EXPECT_EQ(broken->pose, nullptr);
+}
+
+TEST_F(ModelPoseBlock, CollisionShapesOfGroupsAboveTwoAreCopiedWithTheirGroup) {
+    Named(displayset, 0x100);
+    FakeModelData fake(&heap, 2);
+    struct {
+        jxgl::CollisionGroupTable table{2, 0};
+        jxgl::CollisionGroup groups[2];
+    } collision;
+    jxgl::CollisionShape shapes[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i) shapes[i].shapeType = 10 + i;
+    collision.groups[0] = jxgl::CollisionGroup{2, 1, &shapes[0]};
+    collision.groups[1] = jxgl::CollisionGroup{5, 2, &shapes[1]};
+    ASSERT_EQ(static_cast<void*>(collision.table.Groups()), static_cast<void*>(&collision.groups[0]));
+    fake.data.collisionGroups = &collision.table;
+    CModelPlaceable* m = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
+    ASSERT_TRUE(BindModelPose(m, fake.data, false));
+    ASSERT_EQ(m->pose->collisionShapeCopyCount, 2u) << "group 2 is left out";
+    const auto* copies = static_cast<const unsigned char*>(m->pose->collisionShapeCopies);
+    std::uint32_t group = 0, type = 0;
+    std::memcpy(&group, copies + 128, 4);
+    std::memcpy(&type, copies + 128 + 16, 4);
+    EXPECT_EQ(group, 5u);
+    EXPECT_EQ(type, 12u);
+    EXPECT_TRUE(CopyCollisionShapes(m->pose, fake.data)) << "a second copy replaces the first";
+    EXPECT_EQ(m->pose->collisionShapeCopyCount, 2u);
+}
+
+TEST_F(ModelPoseBlock, TheNoEntryZoneIsACylinderAroundTheModelGivenBackWithIt) {
+    model_placeable_fixture::CollisionSystemScope collision(&fixture.services.Allocator());
+    ASSERT_NE(collision.system, nullptr);
+    Named(displayset, 0x100);
+    quon::CObjectRecord* record = Create(Values()
+                                       .U32("DisplaysetObjectNameHash", {0x100})
+                                       .U32("NoEntryZoneDetectionAlgorithmType", {1})
+                                       .F32("WorldPosition", {0, 5, 0})
+                                       .F32("WorldScale", {2, 2, 2})
+                                       .F32("WorldQuaternion", {0, 0, 0, 1}));
+    CModelPlaceable* m = Model(record);
+    while (!record->ProceedSetup(nullptr, system)) {
+    }
+    auto* zone = static_cast<SNoEntryZone*>(m->collisionOwner);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->userValue, 0x7FFFFFFFu);
+    ASSERT_NE(zone->shape, nullptr);
+    EXPECT_FLOAT_EQ(zone->shape->GetCenter().y, 5.0f);
+    EXPECT_EQ(zone->shape->Data<jxgl::Cylinder>().radius, 2.0f) << "half the box's widest extent";
+    EXPECT_TRUE(MakeNoEntryZone(m, system)) << "made once";
+    EXPECT_EQ(m->collisionOwner, zone);
+    Release(record);  // the sanitizer reports the shape or holder if the destroy kept them
 }
 
 } // namespace model_pose_binding_test

@@ -84,10 +84,8 @@ TEST_F(ModelTransform, AddWorldRotationKeepsAUnitQuaternion) {
 }
 
 TEST_F(ModelTransform, PropagationMovesTheBoundingBoxShape) {
-    jxgl::CCollisionSystem* collision = jxgl::GetCollisionSystem();
-    const bool own = collision == nullptr;
-    if (own) collision = jxgl::CreateCollisionSystem(&fixture.services.Allocator(), 1, nullptr, 64, false, nullptr);
-    ASSERT_NE(collision, nullptr);
+    model_placeable_fixture::CollisionSystemScope collision(&fixture.services.Allocator());
+    ASSERT_NE(collision.system, nullptr);
     Named(displayset, 0x100);
     CObjectRecord* record = Create(Values()
                                        .U32("DisplaysetObjectNameHash", {0x100})
@@ -104,7 +102,6 @@ TEST_F(ModelTransform, PropagationMovesTheBoundingBoxShape) {
     m->PropagateTransform(system, 7);
     EXPECT_FLOAT_EQ(shape->GetCenter().y, 5.0f);
     Release(record);
-    if (own) collision->Release();
 }
 
 } // namespace model_transform_test
