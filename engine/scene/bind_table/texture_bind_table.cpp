@@ -96,9 +96,24 @@ void ReleaseTextureBindTable(STextureBindTable* table, jxgl::IMemoryAllocator* a
 }
 
 std::uint32_t FindIntByHash(const STextureBindTable* table, std::uint32_t key) {
-    if (table == nullptr) return 0;
-    const std::uint32_t* value = FindByHashSorted(&table->index, key);
-    return value != nullptr ? *value : 0;
+    if (table == nullptr || table->index.keys == nullptr || table->index.values == nullptr) return 0;
+    const std::uint32_t* keys = table->index.keys;
+    const std::uint32_t n = table->index.count;
+    if (n < 5) {
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (keys[i] == key) return table->index.values[i];
+        }
+        return 0;
+    }
+    // Binary search without branches on the keys: the first key not below `key`.
+    const std::uint32_t* base = keys;
+    for (std::uint32_t len = n; len > 1;) {
+        const std::uint32_t half = len / 2;
+        base += base[half - 1] < key ? half : 0;
+        len -= half;
+    }
+    const std::uint64_t at = static_cast<std::uint64_t>(base - keys) + (*base < key ? 1u : 0u);
+    return at < n && keys[at] == key ? table->index.values[at] : 0;
 }
 
 void* GetFirstMember(const void* data) {

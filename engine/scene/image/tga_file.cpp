@@ -21,7 +21,7 @@ namespace tga_file {
 constexpr jxgl::SAllocTag kPixelTag{40, 0, nullptr};
 constexpr jxgl::SAllocTag kRecordTag{40, 1, nullptr};
 constexpr jxgl::SAllocTag kWorkTag{40, 2, nullptr};
-constexpr std::uint32_t kChunkBytes = 1024;
+constexpr std::uint32_t kChunkBytes = 65536;
 
 /// What the decode reads from the header.
 struct SLayout {
@@ -53,40 +53,54 @@ void Store(std::uint8_t* at, const std::uint8_t (&bgra)[4], std::uint32_t order)
     }
 }
 
-/// The decoder's source of pixels: the decoded run-length buffer or the stream, one chunk
-/// of at most 1024 bytes at a time.
-class CPixelSource {
-public:
-    CPixelSource(jxgl::IInputStream* stream, const std::uint8_t* decoded, std::uint32_t bytesPerPixel,
-                 std::uint64_t pixelCount)
-        : m_stream(stream), m_decoded(decoded), m_bytes(bytesPerPixel), m_remaining(pixelCount) {}
-    /// The next source pixel, or null when the data ended early.
-    const std::uint8_t* Next() {
-        if (m_at == m_inChunk) {
-            const std::uint64_t pixels = std::min<std::uint64_t>(m_remaining, kChunkBytes / m_bytes);
-            if (pixels == 0) return nullptr;
-            const std::uint64_t bytes = pixels * m_bytes;
-            if (m_decoded != nullptr) {
-                std::memcpy(m_chunk, m_decoded, bytes);
-                m_decoded += bytes;
-            } else if (!ReadExact(m_stream, m_chunk, bytes)) {
-                return nullptr;
-            }
-            m_remaining -= pixels;
-            m_inChunk = static_cast<std::uint32_t>(pixels);
-            m_at = 0;
-        }
-        return m_chunk + m_at++ * m_bytes;
-    }
-
-private:
-    jxgl::IInputStream* m_stream;
-    const std::uint8_t* m_decoded;
-    std::uint32_t m_bytes;
-    std::uint64_t m_remaining;
-    std::uint32_t m_inChunk = 0, m_at = 0;
-    std::uint8_t m_chunk[kChunkBytes];
+/// How a row's source pixels turn into output pixels.
+struct SRowFormat {
+    std::uint32_t base;          ///< 1 colour-mapped, 2 true colour, 3 grey
+    std::uint32_t bytes;         ///< per source pixel
+    std::uint32_t entryBytes;    ///< per colour-map entry
+    std::uint32_t mapCount;
+    const std::uint8_t* map;
+    bool rightToLeft;
+    std::uint32_t order;
 };
+
+/// Converts one row of `width` source pixels into `out` (width x 4 bytes); false when a
+/// colour-map index lies past the map (the image is refused).
+bool ConvertRow(const SRowFormat& f, const std::uint8_t* source, std::uint64_t width, std::uint8_t* out) {
+    // The common files: true colour, left to right, B, G, R, A out.
+    if (f.base == 2 && !f.rightToLeft && f.order == 0) {
+        if (f.bytes == 4) {
+            std::memcpy(out, source, width * 4);
+            return true;
+        }
+        for (std::uint64_t c = 0; c < width; ++c, source += 3, out += 4) {
+            out[0] = source[0];
+            out[1] = source[1];
+            out[2] = source[2];
+            out[3] = 255;
+        }
+        return true;
+    }
+    for (std::uint64_t column = 0; column < width; ++column) {
+        const std::uint8_t* p = source + column * f.bytes;
+        std::uint8_t bgra[4] = {0, 0, 0, 0};
+        if (f.base == 1) {
+            const std::uint32_t index = f.bytes == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
+            // An index past the colour map names no colour.
+            if (index >= f.mapCount) return false;
+            const std::uint8_t* e = f.map + std::uint64_t{index} * f.entryBytes;
+            bgra[0] = e[0], bgra[1] = e[1], bgra[2] = e[2], bgra[3] = f.entryBytes == 4 ? e[3] : 255;
+        } else if (f.base == 2) {
+            bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = f.bytes == 4 ? p[3] : 255;
+        } else {
+            bgra[0] = bgra[1] = bgra[2] = p[0];
+            bgra[3] = f.bytes == 2 ? p[1] : 255;
+        }
+        const std::uint64_t outColumn = f.rightToLeft ? width - 1 - column : column;
+        Store(out + outColumn * 4, bgra, f.order);
+    }
+    return true;
+}
 
 /// Expands run-length packets from `input` into `out` (pixelCount pixels of `bytes` bytes);
 /// never writes past the pixel count; false when the input ends first.
@@ -216,38 +230,28 @@ bool DecodeTgaImage(STgaImage* image, std::uint32_t outputOrder) {
         FreeBlock(image, input);
     }
     if (ok) {
-        CPixelSource source(stream, decoded, bytes, pixelCount);
-        // Placement: bit 4 right to left, bit 5 top row first; the output is top-first.
+        // Row by row: the row's source bytes (from the decoded runs, else read in one piece),
+        // then its pixels. Bit 4 of the descriptor: right to left; bit 5: top row first; the
+        // output is top-first, left to right.
         const bool rightToLeft = (l.descriptor & 0x10u) != 0;
         const bool topFirst = (l.descriptor & 0x20u) != 0;
-        for (std::uint64_t row = 0; ok && row < l.height; ++row) {
-            const std::uint64_t outRow = topFirst ? row : l.height - 1 - row;
-            for (std::uint64_t column = 0; column < l.width; ++column) {
-                const std::uint8_t* p = source.Next();
-                if (p == nullptr) {
-                    ok = false;
-                    break;
-                }
-                std::uint8_t bgra[4] = {0, 0, 0, 0};
-                if (base == 1) {
-                    const std::uint32_t index = bytes == 1 ? p[0] : static_cast<std::uint32_t>(p[0] | p[1] << 8);
-                    // An index past the colour map names no colour: the image is refused.
-                    if (index >= l.mapCount) {
-                        ok = false;
-                        break;
-                    }
-                    const std::uint8_t* e = map + std::uint64_t{index} * entryBytes;
-                    bgra[0] = e[0], bgra[1] = e[1], bgra[2] = e[2], bgra[3] = entryBytes == 4 ? e[3] : 255;
-                } else if (base == 2) {
-                    bgra[0] = p[0], bgra[1] = p[1], bgra[2] = p[2], bgra[3] = bytes == 4 ? p[3] : 255;
-                } else {
-                    bgra[0] = bgra[1] = bgra[2] = p[0];
-                    bgra[3] = bytes == 2 ? p[1] : 255;
-                }
-                const std::uint64_t outColumn = rightToLeft ? l.width - 1 - column : column;
-                Store(image->pixels + (outRow * l.width + outColumn) * 4, bgra, outputOrder);
-            }
+        const std::uint64_t rowBytes = std::uint64_t{l.width} * bytes;
+        std::uint8_t* rowBuffer = nullptr;
+        if (decoded == nullptr) {
+            rowBuffer = static_cast<std::uint8_t*>(image->allocator->Allocate(rowBytes, kWorkTag));
+            ok = rowBuffer != nullptr;
         }
+        const SRowFormat format{base, bytes, entryBytes, l.mapCount, map, rightToLeft, outputOrder};
+        for (std::uint64_t row = 0; ok && row < l.height; ++row) {
+            const std::uint8_t* source = decoded != nullptr ? decoded + row * rowBytes : rowBuffer;
+            if (decoded == nullptr && !ReadExact(stream, rowBuffer, rowBytes)) {
+                ok = false;
+                break;
+            }
+            const std::uint64_t outRow = topFirst ? row : l.height - 1 - row;
+            ok = ConvertRow(format, source, l.width, image->pixels + outRow * l.width * 4);
+        }
+        FreeBlock(image, rowBuffer);
     }
     FreeBlock(image, decoded);
     FreeBlock(image, map);

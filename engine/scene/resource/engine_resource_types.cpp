@@ -2,6 +2,8 @@
 
 #include "engine/scene/resource/engine_resource_types.h"
 
+#include "engine/render/vantor_renderer.h"
+
 #include "engine/core/base/debug_print.h"
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/core/data/animation_data_object.h"
@@ -15,6 +17,7 @@
 #include "engine/physics/collision/collision_file.h"
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/geometry/mesh/bvh_mesh_data.h"
+#include "engine/render/vantor_renderer.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "engine/scene/model/rbf_data.h"
 #include "engine/scene/resource/blend_map_placement.h"
@@ -243,6 +246,23 @@ void DropResource(void* object) {
     if (object != nullptr) static_cast<jxgl::CResource*>(object)->Release();
 }
 
+/// Hands a render object to the current renderer's deferred release list (the GPU may still
+/// use it); without a renderer the reference is dropped at once.
+void DeferRenderRelease(void* object) {
+    if (object == nullptr) return;
+    if (impl_jxgl::CVantorRenderer* renderer = impl_jxgl::GetCurrentRenderer()) {
+        renderer->QueueDeferredRelease(nullptr, static_cast<jxgl::CResource*>(object));
+        return;
+    }
+    static_cast<jxgl::CResource*>(object)->Release();
+}
+
+void ReleaseRenderRecord(CEngineResourceTypeInfo& type, SResourceLoadRequest* request, void* data) {
+    if (data == nullptr) return;
+    DeferRenderRelease(static_cast<SObjectReferenceRecord*>(data)->object);
+    FreeBlock(type, request, data);
+}
+
 void ReleaseResourceRecord(CEngineResourceTypeInfo& type, SResourceLoadRequest* request, void* data) {
     if (data == nullptr) return;
     DropResource(static_cast<SObjectReferenceRecord*>(data)->object);
@@ -272,7 +292,7 @@ void* LoadG1S(CEngineResourceTypeInfo& type, SResourceLoadRequest* request, jxgl
     if (device == nullptr || allocator == nullptr || code == nullptr) return Refuse(type, "no graphics device");
     jxgl::CShaderPackage* package = jxgl::CShaderPackage::LoadAndCreatePrograms(device, stream, allocator, code);
     if (package == nullptr) return Refuse(type, "the shader package reader refused the data");
-    return HoldObject(type, request, static_cast<jxgl::CResource*>(package), 0, &DropResource);
+    return HoldObject(type, request, static_cast<jxgl::CResource*>(package), 0, &DeferRenderRelease);
 }
 
 void* LoadRbf(CEngineResourceTypeInfo& type, SResourceLoadRequest* request, jxgl::IInputStream& stream) {
@@ -329,7 +349,11 @@ void ReleaseThroughReader(CEngineResourceTypeInfo& type, SResourceLoadRequest* r
     if (data == nullptr) return;
     const SResourceReader* reader = GetResourceReader(Which);
     void* object = static_cast<SObjectReferenceRecord*>(data)->object;
-    if (object != nullptr && reader != nullptr && reader->release != nullptr) reader->release(object);
+    if (object != nullptr && reader != nullptr && reader->renderObject) {
+        DeferRenderRelease(object);
+    } else if (object != nullptr && reader != nullptr && reader->release != nullptr) {
+        reader->release(object);
+    }
     FreeBlock(type, request, data);
 }
 
@@ -351,7 +375,7 @@ struct SKindLoader {
 
 const SKindLoader kLoaders[] = {
     {"G1AFile", &LoadG1A, &ReleaseG1A},
-    {"G1SFile", &LoadG1S, &ReleaseResourceRecord},
+    {"G1SFile", &LoadG1S, &ReleaseRenderRecord},
     {"G1NFile", &LoadG1N, &FreeBlock},
     {"JSCLFile", &LoadJscl, &FreeBlock},
     {"ScreenLayoutShapeInfoFile", &LoadShapeInfo, &FreeBlock},

@@ -9,6 +9,7 @@
 #include <array>
 #include <cstring>
 #include <string>
+#include <string_view>
 
 namespace quon {
 
@@ -92,7 +93,22 @@ std::string FolderPath(const SResourceKind& kind) { return std::string("TypeInfo
 // The default every descriptor points at.
 const std::uint64_t kSharedZero[2] = {0, 0};
 
+jxgl::IMemoryAllocator* g_engineAllocator = nullptr;
+jxgl::IMemoryAllocator* g_alternativeAllocator = nullptr;
+
 } // namespace resource_kind
+
+EResourceKindAllocator ResourceKindAllocatorOf(const SResourceKind& kind) {
+    const std::string_view name = kind.name != nullptr ? kind.name : "";
+    if (name == "G1SFile" || name == "ShaderBindTableCSVFile") return EResourceKindAllocator::Alternative;
+    if (name == "G1NFile") return EResourceKindAllocator::Engine;
+    return EResourceKindAllocator::General;
+}
+
+void SetResourceKindAllocators(jxgl::IMemoryAllocator* engine, jxgl::IMemoryAllocator* alternative) {
+    resource_kind::g_engineAllocator = engine;
+    resource_kind::g_alternativeAllocator = alternative;
+}
 
 std::span<const SResourceKind> ResourceKinds() { return resource_kind::kKinds; }
 
@@ -158,7 +174,18 @@ CQuonSystem* CResourceKindTypeInfo::SystemOf(const SResourceLoadRequest* request
 
 jxgl::IMemoryAllocator* CResourceKindTypeInfo::ResourceAllocator(const SResourceLoadRequest* request) {
     CQuonSystem* system = SystemOf(request);
-    return system != nullptr ? GetInstanceAllocator(system) : nullptr;
+    if (system == nullptr) return nullptr;
+    switch (ResourceKindAllocatorOf(m_kind)) {
+    case EResourceKindAllocator::Alternative:
+        if (resource_kind::g_alternativeAllocator != nullptr) return resource_kind::g_alternativeAllocator;
+        break;
+    case EResourceKindAllocator::Engine:
+        if (resource_kind::g_engineAllocator != nullptr) return resource_kind::g_engineAllocator;
+        break;
+    case EResourceKindAllocator::General:
+        break;
+    }
+    return GetInstanceAllocator(system);
 }
 
 jxgl::IMemoryAllocator* CResourceKindTypeInfo::WorkAllocator(const SResourceLoadRequest* request) {

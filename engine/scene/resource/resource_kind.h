@@ -47,6 +47,18 @@ inline constexpr std::uint32_t kResourceDataRequester = 12393u;
 /// Work buffers up to this many bytes live on the stack.
 inline constexpr std::uint32_t kResourceStackWorkLimit = 65536u;
 
+/// Where a kind's resource memory comes from.
+enum class EResourceKindAllocator : std::uint32_t {
+    General,      ///< the system's general resource allocator
+    Alternative,  ///< the alternative allocator (G1SFile, ShaderBindTableCSVFile)
+    Engine,       ///< the process-wide engine allocator (G1NFile)
+};
+/// The allocator choice of a kind.
+EResourceKindAllocator ResourceKindAllocatorOf(const SResourceKind& kind);
+/// Installs the process-wide engine allocator and the alternative allocator the application
+/// sets up at start-up (null: none; those kinds then take the general allocator).
+void SetResourceKindAllocators(jxgl::IMemoryAllocator* engine, jxgl::IMemoryAllocator* alternative);
+
 /// Every kind, in catalogue order.
 std::span<const SResourceKind> ResourceKinds();
 /// The kind named `name`, or null.
@@ -76,7 +88,9 @@ public:
     const SResourceKind& Kind() const { return m_kind; }
     /// The system of the request, else the attached one.
     CQuonSystem* SystemOf(const SResourceLoadRequest* request) const;
-    /// The kind's resource and scratch allocators for the request (null when no system).
+    /// The kind's resource and scratch allocators for the request (null when no system): the
+    /// resource allocator follows the kind's allocator choice, falling back to the system's
+    /// general one when the chosen allocator is not installed.
     jxgl::IMemoryAllocator* ResourceAllocator(const SResourceLoadRequest* request);
     jxgl::IMemoryAllocator* WorkAllocator(const SResourceLoadRequest* request);
     /// The u32 value of the request's property `name` (its default when absent).

@@ -36,10 +36,13 @@ struct SResourceReadArgs {
 };
 
 /// A reader: `read` builds the object with one reference (null on failure); `release`
-/// drops that reference.
+/// drops that reference. A reader whose objects are render objects (`renderObject`: a
+/// jxgl::CResource the GPU may still be using, effect meshes and terrain) has them handed
+/// to the renderer's deferred release list instead.
 struct SResourceReader {
     void* (*read)(jxgl::IInputStream& stream, const SResourceReadArgs& args) = nullptr;
     void (*release)(void* object) = nullptr;
+    bool renderObject = false;
 };
 
 /// Installs (or with null removes) a reader; the table keeps the pointer.

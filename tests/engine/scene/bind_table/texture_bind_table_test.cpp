@@ -37,6 +37,21 @@ protected:
     std::vector<quon::STextureBindTable*> tables;
 };
 
+TEST_F(BindTable, LookupsInALargeTableFindEveryKeyAndNoOther) {
+    std::vector<std::pair<uint32_t, uint32_t>> pairs;
+    for (uint32_t i = 0; i < 1000; ++i) pairs.emplace_back(i * 7 + 3, i + 1);
+    pairs.emplace_back(0xFFFFFFFFu, 5000);  // the largest key
+    const std::vector<uint8_t> bytes = tools::BuildTextureBindTableBinary(pairs, 0);
+    quon::STextureBindTable* table = Load(bytes.data(), bytes.size(), false);
+    ASSERT_NE(table, nullptr);
+    for (const auto& [key, value] : pairs) {
+        EXPECT_EQ(quon::FindIntByHash(table, key), value) << key;
+        if (key != 0xFFFFFFFFu) EXPECT_EQ(quon::FindIntByHash(table, key + 1), 0u) << key + 1;
+    }
+    EXPECT_EQ(quon::FindIntByHash(table, 0), 0u);
+    EXPECT_EQ(quon::FindIntByHash(table, 0xFFFFFFFEu), 0u);
+}
+
 TEST_F(BindTable, BothFormsReadBackWhatTheBuilderWrote) {
     const std::vector<std::pair<uint32_t, std::string>> named = {
         {7, "Rock"}, {0, "Grass"}, {12, "Sand"}, {3, "Snow"}, {5, "Mud"}, {9, "Ice"}};

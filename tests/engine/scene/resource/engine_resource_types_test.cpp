@@ -11,9 +11,12 @@
 #include "engine/core/services/resource_base.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/file/stream/input_stream_memory.h"
+#include "engine/render/deferred_release_list.h"
+#include "engine/render/vantor_renderer.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
 #include "engine/scene/resource/resource_reader_hooks.h"
+#include "tests/engine/core/data_file_test_allocator.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tools/g2a_writer.h"
 #include "tools/model_side_writers.h"
@@ -280,6 +283,67 @@ TEST_F(EngineResourceTypes, ReaderKindsCallTheInstalledReaderAndRefuseWithoutOne
     for (const char* kind : {"VideoStreamset", "G1PFile", "G1COXFile", "FluFile", "BankData", "StreamAssetData"}) {
         EXPECT_EQ(Load(kind, bytes, bytes.size()), nullptr) << kind;
     }
+    EXPECT_EQ(Used(), before);
+}
+
+// A counted render object the fake terrain reader hands out.
+class CRenderThing final : public jxgl::CResource {
+public:
+    void OnFinalRelease() override { released = true; }
+    bool released = false;
+};
+CRenderThing* g_thing = nullptr;
+void* ThingRead(jxgl::IInputStream&, const quon::SResourceReadArgs&) {
+    g_thing->IncrementRefCount();
+    return static_cast<jxgl::CResource*>(g_thing);
+}
+
+TEST_F(EngineResourceTypes, RenderObjectsGoThroughTheRenderersDeferredList) {
+    const Bytes bytes = {1};
+    CRenderThing thing;
+    g_thing = &thing;
+    static const quon::SResourceReader kReader{&ThingRead, nullptr, true};
+    quon::SetResourceReader(quon::E_ReaderTerrain, &kReader);
+    {
+        quon::impl_jxgl::CVantorRenderer renderer(&fixture.services.Allocator());
+        quon::impl_jxgl::SetCurrentRenderer(&renderer);
+        void* record = Load("BlendMap2TerrainData", bytes, bytes.size());
+        ASSERT_NE(record, nullptr);
+        Release("BlendMap2TerrainData", record);
+        EXPECT_FALSE(thing.released) << "the GPU may still use it";
+        EXPECT_EQ(renderer.GetDeferredReleaseList().PendingCount(), 1u);
+        renderer.GetDeferredReleaseList().ProcessStep(true);
+        EXPECT_TRUE(thing.released);
+        quon::impl_jxgl::SetCurrentRenderer(nullptr);
+    }
+    thing.released = false;
+    void* record = Load("BlendMap2TerrainData", bytes, bytes.size());
+    ASSERT_NE(record, nullptr);
+    Release("BlendMap2TerrainData", record);
+    EXPECT_TRUE(thing.released) << "without a renderer the reference goes at once";
+    quon::SetResourceReader(quon::E_ReaderTerrain, nullptr);
+}
+
+TEST_F(EngineResourceTypes, KindsTakeTheirChosenAllocator) {
+    using quon::EResourceKindAllocator;
+    EXPECT_EQ(quon::ResourceKindAllocatorOf(*quon::FindResourceKind("G1SFile")), EResourceKindAllocator::Alternative);
+    EXPECT_EQ(quon::ResourceKindAllocatorOf(*quon::FindResourceKind("ShaderBindTableCSVFile")), EResourceKindAllocator::Alternative);
+    EXPECT_EQ(quon::ResourceKindAllocatorOf(*quon::FindResourceKind("G1NFile")), EResourceKindAllocator::Engine);
+    EXPECT_EQ(quon::ResourceKindAllocatorOf(*quon::FindResourceKind("RigBinFile")), EResourceKindAllocator::General);
+    test::RecordingAllocator engine(fixture.services.Allocator());
+    const Bytes g1n = tools::BuildSizedResourceFile("_N1G", 100);
+    const std::uint64_t before = Used();
+    quon::SetResourceKindAllocators(&engine, nullptr);
+    void* image = Load("G1NFile", g1n, g1n.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(engine.largestRequest, 116u) << "the font image came from the engine allocator";
+    Release("G1NFile", image);
+    quon::SetResourceKindAllocators(nullptr, nullptr);
+    engine.largestRequest = 0;
+    image = Load("G1NFile", g1n, g1n.size());
+    ASSERT_NE(image, nullptr);
+    EXPECT_EQ(engine.largestRequest, 0u) << "not installed: the general allocator";
+    Release("G1NFile", image);
     EXPECT_EQ(Used(), before);
 }
 
