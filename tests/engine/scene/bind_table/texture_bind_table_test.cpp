@@ -46,7 +46,9 @@ TEST_F(BindTable, LookupsInALargeTableFindEveryKeyAndNoOther) {
     ASSERT_NE(table, nullptr);
     for (const auto& [key, value] : pairs) {
         EXPECT_EQ(quon::FindIntByHash(table, key), value) << key;
-        if (key != 0xFFFFFFFFu) EXPECT_EQ(quon::FindIntByHash(table, key + 1), 0u) << key + 1;
+        if (key != 0xFFFFFFFFu) {
+            EXPECT_EQ(quon::FindIntByHash(table, key + 1), 0u) << key + 1;
+        }
     }
     EXPECT_EQ(quon::FindIntByHash(table, 0), 0u);
     EXPECT_EQ(quon::FindIntByHash(table, 0xFFFFFFFEu), 0u);
