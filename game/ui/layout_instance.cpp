@@ -147,7 +147,7 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
         // Nothing of a failed bind stays: its tables go and its layout object returns to the
         // pool, so the next owner finds it free.
         FreeTables();
-        m_manager->ReturnLayoutObject(id, layout);
+        m_manager->ReturnLayoutObject(id, layout, false);
         m_layout = nullptr;
         m_localizedTextures = nullptr;
         return false;

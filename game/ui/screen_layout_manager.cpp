@@ -258,15 +258,15 @@ CLayout* CScreenLayoutManager::TakeLayoutObject(uint32_t layoutId) {
     return nullptr;
 }
 
-bool CScreenLayoutManager::ReturnLayoutObject(uint32_t layoutId, CLayout* layout) {
+bool CScreenLayoutManager::ReturnLayoutObject(uint32_t layoutId, CLayout* layout, bool unloadWhenUnused) {
     SLayoutManagerEntry* entry = Entry(layoutId);
     if (entry == nullptr || entry->pool == nullptr || layout == nullptr) return false;
     for (uint32_t i = 0; i < entry->poolSize; ++i) {
         if (entry->pool[i] != layout || entry->inUse[i] == 0) continue;
         entry->inUse[i] = 0;
         --entry->usedCount;
-        // The last user gone, the layout unloads (as does one whose unload was deferred).
-        if (entry->usedCount == 0) FreePool(*entry);
+        // The last user gone, the layout unloads (always when an unload waits for it).
+        if (entry->usedCount == 0 && (unloadWhenUnused || entry->unloadDeferred != 0)) FreePool(*entry);
         return true;
     }
     return false;

@@ -135,9 +135,10 @@ public:
     /// A free pool object of the entry, marked in use (the used count rises); null when the
     /// entry has no pool or every object is handed out.
     jxgl::scl::CLayout* TakeLayoutObject(uint32_t layoutId);
-    /// Gives a pool object back (mark cleared, used count lowered); after the last one the
-    /// layout unloads. False when the object is not a handed-out object of the entry.
-    bool ReturnLayoutObject(uint32_t layoutId, jxgl::scl::CLayout* layout);
+    /// Gives a pool object back (mark cleared, used count lowered). After the last one the
+    /// layout unloads when `unloadWhenUnused` is set or an unload waits. False when the
+    /// object is not a handed-out object of the entry.
+    bool ReturnLayoutObject(uint32_t layoutId, jxgl::scl::CLayout* layout, bool unloadWhenUnused = true);
     void SetLayoutFileSource(ILayoutFileSource* source) { m_source = source; }
 
     // --- the frame --------------------------------------------------------------------------
