@@ -3,6 +3,7 @@
 #include "game/ui/ui_manager.h"
 
 #include "game/ui/layout_instance.h"
+#include "game/ui/ui_2d_state.h"
 #include "game/ui/screen_layout_manager.h"
 #include "game/ui/ui_base.h"
 #include "game/ui/ui_object_cache.h"
@@ -82,6 +83,7 @@ CScreenLayoutManager* CUIManager::LayoutManager() const {
 
 bool CUIManager::Initialize() {
     initialized = 1;
+    Reset2DState();
     if (objectCache == nullptr) {
         objectCache = new CUIObjectCache();
         if (objectCache == nullptr) return false;
