@@ -5,6 +5,7 @@
 #include "engine/movie/movie_manager.h"
 #include "game/flow/states/flow_services.h"
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
 
@@ -142,6 +143,23 @@ void CGameStateMovie::Update(float step) {
         return;
     }
     if (m_skipAsked != 0) {
+        // The skip button answers the question too: a press on Yes stops, any other selects Yes.
+        CUICommonMsgWin* window = GetCommonMsgWin();
+        if ((movie_states::PressedButtons() & movie_states::kSkipButton) != 0 && window != nullptr &&
+            IsCommonMsgWinPosted(kSkipQuestion) && window->HasState(kUIStateOpen)) {
+            if (window->choice == 2) {
+                player.Stop();
+                m_skipAsked = 0;
+                m_stopSent = 1;
+                CloseCommonMsgWin();
+                PlayUISe(532);
+            } else {
+                window->choice = 2;
+                window->HighlightChoice(2);
+                PlayUISe(531);
+            }
+            return;
+        }
         if (CheckCommonMsgWinYes()) {
             player.Stop();
             m_skipAsked = 0;

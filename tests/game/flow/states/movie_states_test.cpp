@@ -71,6 +71,24 @@ TEST(MovieState, StoryMovieAsksAndTheAnswerNoResumesWithAShortDeafTime) {
     EXPECT_TRUE(FlowMoviePlayer().IsIdle());
 }
 
+TEST(MovieState, TheSkipButtonSelectsYesThenStops) {
+    test::FlowRig rig;
+    StartMovie(rig, 7, 0.5f);
+    rig.Press(0x8);
+    rig.Frame();
+    for (int i = 0; i < 20; ++i) rig.Frame();  // the question opens
+    GetCommonMsgWin()->choice = 1;
+    test::UISounds().clear();
+    rig.Press(0x8);
+    rig.Frame();
+    EXPECT_EQ(GetCommonMsgWin()->choice, 2);
+    rig.Press(0x8);
+    rig.Frame();
+    EXPECT_EQ(test::UISounds(), (std::vector<int32_t>{531, 532}));
+    EXPECT_TRUE(FlowMoviePlayer().IsIdle());
+    EXPECT_FALSE(IsCommonMsgWinPosted(-1));
+}
+
 TEST(MovieState, AMovieThatCannotBeBoundEndsAtOnce) {
     test::FlowRig rig;
     const SMovieEntry entry{40, 0, 1, 1};  // no length: no movie file
