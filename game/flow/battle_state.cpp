@@ -143,7 +143,12 @@ void CGameStateBattle::RunBackgroundRead() {
 }
 
 bool CGameStateBattle::IsBackReadRegistered() {
-    return m_backReadInline || m_backRead.function != nullptr || m_backRead.object != nullptr;
+    if (m_backReadInline) return true;
+    if (m_backRead.function == nullptr && m_backRead.object == nullptr) return false;
+    // A request the queue dropped (cancelled with everything else) is no longer registered,
+    // so the loading phase ends instead of waiting for it.
+    CBackReadQueue* queue = BackReadQueue();
+    return queue != nullptr && queue->IsRequestPending(&m_backRead);
 }
 
 bool CGameStateBattle::IsBackReadDone() {

@@ -228,15 +228,26 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
 }
 
 TEST_F(BattleStateTest, ALoadingPhaseWithoutItsRequestPopsTheBattle) {
-    CGameStateManager* manager = Posted(SBattleEntryRecord{});
-    manager->ApplyRequests();
-    CGameStateBattle* battle = Battle();
-    ASSERT_NE(battle, nullptr);
-    battle->RequestPhase(11);  // no background read started
-    Frame();
-    Frame();
-    EXPECT_EQ(Battle(), nullptr);
-    EXPECT_EQ(manager->Top()->GetStateId(), 1u);
+    // Never started, and started but dropped by the queue's cancel of everything.
+    for (bool started : {false, true}) {
+        ASSERT_NE(CreateBackReadQueue(m_services.Get()), nullptr);
+        CGameStateManager* manager = Posted(SBattleEntryRecord{});
+        manager->ApplyRequests();
+        CGameStateBattle* battle = Battle();
+        ASSERT_NE(battle, nullptr);
+        if (started) {
+            battle->StartBackgroundRead(2);
+            EXPECT_TRUE(battle->IsBackReadRegistered());
+            BackReadQueue()->CancelAll();
+        }
+        battle->RequestPhase(11);
+        Frame();
+        Frame();
+        EXPECT_EQ(Battle(), nullptr) << started;
+        EXPECT_EQ(manager->Top()->GetStateId(), 1u);
+        CGameStateManager::Destroy();
+        DestroyBackReadQueue();
+    }
 }
 
 TEST_F(BattleStateTest, LeavingChoosesTheTitleRecordByFlagsAndModeBits) {
