@@ -60,3 +60,9 @@ private:
 /// `suppressed` is cleared.
 void RunStepChange(const CShiftFuncMap& map, uint32_t& previous, uint32_t& current, bool& suppressed,
                    IGameState* owner);
+
+/// Capacities of the title state's and the battle state's maps.
+inline constexpr uint32_t kTitleShiftFuncCapacity = 60;
+/// Registers the 14 transition functors of the title flow (steps 1..10) into `map`: the
+/// background-read phase 6 on (1, 2), the music of the home-castle menu and its stops.
+void RegisterTitleShiftFuncs(CShiftFuncMap& map);

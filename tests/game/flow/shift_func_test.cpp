@@ -4,6 +4,8 @@
 
 #include "game/flow/shift_func.h"
 
+#include "game/flow/battle_state.h"
+
 #include "tests/app/app_heaps_fixture.h"
 
 #include <gtest/gtest.h>
@@ -78,6 +80,51 @@ TEST_F(ShiftFuncTest, TheRunnerRunsTheNetChangeOnce) {
     EXPECT_FALSE(suppressed);
     RunStepChange(map, previous, current, suppressed, nullptr);
     EXPECT_EQ(previous, 3u) << "a pair without functor changes without side effect";
+}
+
+// A state that records the background-read phases its functors start.
+class CTitleLike final : public IGameState {
+public:
+    bool Enter() override { return true; }
+    void Exit() override {}
+    void Update(float) override {}
+    void StartBackgroundRead(uint32_t phase) override { phases.push_back(phase); }
+    uint32_t GetStateId() const override { return kGameStateTitle; }
+    std::vector<uint32_t> phases;
+};
+
+TEST_F(ShiftFuncTest, TheFlowTablesFillTheirMapsAndTheTitleStartsPhase6) {
+    CShiftFuncMap title;
+    ASSERT_TRUE(title.Init(kTitleShiftFuncCapacity));
+    RegisterTitleShiftFuncs(title);
+    EXPECT_EQ(title.Count(), 14u);
+    CShiftFuncMap battle;
+    ASSERT_TRUE(battle.Init(CGameStateBattle::kShiftFuncCapacity));
+    RegisterBattleShiftFuncs(battle);
+    EXPECT_EQ(battle.Count(), 67u);
+    ASSERT_NE(battle.Find(MakeShiftKey(22, 14)), nullptr) << "registered, and does nothing";
+    EXPECT_EQ(battle.Find(MakeShiftKey(22, 16)), nullptr);
+
+    CTitleLike state;
+    uint32_t previous = 1;
+    uint32_t current = 2;
+    bool suppressed = false;
+    RunStepChange(title, previous, current, suppressed, &state);
+    EXPECT_EQ(state.phases, (std::vector<uint32_t>{6}));
+    // From 2 to 4 and back to 2 within a frame: no functor.
+    current = 4;
+    current = 2;
+    RunStepChange(title, previous, current, suppressed, &state);
+    EXPECT_EQ(state.phases.size(), 1u);
+    // The title map refuses a 61st functor (and destroys it), the battle map a 579th.
+    g_alive = 0;
+    for (uint32_t key = 0; title.Count() < kTitleShiftFuncCapacity; ++key) title.Register(0x10000 + key, new CCountingFunc(0));
+    EXPECT_FALSE(title.Register(0x20000, new CCountingFunc(0)));
+    for (uint32_t key = 0; battle.Count() < CGameStateBattle::kShiftFuncCapacity; ++key) battle.Register(0x10000 + key, new CCountingFunc(0));
+    EXPECT_FALSE(battle.Register(0x20000, new CCountingFunc(0)));
+    title.DestroyAll();
+    battle.DestroyAll();
+    EXPECT_EQ(g_alive, 0);
 }
 
 } // namespace shift_func_test
