@@ -32,6 +32,16 @@ STaskPoolBlock* HeadOf(const void* address) {
 // the next batch and the chain's length.
 STaskPoolBatch* BatchOf(STaskPoolBlock* first) { return reinterpret_cast<STaskPoolBatch*>(first + 1); }
 
+constexpr std::uint64_t kCacheLine = 64;
+// The bytes a block of each class takes from the backing allocator: head and task rounded
+// up to whole cache lines.
+constexpr std::uint64_t LineBlockSize(std::uint32_t classIndex) {
+    return (sizeof(STaskPoolBlock) + CTaskPool::kClassSizes[classIndex] + kCacheLine - 1) / kCacheLine * kCacheLine;
+}
+static_assert(kTaskPoolClassCount == 4, "one line size per class below");
+constexpr std::uint64_t kLineBlockSizes[kTaskPoolClassCount] = {LineBlockSize(0), LineBlockSize(1), LineBlockSize(2),
+                                                                 LineBlockSize(3)};
+
 std::uint32_t TaskPoolClassOf(std::uint64_t size) {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
         if (size <= CTaskPool::kClassSizes[c]) return c;
@@ -155,7 +165,9 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
     }
     if (m_lists[classIndex] == nullptr && !Refill(classIndex)) {
         if (m_backing == nullptr) return nullptr;
-        void* memory = m_backing->AllocateAligned(sizeof(STaskPoolBlock) + kClassSizes[classIndex], 16, kTaskPoolTag);
+        // Whole cache lines of its own: a task runs and is freed on one worker while its
+        // maker builds the next one, and a line shared by two blocks would move between them.
+        void* memory = m_backing->AllocateAligned(kLineBlockSizes[classIndex], kCacheLine, kTaskPoolTag);
         if (memory == nullptr) return nullptr;
         STaskPoolBlock* head = static_cast<STaskPoolBlock*>(memory);
         head->classIndex = classIndex;
