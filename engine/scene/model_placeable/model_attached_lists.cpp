@@ -154,4 +154,63 @@ bool ForwardDisplayProxySetting(CModelPlaceable* model, CQuonSystem* system, con
     return true;
 }
 
+bool ProxySetThreeValues(CModelPlaceable* model, CQuonSystem* system, std::uint32_t a, std::uint32_t b, std::uint32_t c) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::ThreeValues;
+    setting.words[0] = a;
+    setting.words[1] = b;
+    setting.words[2] = c;
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetDestructionParams(CModelPlaceable* model, CQuonSystem* system, const float values[11]) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::DestructionParams;
+    for (int i = 0; i < 11; ++i) setting.values[i] = values[i];
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetElementParams(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, const float values[7]) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::ElementParams;
+    setting.element = element;
+    for (int i = 0; i < 7; ++i) setting.values[i] = values[i];
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetTimeRange(CModelPlaceable* model, CQuonSystem* system, float a, float b, float c, float d) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::TimeRange;
+    setting.values[0] = a;
+    setting.values[1] = b - a;
+    setting.values[2] = c;
+    setting.values[3] = d - c;
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetElementBit(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, bool on) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::ElementBit;
+    setting.element = element;
+    setting.words[0] = on ? 1u : 0u;
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetElementFlag(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, std::uint8_t enable,
+                         float value) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::ElementFlag;
+    setting.element = element;
+    setting.words[0] = enable;
+    setting.values[1] = value;
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
+bool ProxySetScalar(CModelPlaceable* model, CQuonSystem* system, float value) {
+    SDisplayProxySetting setting;
+    setting.kind = SDisplayProxySetting::Kind::Scalar;
+    setting.values[0] = value;
+    return ForwardDisplayProxySetting(model, system, setting);
+}
+
 } // namespace quon::impl_jxgl

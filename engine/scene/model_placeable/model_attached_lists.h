@@ -88,7 +88,7 @@ struct SDisplayProxySetting {
         ThreeValues,        ///< words[0..2]
         DestructionParams,  ///< values[0..10]
         ElementParams,      ///< element, values[0..6]
-        TimeRange,          ///< values a, b, c, d: every element starts at a for b - a and at c for d - c
+        TimeRange,          ///< values: every element's first start and length, second start and length
         ElementBit,         ///< element, words[0] 1 sets bit 2 of its flags, 0 clears it
         ElementFlag,        ///< element, words[0] enable byte, values[1]
         Scalar,             ///< values[0]
@@ -108,6 +108,16 @@ DisplayProxySink SetDisplayProxySink(DisplayProxySink sink);
 /// Hands `setting` to the model's display proxy; false (nothing done) when the model has none
 /// (`stateFlags` bit 0 clear or no record) or without a sink.
 bool ForwardDisplayProxySetting(CModelPlaceable* model, CQuonSystem* system, const SDisplayProxySetting& setting);
+/// The display-proxy operations, each a ForwardDisplayProxySetting of its kind.
+bool ProxySetThreeValues(CModelPlaceable* model, CQuonSystem* system, std::uint32_t a, std::uint32_t b, std::uint32_t c);
+bool ProxySetDestructionParams(CModelPlaceable* model, CQuonSystem* system, const float values[11]);
+bool ProxySetElementParams(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, const float values[7]);
+/// Every element runs from `a` to `b`, then from `c` to `d` (handed on as starts and lengths).
+bool ProxySetTimeRange(CModelPlaceable* model, CQuonSystem* system, float a, float b, float c, float d);
+bool ProxySetElementBit(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, bool on);
+bool ProxySetElementFlag(CModelPlaceable* model, CQuonSystem* system, std::uint32_t element, std::uint8_t enable,
+                         float value);
+bool ProxySetScalar(CModelPlaceable* model, CQuonSystem* system, float value);
 
 } // namespace impl_jxgl
 } // namespace quon

@@ -832,6 +832,14 @@ void CClothCollision::AddWorldPosition(const Vector4& delta) {
     flags |= 1u;
 }
 
+bool CClothCollision::Attach(CQuonSystem*, std::int32_t, std::uint32_t objectId, const VectorSRT* parent, bool) {
+    if (attachment == nullptr || parent == nullptr) return false;
+    parentValue = objectId;
+    attachment->Reset(objectId, *parent);
+    flags &= ~2u;
+    return true;
+}
+
 void CClothCollision::SetWorldPosition(const Vector4& position) {
     shape.localTranslation[0] = position.x;
     shape.localTranslation[1] = position.y;

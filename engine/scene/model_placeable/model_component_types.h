@@ -46,6 +46,10 @@ public:
     void SetWorldRotation(const Quaternion&) override {}
     void GetWorldPosition(Vector4* out) override;
     void GetWorldRotation(Quaternion* out) override;
+    /// SetParentMatrix: keeps `objectId` here and in the attachment, which takes the parent
+    /// transform; clears flag bit 1. False without an attachment or parent.
+    bool Attach(CQuonSystem* system, std::int32_t attachmentId, std::uint32_t objectId, const VectorSRT* parent,
+                bool needReset) override;
     /// The unit box about the shape's local translation.
     bool GetLocalBounds(CQuonSystem* system, Vector4* min, Vector4* max) override;
 
@@ -53,7 +57,8 @@ public:
     CObjectRecord* parentModel = nullptr;      ///< one reference and one user
     CSrtModelAttachment* attachment = nullptr; ///< id -1, identity
     std::uint32_t* targetIds = nullptr;        ///< {n, ids} runs: cloth, ponytail, hair, soft body
-    std::uint32_t flags = 0;                   ///< bit 0: shape moved
+    std::uint32_t flags = 0;                   ///< bit 0: shape moved; bit 1: parent transform stale
+    std::uint32_t parentValue = 0;             ///< the value of the last parent transform
     jxgl::IMemoryAllocator* allocator = nullptr;
 
     /// The ids of run `run` (0 cloth, 1 ponytail, 2 hair, 3 soft body) and their count.

@@ -10,6 +10,7 @@
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/model_placeable/model_render_parts.h"
 #include "engine/scene/model_placeable/model_record_list.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
@@ -86,6 +87,7 @@ void DestroyModelPlaceable(CModelPlaceable* model, CTaskContext* context, CQuonS
     FreeArray(allocator, model->staticDopeSheetHashes);
     FreeArray(allocator, model->staticDopeSheets);
     FreeArray(allocator, model->attachedDraws);
+    ReleaseTextureOverrides(model);
     FreeArray(allocator, model->materialReplacement);
     FreeArray(allocator, model->additionalRegisteredObjects);
     FreeArray(allocator, model->additionalRegisteredOwned);

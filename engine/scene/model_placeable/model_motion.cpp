@@ -6,6 +6,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/model_placeable/model_attachments.h"
 #include "engine/scene/model_placeable/model_object_refs.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
@@ -32,12 +33,38 @@ std::int64_t FrameOf(float seconds) {
     return static_cast<std::int64_t>(std::floor(static_cast<double>(seconds) * kMotionFramesPerSecond + 0.5));
 }
 
-// Writes the motion into the pose; answers the frame reached or the time used.
-float ApplyFound(CModelPlaceable* model, CTaskContext* context, CObjectRecord* motion, EMotionKind kind, float time) {
+// Bones flagged in `unitBoneTranslations` keep their reference translation (not for rigid
+// models).
+void FixUnitBoneTranslations(CModelPlaceable* model) {
+    const ModelPose* pose = model->pose;
+    if ((model->renderFlags & kRenderFlagRigid) != 0 || model->unitBoneTranslations == nullptr || pose->reference == nullptr) {
+        return;
+    }
+    const std::uint32_t words = model->unitBoneTranslations[0];
+    for (std::uint32_t w = 0; w < words; ++w) {
+        for (std::uint32_t b = 0; b < 32; ++b) {
+            const std::uint64_t bone = std::uint64_t{w} * 32 + b;
+            if ((model->unitBoneTranslations[1 + w] >> b & 1u) == 0 || bone >= static_cast<std::uint64_t>(pose->jointCount)) {
+                continue;
+            }
+            pose->LocalJoints()[bone].position = pose->reference[bone].position;
+        }
+    }
+}
+
+// Writes the motion into the pose; answers the frame reached or the time used. A motion other
+// than the last one applied first retires the attached objects.
+float ApplyFound(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                 CObjectRecord* motion, EMotionKind kind, float time) {
+    if (motionHash != model->behaviorHash) {
+        RetireAttachedObjects(model, context, system, true);
+        model->behaviorHash = motionHash;
+    }
     auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
     ModelLocalPose* pose = model->pose->animation;
     if (kind == EMotionKind::Shape) time = ClampAnimationTime(data->length, time);
     data->Apply(context, pose, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    FixUnitBoneTranslations(model);
     return kind == EMotionKind::Shape ? time : static_cast<float>(FrameOf(time));
 }
 
@@ -55,8 +82,7 @@ bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* cont
         refs.Drop(motion);
         return false;
     }
-    model->behaviorHash = motionHash;
-    const float reached = ApplyFound(model, context, motion, kind, time);
+    const float reached = ApplyFound(model, system, context, motionHash, motion, kind, time);
     if (result != nullptr) *result = reached;
     refs.Drop(motion);
     return true;
@@ -74,8 +100,7 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
     const float length = static_cast<IModelAnimationDataObject*>(motion->instance)->length;
     bool ended = true;
     if (time < length) {
-        model->behaviorHash = motionHash;
-        ApplyFound(model, context, motion, EMotionKind::Model, time);
+        ApplyFound(model, system, context, motionHash, motion, EMotionKind::Model, time);
         ended = MotionEndsWithinStep(time, step, length);
     }
     refs.Drop(motion);

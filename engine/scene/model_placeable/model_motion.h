@@ -28,7 +28,9 @@ bool MotionEndsWithinStep(float time, float step, float length);
 
 /// Applies the motion named `motionHash` to the model's pose at `time`: a model motion writes
 /// its joints (the reached frame into `*result`), a shape motion takes the time clamped to its
-/// length (the time used into `*result`); the motion name is remembered in `behaviorHash`.
+/// length (the time used into `*result`); a motion other than the one in `behaviorHash` first
+/// retires the attached objects and is then remembered there. Unit bones keep their
+/// reference translation afterwards (not on rigid models).
 /// False when the model has no pose or the motion is missing or of another kind.
 bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                  float time, const void* parameters, float* result);

@@ -301,9 +301,13 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     return true;
 }
 
-const jxgl::CModelData* GetDisplaysetModelData(CObjectRecord* displayset, CQuonSystem* system) {
+const ModelRenderSet* GetDisplaysetRenderSet(CObjectRecord* displayset, CQuonSystem* system) {
     ModelDisplaysetInstance* instance = ModelDisplaysetOf(displayset, system);
-    const auto* set = instance != nullptr ? static_cast<const ModelRenderSet*>(instance->GetPrimaryResource(system)) : nullptr;
+    return instance != nullptr ? static_cast<const ModelRenderSet*>(instance->GetPrimaryResource(system)) : nullptr;
+}
+
+const jxgl::CModelData* GetDisplaysetModelData(CObjectRecord* displayset, CQuonSystem* system) {
+    const ModelRenderSet* set = GetDisplaysetRenderSet(displayset, system);
     return set != nullptr ? set->model : nullptr;
 }
 

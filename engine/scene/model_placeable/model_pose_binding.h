@@ -26,6 +26,7 @@ namespace quon {
 
 class CQuonSystem;
 class CTaskContext;
+struct ModelRenderSet;
 struct CObjectRecord;
 
 namespace impl_jxgl {
@@ -61,6 +62,8 @@ std::uint64_t SoftBodyBindingSize(const SPoseSectionCounts& c, std::uint32_t joi
 /// Bytes of the character collision section (0: none).
 std::uint64_t CharacterCollisionSize(const SPoseSectionCounts& c);
 
+/// The render set of a "Model" displayset once it is loaded, else null.
+const ModelRenderSet* GetDisplaysetRenderSet(CObjectRecord* displayset, CQuonSystem* system);
 /// The model resource of a "Model" displayset once it is loaded, else null.
 const jxgl::CModelData* GetDisplaysetModelData(CObjectRecord* displayset, CQuonSystem* system);
 

@@ -2,17 +2,24 @@
 
 #include "engine/scene/model_placeable/model_render_parts.h"
 
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
+#include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
+#include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
 
 #include <atomic>
 #include <cmath>
+#include <new>
 
 namespace quon::impl_jxgl {
 
 namespace model_render_parts {
+
+constexpr jxgl::SAllocTag kTag{kModelRequesterTag, 0, nullptr};
 
 std::atomic<RenderPartTablesReader> g_reader{nullptr};
 
@@ -184,6 +191,53 @@ bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint3
     if (reader == nullptr || !reader(displayset, system, &tables) || index - 1 >= tables.materialTableCount) return false;
     model->materialTable = static_cast<std::int32_t>(index);
     return true;
+}
+
+STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
+                                      std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount) {
+    const std::uint32_t n = materialHashes != nullptr ? materialCount : 0;
+    const std::uint64_t bytes = sizeof(STextureOverride) + std::uint64_t{n} * (sizeof(void*) + sizeof(std::int32_t));
+    auto* block = static_cast<unsigned char*>(allocator->AllocateZeroed(bytes, model_render_parts::kTag));
+    if (block == nullptr) return nullptr;
+    auto* entry = new (block) STextureOverride();
+    entry->materialCount = n;
+    entry->objects = reinterpret_cast<void**>(block + sizeof(STextureOverride));
+    entry->pairIndex = reinterpret_cast<std::int32_t*>(block + sizeof(STextureOverride) + std::uint64_t{n} * sizeof(void*));
+    for (std::uint32_t m = 0; m < n; ++m) {
+        entry->pairIndex[m] = -1;
+        for (std::uint32_t p = 0; pairs != nullptr && p < pairCount; ++p) {
+            if (pairs[2 * p] == materialHashes[m]) {
+                entry->pairIndex[m] = static_cast<std::int32_t>(p);
+                break;
+            }
+        }
+    }
+    return entry;
+}
+
+bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system) {
+    if (model->textureOverrides != nullptr || model->displaysetRecord == nullptr || model->materialReplacement == nullptr ||
+        model->materialReplacementPairCount == 0) {
+        return true;
+    }
+    if ((model->renderFlags & kRenderFlagNotModelDisplayset) != 0 && (model->renderFlags & kRenderFlagLodDisplayset) == 0) {
+        return true;
+    }
+    const ModelRenderSet* set = GetDisplaysetRenderSet(model->displaysetRecord, system);
+    STextureOverride* entry =
+        MakeTextureOverride(model->allocator, set != nullptr ? set->materialHashes : nullptr,
+                            set != nullptr ? set->materialCount : 0, model->materialReplacement,
+                            model->materialReplacementPairCount);
+    if (entry == nullptr) return false;
+    model->textureOverrides = entry;
+    model->textureOverrideCount = 1;
+    return true;
+}
+
+void ReleaseTextureOverrides(CModelPlaceable* model) {
+    if (model->textureOverrides != nullptr) model->allocator->Free(model->textureOverrides);
+    model->textureOverrides = nullptr;
+    model->textureOverrideCount = 0;
 }
 
 } // namespace quon::impl_jxgl

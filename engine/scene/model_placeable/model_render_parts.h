@@ -15,6 +15,10 @@
 
 #include <cstdint>
 
+namespace jxgl {
+class IMemoryAllocator;
+}
+
 namespace quon {
 class CQuonSystem;
 struct CObjectRecord;
@@ -93,6 +97,26 @@ void GetEffectivePartMask(CModelPlaceable* model, CQuonSystem* system, std::uint
 /// Chooses material table `index` (0: the base one; n: table n when the displayset has it);
 /// false without a displayset, for a table it lacks, or for a displayset that is not a model's.
 bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint32_t index);
+
+/// One displayset's material replacement map: per material a replacement object slot and the
+/// index of the first replacement pair naming the material (-1: none).
+struct STextureOverride {
+    std::uint32_t materialCount = 0;
+    std::uint32_t reserved = 0;
+    void** objects = nullptr;
+    std::int32_t* pairIndex = nullptr;
+};
+static_assert(sizeof(STextureOverride) == 24, "24-byte entries");
+/// One map for `materialCount` materials named by `materialHashes` against `pairCount` pairs
+/// of (material hash, replacement hash), in one block from `allocator` (null when short).
+STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
+                                      std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount);
+/// Builds `textureOverrides` in one allocation, once: nothing when it exists, without a
+/// displayset, without replacement pairs, or for a displayset that is not a model's. False
+/// when memory is short.
+bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system);
+/// Frees `textureOverrides`.
+void ReleaseTextureOverrides(CModelPlaceable* model);
 
 } // namespace impl_jxgl
 } // namespace quon

@@ -15,6 +15,7 @@
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/model_placeable/model_render_parts.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
 #include <atomic>
@@ -64,7 +65,9 @@ EAdvance BindOwnDisplayset(CModelPlaceable* model, CTaskContext* context, CQuonS
         const EAdvance one = Advance(r, context, system);
         if (one != EAdvance::Ready) return one;
     }
-    return BindModelAttachments(model, system, context, record) ? EAdvance::Ready : EAdvance::Failed;
+    if (!BindModelAttachments(model, system, context, record)) return EAdvance::Failed;
+    BuildTextureOverrides(model, system);
+    return EAdvance::Ready;
 }
 
 // Step 1: the appended models, once all their displaysets are ready.
@@ -195,9 +198,9 @@ EAdvance WaitForFixedObjects(CModelPlaceable* model, CTaskContext* context, CQuo
 
 void SetModelJointIdLookup(ModelJointIdLookup lookup) { g_jointIdLookup.store(lookup, std::memory_order_release); }
 
-bool CopyMaterialReplacementPairs(CModelPlaceable* model, CQuonSystem*, const std::uint32_t* pairs, std::uint32_t count) {
-    model->textureOverrides = nullptr;
-    model->textureOverrideCount = 0;
+bool CopyMaterialReplacementPairs(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* pairs,
+                                  std::uint32_t count) {
+    ReleaseTextureOverrides(model);
     if (model->materialReplacement != nullptr) model->allocator->Free(model->materialReplacement);
     model->materialReplacement = nullptr;
     model->materialReplacementCount = 0;
@@ -209,7 +212,7 @@ bool CopyMaterialReplacementPairs(CModelPlaceable* model, CQuonSystem*, const st
     model->materialReplacement = copy;
     model->materialReplacementCount = 2 * count;
     model->materialReplacementPairCount = count;
-    return true;
+    return BuildTextureOverrides(model, system);
 }
 
 bool ProceedSetupByName(SNamedObjectSlot* slot, CQuonSystem* system, CTaskContext* context) {

@@ -32,7 +32,8 @@ using ModelJointIdLookup = bool (*)(CObjectRecord* displayset, CQuonSystem* syst
 void SetModelJointIdLookup(ModelJointIdLookup lookup);
 
 /// Replaces the model's material replacement pairs with a copy of `count` pairs (none when
-/// `count` or `pairs` is 0 or the model has no displayset); false when memory is short.
+/// `count` or `pairs` is 0 or the model has no displayset) and rebuilds the material
+/// replacement map; false when memory is short.
 bool CopyMaterialReplacementPairs(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* pairs,
                                   std::uint32_t count);
 

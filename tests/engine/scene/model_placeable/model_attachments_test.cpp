@@ -179,7 +179,11 @@ struct CountingGenerator final : IModelGenerator {
 };
 
 int g_proxySettings = 0;
-void CountProxySettings(CObjectRecord*, quon::CQuonSystem*, const SDisplayProxySetting&) { ++g_proxySettings; }
+SDisplayProxySetting g_lastProxySetting;
+void CountProxySettings(CObjectRecord*, quon::CQuonSystem*, const SDisplayProxySetting& setting) {
+    ++g_proxySettings;
+    g_lastProxySetting = setting;
+}
 
 TEST_F(ModelAttachments, GeneratorsHearTheModelAndProxySettingsNeedAProxy) {
     CModelPlaceable* m = Make();
@@ -204,7 +208,15 @@ TEST_F(ModelAttachments, GeneratorsHearTheModelAndProxySettingsNeedAProxy) {
     m->stateFlags |= kStateFlagDestructionDisplayset;
     EXPECT_TRUE(m->ForwardDestructionSettings(system, setting));
     EXPECT_EQ(g_proxySettings, 1);
+    EXPECT_TRUE(ProxySetTimeRange(m, system, 1.0f, 4.0f, 5.0f, 5.5f));
+    EXPECT_EQ(g_lastProxySetting.kind, SDisplayProxySetting::Kind::TimeRange);
+    EXPECT_EQ(g_lastProxySetting.values[1], 3.0f) << "handed on as a length";
+    EXPECT_EQ(g_lastProxySetting.values[3], 0.5f);
+    EXPECT_TRUE(ProxySetElementBit(m, system, 6, true));
+    EXPECT_EQ(g_lastProxySetting.element, 6u);
     m->stateFlags &= ~kStateFlagDestructionDisplayset;
+    EXPECT_FALSE(ProxySetScalar(m, system, 1.0f)) << "the flag says whether there is a proxy";
+    EXPECT_EQ(g_proxySettings, 3);
     m->destructionDisplaysetRecord = nullptr;
     SetDisplayProxySink(previous);
 }

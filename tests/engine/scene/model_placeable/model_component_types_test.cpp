@@ -170,6 +170,16 @@ TEST_F(ModelComponents, ClothCollisionFollowsItsModelWithTargetRuns) {
     EXPECT_NEAR(rotation[3], 1.0f, 1e-6f);
     EXPECT_EQ(scale[0], 2.0f);
     EXPECT_FALSE(type->ReadPropertyValue(record, quon::kModelFolderTypeHash, &list));
+
+    quon::VectorSRT parent;
+    parent.rotation = quon::Quaternion{0.0f, 0.70710678f, 0.0f, 0.70710678f};  // z -> x
+    cloth->flags = 2u;
+    ASSERT_TRUE(cloth->Attach(system, -1, 0x77, &parent, false));
+    EXPECT_EQ(cloth->parentValue, 0x77u);
+    EXPECT_EQ(cloth->flags, 0u) << "bit 1 cleared";
+    cloth->AddWorldPosition(quon::Vector4{1, 0, 0, 0});
+    EXPECT_NEAR(cloth->shape.localTranslation[2], 8.0f, 1e-5f) << "the offset taken into the parent's frame";
+    EXPECT_EQ(cloth->flags, 1u);
 }
 
 TEST_F(ModelComponents, ListTypesWaitForTheirRecordsAndGiveThemBack) {

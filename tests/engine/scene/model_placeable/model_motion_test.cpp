@@ -1,11 +1,13 @@
 // Motions on a model's pose: the end test of a stepped motion (at 60 frames a second), a
 // model motion writing the pose with the motion name remembered, a shape motion taking its
-// time clamped to its length, missing and foreign motions refused, and the pose update.
+// time clamped to its length, missing and foreign motions refused, and the pose update; a new
+// motion retires the attached objects and unit bones keep their reference translation.
 
 #include "engine/core/data/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/model_placeable/model_motion.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/model_placeable/object_list.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>
@@ -115,6 +117,31 @@ TEST_F(ModelMotion, ApplyWritesThePoseOrClampsAShapeTime) {
     EXPECT_EQ(m->pose->CurrentWorld()[1].position.x, 0.25f);
     SetAllRenderParts(m, system, false, true);
     EXPECT_EQ(m->partMask[2], 0u);
+}
+
+TEST_F(ModelMotion, ANewMotionRetiresTheAttachedObjectsAndUnitBonesStayPut) {
+    CObjectRecord* attached = Named(placeableChild, 0x700);
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr));
+    m->attachedObjects = quon::ObjectList::Create(m->allocator);
+    ASSERT_TRUE(m->attachedObjects->AddFirstFree(attached));
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.5f, nullptr, nullptr));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 1u) << "the same motion keeps them";
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x601, 0.1f, nullptr, nullptr));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 0u) << "another motion retires them";
+    EXPECT_EQ(m->retiredAttachedObjects->GetAt(0), attached) << "held as retired";
+
+    std::vector<quon::VectorSRT> reference(2);
+    reference[1].position = quon::Vector4{-7, 0, 0, 1};
+    m->pose->reference = reference.data();
+    std::uint32_t bits[2] = {1, 0x2};  // bone 1
+    m->unitBoneTranslations = bits;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.75f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, -7.0f);
+    m->renderFlags |= kRenderFlagRigid;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.75f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.75f) << "rigid models keep the motion's translation";
+    m->unitBoneTranslations = nullptr;
+    m->pose->reference = nullptr;
 }
 
 } // namespace model_motion_test

@@ -4,6 +4,7 @@
 // effective mask of a chosen parts set and the material table choice.
 
 #include "engine/scene/model_placeable/model_render_parts.h"
+#include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/model_placeable/model_motion.h"
 #include "engine/scene/model_placeable/model_pose_binding.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -159,6 +160,26 @@ TEST_F(ModelRenderParts, MaterialTablesAreChosenWithinTheDisplaysetsCount) {
     m->displaysetRecord = nullptr;
     EXPECT_FALSE(SelectMaterialTable(m, system, 0));
     m->displaysetRecord = displayset;
+}
+
+TEST_F(ModelRenderParts, ReplacementMapsNameTheFirstPairOfEachMaterial) {
+    const std::uint32_t materials[3] = {0x10, 0x20, 0x30};
+    const std::uint32_t pairs[6] = {0x20, 0xA, 0x40, 0xB, 0x20, 0xC};
+    STextureOverride* map = MakeTextureOverride(&fixture.services.Allocator(), materials, 3, pairs, 3);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->materialCount, 3u);
+    EXPECT_EQ(map->pairIndex[0], -1);
+    EXPECT_EQ(map->pairIndex[1], 0) << "the first of two pairs";
+    EXPECT_EQ(map->pairIndex[2], -1);
+    EXPECT_EQ(map->objects[2], nullptr);
+    fixture.services.Allocator().Free(map);
+
+    CModelPlaceable* m = Make();
+    EXPECT_TRUE(CopyMaterialReplacementPairs(m, system, pairs, 3));
+    EXPECT_EQ(m->textureOverrideCount, 1u) << "a displayset without materials still gets its map";
+    EXPECT_EQ(static_cast<STextureOverride*>(m->textureOverrides)->materialCount, 0u);
+    EXPECT_TRUE(CopyMaterialReplacementPairs(m, system, nullptr, 0));
+    EXPECT_EQ(m->textureOverrides, nullptr) << "no pairs: no map";
 }
 
 } // namespace model_render_parts_test
