@@ -8,6 +8,12 @@
 #include "engine/core/base/task_context.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/math_quaternion.h"
+#include "engine/core/math/matrix_math.h"
+#include "engine/core/services/spin_lock_scope.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/geometry/oriented_box.h"
+#include "engine/physics/geometry/primitive_records.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
@@ -16,6 +22,7 @@
 #include "engine/scene/model_placeable/model_generator.h"
 #include "engine/scene/model_placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_pose.h"
+#include "engine/scene/model_placeable/model_pose_binding.h"
 #include "engine/scene/model_placeable/object_list.h"
 
 #include <algorithm>
@@ -144,6 +151,49 @@ bool FindGeneratorByNode(CModelPlaceable* model, const void* node, void* argumen
         }
     }
     return false;
+}
+
+jxgl::CCollisionShape* CreateBoneCollisionShape(SBoneShapeOwner* owner, const SBoneShapeDescription& description,
+                                                const ModelPose* pose) {
+    owner->flags |= SBoneShapeOwner::kShapeBuilt;
+    jxgl::CCollisionSystem* collision = jxgl::GetCollisionSystem();
+    if (collision == nullptr) return nullptr;
+    jxgl::S_FLOAT_MATRIX44 bone = jxgl::IdentityMatrix44();
+    if (pose != nullptr && description.bone >= 0 && description.bone < pose->jointCount) {
+        GetBoneMatrices(pose, description.bone, description.bone, &bone);
+    }
+    jxgl::S_FLOAT_MATRIX44 local;
+    std::memcpy(&local, description.localMatrix, sizeof(local));
+    jxgl::S_FLOAT_MATRIX44 world = jxgl::MultiplyMatrix4x4(local, bone);
+    const Quaternion rotation = RotationFromBasis(world);
+    const Vector4 centre{world.r[3].x, world.r[3].y, world.r[3].z, 1.0f};
+    Vector4 axis = world.r[1];
+    const float length = std::sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z);
+    axis = length > 0.0f ? Vector4{axis.x / length, axis.y / length, axis.z / length, 0.0f} : Vector4{0.0f, 1.0f, 0.0f, 0.0f};
+    jxgl::CCollisionShape* shape = nullptr;
+    switch (description.kind) {
+    case 2: {
+        const Vector4 half{description.halfExtents[0], description.halfExtents[1], description.halfExtents[2], 0.0f};
+        jxgl::Obb box;
+        jxgl::ObbSetFromRotation(&box, &centre, &rotation, &half);
+        shape = collision->CreateBoxShape(box);
+        break;
+    }
+    case 5:
+    case 8: {
+        jxgl::AxisShape axial{centre, axis, description.size[1] * 0.5f, description.size[0]};
+        shape = description.kind == 5 ? collision->CreateCapsuleShape(jxgl::Capsule{axial})
+                                      : collision->CreateCylinderShape(jxgl::Cylinder{axial});
+        break;
+    }
+    case 6: shape = collision->CreateSphereShape(jxgl::Sphere{centre, description.size[0]}); break;
+    default: return nullptr;
+    }
+    if (shape != nullptr) {
+        jxgl::CSpinLockScope lock(shape->lock);
+        shape->userOwner = owner;
+    }
+    return shape;
 }
 
 } // namespace quon::impl_jxgl

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 namespace jxgl {
+class CCollisionShape;
 struct S_FLOAT_MATRIX44;
 }
 
@@ -47,6 +48,28 @@ Quaternion RotationFromBasis(const jxgl::S_FLOAT_MATRIX44& matrix);
 bool AddMotionObject(CModelPlaceable* model, CTaskContext* context, CQuonSystem* system, CObjectRecord* record);
 /// Hands `argument` to the generator following `node`; false when none does.
 bool FindGeneratorByNode(CModelPlaceable* model, const void* node, void* argument);
+
+/// A collision shape that follows a bone: the bone, the shape kind (2 box, 5 capsule,
+/// 6 sphere, 8 cylinder), its matrix in the bone's space (rows x, y, z axes, then the
+/// translation), its half extents (box) and its two sizes (radius, length).
+struct SBoneShapeDescription {
+    std::int32_t bone = -1;
+    std::uint32_t kind = 0;
+    float localMatrix[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    float halfExtents[3] = {0.0f, 0.0f, 0.0f};
+    float size[2] = {0.0f, 0.0f};
+};
+/// What owns a bone shape.
+struct SBoneShapeOwner {
+    static constexpr std::uint32_t kShapeBuilt = 0x2u;
+    std::uint32_t flags = 0;
+};
+/// Marks `owner` built and makes the shape of `description` at its bone's current world
+/// matrix (the identity for a bone outside `pose`) times its local matrix, axes normalised;
+/// the shape (one reference, owned by `owner`) or null for another kind or without a
+/// collision system. Capsules and cylinders lie along the matrix's y axis, `length` long.
+jxgl::CCollisionShape* CreateBoneCollisionShape(SBoneShapeOwner* owner, const SBoneShapeDescription& description,
+                                                const ModelPose* pose);
 
 } // namespace impl_jxgl
 } // namespace quon

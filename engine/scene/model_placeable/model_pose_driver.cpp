@@ -2,6 +2,8 @@
 
 #include "engine/scene/model_placeable/model_pose_driver.h"
 
+#include "engine/core/math/math_quaternion.h"
+#include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/model_attached_lists.h"
 #include "engine/scene/model_placeable/model_operations.h"
 #include "engine/scene/model_placeable/model_placeable.h"
@@ -45,6 +47,40 @@ std::uint32_t WindTableIndex(float phase, std::uint32_t frameCounter) {
 float BonePairRatio(float distance, float nearDistance, float farDistance) {
     const float range = std::max(farDistance - nearDistance, kBonePairEpsilon);
     return 1.0f - std::clamp((distance - nearDistance) / range, 0.0f, 1.0f);
+}
+
+namespace model_pose_driver {
+
+// A point of bone `id`'s space placed by the bone's current world record.
+Vector4 PlaceInBone(const ModelPose* pose, std::int32_t id, const float point[3]) {
+    const auto* skeleton = reinterpret_cast<const jxgl::SkeletonHeader*>(pose->skeleton);
+    std::int32_t joint = -1;
+    if (skeleton != nullptr && id >= 0 && id < skeleton->indexCountA) joint = skeleton->Indices()[id];
+    const Vector4 p{point[0], point[1], point[2], 0.0f};
+    if (joint < 0 || joint >= pose->jointCount) return p;
+    const VectorSRT& w = pose->CurrentWorld()[joint];
+    const Vector4 scaled{p.x * w.scale.x, p.y * w.scale.y, p.z * w.scale.z, 0.0f};
+    Vector4 turned;
+    jxgl::RotateVectorByQuaternion(&turned, &w.rotation, &scaled);
+    return Vector4{turned.x + w.position.x, turned.y + w.position.y, turned.z + w.position.z, 0.0f};
+}
+
+} // namespace model_pose_driver
+
+std::uint32_t ComputeBonePairRatios(CModelPlaceable* model, const SBonePairRecord* records, std::uint32_t count,
+                                    std::uint32_t maxCount, float* out, bool* physicsUpdated) {
+    if (physicsUpdated != nullptr) *physicsUpdated = false;
+    const ModelPose* pose = model->pose != nullptr ? model->pose : model->poseAlt;
+    if (pose == nullptr || records == nullptr) return 0;
+    const std::uint32_t n = std::min(maxCount, count);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        const SBonePairRecord& r = records[i];
+        const Vector4 a = model_pose_driver::PlaceInBone(pose, r.boneA, r.pointA);
+        const Vector4 b = model_pose_driver::PlaceInBone(pose, r.boneB, r.pointB);
+        const float dx = a.x - b.x, dy = a.y - b.y, dz = a.z - b.z;
+        out[i] = BonePairRatio(std::sqrt(dx * dx + dy * dy + dz * dz), r.nearDistance, r.farDistance);
+    }
+    return n;
 }
 
 void DrivePose(CModelPlaceable* model, CQuonSystem*, const SPoseDriveView& view, CModelPlaceable* source,

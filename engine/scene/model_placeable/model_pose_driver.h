@@ -41,6 +41,25 @@ inline constexpr float kWindAngleUnset = 1e20f;
 /// Bit of `dynamicFlag` the driver sets every frame.
 inline constexpr std::uint32_t kDynamicFlagDriven = 0x80000000u;
 
+/// One bone pair of a distance-driven blend: a point in each bone's space and the distances
+/// over which the ratio falls from 1 to 0.
+struct SBonePairRecord {
+    std::int32_t boneA = -1;  ///< ids, mapped to joints through the skeleton's node table
+    std::int32_t boneB = -1;
+    float pointA[3] = {0.0f, 0.0f, 0.0f};
+    float pointB[3] = {0.0f, 0.0f, 0.0f};
+    float farDistance = 0.0f;
+    float nearDistance = 0.0f;
+    std::uint32_t reserved[2] = {0, 0};
+};
+static_assert(sizeof(SBonePairRecord) == 48, "48-byte bone pair records");
+/// The ratios of min(`maxCount`, `count`) records into `out` (BonePairRatio of the distance
+/// between the two points placed by their bones' current world records; an id the skeleton
+/// lacks leaves its point as given); answers how many. `physicsUpdated` is false: the model
+/// hands no physics object over yet.
+std::uint32_t ComputeBonePairRatios(CModelPlaceable* model, const SBonePairRecord* records, std::uint32_t count,
+                                    std::uint32_t maxCount, float* out, bool* physicsUpdated);
+
 /// One frame of the pose: unless the model has physics entities or a frozen pose, the pose
 /// is evaluated (without `source`), or takes the bones it shares with `source` and the
 /// model's place from the first of them (`renderFlags` bit 3), or copies the source's

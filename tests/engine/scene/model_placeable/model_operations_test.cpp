@@ -7,6 +7,8 @@
 #include "engine/core/base/task_context.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/math_quaternion.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/model_generator.h"
 #include "engine/scene/model_placeable/model_instance_settings.h"
@@ -109,6 +111,43 @@ TEST(ModelPoseCopy, SharedNodesCopyTheirRecordsAndKeepTheTargetsParents) {
     EXPECT_EQ(CopyPoseBones(target, nullptr), -1);
     DestroyModelPose(target);
     DestroyModelPose(source);
+}
+
+TEST(ModelBoneShapes, ShapesSitAtTheirBonesTimesTheirLocalMatrix) {
+    test::ServicesInBlock services;
+    model_placeable_fixture::CollisionSystemScope collision(&services.Allocator());
+    ASSERT_NE(collision.system, nullptr);
+    Skeleton skeleton;
+    quon::ModelPose* pose = MakePose(&services.Allocator(), &skeleton, 2, 0.0f);  // joint 1 one along x
+    EvaluatePose(pose, true, false);
+    SBoneShapeOwner owner;
+    SBoneShapeDescription box;
+    box.bone = 1;
+    box.kind = 2;
+    box.localMatrix[3][1] = 2.0f;
+    box.halfExtents[0] = 0.5f;
+    jxgl::CCollisionShape* shape = CreateBoneCollisionShape(&owner, box, pose);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_NEAR(shape->GetCenter().x, 1.0f, 1e-5f);
+    EXPECT_NEAR(shape->GetCenter().y, 2.0f, 1e-5f);
+    EXPECT_EQ(shape->userOwner, &owner);
+    EXPECT_EQ(owner.flags, SBoneShapeOwner::kShapeBuilt);
+    shape->Release();
+    SBoneShapeDescription ball = box;
+    ball.kind = 6;
+    ball.bone = 99;  // no such bone: the identity
+    ball.size[0] = 0.25f;
+    shape = CreateBoneCollisionShape(&owner, ball, pose);
+    ASSERT_NE(shape, nullptr);
+    EXPECT_NEAR(shape->GetCenter().x, 0.0f, 1e-5f);
+    EXPECT_EQ(shape->Data<jxgl::Sphere>().radius, 0.25f);
+    shape->Release();
+    SBoneShapeDescription other = box;
+    other.kind = 3;
+    owner.flags = 0;
+    EXPECT_EQ(CreateBoneCollisionShape(&owner, other, pose), nullptr);
+    EXPECT_EQ(owner.flags, SBoneShapeOwner::kShapeBuilt) << "marked even when nothing is made";
+    DestroyModelPose(pose);
 }
 
 TEST(ModelBasis, ScaledAxesGiveTheUnitRotation) {

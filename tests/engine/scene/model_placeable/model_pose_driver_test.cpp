@@ -125,4 +125,33 @@ TEST_F(ModelPoseDriving, WindComesFromTheAnglesOrTheViewsTableAndOnlyForWindMode
     EXPECT_EQ(wind[2], static_cast<float>(WindTableIndex(m->windPhase, 4) + 2));
 }
 
+TEST_F(ModelPoseDriving, BonePairRatiosPlaceThePointsByTheirBones) {
+    CModelPlaceable* m = MakeWithPose(0.0f);
+    jxgl::SkeletonHeader skeleton[2] = {};  // the header and room for its node table behind
+    skeleton[0].jointCount = 2;
+    skeleton[0].indexCountA = 2;
+    const std::int16_t nodes[2] = {1, 0};
+    std::memcpy(&skeleton[1], nodes, sizeof(nodes));
+    m->pose->skeleton = reinterpret_cast<const std::int16_t*>(&skeleton[0]);
+    EvaluatePose(m->pose, true, true);  // joint 1 at (0, 1, 0)
+    SBonePairRecord records[3];
+    records[0].boneA = 0;  // joint 1
+    records[0].boneB = 1;  // joint 0
+    records[0].nearDistance = 1.0f;
+    records[0].farDistance = 3.0f;
+    records[0].pointA[1] = 1.0f;  // (0, 2, 0): 2 from joint 0
+    records[1] = records[0];
+    records[1].boneB = 7;         // no such bone: the point as given
+    records[1].pointB[1] = -2.0f; // 4 away
+    records[2] = records[0];
+    float ratios[3] = {-1, -1, -1};
+    bool physics = true;
+    EXPECT_EQ(ComputeBonePairRatios(m, records, 3, 2, ratios, &physics), 2u);
+    EXPECT_FLOAT_EQ(ratios[0], 0.5f);
+    EXPECT_FLOAT_EQ(ratios[1], 0.0f);
+    EXPECT_EQ(ratios[2], -1.0f) << "past maxCount";
+    EXPECT_FALSE(physics);
+    m->pose->skeleton = nullptr;
+}
+
 } // namespace model_pose_driver_test
