@@ -12,6 +12,7 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/resource/resource_entry.h"
+#include "engine/scene/bind_table/bind_tables.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/render/render_resource_cache.h"
 #include "engine/scene/display/displayset_setup.h"
@@ -577,19 +578,26 @@ bool MapOccluderNodes(SOccluderList* list, const std::uint32_t* nodeNameTable) {
 }
 
 bool BuildNodeGroupMap(ModelDisplaysetInstance* m, CQuonSystem*, CObjectRecord*) {
-    const auto* table = static_cast<const SPartsModelGroupBindTable*>(m->partsGroupTable);
+    const auto* table = static_cast<const SPartsModelGroupTable*>(m->partsGroupTable);
     if (m->nodeGroupMap != nullptr || table == nullptr || m->nodeNameTable == nullptr) return false;
     const std::uint32_t nodes = m->nodeNameTable[0];
     if (nodes == 0) return false;
     m->nodeGroupMap = static_cast<std::uint32_t*>(m->allocator->AllocateZeroed(4ull * nodes, kTag));
     if (m->nodeGroupMap == nullptr) return false;
-    for (std::uint32_t node = 0; node < nodes && node < 256; ++node) {  // node ids are bytes
-        for (std::uint32_t e = 0; e < table->count; ++e) {
-            const SPartsModelGroupEntry& entry = table->entries[e];
-            if (std::memchr(entry.nodeIds, static_cast<int>(node & 0xFF), entry.nodeIdCount) != nullptr) {
-                m->nodeGroupMap[node] = entry.value;
-                break;
+    // A group lists the nodes of its first range: [start, start + count), the start in the
+    // low ten bits of its begin word, the count the step of the running sums in its end
+    // word. A node takes the name hash of the first group that lists it.
+    for (std::uint32_t node = 0; node < nodes; ++node) {
+        std::uint32_t previousSum = 0;
+        for (std::uint32_t g = 0; g < table->n; ++g) {
+            const std::uint32_t start = table->begin[g] & 0x3FFu, sum = table->end[g] & 0x3FFu;
+            const std::uint32_t count = (sum - previousSum) & 0x3FFu;
+            previousSum = sum;
+            if (node < start || node - start >= count) continue;
+            for (std::uint32_t k = 0; k < table->index.count; ++k) {
+                if (table->index.groupIndexes[k] == g) m->nodeGroupMap[node] = table->index.hashes[k];
             }
+            break;
         }
     }
     return true;

@@ -60,17 +60,6 @@ struct SModelRenderSetBuild {
     const CModelBufferFactory* keptCopies = nullptr;
 };
 
-/// One entry of a parts-model group bind table: the node ids (bytes) it lists and its value.
-struct SPartsModelGroupEntry {
-    std::uint32_t value = 0;
-    std::uint32_t nodeIdCount = 0;
-    const std::uint8_t* nodeIds = nullptr;
-};
-/// The loaded parts-model group bind table.
-struct SPartsModelGroupBindTable {
-    std::uint32_t count = 0;
-    const SPartsModelGroupEntry* entries = nullptr;
-};
 /// The loaded SDF source: its volumes.
 struct SSdfSource {
     std::uint32_t count = 0;

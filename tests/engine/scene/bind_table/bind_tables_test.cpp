@@ -5,6 +5,7 @@
 
 #include "engine/scene/bind_table/bind_table_types.h"
 #include "engine/scene/bind_table/bind_tables.h"
+#include "engine/scene/display/model_displayset.h"
 
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/resource/resource_load_request.h"
@@ -196,6 +197,20 @@ TEST_F(BindTables, PartsModelGroupsPackRangesAndAnswerByHash) {
         EXPECT_EQ(quon::FindPartsModelGroup(table, H("Head")), 0);
         EXPECT_EQ(quon::FindPartsModelGroup(table, H("Leg")), -1);
     }
+    // A Model displayset maps its nodes to groups through the loaded table: the nodes of a
+    // group's first range take its name hash.
+    quon::ModelDisplaysetInstance instance;
+    instance.allocator = &fixture.services.Allocator();
+    instance.partsGroupTable = binary;
+    const std::uint32_t nodeNames[1 + 12] = {12};
+    instance.nodeNameTable = nodeNames;
+    ASSERT_TRUE(quon::BuildNodeGroupMap(&instance, fixture.system.get(), nullptr));
+    for (std::uint32_t node = 0; node < 12; ++node) {
+        const std::uint32_t expected = node >= 1 && node <= 4 ? H("Head") : node == 7 ? H("Arm") : 0u;
+        EXPECT_EQ(instance.nodeGroupMap[node], expected) << node;
+    }
+    fixture.services.Allocator().Free(instance.nodeGroupMap);
+    instance.nodeGroupMap = nullptr;
     Release("PartsModelGroupBindTableCSVFile", csv);
     Release("PartsModelGroupBindTableBinaryFile", binary);
     std::vector<tools::PartsModelGroup> groups(257);
