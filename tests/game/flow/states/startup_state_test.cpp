@@ -210,3 +210,48 @@ TEST(StartupFlow, FailedFirstSaveRepeatsTheNoticeAndTheTitleRecordWaitsForRoom) 
 }
 
 } // namespace
+
+namespace {
+
+TEST(TitleFlow, EntryModesLeadToTheirBattleRecords) {
+    const struct {
+        int32_t mode;
+        uint8_t snapshot;
+        int32_t battleType;
+        int32_t scenarioId;
+        int32_t setupValueA;
+        int32_t setupValueB;
+        uint8_t eventBattle;
+    } cases[] = {
+        {1, 0, 0, 7, 2, 0, 0},     // story castle: scenario and difficulty
+        {2, 0, 2, 7, 7, 2, 0},     // Vudiz castle: the scenario row, then the difficulty
+        {3, 0, 0, 7, 2, 0, 1},     // an event battle at once, from the selection
+        {-1, 0, 0, 7, 2, 0, 0},    // back from a battle: the title screen, story entry
+        {0, 1, 1, 44, 5, 6, 0},    // the main menu resumes the suspended battle
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.mode);
+        test::FlowRig rig;
+        FlowProgress().selectedScenario = 7;
+        FlowProgress().selectedDifficulty = 2;
+        FlowProgress().unlockWords[6] = 1;
+        if (c.snapshot != 0) {
+            FlowProgress().snapshot = {1, 1, 44, {5, 6}, 0, 600};
+            // The resume question is asked for the story entry of a mode-1 battle: answer Yes.
+        }
+        CGameStateManager* manager = GetGameStateManager();
+        manager->ApplyRequests();  // the start-up state
+        ASSERT_TRUE(manager->RequestWithParameter(kGameStateRequestReplace, kGameStateTitle, &c.mode, sizeof c.mode));
+        ASSERT_TRUE(rig.Run(3000, [](test::FlowRig& r) { DecideEverything(r); },
+                            [] { return !test::RecordingBattleState::Records().empty(); }));
+        const SBattleEntryRecord& record = test::RecordingBattleState::Records().front();
+        EXPECT_EQ(record.battleType, c.battleType);
+        EXPECT_EQ(record.scenarioId, c.scenarioId);
+        EXPECT_EQ(record.setupValueA, c.setupValueA);
+        EXPECT_EQ(record.setupValueB, c.setupValueB);
+        EXPECT_EQ(record.eventBattle, c.eventBattle);
+        EXPECT_EQ(record.skipSelection, c.snapshot);
+    }
+}
+
+} // namespace
