@@ -163,6 +163,7 @@ bool C3DShaderKindTypeInfo::Create(CTaskContext* context, CQuonSystem* system, C
         dependencies != nullptr && dependencies->data != nullptr ? TypeCodeCount(dependencies->typeCode) : 0;
 
     CResourceHeader* package = system->FindResourceByHash(packageHash);
+
     if (package == nullptr || allocator == nullptr) return Refuse(system, record);
     void* block = allocator->Allocate(sizeof(C3DShaderRenderStateObject) + n * sizeof(CObjectRecord*),
                                       jxgl::SAllocTag{kRequester});

@@ -22,13 +22,20 @@
 #include "engine/scene/resource/engine_resource_types.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
+#include "tests/engine/core/memory_object_files.h"
 #include "tests/support/system_heap.h"
+#include "engine/core/database/object_database.h"
 #include "tools/program_blob_writer.h"
+#include "tools/resource_package_writer.h"
+#include "tools/shader_kind_database_writer.h"
 #include "tools/shader_package_writer.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
+#include <limits>
+#include <thread>
 #include <memory>
 #include <vector>
 
@@ -84,6 +91,24 @@ tools::ShaderPackageDesc KindPackage() {
     d.techniqueBlockSize = 48;
     d.techniqueBlocks = {tools::ShaderKeyEntry({7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7, 7}, 48)};
     return d;
+}
+
+/// Applies, commits and ends a pass of `shader`, then answers the float the replayed pixel
+/// constants hold at the reflected offset of "fAllWndScl" (NaN when nothing was uploaded).
+float DrawAndReadScale(jxgl::CGraphicsDevice* device, jxgl::CShader* shader) {
+    float scale = std::numeric_limits<float>::quiet_NaN();
+    if (!shader->Apply() || !shader->CommitParameters()) return scale;
+    shader->EndPass();
+    device->WaitStreamMarker(device->InsertStreamMarker());
+    if (const uint8_t* shadow = device->ReplayContext()->ConstantShadow(jxgl::EShaderStage::Pixel, 2)) {
+        std::memcpy(&scale, shadow + 32, 4);
+    }
+    shader->ReleaseBindings();
+    return scale;
+}
+
+C3DShaderRenderStateObject* Instance(CObjectRecord* record) {
+    return static_cast<C3DShaderRenderStateObject*>(record->instance);
 }
 
 class ShaderKindObjects : public testing::Test {
@@ -164,9 +189,6 @@ protected:
         ASSERT_TRUE(quon::RegisterObjectName(system(), nullptr, hash, handles.back().get()));
     }
     bool SetUp(CObjectRecord* record) { return record->ProceedSetup(nullptr, system()); }
-    static C3DShaderRenderStateObject* Instance(CObjectRecord* record) {
-        return static_cast<C3DShaderRenderStateObject*>(record->instance);
-    }
     static std::vector<CObjectRecord*> Dependencies(CObjectRecord* record) {
         C3DShaderRenderStateObject* instance = Instance(record);
         return {instance->Dependencies(), instance->Dependencies() + instance->dependencyCount};
@@ -394,16 +416,119 @@ TEST_F(ShaderKindObjects, AKindShaderDrawsItsBoundValue) {
     ASSERT_TRUE(record && record->IsReady());
     jxgl::CShader* shader = Instance(record)->Shader();
     ASSERT_NE(shader, nullptr);
-    ASSERT_TRUE(shader->Apply());
-    ASSERT_TRUE(shader->CommitParameters());
-    shader->EndPass();
-    device->WaitStreamMarker(device->InsertStreamMarker());
-    const uint8_t* shadow = device->ReplayContext()->ConstantShadow(jxgl::EShaderStage::Pixel, 2);
-    ASSERT_NE(shadow, nullptr);
-    float scale = 0.0f;
-    std::memcpy(&scale, shadow + 32, 4);
-    EXPECT_EQ(scale, 1.0f) << "the wind defaults' overall scale, at its reflected offset";
-    shader->ReleaseBindings();
+    EXPECT_EQ(DrawAndReadScale(device, shader), 1.0f) << "the wind defaults' overall scale, at its reflected offset";
+}
+
+// Kind objects from a builder-made object database, their package loaded by the engine's
+// shader package resource type through the resource scheduler.
+class ShaderKindDatabase : public testing::Test {
+protected:
+    static constexpr uint32_t kDatabase = 0xDB, kPackage = 0x5A, kStandardObject = 0x10, kTreeObject = 0x11;
+
+    void SetUp() override {
+        test::LastNullGpu() = nullptr;
+        ij::SetCurrentRenderer(&renderer);
+        jxgl::DeviceCreateParams params = test::SmallDeviceParams();
+        device = jxgl::CreateGraphicsDevice(&params, nullptr);
+        ASSERT_NE(device, nullptr);
+        ASSERT_TRUE(device->Setup(jxgl::DisplayParams{}, nullptr));
+        quon::ITypeInfo* packageType = quon::GetEngineResourceTypeInfo(ij::ShaderPackageResourceTypeHash());
+        ASSERT_NE(packageType, nullptr);
+        ASSERT_TRUE(system()->BeginTypeRegistration(256));
+        for (quon::ITypeInfo* type : std::initializer_list<quon::ITypeInfo*>{
+                 &fixture.root, &fixture.object, &render, &state, &threeD, &shaders, &databaseType, packageType}) {
+            ASSERT_TRUE(quon::RegisterTypeInfo(system(), type->GetHash(), type));
+        }
+        ASSERT_TRUE(ij::Register3DShaderKinds(system()));
+        ASSERT_TRUE(system()->CloseTypeRegistration());
+
+        tools::ObjectDatabaseSpec database;
+        database.entries = {tools::ShaderKindEntry(kStandardObject, "Standard", kPackage, {}, false),
+                            tools::ShaderKindEntry(kTreeObject, "PhysicallyBased2Tree2", kPackage, {kStandardObject})};
+        tools::PackageSpec package;
+        auto add = [&](uint32_t hash, uint32_t type, std::vector<uint8_t> data) {
+            tools::ResourceSpec& r = package.resources.emplace_back();
+            r.nameHash = hash;
+            r.typeHash = type;
+            r.data = std::move(data);
+        };
+        add(kDatabase, quon::CObjectDatabaseFileTypeInfo::kHash, tools::BuildObjectDatabase(database));
+        add(kPackage, packageType->GetHash(), tools::WriteShaderPackage(KindPackage(), tools::ShaderPackageLayout::V2000));
+        files.files["kinds.rdb"] = tools::BuildPackage(package);
+        system()->GetResourceManager().SetObjectFiles(&files);
+        ASSERT_TRUE(system()->OpenPackages(1, nullptr, nullptr, nullptr));
+        ASSERT_TRUE(system()->AddPackage("kinds.rdb", 0, 2));
+        ASSERT_TRUE(system()->BuildResourceIndex(16384));
+    }
+    void TearDown() override {
+        for (auto r = made.rbegin(); r != made.rend(); ++r) (*r)->Release(nullptr, system());
+        for (auto& h : handles) quon::ReleaseObjectHandle(h.get(), nullptr, system());
+        system()->Shutdown();
+        renderer.GetDeferredReleaseList().ProcessStep(true);
+        renderer.GetDeferredReleaseList().ProcessStep(true);
+        EXPECT_EQ(renderer.GetRenderResourceCache().EntryCount(), 0u);
+        if (device != nullptr) {
+            EXPECT_EQ(device->Release(), 0);
+        }
+        ij::SetCurrentRenderer(nullptr);
+    }
+    quon::CQuonSystem* system() { return fixture.system.get(); }
+    CObjectRecord* CreateNamed(quon::CResourceHeader* database, uint32_t name) {
+        CObjectRecord* record = system()->CreateObjectFromResource(nullptr, database, name);
+        if (record == nullptr) return nullptr;
+        made.push_back(record);
+        handles.push_back(std::make_unique<quon::CObjectHandle>());
+        handles.back()->target = record;
+        EXPECT_TRUE(quon::RegisterObjectName(system(), nullptr, name, handles.back().get()));
+        return record;
+    }
+    /// Polls the set-up while the scheduler loads the package (bounded).
+    bool SetUpWithin(CObjectRecord* record, std::chrono::seconds limit) {
+        const auto end = std::chrono::steady_clock::now() + limit;
+        while (!record->ProceedSetup(nullptr, system())) {
+            if (std::chrono::steady_clock::now() > end) return false;
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        return true;
+    }
+
+    ij::CVantorRenderer renderer;
+    testing_support::CMemoryObjectFiles files;
+    quon::CObjectDatabaseFileTypeInfo databaseType;
+    // The folders above the kinds: object creation wants types under TypeInfo::Object.
+    test::TestType render{"Render", 0xCDAA4E3Du, {quon::kObjectTypeHash}};
+    test::TestType state{"State", 0x772ED4ECu, {0xCDAA4E3Du}};
+    test::TestType threeD{"3D", 0x313B08DBu, {0x772ED4ECu}};
+    test::TestType shaders{"Shader", ij::C3DShaderKindTypeInfo::kParentHash, {0x313B08DBu}};
+    test::QuonSystemFixture fixture;
+    jxgl::CGraphicsDevice* device = nullptr;
+    std::vector<CObjectRecord*> made;
+    std::vector<std::unique_ptr<quon::CObjectHandle>> handles;
+};
+
+TEST_F(ShaderKindDatabase, ABuilderMadeKindObjectIsSetUpAndDrawn) {
+    quon::CResourceHeader* database = system()->FindResourceByHash(kDatabase);
+    ASSERT_NE(database, nullptr);
+    quon::AddResourceRef(database, system());
+    database->WaitLoaded(nullptr, system());
+    CObjectRecord* standard = CreateNamed(database, kStandardObject);
+    CObjectRecord* tree = CreateNamed(database, kTreeObject);
+    quon::ReleaseResourceRef(database, system());
+    ASSERT_NE(standard, nullptr);
+    ASSERT_NE(tree, nullptr);
+    ASSERT_NE(standard->instance, nullptr);
+    ASSERT_NE(tree->instance, nullptr);
+    ASSERT_TRUE(SetUpWithin(tree, std::chrono::seconds(20)));
+    ASSERT_NE(tree->instance, nullptr) << "the set-up succeeded";
+    EXPECT_TRUE(standard->IsReady()) << "advanced by the tree's set-up";
+
+    const quon::RenderValue* state = Instance(tree)->handle;
+    ASSERT_NE(state, nullptr);
+    ASSERT_EQ(state->Count(), 2u);
+    EXPECT_EQ(state->PointerAt<jxgl::CShader>(1), Instance(standard)->Shader());
+    jxgl::CShader* shader = Instance(tree)->Shader();
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(DrawAndReadScale(device, shader), 1.0f) << "the wind defaults' overall scale, at its reflected offset";
 }
 
 TEST(ShaderPackageFlagWord, ReadsInsideTheImageOnly) {
