@@ -61,6 +61,9 @@ void CActJobQueue::Wait() {
         m_count = 0;
         return;
     }
+    // The waiting thread takes positions too, so the phase does not wait on workers still
+    // waking up while jobs are left.
+    RunJobs(this);
     for (SWorkerSlot& slot : m_slots) jxgl::WaitWorkerSlotReady(slot);
     m_kicked = false;
     m_count = 0;

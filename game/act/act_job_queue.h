@@ -2,7 +2,7 @@
 // CActJobQueue: the act-data manager's twelve job workers ("Upd-Act PostCol DopeSh PreFr").
 // A phase posts one job record per character, then Kick hands the list to the workers, which
 // take positions from one shared counter (atomic increment) until they run past the count;
-// Wait polls each worker's done flag. Workers whose thread could not be made run their share
+// Wait takes positions itself while any are left, then polls each worker's done flag. Workers whose thread could not be made run their share
 // inline in Kick, so a wait never hangs.
 //
 //   queue.Start(services);                 // battle initialisation
@@ -50,7 +50,8 @@ public:
     bool Post(SActJobRecord* record);
     /// Hands the posted list to the workers with `body`. Nothing when no job is posted.
     void Kick(JobFunction body);
-    /// Waits until every worker is done, then empties the list.
+    /// Runs jobs left on the calling thread, waits until every worker is done, then empties
+    /// the list.
     void Wait();
     /// Jobs posted for the next or current run.
     uint32_t GetCount() const { return m_count; }
