@@ -26,6 +26,7 @@
 #include "engine/scene/model_placeable/model_placeable_types.h"
 #include "engine/scene/model_placeable/model_pose_sections.h"
 #include "engine/scene/placeable/empty_object.h"
+#include "engine/scene/resource/swing_data.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
@@ -267,7 +268,7 @@ std::uint32_t GetBoneMatrices(const ModelPose* pose, std::int32_t first, std::in
     return written;
 }
 
-bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, bool swing) {
+bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, bool swing, std::uint32_t swingCount) {
     const jxgl::CModelData* data = &model_data;
     const SPoseSectionCounts counts = GetPoseSectionCounts(*data);
     const bool needsPose = (model->renderFlags & kRenderFlagPoseFromSource) != 0 ||
@@ -283,7 +284,7 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     const std::uint64_t dynamics = DynamicsContextSize(counts);
     const std::uint64_t softBody = SoftBodyBindingSize(counts, jointCount > 0 ? static_cast<std::uint32_t>(jointCount) : 0);
     const std::uint64_t character = CharacterCollisionSize(counts);
-    const std::uint64_t swingBytes = swing ? kSwingSetBaseSize : 0;
+    const std::uint64_t swingBytes = swing ? SwingSetSize(swingCount) : 0;
     ModelPose* pose = CreateModelPose(model->allocator, group != nullptr ? group->joints : nullptr, jointCount,
                                       dynamics + swingBytes + softBody + character);
     if (pose == nullptr) return false;
@@ -326,8 +327,10 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
     if ((instance->modelDisplaysetFlags & 0x80u) != 0) model->renderFlags |= kRenderFlagDisplaysetFlag7;
     if (data != nullptr) {
         CResourceHeader* swingEntry = GetRecordResourceAt(displayset, kSwingResourcePosition);
-        const bool swing = swingEntry != nullptr && GetResourceIfReady(swingEntry, system) != nullptr;
-        if (!BindModelPose(model, *data, swing)) return false;
+        const auto* swing =
+            swingEntry != nullptr ? static_cast<const SSwingData*>(GetResourceIfReady(swingEntry, system)) : nullptr;
+        const std::int32_t swings = swing != nullptr && swing->body != nullptr ? swing->body->chainCount : 0;
+        if (!BindModelPose(model, *data, swing != nullptr, swings > 0 ? static_cast<std::uint32_t>(swings) : 0)) return false;
     }
     if (instance->physEntityTreeRecord != nullptr) {
         model->stateFlags |= 0x2000u;

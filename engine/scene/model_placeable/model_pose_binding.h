@@ -73,9 +73,11 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
 
 /// The part of the binding that reads the model data: the pose block with its sections when
 /// the model needs a pose or the data carries simulation (`swing`: the displayset's swing data
-/// is loaded), evaluated once, lent to the appended models; `lodDrawMask` bit 0 when a
+/// is loaded, with `swingCount` swings), evaluated once, lent to the appended models; `lodDrawMask` bit 0 when a
 /// simulation section was made. False when the pose cannot be made.
-bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing);
+bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing, std::uint32_t swingCount = 0);
+/// Bytes of a swing set section for `swingCount` swings.
+inline std::uint64_t SwingSetSize(std::uint32_t swingCount) { return kSwingSetBaseSize + 480ull * swingCount; }
 
 /// The holder of a model's no-entry-zone shape (its `collisionOwner`).
 struct SNoEntryZone {
