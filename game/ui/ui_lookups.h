@@ -1,0 +1,40 @@
+#pragma once
+// UI data lookups: the colours, stills and layout ids screens show for officers, corps,
+// horses and items, and a training rank's progress, read from the spreadsheet tables and the
+// save records. Every lookup range-checks its index and answers a fixed none value: face
+// still 899, layout id -1, still byte 0, colour 0.
+//
+//   uint32_t colour = GetPlayerColor(1);           // 0xFFRRGGBB of colour row 24
+//   int32_t still = GetOfficerFaceStillId(12, true, true, false);
+
+#include <cstdint>
+
+inline constexpr int32_t kNoFaceStill = 899;
+
+/// Colour row 0..128 as 0xAARRGGBB (bytes blue, green, red, alpha); 0 past 128.
+uint32_t GetColorTableValue(uint32_t row);
+/// Opaque colour of player 0 (row 23), 1 (row 24) or 2 (row 4); others use row 23.
+uint32_t GetPlayerColor(uint32_t player);
+/// The face still of a costume-set row's texture set (normal or alternate); 899 when it is
+/// 900 or more.
+int32_t GetCostumeFaceStillId(int32_t costumeRow, bool alternate);
+/// A costume-set row of the character has its chosen-costume bit (flag bit 2).
+bool HasChosenCostumeRow(int32_t character);
+/// The officer's face still: the chosen costume row (searchChosen), the default row
+/// (searchDefault), else the row of the saved costume variant; 899 for none.
+int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDefault, bool excludePlayers);
+/// Still byte of a corps 0..69; 0 past it.
+int32_t GetCorpsStillId(int32_t corps);
+/// Layout id of a horse kind's still: 1064 for kinds 32 and above and for kinds 20..31 not
+/// unlocked; -1 when the table's id is past 1077.
+int32_t GetHorseStillLayoutId(int32_t horseKind);
+/// Portable item 0..63: its still's layout id (-1 none), icon byte (second: byte 3, else
+/// byte 2; 0 none) and index byte (-1 none).
+int32_t GetPortableItemStillId(int32_t item);
+int32_t GetPortableItemStillIcon(int32_t item, bool second);
+int32_t GetPortableItemStillIndex(int32_t item);
+/// The highest rank 0..6 whose point threshold the points reach.
+int32_t GetWeaponTrainingRankForPoints(uint32_t points);
+/// Progress 0..1 from the rank's threshold to the next one's (1 at rank 6 or equal
+/// thresholds); thresholds capped at 9999999.
+float GetWeaponTrainingRankProgress(uint32_t points);
