@@ -11,6 +11,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/object/texture_object.h"
 #include "engine/gfx/shader/classes/shader_classes.h"
 #include "engine/gfx/shader/kinds/shader_kind_registry.h"
 #include "engine/gfx/shader/kinds/shader_kind_table.h"
@@ -80,6 +81,24 @@ std::vector<uint8_t> PixelBlob() {
         .Write();
 }
 
+/// The curvature look-up texture: a static texture object ready after two set-up calls.
+class CSkinTexture final : public ij::ITextureObject {
+public:
+    jxgl::STextureSlot* GetSlot() override { return &slot; }
+    jxgl::CGpuResource* TakeGpuObject() override { return nullptr; }
+    jxgl::STextureSlot slot;
+};
+class CSkinTextureType final : public test::TestType {
+public:
+    CSkinTextureType() : TestType("Static", 0xFF7DBFD4u, {quon::kObjectTypeHash}) { setupStepsPerCall = 4; }
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        record->instance = static_cast<ij::ITextureObject*>(&texture);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    CSkinTexture texture;
+};
+
 /// One vertex and one pixel program, one pass, a technique block of 12 words all 7.
 tools::ShaderPackageDesc KindPackage() {
     tools::ShaderPackageDesc d;
@@ -123,7 +142,7 @@ protected:
         ASSERT_TRUE(system()->BeginTypeRegistration(512));
         for (quon::ITypeInfo* type : {static_cast<quon::ITypeInfo*>(&fixture.root), static_cast<quon::ITypeInfo*>(&fixture.object),
                                       static_cast<quon::ITypeInfo*>(&fixture.thing), static_cast<quon::ITypeInfo*>(&packageType),
-                                      static_cast<quon::ITypeInfo*>(&otherType)}) {
+                                      static_cast<quon::ITypeInfo*>(&otherType), static_cast<quon::ITypeInfo*>(&skinType)}) {
             ASSERT_TRUE(quon::RegisterTypeInfo(system(), type->GetHash(), type));
         }
         ASSERT_TRUE(ij::Register3DShaderKinds(system()));
@@ -197,6 +216,7 @@ protected:
     ij::CVantorRenderer renderer;
     CFileType packageType{ij::ShaderPackageResourceTypeHash()};
     CFileType otherType{0x07E4F11Eu};
+    CSkinTextureType skinType;
     test::QuonSystemFixture fixture;
     test::SystemHeap heap;
     jxgl::CGraphicsDevice* device = nullptr;
@@ -340,6 +360,30 @@ TEST_F(ShaderKindObjects, BindingConfigurations) {
     renderer.GetDeferredReleaseList().ProcessStep(true);
     EXPECT_EQ(shared->PeekRefCount(), sharedCount) << "the shaders gave theirs back";
     EXPECT_EQ(Entry(kPackageA)->GetRefCount(), 0u);
+}
+
+TEST_F(ShaderKindObjects, CurvatureSkinPollsItsTextureCallByCall) {
+    constexpr uint32_t kCurvatureSkin = 8;
+    const quon::PropertyValueList none{};
+    CObjectRecord* texture = system()->CreateObject(nullptr, &skinType, &none, 0);
+    ASSERT_NE(texture, nullptr);
+    made.push_back(texture);
+    Name(texture, ij::kCurvatureSkinTextureName);
+    LoadPackage(kPackageA);
+
+    CObjectRecord* record = Create(kCurvatureSkin, kPackageA);
+    ASSERT_TRUE(record && record->instance);
+    EXPECT_FALSE(record->IsReady()) << "the texture is not ready: the set-up returns instead of waiting";
+    EXPECT_EQ(Instance(record)->handle, nullptr);
+    EXPECT_TRUE(SetUp(record));
+    auto* skin = static_cast<jxgl::CCurvatureSkinShader*>(Instance(record)->Shader());
+    ASSERT_NE(skin, nullptr);
+    EXPECT_EQ(skin->skinTexture.slot, &skinType.texture.slot) << "bound as usage 128";
+    EXPECT_EQ(skin->curvatureTexture, texture);
+    EXPECT_EQ(texture->GetUserCount(), 2u) << "the test's and the shader's";
+    made.pop_back();  // the kind object
+    record->Release(nullptr, system());
+    EXPECT_EQ(texture->GetUserCount(), 1u) << "the destroy gave it back";
 }
 
 TEST_F(ShaderKindObjects, DependenciesAdvanceOneAtATimeAndJoinTheRenderState) {
