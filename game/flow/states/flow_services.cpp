@@ -6,6 +6,7 @@
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/shared/game_text.h"
+#include "platform/os/time.h"
 
 namespace flow_services {
 SFlowProgress g_progress;
@@ -98,9 +99,14 @@ void DeriveContentPacks(uint8_t packs[32]) {
     }
 }
 
+bool IsFlowBackgroundPartRegistered(const SBackReadHandle& handle) {
+    return handle.object != nullptr || handle.function != nullptr;
+}
+
 bool StartFlowBackgroundPart(SBackReadHandle* handle, IBackReadBase* object) {
     CBackReadQueue* queue = BackReadQueue();
     if (queue == nullptr) {
+        *handle = SBackReadHandle{};
         object->ExecuteBackRead();
         return true;
     }
@@ -110,10 +116,9 @@ bool StartFlowBackgroundPart(SBackReadHandle* handle, IBackReadBase* object) {
 
 bool PollFlowBackgroundPart(SBackReadHandle* handle) {
     CBackReadQueue* queue = BackReadQueue();
-    if (queue == nullptr || handle->requestId == 255) return true;
+    if (queue == nullptr || !IsFlowBackgroundPartRegistered(*handle)) return true;
     if (!queue->IsRequestDone(handle)) return false;
-    queue->CancelRequest(handle);
-    handle->requestId = 255;
+    queue->CancelRequest(handle);  // clears the handle
     return true;
 }
 
@@ -127,3 +132,19 @@ uint8_t g_startupExited = 0;
 } // namespace flow_services
 
 uint8_t& StartupExited() { return flow_services::g_startupExited; }
+
+void DropFlowBackgroundPart(SBackReadHandle* handle) {
+    CBackReadQueue* queue = BackReadQueue();
+    if (queue == nullptr || !IsFlowBackgroundPartRegistered(*handle)) {
+        *handle = SBackReadHandle{};
+        return;
+    }
+    SBackReadHandle copy = *handle;
+    queue->CancelRequest(&copy);  // frees a queued or finished request
+    // A running request keeps its slot: its loader must end before the object goes away.
+    while (queue->IsRequestPending(handle) && !queue->IsRequestDone(handle)) {
+        queue->Update();
+        platform::os::Sleep(0);
+    }
+    queue->CancelRequest(handle);
+}

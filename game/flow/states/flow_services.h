@@ -119,9 +119,15 @@ struct SBackReadHandle;
 /// Runs `object`'s background part: on the background-read queue when it exists (the handle
 /// then names the request), else at once. True when the part has already finished.
 bool StartFlowBackgroundPart(SBackReadHandle* handle, IBackReadBase* object);
+/// Whether `handle` names a request (one of its two pointers is set).
+bool IsFlowBackgroundPartRegistered(const SBackReadHandle& handle);
 /// Whether the part named by `handle` has finished; a finished request is cancelled (the
 /// handle cleared). A handle without request counts as finished.
 bool PollFlowBackgroundPart(SBackReadHandle* handle);
+
+/// Withdraws the request named by `handle`; a request whose loader runs is first waited for,
+/// so the loader object may be destroyed afterwards. The handle is cleared.
+void DropFlowBackgroundPart(SBackReadHandle* handle);
 
 /// The text of row `row` of text table `table` (93, 94, 95 or 96); "" for a missing row.
 const char* FlowText(int32_t table, int32_t row);

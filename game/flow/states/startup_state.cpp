@@ -73,11 +73,9 @@ const CGameStateStartup::StepFunction CGameStateStartup::kSteps[kStepCount] = {
 };
 
 CGameStateStartup::~CGameStateStartup() {
+    DropFlowBackgroundPart(&m_request);  // first: a running part may be making the screens
     ReleaseUIScreen(m_saveScreen);
     ReleaseUIScreen(m_setupScreen);
-    if (CBackReadQueue* queue = BackReadQueue(); queue != nullptr && m_request.requestId != 255) {
-        queue->CancelRequest(&m_request);
-    }
 }
 
 bool CGameStateStartup::Enter() {
@@ -97,7 +95,7 @@ void CGameStateStartup::Update(float step) {
 
 void CGameStateStartup::StartBackgroundRead(uint32_t phase) {
     m_phase = phase;
-    if (StartFlowBackgroundPart(&m_request, this)) m_request.requestId = 255;
+    StartFlowBackgroundPart(&m_request, this);
 }
 
 void CGameStateStartup::ExecuteBackRead() {
@@ -443,7 +441,7 @@ void CGameStateStartup::Step43(float) {
 
 void CGameStateStartup::Step44(float) {
     if (!PollPhase() || m_saveScreen == nullptr || !m_saveScreen->IsReady()) {
-        if (m_request.requestId == 255 && m_saveScreen == nullptr) Go(45);  // no screen: step 45 decides
+        if (!IsFlowBackgroundPartRegistered(m_request) && m_saveScreen == nullptr) Go(45);  // no screen: step 45 decides
         return;
     }
     CloseCommonLoadingDisplay();

@@ -62,9 +62,7 @@ void RegisterFlowStateFactories() {
 }
 
 CGameStateTitle::~CGameStateTitle() {
-    if (CBackReadQueue* queue = BackReadQueue(); queue != nullptr && m_request.requestId != 255) {
-        queue->CancelRequest(&m_request);
-    }
+    DropFlowBackgroundPart(&m_request);
     ReleaseUIScreen(m_titleScreen);
     ReleaseUIScreen(m_castleMenu);
 }
@@ -113,7 +111,7 @@ void CGameStateTitle::Exit() {
 void CGameStateTitle::StartBackgroundRead(uint32_t phase) {
     m_phase = phase;
     m_requested = 1;
-    if (StartFlowBackgroundPart(&m_request, this)) m_request.requestId = 255;
+    StartFlowBackgroundPart(&m_request, this);
 }
 
 void CGameStateTitle::ExecuteBackRead() {

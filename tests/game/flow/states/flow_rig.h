@@ -7,6 +7,7 @@
 //   rig.Run(600, [&](test::FlowRig& r) { r.AnswerEverything(); });
 //   rig.battleRecords.size() == 1
 
+#include "engine/file/game/back_read_queue.h"
 #include "engine/movie/movie_manager.h"
 #include "game/flow/battle_entry_record.h"
 #include "game/flow/game_state_manager.h"
@@ -73,8 +74,10 @@ public:
         GetAppHeap(7).Teardown();
     }
 
-    /// One frame: requests applied, the top state, the common parts; the pads released.
+    /// One frame: the background-read queue (when there is one), requests applied, the top
+    /// state, the common parts; the pads released.
     void Frame() {
+        if (CBackReadQueue* queue = BackReadQueue()) queue->Update();
         CGameStateManager* manager = GetGameStateManager();
         manager->ApplyRequests();
         manager->UpdateTop(kFrame);

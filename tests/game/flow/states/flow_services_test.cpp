@@ -6,6 +6,7 @@
 #include "game/flow/states/flow_shared_routines.h"
 #include "tests/game/data/data_fixture.h"
 #include "tests/game/flow/states/flow_rig.h"
+#include "platform/os/time.h"
 #include "tools/flow_text_writer.h"
 
 #include <gtest/gtest.h>
@@ -64,14 +65,20 @@ TEST_F(FlowData, StartupMessagesNameTheirRows) {
     rig.Frame();
     auto* startup = dynamic_cast<CGameStateStartup*>(rig.Top());
     ASSERT_NE(startup, nullptr);
-    ASSERT_TRUE(rig.Run(200, [](test::FlowRig&) {}, [] { return IsCommonMsgWinPosted(-1); }));
+    // The archive's start-up made a background-read queue: its thread runs the phases.
+    ASSERT_TRUE(rig.Run(20000, [](test::FlowRig&) { platform::os::Sleep(0); }, [] { return IsCommonMsgWinPosted(-1); }));
     EXPECT_STREQ(GetCommonMsgWin()->text, "T93 r22");
     // No saves and a carry-over file: the carry-over question formats T95 r21 with T95 r1.
     FlowSaveManager().backend.readHeader = [](int32_t, bool carryOver, SFlowSlotSummary* out) {
         out->exists = carryOver ? 1 : 0;
         return carryOver;
     };
-    ASSERT_TRUE(rig.Run(400, [](test::FlowRig& r) { r.AnswerMessage(true); }, [&] { return startup->StepIndex() == 22; }));
+    ASSERT_TRUE(rig.Run(20000,
+                        [](test::FlowRig& r) {
+                            platform::os::Sleep(0);
+                            r.AnswerMessage(true);
+                        },
+                        [&] { return startup->StepIndex() == 22; }));
     EXPECT_STREQ(GetCommonMsgWin()->text, "T95 r21 T95 r1");
 }
 

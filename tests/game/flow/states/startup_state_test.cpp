@@ -255,3 +255,41 @@ TEST(TitleFlow, EntryModesLeadToTheirBattleRecords) {
 }
 
 } // namespace
+
+#include "engine/file/game/game_services.h"
+#include "platform/os/time.h"
+
+namespace {
+
+TEST(StartupFlow, BackgroundPartsRunOnTheBackgroundReadThread) {
+    test::ServicesInBlock services(std::size_t{4} << 20);
+    SGameServices game;
+    InstallGameServices(&game);
+    ASSERT_NE(CreateBackReadQueue(services.Get()), nullptr);
+    {
+        test::FlowRig rig;
+        g_storage = Storage{};
+        InstallStorage();
+        FlowProgress().setupDone = 1;
+        bool systemsStarted = false;
+        static bool* started = nullptr;
+        started = &systemsStarted;
+        FlowHooks().startGameSystems2 = [] { *started = true; };
+        rig.Frame();
+        const bool reached = rig.Run(
+            20000,
+            [](test::FlowRig& r) {
+                platform::os::Sleep(0);  // the background-read thread gets its turn
+                DecideEverything(r);
+            },
+            [&] { return rig.TopKind() == kGameStateTitle; });
+        EXPECT_TRUE(reached);
+        EXPECT_TRUE(systemsStarted);
+        EXPECT_EQ(GetUIManager()->layoutResources.requestFlags[253], 19u);  // the common layouts
+        EXPECT_EQ(BackReadQueue()->GetSlot(0).state, static_cast<uint32_t>(kBackReadFree));
+    }
+    DestroyBackReadQueue();
+    InstallGameServices(nullptr);
+}
+
+} // namespace
