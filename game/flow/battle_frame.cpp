@@ -3,6 +3,7 @@
 
 #include "game/act/act_system.h"
 #include "game/act/act_time.h"
+#include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_state.h"
 
 namespace battle_frame {
@@ -13,6 +14,7 @@ CActSystem* RunningActs() { return GetActDataMgr() != nullptr ? GetActSystem() :
 
 void CGameStateBattle::RunFramePrologue(float dt) {
     m_threads.Kick(kBattleSlotViewUpdate, dt);
+    if (CUnitCtrlSystem* units = GetUnitCtrlSystem()) units->Update(dt);
     if (CActSystem* acts = battle_frame::RunningActs()) acts->FrameBegin();
     m_threads.Wait(kBattleSlotViewUpdate);
 }

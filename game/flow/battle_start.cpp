@@ -6,6 +6,7 @@
 #include "game/act/act_system.h"
 #include "game/act/act_time.h"
 #include "game/battle/battle_mode_flags.h"
+#include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_state.h"
 
 #include <atomic>
@@ -63,13 +64,19 @@ void BuildBattle(const SBattleEntryRecord& entry) {
     (void)entry;
     BattleModeFlags* battle = CreateBattleModeRecord();
     if (battle != nullptr) battle->mode.fetch_or(battle_start::Bit(8));
+    const uint64_t mode = battle != nullptr ? battle->mode.load() : 0;
+    CUnitCtrlSystem::Create((mode & kBattleModeTwoPlayers) != 0 && (mode & kBattleModeOnline) == 0);
+    ArmyManager().Reset();
     CActSystem::Construct();
 }
 
 void TearDownBattle() {
     battle_start::g_battleBuilt.store(0, std::memory_order_release);
+    CUnitCtrlSystem::Destroy();
     DestroyBattleModeRecord();
 }
+
+int32_t SelfPlayerIndex() { return 0; }
 
 void SetBattleSceneActive(int32_t stageValue, bool active) {
     (void)stageValue;
@@ -117,7 +124,27 @@ void CGameStateBattle::StopBattleThreads() {
 }
 
 void BattleTick(void* state, float dt) {
+    using battle_start::Bit;
     auto* battle = static_cast<CGameStateBattle*>(state);
     if (battle == nullptr || GetCurrentBattleState() != battle) return;
-    battle->totalBattleFrames.fetch_add(static_cast<uint32_t>(dt * 60.0f), std::memory_order_relaxed);
+    const BattleModeFlags* record = GetBattleModeFlags();
+    const uint64_t mode = record != nullptr ? record->mode.load() : 0;
+    SArmyManager& army = ArmyManager();
+    if ((mode & (Bit(13) | Bit(23) | Bit(40) | Bit(42) | Bit(50))) == 0) army.preTicks.fetch_add(1);
+    army.worldUpdates.fetch_add(1);  // the battle world's update and its counter step
+    army.postTicks.fetch_add(1);     // with the route graph
+    CUnitCtrlSystem* units = GetUnitCtrlSystem();
+    if ((mode & Bit(23)) == 0 && units != nullptr) {
+        // Online each machine leaves the partner's player unit to the partner.
+        const bool online = (mode & kBattleModeOnline) != 0;
+        const int32_t partnerUnit = SelfPlayerIndex() == 0 ? 2115 : 2114;
+        for (int32_t index = 0; index < CUnitCtrlSystem::kUnits; ++index) {
+            const SBattleUnit& unit = units->units[index];
+            if (unit.officer < 0 || unit.officer >= CUnitCtrlSystem::kOfficers) continue;
+            if (online && unit.unitId == partnerUnit) continue;
+            units->ThinkAndUpdate(index, dt);
+        }
+    }
+    army.totalBattleFrames.fetch_add(static_cast<uint32_t>(dt * 60.0f));
+    army.endTicks.fetch_add(1);
 }

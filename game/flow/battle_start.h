@@ -33,6 +33,8 @@ void EnterBattleScene();
 /// The restart: only with the restart marker at 1 (the marker cleared, the acts reset, mode
 /// bits 8 and 14 set, background-read phase 4 started).
 void RestartBattle(CGameStateBattle* state);
+/// This machine's player (0 until the online layer reports another).
+int32_t SelfPlayerIndex();
 /// The player progress' restart marker.
 void SetRestartMarker(int32_t value);
 int32_t GetRestartMarker();

@@ -173,8 +173,6 @@ public:
     float leaveTimer = 0.0f;
     float endTime = 0.0f;
     float endLimit = 10.0f;
-    /// Total battle frames of the running battle (the tick adds dt x 60, truncated).
-    std::atomic<uint32_t> totalBattleFrames{0};
     /// Per-phase once marks (the briefing's music, the loading layout of phase 11).
     bool briefingPrepared = false;
     bool loadingShown = false;

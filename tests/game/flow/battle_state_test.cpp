@@ -8,6 +8,7 @@
 #include "engine/core/thread/named_thread.h"
 #include "game/act/act_system.h"
 #include "game/battle/battle_mode_flags.h"
+#include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/station_modules.h"
 #include "tests/app/app_heaps_fixture.h"
@@ -49,6 +50,8 @@ protected:
     BattleStateTest() : test::AppHeapsFixture(std::size_t{32} << 20) {
         m_blocks.push_back(std::make_unique<test::AlignedBlock>(std::size_t{4} << 20));
         EXPECT_TRUE(GetAppHeap(7).Initialize(m_blocks.back()->Data(), std::size_t{4} << 20, 7));
+        m_blocks.push_back(std::make_unique<test::AlignedBlock>(std::size_t{1} << 20));
+        EXPECT_TRUE(GetAppHeap(3).Initialize(m_blocks.back()->Data(), std::size_t{1} << 20, 3));
         GameStateFactory[kGameStateStartup] = [] { return static_cast<IGameState*>(new CPlainState(1)); };
         GameStateFactory[kGameStateTitle] = [] { return static_cast<IGameState*>(new CPlainState(4)); };
         CActSystem::Construct();
@@ -203,7 +206,7 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
     battle->Threads().Wait(kBattleSlotDrawIndependent);
     EXPECT_EQ(battle->InlineTicks(), 1u);
     EXPECT_EQ(battle->ThreadTicks(), 6u);
-    EXPECT_EQ(battle->totalBattleFrames.load(), 7u) << "one frame a tick at 1/60 s";
+    EXPECT_EQ(ArmyManager().totalBattleFrames.load(), 7u) << "one frame a tick at 1/60 s";
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotUnitCtrlSystem), 0u);
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotActRegister), 6u);
 
@@ -349,6 +352,45 @@ TEST_F(BattleStateTest, BattlesFollowTheirRoutesFromEntryAndAnswersToTheTitle) {
         EXPECT_EQ(g_titleRecord, route.titleRecord) << route.name;
         CGameStateManager::Destroy();
     }
+}
+
+TEST_F(BattleStateTest, TheTickStepsOrderedUnitsWithOfficersThinkAndOnlineSkipsThePartner) {
+    CGameStateManager* manager = Posted(SBattleEntryRecord{});
+    manager->ApplyRequests();
+    CGameStateBattle* battle = Battle();
+    ASSERT_NE(battle, nullptr);
+    battle->StartBattleThreads();
+    CUnitCtrlSystem* units = GetUnitCtrlSystem();
+    ASSERT_NE(units, nullptr);
+    EXPECT_EQ(units->config[1], 19) << "one player";
+    units->units[0] = SBattleUnit{3, 2114};
+    units->units[1] = SBattleUnit{4, 2115};
+    units->units[2] = SBattleUnit{454, 7};  // no officer
+    units->units[1199] = SBattleUnit{0, 9};
+    BattleModeFlags* mode = GetBattleModeFlags();
+
+    BattleTick(battle, 1.0f / 60.0f);
+    EXPECT_EQ(ArmyManager().totalBattleFrames.load(), 1u);
+    BattleTick(battle, 1.0f / 120.0f);
+    EXPECT_EQ(ArmyManager().totalBattleFrames.load(), 1u) << "half a frame adds none";
+    EXPECT_EQ(units->units[0].updates, 2u);
+    EXPECT_EQ(units->units[1199].lastThink, 2);
+    EXPECT_EQ(units->units[2].thinks, 0u);
+
+    mode->mode.fetch_or(kBattleModeOnline | (1ull << 13));
+    BattleTick(battle, 1.0f / 60.0f);
+    EXPECT_EQ(units->units[1].updates, 2u) << "the partner's unit is the partner's";
+    EXPECT_EQ(units->units[0].updates, 3u);
+    EXPECT_EQ(ArmyManager().preTicks.load(), 2u) << "no pre-step with bit 13";
+    mode->mode.fetch_or(1ull << 23);
+    BattleTick(battle, 1.0f / 60.0f);
+    EXPECT_EQ(units->units[0].updates, 3u) << "bit 23 holds the units";
+    EXPECT_EQ(ArmyManager().endTicks.load(), 4u);
+
+    // No tick for a battle that is not the current one.
+    SetCurrentBattleState(nullptr);
+    BattleTick(battle, 1.0f / 60.0f);
+    EXPECT_EQ(ArmyManager().endTicks.load(), 4u);
 }
 
 } // namespace battle_state_test
