@@ -9,6 +9,7 @@
 #include "game/flow/station_modules.h"
 
 #include <cstring>
+#include <thread>
 
 namespace battle_state {
 
@@ -69,6 +70,7 @@ CGameStateBattle::CGameStateBattle() {
 
 CGameStateBattle::~CGameStateBattle() {
     // A state destroyed without its Exit (a refused push) still gives back its modules.
+    WithdrawBackRead();
     ReleaseModulesAndFunctors();
     for (SModuleList& list : m_lists) GetAppHeap(7).Free(list.modules);
     m_threads.StopAll();
@@ -97,6 +99,7 @@ bool CGameStateBattle::Enter() {
 }
 
 void CGameStateBattle::Exit() {
+    WithdrawBackRead();
     ResetBattleActs();
     LeaveStationModules();
     StopBattleThreads();
@@ -155,6 +158,22 @@ bool CGameStateBattle::IsBackReadDone() {
     if (m_backReadInline) return true;
     CBackReadQueue* queue = BackReadQueue();
     return queue != nullptr && IsBackReadRegistered() && queue->IsRequestDone(&m_backRead);
+}
+
+void CGameStateBattle::WithdrawBackRead() {
+    CBackReadQueue* queue = BackReadQueue();
+    if (queue != nullptr && (m_backRead.function != nullptr || m_backRead.object != nullptr)) {
+        SBackReadHandle copy = m_backRead;
+        queue->CancelRequest(&copy);  // frees a queued or finished request
+        // A running request keeps its slot: its modules must finish before the state goes.
+        while (queue->IsRequestPending(&m_backRead) && !queue->IsRequestDone(&m_backRead)) {
+            queue->Update();
+            std::this_thread::yield();
+        }
+        queue->CancelRequest(&m_backRead);
+    }
+    m_backRead = SBackReadHandle{};
+    m_backReadInline = false;
 }
 
 void CGameStateBattle::CancelBackRead() {

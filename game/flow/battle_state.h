@@ -160,6 +160,9 @@ public:
     bool IsBackReadDone();
     /// Cancels the request and clears the handle.
     void CancelBackRead();
+    /// Takes the request back from the queue for good, after its running modules finished
+    /// (the state is going away; the queue must not call it again).
+    void WithdrawBackRead();
 
     /// Number of modules in list `index` (0..6: phases 1, 2, 3, 4, 7, 8, 9).
     uint32_t ModuleCount(uint32_t index) const { return index < kListCount ? m_lists[index].count : 0; }

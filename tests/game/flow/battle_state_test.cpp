@@ -393,4 +393,24 @@ TEST_F(BattleStateTest, TheTickStepsOrderedUnitsWithOfficersThinkAndOnlineSkipsT
     EXPECT_EQ(ArmyManager().endTicks.load(), 4u);
 }
 
+TEST_F(BattleStateTest, ABattleLeftDuringItsLoadingWithdrawsItsRequestFromTheQueue) {
+    ASSERT_NE(CreateBackReadQueue(m_services.Get()), nullptr);
+    for (bool running : {false, true}) {
+        CGameStateManager* manager = Posted(SBattleEntryRecord{});
+        manager->ApplyRequests();
+        CGameStateBattle* battle = Battle();
+        ASSERT_NE(battle, nullptr);
+        battle->StartBackgroundRead(2);
+        if (running) BackReadQueue()->Update();  // the loader starts on the background thread
+        manager->RequestPop();
+        manager->ApplyRequests();
+        ASSERT_EQ(Battle(), nullptr);
+        for (int slot = 0; slot < CBackReadQueue::kSlotCount; ++slot) {
+            EXPECT_NE(BackReadQueue()->GetSlot(slot).object, static_cast<IBackReadBase*>(battle)) << running << slot;
+        }
+        BackReadQueue()->Update();
+        CGameStateManager::Destroy();
+    }
+}
+
 } // namespace battle_state_test
