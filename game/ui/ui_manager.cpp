@@ -8,6 +8,7 @@
 #include "game/ui/ui_base.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
+#include "game/ui/ui_texture.h"
 #include "platform/base/log.h"
 
 #include <string>
@@ -84,6 +85,7 @@ CScreenLayoutManager* CUIManager::LayoutManager() const {
 bool CUIManager::Initialize() {
     initialized = 1;
     Reset2DState();
+    if (commonPartsTexture == nullptr) commonPartsTexture = new CCommonPartsTexture();
     if (objectCache == nullptr) {
         objectCache = new CUIObjectCache();
         if (objectCache == nullptr) return false;
@@ -103,6 +105,9 @@ void CUIManager::SetImmediateLoading(bool on) {
 }
 
 bool CUIManager::CreateCommonParts() {
+    if (commonPartsTexture != nullptr && !commonPartsTexture->loaded && commonPartsTexture->binding == nullptr) {
+        commonPartsTexture->SetLayout(251, LayoutManager());
+    }
     if (objectCache == nullptr) return false;
     for (uint32_t index : kCommonPartOrder) {
         if (commonParts[index] != nullptr) continue;
@@ -134,6 +139,10 @@ void CUIManager::PollUntilReady() {
 }
 
 bool CUIManager::WaitCommonPartsReady() {
+    if (commonPartsTexture != nullptr && commonPartsTexture->binding != nullptr && !commonPartsTexture->loaded &&
+        !commonPartsTexture->Acquire()) {
+        return false;
+    }
     if (objectCache == nullptr) return false;
     PollUntilReady();
     return true;
@@ -178,6 +187,11 @@ void CUIManager::Shutdown() {
         if (GetUIObjectCache() == objectCache) SetUIObjectCache(nullptr);
         delete objectCache;  // releases and destroys what is left
         objectCache = nullptr;
+    }
+    if (commonPartsTexture != nullptr) {
+        commonPartsTexture->Release();
+        delete commonPartsTexture;
+        commonPartsTexture = nullptr;
     }
     for (uint32_t id = 0; id < CUILayoutResourceList::kLayoutCount; ++id) {
         if (layoutResources.FindEntry(id) != nullptr) layoutResources.ApplyRelease({id, 0, 0, 1});

@@ -17,6 +17,7 @@
 
 class CUIBase;
 class CUIObjectCache;
+class CCommonPartsTexture;
 class CScreenLayoutManager;
 
 /// Answers the current device values of pad 0 (pad button, second pad button, keyboard key,
@@ -102,6 +103,8 @@ public:
     static constexpr int32_t kCommonPartIds[kCommonPartCount] = {56, 57, 58, 59, 61, 104, 62, 63,
                                                                  354, 65, 66, 67, 68, 363, 251};
     static constexpr uint32_t kCommonPartOrder[kCommonPartCount] = {0, 1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 2, 3, 13, 14};
+    /// The icon texture set of layout 251, made by Initialize.
+    CCommonPartsTexture* commonPartsTexture = nullptr;
     /// The factory's cache, made by Initialize.
     CUIObjectCache* objectCache = nullptr;
     /// The mode chosen in the title menu; -1 none.

@@ -32,9 +32,12 @@ public:
         auto it = m_files.find(layoutId);
         if (it == m_files.end()) {
             const SLayoutRegistryEntry& entry = GetLayoutRegistryEntry(layoutId);
-            if (entry.panes.count == 0 && entry.animations.count == 0) return false;
+            if (entry.panes.count == 0 && entry.animations.count == 0 && entry.packageTextures.count == 0) return false;
             tools::LayoutDocument doc;
             for (uint32_t i = 0; i < entry.layoutTextures.count; ++i) doc.textures.emplace_back(entry.layoutTextures.Name(i), 0u);
+            for (uint32_t i = 0; i < entry.packageTextures.count; ++i) {
+                doc.textures.emplace_back(entry.packageTextures.Name(i), 0u);
+            }
             for (uint32_t i = 0; i < entry.panes.count; ++i) {
                 tools::LayoutDocumentPane pane;
                 pane.name = entry.panes.Name(i);

@@ -7,6 +7,7 @@
 
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
+#include "game/ui/ui_texture.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,9 @@ protected:
 };
 
 TEST_F(UIManagerTest, CommonObjectsAreMadeInTheirOrderAndTheFadeGatesInput) {
+    ASSERT_NE(ui->commonPartsTexture, nullptr);
+    EXPECT_TRUE(ui->commonPartsTexture->loaded);  // layout 251's icons
+    EXPECT_EQ(world.manager.Entry(251)->usedCount, 1u);
     EXPECT_EQ(made, (std::vector<int32_t>{56, 57, 61, 104, 62, 63, 354, 65, 66, 67, 68, 58, 59, 363, 251}));
     for (uint32_t i = 0; i < CUIManager::kCommonPartCount; ++i) {
         ASSERT_NE(Common(i), nullptr);
