@@ -5,13 +5,13 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/physics/collision/collision_shape.h"
-#include "engine/scene/model_placeable/model_attachments.h"
+#include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/model_lifecycle.h"
-#include "engine/scene/model_placeable/model_placeable.h"
+#include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/model_pose_binding.h"
-#include "engine/scene/model_placeable/model_render_parts.h"
-#include "engine/scene/model_placeable/model_record_list.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_record_list.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
 namespace quon::impl_jxgl {

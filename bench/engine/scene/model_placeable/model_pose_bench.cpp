@@ -6,7 +6,7 @@
 #include "bench/support/bench_support.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
 
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>

@@ -8,7 +8,7 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model_placeable/model_pose_binding.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"

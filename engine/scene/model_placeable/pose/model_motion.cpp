@@ -1,0 +1,127 @@
+// Motions applied to a model's pose, the pose update and the render-part switch.
+
+#include "engine/scene/model_placeable/pose/model_motion.h"
+
+#include "engine/core/data/model_animation.h"
+#include "engine/core/object/object_record.h"
+#include "engine/core/object/type_info.h"
+#include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/model_placeable/object/model_attachments.h"
+#include "engine/scene/model_placeable/object/model_object_refs.h"
+#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/setting/type_kind_tests.h"
+
+#include <cmath>
+
+namespace quon::impl_jxgl {
+
+namespace {
+
+enum class EMotionKind { None, Model, Shape };
+
+EMotionKind KindOf(CObjectRecord* motion, CQuonSystem* system) {
+    if (motion == nullptr || motion->instance == nullptr || motion->typeInfo == nullptr) return EMotionKind::None;
+    if (IsKindOfModelAnimationData(motion->typeInfo, system)) return EMotionKind::Model;
+    if (IsOrDerivesFromShapeAnimationData(motion->typeInfo, system)) return EMotionKind::Shape;
+    return EMotionKind::None;
+}
+
+std::int64_t FrameOf(float seconds) {
+    return static_cast<std::int64_t>(std::floor(static_cast<double>(seconds) * kMotionFramesPerSecond + 0.5));
+}
+
+// Bones flagged in `unitBoneTranslations` keep their reference translation (not for rigid
+// models).
+void FixUnitBoneTranslations(CModelPlaceable* model) {
+    const ModelPose* pose = model->pose;
+    if ((model->renderFlags & kRenderFlagRigid) != 0 || model->unitBoneTranslations == nullptr || pose->reference == nullptr) {
+        return;
+    }
+    const std::uint32_t words = model->unitBoneTranslations[0];
+    for (std::uint32_t w = 0; w < words; ++w) {
+        for (std::uint32_t b = 0; b < 32; ++b) {
+            const std::uint64_t bone = std::uint64_t{w} * 32 + b;
+            if ((model->unitBoneTranslations[1 + w] >> b & 1u) == 0 || bone >= static_cast<std::uint64_t>(pose->jointCount)) {
+                continue;
+            }
+            pose->LocalJoints()[bone].position = pose->reference[bone].position;
+        }
+    }
+}
+
+// Writes the motion into the pose; answers the frame reached or the time used. A motion other
+// than the last one applied first retires the attached objects.
+float ApplyFound(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                 CObjectRecord* motion, EMotionKind kind, float time) {
+    if (motionHash != model->behaviorHash) {
+        RetireAttachedObjects(model, context, system, true);
+        model->behaviorHash = motionHash;
+    }
+    auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
+    ModelLocalPose* pose = model->pose->animation;
+    if (kind == EMotionKind::Shape) time = ClampAnimationTime(data->length, time);
+    data->Apply(context, pose, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    FixUnitBoneTranslations(model);
+    return kind == EMotionKind::Shape ? time : static_cast<float>(FrameOf(time));
+}
+
+} // namespace
+
+bool MotionEndsWithinStep(float time, float step, float length) { return FrameOf(time + step) >= FrameOf(length); }
+
+bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                 float time, const void*, float* result) {
+    if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return false;
+    const CModelObjectRefs refs(system, context);
+    CObjectRecord* motion = refs.Find(motionHash);
+    const EMotionKind kind = KindOf(motion, system);
+    if (kind == EMotionKind::None) {
+        refs.Drop(motion);
+        return false;
+    }
+    const float reached = ApplyFound(model, system, context, motionHash, motion, kind, time);
+    if (result != nullptr) *result = reached;
+    refs.Drop(motion);
+    return true;
+}
+
+bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
+                         float time, float step, const void*) {
+    if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return true;
+    const CModelObjectRefs refs(system, context);
+    CObjectRecord* motion = refs.Find(motionHash);
+    if (KindOf(motion, system) != EMotionKind::Model) {
+        refs.Drop(motion);
+        return true;
+    }
+    const float length = static_cast<IModelAnimationDataObject*>(motion->instance)->length;
+    bool ended = true;
+    if (time < length) {
+        ApplyFound(model, system, context, motionHash, motion, EMotionKind::Model, time);
+        ended = MotionEndsWithinStep(time, step, length);
+    }
+    refs.Drop(motion);
+    return ended;
+}
+
+void UpdatePose(CModelPlaceable* model) {
+    if (model != nullptr && model->dynamicFlag == 0 && model->pose != nullptr) EvaluatePose(model->pose, true, true);
+}
+
+void SetAllRenderParts(CModelPlaceable* model, CQuonSystem* system, bool on, bool recursive) {
+    if (model == nullptr) return;
+    for (std::uint64_t& word : model->partMask) word = on ? ~0ull : 0ull;
+    if (on) {
+        SetPartGroupVisible(model, system, 3, true, false);
+        SetPartGroupVisible(model, system, 7, true, false);
+    }
+    if (!recursive) return;
+    for (std::uint32_t i = 0; i < model->additionalModelCount; ++i) {
+        CModelPlaceable* child = AsModelPlaceable(model->additionalModels != nullptr ? model->additionalModels[i] : nullptr);
+        if (child != nullptr) SetAllRenderParts(child, system, on, true);
+    }
+}
+
+} // namespace quon::impl_jxgl

@@ -1,0 +1,239 @@
+// Render-part switches, the effective part mask and the material table choice.
+
+#include "engine/scene/model_placeable/pose/model_render_parts.h"
+
+#include "engine/core/memory/alloc_tag.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/core/object/object_record.h"
+#include "engine/scene/setting/model_render_set.h"
+#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+
+#include <atomic>
+#include <cmath>
+#include <new>
+
+namespace quon::impl_jxgl {
+
+namespace model_render_parts {
+
+constexpr jxgl::SAllocTag kTag{kModelRequesterTag, 0, nullptr};
+
+std::atomic<RenderPartTablesReader> g_reader{nullptr};
+
+// Groups that never show, whatever a caller asks.
+bool IsAlwaysHiddenGroup(std::uint32_t group) { return group == 3 || group == 7; }
+
+void SetBit(std::uint64_t* mask, std::uint32_t bit, bool on) {
+    const std::uint64_t b = 1ull << (bit % 64);
+    if (on) {
+        mask[bit / 64] |= b;
+    } else {
+        mask[bit / 64] &= ~b;
+    }
+}
+
+// Switches every found hash of the list in `mask`; answers how many were found.
+std::uint32_t SwitchParts(const SRenderPartTables& tables, std::uint64_t* mask, const std::uint32_t* hashes,
+                          std::uint32_t count, bool on) {
+    std::uint32_t found = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::uint8_t bit = 0;
+        if (!FindByteByHash(tables.parts, hashes[i], &bit)) continue;
+        SetBit(mask, bit, on);
+        ++found;
+    }
+    return found;
+}
+
+std::uint32_t ApplyList(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* hashes, std::uint32_t count,
+                        bool on) {
+    SRenderPartTables tables;
+    if (hashes == nullptr || !GetRenderPartTables(model, system, &tables)) return 0;
+    std::uint64_t mask[4];
+    for (int w = 0; w < 4; ++w) mask[w] = model->partMask[w];
+    const std::uint32_t found = SwitchParts(tables, mask, hashes, count, on);
+    for (int w = 0; w < 4; ++w) model->partMask[w] = mask[w];
+    return found;
+}
+
+// The additional models that are model placeables.
+template <typename F>
+void ForEachAdditionalModel(CModelPlaceable* model, F&& f) {
+    for (std::uint32_t i = 0; model->additionalModels != nullptr && i < model->additionalModelCount; ++i) {
+        if (CModelPlaceable* child = AsModelPlaceable(model->additionalModels[i])) f(child);
+    }
+}
+
+} // namespace model_render_parts
+
+std::int32_t FindSortedKey(const std::uint32_t* keys, std::uint32_t count, std::uint32_t key) {
+    if (keys == nullptr) return -1;
+    std::uint32_t low = 0, size = count;
+    while (size > 4) {
+        const std::uint32_t half = size / 2;
+        if (key < keys[low + half]) {
+            size = half;
+        } else {
+            low += half;
+            size -= half;
+        }
+    }
+    for (std::uint32_t i = low; i < low + size; ++i) {
+        if (keys[i] == key) return static_cast<std::int32_t>(i);
+    }
+    return -1;
+}
+
+bool FindByteByHash(const SortedByteTable& table, std::uint32_t key, std::uint8_t* out) {
+    const std::int32_t at = FindSortedKey(table.keys, table.count, key);
+    if (at < 0 || table.values == nullptr) return false;
+    *out = table.values[at];
+    return true;
+}
+
+const std::uint8_t* FindRecordByHash(const SortedRecordTable& table, std::uint32_t key) {
+    const std::int32_t at = FindSortedKey(table.keys, table.count, key);
+    return at < 0 || table.values == nullptr ? nullptr : table.values + 16 * static_cast<std::uint32_t>(at);
+}
+
+RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader) {
+    return model_render_parts::g_reader.exchange(reader);
+}
+
+bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out) {
+    const RenderPartTablesReader reader = model_render_parts::g_reader.load();
+    *out = SRenderPartTables{};
+    return reader != nullptr && model->displaysetRecord != nullptr && reader(model->displaysetRecord, system, out);
+}
+
+void ResetSelectedRenderParts(CModelPlaceable* model, CQuonSystem* system) {
+    model->partsSet = -1.0f;
+    const std::uint32_t count = (model->renderFlags >> kRenderFlagSelectionShift) & 0xFFu;
+    if (count == 0 || model->selectRenderParts == nullptr) {
+        for (std::uint64_t& word : model->partMask) word = ~0ull;
+        return;
+    }
+    for (std::uint64_t& word : model->partMask) word = 0;
+    model_render_parts::ApplyList(model, system, model->selectRenderParts,
+                                  count < model->selectRenderPartCount ? count : model->selectRenderPartCount, true);
+}
+
+bool SetPartVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t partHash, bool on) {
+    return model_render_parts::ApplyList(model, system, &partHash, 1, on) == 1;
+}
+
+std::uint32_t SetPartsVisible(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* hashes,
+                              std::uint32_t count, bool on) {
+    return model_render_parts::ApplyList(model, system, hashes, count, on);
+}
+
+bool SetPartGroupVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t group, bool on, bool recursive) {
+    SRenderPartTables tables;
+    bool found = false;
+    if (GetRenderPartTables(model, system, &tables) && group < tables.groupCount && tables.groups != nullptr) {
+        const SPartHashList& list = tables.groups[group];
+        SetPartsVisible(model, system, list.hashes, list.count, on && !model_render_parts::IsAlwaysHiddenGroup(group));
+        found = true;
+    }
+    if (recursive) {
+        model_render_parts::ForEachAdditionalModel(
+            model, [&](CModelPlaceable* child) { SetPartGroupVisible(child, system, group, on, true); });
+    }
+    return found;
+}
+
+void ApplyRenderPartGroups(CModelPlaceable* model, CQuonSystem* system) {
+    for (std::uint32_t group = 0; group < kRenderPartGroupCount; ++group) {
+        SetPartGroupVisible(model, system, group, true, true);
+    }
+}
+
+void GetEffectivePartMask(CModelPlaceable* model, CQuonSystem* system, std::uint64_t* out, std::uint32_t words) {
+    if (words > 4) words = 4;
+    SRenderPartTables tables;
+    const SPartIdList* set = nullptr;
+    if (GetRenderPartTables(model, system, &tables) && tables.partsSets != nullptr) {
+        if (model->forcePartsSetRecord != nullptr && tables.partsSetCount > 0) {
+            set = &tables.partsSets[0];
+        } else if (model->partsSet >= 0.0f) {
+            const double chosen = std::floor(static_cast<double>(model->partsSet));
+            if (chosen < tables.partsSetCount) set = &tables.partsSets[static_cast<std::uint32_t>(chosen)];
+        }
+    }
+    if (set == nullptr) {
+        for (std::uint32_t w = 0; w < words; ++w) out[w] = model->partMask[w];
+        return;
+    }
+    std::uint64_t mask[4] = {0, 0, 0, 0};
+    for (std::uint32_t i = 0; set->ids != nullptr && i < set->count; ++i) model_render_parts::SetBit(mask, set->ids[i], true);
+    for (std::uint32_t w = 0; w < words; ++w) out[w] = mask[w];
+}
+
+bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint32_t index) {
+    if ((model->renderFlags & kRenderFlagNotModelDisplayset) != 0 && (model->renderFlags & kRenderFlagLodDisplayset) == 0) {
+        return false;
+    }
+    const bool destruction = (model->renderFlags & kRenderFlagRigid) != 0 && (model->stateFlags & 0x4000u) != 0;
+    CObjectRecord* displayset = destruction ? model->destructionDisplaysetRecord : model->displaysetRecord;
+    if (displayset == nullptr) return false;
+    if (index == 0) {
+        model->materialTable = 0;
+        return true;
+    }
+    const RenderPartTablesReader reader = model_render_parts::g_reader.load();
+    SRenderPartTables tables;
+    if (reader == nullptr || !reader(displayset, system, &tables) || index - 1 >= tables.materialTableCount) return false;
+    model->materialTable = static_cast<std::int32_t>(index);
+    return true;
+}
+
+STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
+                                      std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount) {
+    const std::uint32_t n = materialHashes != nullptr ? materialCount : 0;
+    const std::uint64_t bytes = sizeof(STextureOverride) + std::uint64_t{n} * (sizeof(void*) + sizeof(std::int32_t));
+    auto* block = static_cast<unsigned char*>(allocator->AllocateZeroed(bytes, model_render_parts::kTag));
+    if (block == nullptr) return nullptr;
+    auto* entry = new (block) STextureOverride();
+    entry->materialCount = n;
+    entry->objects = reinterpret_cast<void**>(block + sizeof(STextureOverride));
+    entry->pairIndex = reinterpret_cast<std::int32_t*>(block + sizeof(STextureOverride) + std::uint64_t{n} * sizeof(void*));
+    for (std::uint32_t m = 0; m < n; ++m) {
+        entry->pairIndex[m] = -1;
+        for (std::uint32_t p = 0; pairs != nullptr && p < pairCount; ++p) {
+            if (pairs[2 * p] == materialHashes[m]) {
+                entry->pairIndex[m] = static_cast<std::int32_t>(p);
+                break;
+            }
+        }
+    }
+    return entry;
+}
+
+bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system) {
+    if (model->textureOverrides != nullptr || model->displaysetRecord == nullptr || model->materialReplacement == nullptr ||
+        model->materialReplacementPairCount == 0) {
+        return true;
+    }
+    if ((model->renderFlags & kRenderFlagNotModelDisplayset) != 0 && (model->renderFlags & kRenderFlagLodDisplayset) == 0) {
+        return true;
+    }
+    const ModelRenderSet* set = GetDisplaysetRenderSet(model->displaysetRecord, system);
+    STextureOverride* entry =
+        MakeTextureOverride(model->allocator, set != nullptr ? set->materialHashes : nullptr,
+                            set != nullptr ? set->materialCount : 0, model->materialReplacement,
+                            model->materialReplacementPairCount);
+    if (entry == nullptr) return false;
+    model->textureOverrides = entry;
+    model->textureOverrideCount = 1;
+    return true;
+}
+
+void ReleaseTextureOverrides(CModelPlaceable* model) {
+    if (model->textureOverrides != nullptr) model->allocator->Free(model->textureOverrides);
+    model->textureOverrides = nullptr;
+    model->textureOverrideCount = 0;
+}
+
+} // namespace quon::impl_jxgl

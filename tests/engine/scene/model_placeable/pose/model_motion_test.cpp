@@ -1,0 +1,147 @@
+// Motions on a model's pose: the end test of a stepped motion (at 60 frames a second), a
+// model motion writing the pose with the motion name remembered, a shape motion taking its
+// time clamped to its length, missing and foreign motions refused, and the pose update; a new
+// motion retires the attached objects and unit bones keep their reference translation.
+
+#include "engine/core/data/model_animation.h"
+#include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/model_placeable/pose/model_motion.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/model_placeable/object/object_list.h"
+#include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace model_motion_test {
+
+using model_placeable_fixture::ModelFixture;
+using model_placeable_fixture::Values;
+using quon::CObjectRecord;
+using namespace quon::impl_jxgl;
+
+// A motion that moves joint 1 along x by the time it is applied at.
+class SlideMotion final : public quon::IModelAnimationDataObject {
+public:
+    std::uint32_t GetChannelCount(float) override { return 1; }
+    std::uint32_t GetTrackCount(float) override { return 1; }
+    bool GetDataFlag() override { return true; }
+    bool IsValid(quon::CTaskContext*, quon::ModelLocalPose*, float) override { return true; }
+    std::int32_t GetChannelJointId(std::uint32_t, float) override { return 1; }
+    std::uint32_t SampleChannel(std::uint32_t, float, quon::ChannelSample*) override { return 0; }
+    void Apply(quon::CTaskContext*, quon::ModelLocalPose* pose, float, float time, float, std::int32_t, bool,
+               quon::IApplyHook*, const void*) override {
+        pose->local[1].position.x = time;
+        lastTime = time;
+        ++applies;
+    }
+    float lastTime = -1.0f;
+    int applies = 0;
+};
+
+// Motion objects of a kind given by the parent hash.
+class MotionType : public test::TestType {
+public:
+    MotionType(std::uint32_t hash, std::uint32_t parent) : test::TestType("Motion", hash, {parent}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        record->instance = static_cast<quon::IModelAnimationDataObject*>(&motion);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    SlideMotion motion;
+};
+
+TEST(ModelMotionEnd, TheStepReachesTheLastFrame) {
+    EXPECT_FALSE(MotionEndsWithinStep(0.98f, 0.01f, 1.0f)) << "59 < 60";
+    EXPECT_TRUE(MotionEndsWithinStep(0.98f, 0.02f, 1.0f));
+    EXPECT_TRUE(MotionEndsWithinStep(2.0f, 0.0f, 1.0f));
+}
+
+// The motion types outlive the fixture's system, which releases the objects made of them.
+struct MotionTypes {
+    MotionType model{0xC0DE0300u, 0xD7806262u};  // derives from Animation::Data::Model
+    MotionType shape{0x2F1255DAu, quon::kObjectTypeHash};  // is Animation::Data::Shape
+};
+
+class ModelMotion : public testing::Test, protected MotionTypes, public ModelFixture {
+protected:
+    void SetUp() override {
+        model.motion.length = 1.0f;
+        shape.motion.length = 0.5f;
+        Named(model, 0x600);
+        Named(shape, 0x601);
+        Named(fixture.thing, 0x602);
+        Named(displayset, 0x100);
+        record = Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1}));
+        m = Model(record);
+        std::vector<quon::VectorSRT> joints(2);
+        const std::int32_t parents[2] = {-1, 0};
+        for (int j = 0; j < 2; ++j) std::memcpy(&joints[j].scale.w, &parents[j], 4);
+        m->pose = CreateModelPose(m->allocator, joints.data(), 2, 0);
+        m->pose->owner = m;
+    }
+    CObjectRecord* record = nullptr;
+    CModelPlaceable* m = nullptr;
+};
+
+TEST_F(ModelMotion, UntilEndAppliesWhileTheMotionLasts) {
+    EXPECT_FALSE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 0.98f, 0.01f, nullptr));
+    EXPECT_EQ(model.motion.applies, 1);
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.98f);
+    EXPECT_EQ(m->behaviorHash, 0x600u);
+    EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 0.98f, 0.02f, nullptr));
+    EXPECT_EQ(model.motion.applies, 2);
+    EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 1.0f, 0.01f, nullptr));
+    EXPECT_EQ(model.motion.applies, 2) << "at the length nothing is applied";
+    EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x999, 0.0f, 0.01f, nullptr)) << "a missing motion has ended";
+    EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x601, 0.0f, 0.01f, nullptr)) << "not a model motion";
+}
+
+TEST_F(ModelMotion, ApplyWritesThePoseOrClampsAShapeTime) {
+    float result = 0.0f;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.5f, nullptr, &result));
+    EXPECT_EQ(result, 30.0f) << "the frame reached";
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x601, 3.0f, nullptr, &result));
+    EXPECT_EQ(result, 0.5f);
+    EXPECT_EQ(shape.motion.lastTime, 0.5f);
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x601, -1.0f, nullptr, &result));
+    EXPECT_EQ(result, 0.0f);
+    EXPECT_FALSE(ApplyMotion(m, system, nullptr, 0x602, 0.0f, nullptr, &result)) << "no motion";
+    EXPECT_EQ(named[0]->GetUserCount(), 1u) << "the lookups were given back";
+    UpdatePose(m);
+    EXPECT_EQ(m->pose->CurrentWorld()[1].position.x, 0.0f) << "the last shape call wrote 0";
+    ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr);
+    UpdatePose(m);
+    EXPECT_EQ(m->pose->CurrentWorld()[1].position.x, 0.25f);
+    SetAllRenderParts(m, system, false, true);
+    EXPECT_EQ(m->partMask[2], 0u);
+}
+
+TEST_F(ModelMotion, ANewMotionRetiresTheAttachedObjectsAndUnitBonesStayPut) {
+    CObjectRecord* attached = Named(placeableChild, 0x700);
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr));
+    m->attachedObjects = quon::ObjectList::Create(m->allocator);
+    ASSERT_TRUE(m->attachedObjects->AddFirstFree(attached));
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.5f, nullptr, nullptr));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 1u) << "the same motion keeps them";
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x601, 0.1f, nullptr, nullptr));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 0u) << "another motion retires them";
+    EXPECT_EQ(m->retiredAttachedObjects->GetAt(0), attached) << "held as retired";
+
+    std::vector<quon::VectorSRT> reference(2);
+    reference[1].position = quon::Vector4{-7, 0, 0, 1};
+    m->pose->reference = reference.data();
+    std::uint32_t bits[2] = {1, 0x2};  // bone 1
+    m->unitBoneTranslations = bits;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.75f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, -7.0f);
+    m->renderFlags |= kRenderFlagRigid;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.75f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.75f) << "rigid models keep the motion's translation";
+    m->unitBoneTranslations = nullptr;
+    m->pose->reference = nullptr;
+}
+
+} // namespace model_motion_test

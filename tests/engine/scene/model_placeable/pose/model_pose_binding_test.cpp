@@ -1,0 +1,301 @@
+// The pose block: section sizes from the model data's counts, the refusal of a negative
+// joint count, of a parent not below its child and of a block past 32 bits, the evaluation
+// against a brute-force product of joint matrices, single-bone queries with unit-bone
+// translations, the bone matrix palette, and the binding's choice of pose and lodDrawMask.
+
+#include "engine/core/math/float_matrix44.h"
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/scene/model/model_data.h"
+#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/geometry/primitive_records.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/model_placeable/pose/model_pose_sections.h"
+#include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace model_pose_binding_test {
+
+using namespace quon::impl_jxgl;
+using quon::ModelPose;
+using model_placeable_fixture::ModelFixture;
+using model_placeable_fixture::Values;
+
+TEST(ModelPoseSections, SizesFollowTheCounts) {
+    SPoseSectionCounts clothAndBlobs;
+    clothAndBlobs.clothNuno1 = 5;
+    clothAndBlobs.collisionBlobs = 2;
+    EXPECT_EQ(DynamicsContextSize(clothAndBlobs), 336u);
+    SPoseSectionCounts hairOnly;
+    hairOnly.hasHair = true;
+    EXPECT_EQ(DynamicsContextSize(hairOnly), 208u);
+    EXPECT_EQ(DynamicsContextSize(SPoseSectionCounts{}), 0u);
+    SPoseSectionCounts wide;
+    wide.clothNuno3 = 3;
+    wide.clothNuno5 = 3;  // the second-cloth lists count together for the widest run
+    EXPECT_EQ(DynamicsContextSize(wide), 208u + 8 * (4 + 4) + 4 * 8);
+
+    SPoseSectionCounts soft;
+    EXPECT_EQ(SoftBodyBindingSize(soft, 40), 0u);
+    soft.hasSoftBodyList = true;
+    EXPECT_EQ(SoftBodyBindingSize(soft, 40), 5232u);
+
+    SPoseSectionCounts character;
+    EXPECT_EQ(CharacterCollisionSize(character), 0u);
+    character.hasClothNuno4 = true;
+    EXPECT_EQ(CharacterCollisionSize(character), 64u);
+    character.hasCollisionGroups = true;
+    character.collisionShapeTotal = 3;
+    EXPECT_EQ(CharacterCollisionSize(character), 64u + 384u);
+}
+
+// Joint records with a parent index in scale w.
+std::vector<quon::VectorSRT> Chain(const std::vector<std::int32_t>& parents) {
+    std::vector<quon::VectorSRT> joints(parents.size());
+    for (std::size_t j = 0; j < parents.size(); ++j) std::memcpy(&joints[j].scale.w, &parents[j], 4);
+    return joints;
+}
+
+class ModelPoseBlock : public testing::Test, public ModelFixture {
+protected:
+    jxgl::IMemoryAllocator& heap = fixture.services.Allocator();
+};
+
+TEST_F(ModelPoseBlock, RefusesBadSkeletonsAndOversizedBlocks) {
+    const std::vector<quon::VectorSRT> good = Chain({-1, 0, 1});
+    ModelPose* pose = CreateModelPose(&heap, good.data(), 3, 336);
+    ASSERT_NE(pose, nullptr);
+    EXPECT_EQ(pose->jointCount, 3);
+    DestroyModelPose(pose);
+    EXPECT_EQ(CreateModelPose(&heap, good.data(), -2, 0), nullptr) << "negative joint count";
+    for (const std::vector<std::int32_t>& parents : {std::vector<std::int32_t>{-1, 1}, {-1, 0, 5}, {0}}) {
+        const std::vector<quon::VectorSRT> bad = Chain(parents);
+        EXPECT_EQ(CreateModelPose(&heap, bad.data(), static_cast<std::int32_t>(bad.size()), 0), nullptr);
+    }
+    EXPECT_EQ(CreateModelPose(&heap, good.data(), 3, std::uint64_t{1} << 32), nullptr) << "past 32 bits";
+}
+
+// The row-vector matrix of a record with a uniform scale.
+jxgl::S_FLOAT_MATRIX44 MatrixOf(const quon::VectorSRT& r) {
+    ModelPose one{};
+    quon::VectorSRT copy = r;
+    one.jointCount = 1;
+    one.joints[1] = &copy;
+    one.joints[2] = &copy;
+    jxgl::S_FLOAT_MATRIX44 m;
+    GetBoneMatrices(&one, 0, 0, &m);
+    return m;
+}
+
+jxgl::S_FLOAT_MATRIX44 Multiply(const jxgl::S_FLOAT_MATRIX44& a, const jxgl::S_FLOAT_MATRIX44& b) {
+    jxgl::S_FLOAT_MATRIX44 out;
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            float sum = 0.0f;
+            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
+            out.at(i, j) = sum;
+        }
+    }
+    return out;
+}
+
+TEST_F(ModelPoseBlock, EvaluationMatchesTheProductOfJointMatrices) {
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    std::vector<std::int32_t> parents{-1};
+    for (std::int32_t j = 1; j < 24; ++j) parents.push_back(static_cast<std::int32_t>(random() % j) - (j % 7 == 0 ? j : 0));
+    std::vector<quon::VectorSRT> joints = Chain(parents);
+    for (quon::VectorSRT& r : joints) {
+        const float s = 0.5f + 0.5f * (unit(random) + 1.0f);
+        r.scale.x = r.scale.y = r.scale.z = s;
+        quon::Quaternion q{unit(random), unit(random), unit(random), unit(random)};
+        const float n = std::sqrt(q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w);
+        r.rotation = quon::Quaternion{q.x / n, q.y / n, q.z / n, q.w / n};
+        r.position = quon::Vector4{unit(random) * 3, unit(random) * 3, unit(random) * 3, 1.0f};
+    }
+    ModelPose* pose = CreateModelPose(&heap, joints.data(), 24, 0);
+    ASSERT_NE(pose, nullptr);
+    const std::uint32_t before = pose->flags;
+    EvaluatePose(pose, true, false);
+    EXPECT_NE(pose->flags & 1u, before & 1u) << "the other buffer became current";
+    std::vector<jxgl::S_FLOAT_MATRIX44> palette(30);
+    EXPECT_EQ(GetBoneMatrices(pose, 0, 100, palette.data()), 24u) << "clamped to the joint count";
+    for (std::int32_t j = 0; j < 24; ++j) {
+        jxgl::S_FLOAT_MATRIX44 expected = jxgl::IdentityMatrix44();
+        for (std::int32_t k = j; k >= 0; k = parents[k]) expected = Multiply(expected, MatrixOf(joints[k]));
+        for (int r = 0; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(palette[j].at(r, c), expected.at(r, c), 2e-4f) << j << " " << r << c;
+        }
+        quon::VectorSRT single;
+        ASSERT_TRUE(ComputeBoneWorld(pose, j, &single));
+        const quon::VectorSRT& world = pose->CurrentWorld()[j];
+        EXPECT_NEAR(single.position.x, world.position.x, 1e-4f);
+        EXPECT_NEAR(single.rotation.w, world.rotation.w, 1e-5f);
+    }
+    EXPECT_FALSE(ComputeBoneWorld(pose, 24, nullptr));
+    EXPECT_EQ(GetBoneMatrices(pose, 30, 40, palette.data()), 0u);
+    DestroyModelPose(pose);
+}
+
+TEST_F(ModelPoseBlock, UnitBonesKeepTheirReferenceTranslation) {
+    Named(displayset, 0x100);
+    quon::CObjectRecord* record =
+        Create(Values()
+                   .U32("DisplaysetObjectNameHash", {0x100})
+                   .F32("WorldQuaternion", {0, 0, 0, 1})
+                   .U32("IsUnitBoneTranslation", {0x2}));
+    CModelPlaceable* model = Model(record);
+    std::vector<quon::VectorSRT> joints = Chain({-1, 0});
+    joints[1].position = quon::Vector4{1, 2, 3, 1};
+    ModelPose* pose = CreateModelPose(&heap, joints.data(), 2, 0);
+    ASSERT_NE(pose, nullptr);
+    pose->owner = model;
+    pose->LocalJoints()[1].position = quon::Vector4{9, 9, 9, 1};  // animated
+    pose->LocalJoints()[1].scale.x = 2.0f;
+    quon::VectorSRT world;
+    ASSERT_TRUE(ComputeBoneWorld(pose, 1, &world));
+    EXPECT_EQ(world.position.y, 2.0f) << "bone 1 is a unit bone";
+    EXPECT_EQ(world.scale.x, 2.0f) << "its scale still animates";
+    model->unitBoneTranslations[1] = 0;
+    ASSERT_TRUE(ComputeBoneWorld(pose, 1, &world));
+    EXPECT_EQ(world.position.y, 9.0f);
+    DestroyModelPose(pose);
+}
+
+// A model resource with one mesh group of `joints` joints and the given simulation lists.
+struct FakeModelData {
+    explicit FakeModelData(jxgl::IMemoryAllocator* heap, std::uint16_t joints) : data(heap) {
+        skeleton.jointCount = joints;
+        group.skeleton = &skeleton;
+        records.resize(joints);
+        for (std::uint16_t j = 0; j < joints; ++j) {
+            records[j].parent = static_cast<std::int32_t>(j) - 1;
+            records[j].scale[0] = records[j].scale[1] = records[j].scale[2] = 1.0f;
+            records[j].rotation[3] = 1.0f;
+            records[j].translation[0] = 1.0f;
+        }
+        group.joints = records.data();
+        groups.groupCount = 1;
+        groupPointer = &group;
+        data.meshGroups = &groups;
+    }
+    jxgl::CModelData data;
+    jxgl::SkeletonHeader skeleton{};
+    jxgl::MeshGroup group{};
+    std::vector<jxgl::JointRecord> records;
+    // The table is followed in memory by its pointer array.
+    jxgl::MeshGroupTable groups{};
+    jxgl::MeshGroup* groupPointer = nullptr;
+    jxgl::EntryList cloth{5, 0, {}};
+    jxgl::CollisionBlobTable blobs{2, 0};
+    jxgl::HairGroupTable hair{};
+};
+
+TEST_F(ModelPoseBlock, BindingMakesAPoseWhereOneIsNeeded) {
+    Named(displayset, 0x100);
+    FakeModelData fake(&heap, 4);
+    {
+        FakeModelData* f = &fake;
+        ASSERT_EQ(reinterpret_cast<void*>(&f->groups + 1), reinterpret_cast<void*>(&f->groupPointer));
+    }
+    CModelPlaceable* animated =
+        Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1})));
+    ASSERT_TRUE(BindModelPose(animated, fake.data, false));
+    ASSERT_NE(animated->pose, nullptr);
+    EXPECT_EQ(animated->pose->jointCount, 4);
+    EXPECT_EQ(animated->pose->dynamicsContext, nullptr);
+    EXPECT_EQ(animated->lodDrawMask, 0u);
+    EXPECT_FLOAT_EQ(animated->pose->CurrentWorld()[3].position.x, 4.0f) << "evaluated once at binding";
+
+    CModelPlaceable* rigid = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U8("Flag", 1)));
+    rigid->poseAlt = animated->pose;
+    ASSERT_TRUE(BindModelPose(rigid, fake.data, false));
+    EXPECT_EQ(rigid->pose, nullptr) << "a rigid model with a borrowed pose and no simulation";
+    rigid->poseAlt = nullptr;
+
+    fake.data.clothNuno1 = &fake.cloth;
+    fake.data.collisionBlobs = &fake.blobs;
+    CModelPlaceable* cloth = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U8("Flag", 1)));
+    ASSERT_TRUE(BindModelPose(cloth, fake.data, true));
+    ASSERT_NE(cloth->pose, nullptr);
+    auto* dynamics = static_cast<SDynamicsContextSection*>(cloth->pose->dynamicsContext);
+    ASSERT_NE(dynamics, nullptr);
+    EXPECT_EQ(dynamics->index, -1);
+    EXPECT_EQ(dynamics->hairDistance, -1.0f);
+    auto* swing = static_cast<SSwingSetSection*>(cloth->pose->swingSet);
+    ASSERT_NE(swing, nullptr);
+    EXPECT_EQ(swing->value, 256u);
+    EXPECT_EQ(static_cast<unsigned char*>(cloth->pose->swingSet) - static_cast<unsigned char*>(cloth->pose->dynamicsContext), 336);
+    EXPECT_EQ(cloth->lodDrawMask, 1u);
+
+    fake.data.clothNuno1 = nullptr;
+    fake.data.collisionBlobs = nullptr;
+    fake.data.hairGroups = &fake.hair;
+    CModelPlaceable* hair = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U8("Flag", 1)));
+    ASSERT_TRUE(BindModelPose(hair, fake.data, false));
+    ASSERT_NE(hair->pose, nullptr);
+    EXPECT_NE(hair->pose->dynamicsContext, nullptr) << "hair alone makes a dynamics context";
+
+    fake.skeleton.jointCount = 0x8001;  // a negative 16-bit count
+    CModelPlaceable* broken = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
+    EXPECT_FALSE(BindModelPose(broken, fake.data, false));
+    EXPECT_EQ(broken->pose, nullptr);
+}
+
+TEST_F(ModelPoseBlock, CollisionShapesOfGroupsAboveTwoAreCopiedWithTheirGroup) {
+    Named(displayset, 0x100);
+    FakeModelData fake(&heap, 2);
+    struct {
+        jxgl::CollisionGroupTable table{2, 0};
+        jxgl::CollisionGroup groups[2];
+    } collision;
+    jxgl::CollisionShape shapes[3] = {};
+    for (std::uint32_t i = 0; i < 3; ++i) shapes[i].shapeType = 10 + i;
+    collision.groups[0] = jxgl::CollisionGroup{2, 1, &shapes[0]};
+    collision.groups[1] = jxgl::CollisionGroup{5, 2, &shapes[1]};
+    ASSERT_EQ(static_cast<void*>(collision.table.Groups()), static_cast<void*>(&collision.groups[0]));
+    fake.data.collisionGroups = &collision.table;
+    CModelPlaceable* m = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
+    ASSERT_TRUE(BindModelPose(m, fake.data, false));
+    ASSERT_EQ(m->pose->collisionShapeCopyCount, 2u) << "group 2 is left out";
+    const auto* copies = static_cast<const unsigned char*>(m->pose->collisionShapeCopies);
+    std::uint32_t group = 0, type = 0;
+    std::memcpy(&group, copies + 128, 4);
+    std::memcpy(&type, copies + 128 + 16, 4);
+    EXPECT_EQ(group, 5u);
+    EXPECT_EQ(type, 12u);
+    EXPECT_TRUE(CopyCollisionShapes(m->pose, fake.data)) << "a second copy replaces the first";
+    EXPECT_EQ(m->pose->collisionShapeCopyCount, 2u);
+}
+
+TEST_F(ModelPoseBlock, TheNoEntryZoneIsACylinderAroundTheModelGivenBackWithIt) {
+    model_placeable_fixture::CollisionSystemScope collision(&fixture.services.Allocator());
+    ASSERT_NE(collision.system, nullptr);
+    Named(displayset, 0x100);
+    quon::CObjectRecord* record = Create(Values()
+                                       .U32("DisplaysetObjectNameHash", {0x100})
+                                       .U32("NoEntryZoneDetectionAlgorithmType", {1})
+                                       .F32("WorldPosition", {0, 5, 0})
+                                       .F32("WorldScale", {2, 2, 2})
+                                       .F32("WorldQuaternion", {0, 0, 0, 1}));
+    CModelPlaceable* m = Model(record);
+    while (!record->ProceedSetup(nullptr, system)) {
+    }
+    auto* zone = static_cast<SNoEntryZone*>(m->collisionOwner);
+    ASSERT_NE(zone, nullptr);
+    EXPECT_EQ(zone->userValue, 0x7FFFFFFFu);
+    ASSERT_NE(zone->shape, nullptr);
+    EXPECT_FLOAT_EQ(zone->shape->GetCenter().y, 5.0f);
+    EXPECT_EQ(zone->shape->Data<jxgl::Cylinder>().radius, 2.0f) << "half the box's widest extent";
+    EXPECT_TRUE(MakeNoEntryZone(m, system)) << "made once";
+    EXPECT_EQ(m->collisionOwner, zone);
+    Release(record);  // the sanitizer reports the shape or holder if the destroy kept them
+}
+
+} // namespace model_pose_binding_test
