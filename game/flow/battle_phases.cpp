@@ -4,6 +4,7 @@
 #include "game/battle/battle_mode_flags.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
+#include "game/ui/common/ui_common_services.h"
 #include "game/ui/ui_manager.h"
 
 #include <algorithm>
@@ -45,6 +46,9 @@ void Loading(CGameStateBattle& state, uint32_t next) {
     state.RequestPhase(next);
 }
 
+// Whether the common fade covers the screen (without a fade layer nothing waits for it).
+bool FadeCovered() { return GetCommonPart(kCommonPartFade) == nullptr || IsCommonFadeOpen(); }
+
 bool BackReadIdle() {
     CBackReadQueue* queue = BackReadQueue();
     return queue == nullptr || queue->WaitIdle(false);
@@ -80,8 +84,10 @@ void CGameStateBattle::RunPhase(float dt) {
     case 4:
     case 7: {
         const int32_t answer = ScreenAnswer(*this, m_currentPhase == 4 ? 8 : 9);
-        if (answer == kScreenChosen) RequestPhase(m_currentPhase + 1);
-        if (answer == kScreenBack) RequestPhase(kPhaseLeave);
+        if (answer != kScreenChosen && answer != kScreenBack) return;
+        StartCommonFadeOut(0.25f);  // nothing while it is opening or open
+        if (!FadeCovered()) return;
+        RequestPhase(answer == kScreenChosen ? m_currentPhase + 1 : static_cast<uint32_t>(kPhaseLeave));
         return;
     }
     case 5:
@@ -194,6 +200,7 @@ void CGameStateBattle::RunPhase(float dt) {
         RequestPhase(kPhaseLeave);
         return;
     case kPhaseLeave:
+        if (!IsCommonFadeCovering()) StartCommonFadeOut(0.25f);
         leaveTimer = 0.0f;
         RequestPhase(kPhaseLeaving);
         return;
@@ -264,7 +271,7 @@ bool CGameStateBattle::FinishBattleResults() {
 void CGameStateBattle::LeaveBattle(float dt) {
     using namespace battle_phases;
     leaveTimer += dt;
-    if (leaveTimer <= 1.0f || !BackReadIdle()) return;
+    if (leaveTimer <= 1.0f || !FadeCovered() || !BackReadIdle()) return;
     CGameStateManager* manager = GetGameStateManager();
     if (manager == nullptr || manager->QueuedRequests() != 0) return;
     const bool titleMenu = ModeBit(11) || ModeBit(12);

@@ -6,20 +6,55 @@
 #include "game/battle/battle_services.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
+#include "game/ui/common/ui_common_services.h"
 #include "game/ui/ui_manager.h"
 
 namespace flow_shift_funcs {
 
 using Action = void (*)(CGameStateBattle& state);
 
+// The common fade a change starts before its action.
+enum EFade : uint8_t {
+    kNoFade,
+    kFadeOut,        // 0.25 s, unless the fade layer already covers
+    kFadeIn,         // 0.25 s, when the fade layer covers
+    kFadeInWhenOpen, // 0.25 s, when the fade layer is open
+    kFadeOutNow,     // 0.25 s in any case
+    kFadeOutEvent,   // 0.8 s, unless the fade layer already covers
+};
+
+void RunFade(uint8_t fade) {
+    switch (fade) {
+    case kFadeOut:
+        if (!IsCommonFadeCovering()) StartCommonFadeOut(0.25f);
+        break;
+    case kFadeIn:
+        if (IsCommonFadeCovering()) StartCommonFadeIn(0.25f);
+        break;
+    case kFadeInWhenOpen:
+        if (IsCommonFadeOpen()) StartCommonFadeIn(0.25f);
+        break;
+    case kFadeOutNow:
+        StartCommonFadeOut(0.25f);
+        break;
+    case kFadeOutEvent:
+        if (!IsCommonFadeCovering()) StartCommonFadeOut(0.8f);
+        break;
+    default:
+        break;
+    }
+}
+
 class CFunc final : public IShiftFunc {
 public:
-    explicit CFunc(Action action) : m_action(action) {}
+    CFunc(uint8_t fade, Action action) : m_fade(fade), m_action(action) {}
     void Execute(IGameState* owner) override {
+        RunFade(m_fade);
         if (m_action != nullptr && owner != nullptr) m_action(*static_cast<CGameStateBattle*>(owner));
     }
 
 private:
+    uint8_t m_fade;
     Action m_action;
 };
 
@@ -140,28 +175,35 @@ void ProgressEvents(CGameStateBattle&) { SceneOff(); }
 struct SRow {
     uint8_t from;
     uint8_t to;
+    uint8_t fade;
     Action action;
 };
 
 // The registered pairs, in registration order.
 constexpr SRow kRows[] = {
-    {1, 2, nullptr},           {1, 9, Phase1StopBgm},   {1, 3, Phase7},          {1, 6, Phase8},
-    {1, 32, SceneOffCancel},   {2, 3, Phase7StopBgm},   {2, 5, nullptr},         {2, 6, Phase8StopBgm},
-    {2, 8, nullptr},           {3, 4, SelectMusic},     {4, 5, ReleaseStory},    {4, 32, ReleaseStoryLeave},
-    {5, 9, Phase1},            {6, 7, SelectMusic},     {7, 8, ReleaseSubMode},  {7, 32, ReleaseSubModeLeave},
-    {8, 9, Phase1},            {9, 10, Phase2},         {9, 11, ReleaseBriefingPhase2}, {9, 24, ReleaseBriefingPhase9},
-    {10, 11, ReleaseBriefing}, {10, 13, ReleaseBriefing}, {10, 32, SceneOffCancel}, {11, 12, Phase3},
-    {12, 15, EntryRun},        {12, 14, EntryHold},     {14, 15, SceneOnOnly},   {12, 22, EntryEvent},
-    {13, 26, nullptr},         {13, 32, nullptr},       {15, 18, PauseOpen},     {15, 19, nullptr},
-    {15, 20, nullptr},         {15, 21, nullptr},       {15, 22, nullptr},       {15, 32, SceneOffCancel},
-    {15, 17, RestartQuestion}, {15, 23, EndEvent},      {15, 24, Phase9},        {15, 31, nullptr},
-    {16, 15, RestartLoaded},   {17, 16, Restart},       {17, 24, Phase9},        {18, 15, PauseResume},
-    {18, 32, PauseQuit},       {19, 15, OverlayBack},   {20, 15, HudScreenBack}, {21, 15, HudMenuBack},
-    {22, 15, nullptr},         {22, 14, nullptr},       {22, 23, nullptr},       {23, 24, Phase9},
-    {23, 26, nullptr},         {24, 25, ResultMusic},       {25, 26, ReleaseResult}, {26, 27, ProgressEvents},
-    {26, 32, nullptr},         {27, 28, nullptr},       {27, 32, nullptr},       {28, 32, nullptr},
-    {28, 29, nullptr},         {29, 32, nullptr},       {29, 30, nullptr},       {30, 32, nullptr},
-    {30, 28, nullptr},         {31, 32, nullptr},       {32, 33, nullptr},
+    {1, 2, kNoFade, nullptr},           {1, 9, kFadeOut, Phase1StopBgm},     {1, 3, kFadeOut, Phase7},
+    {1, 6, kFadeOut, Phase8},           {1, 32, kNoFade, SceneOffCancel},    {2, 3, kFadeOut, Phase7StopBgm},
+    {2, 5, kNoFade, nullptr},           {2, 6, kFadeOut, Phase8StopBgm},     {2, 8, kNoFade, nullptr},
+    {3, 4, kFadeIn, SelectMusic},       {4, 5, kNoFade, ReleaseStory},       {4, 32, kNoFade, ReleaseStoryLeave},
+    {5, 9, kNoFade, Phase1},            {6, 7, kFadeIn, SelectMusic},        {7, 8, kNoFade, ReleaseSubMode},
+    {7, 32, kNoFade, ReleaseSubModeLeave}, {8, 9, kNoFade, Phase1},          {9, 10, kFadeIn, Phase2},
+    {9, 11, kNoFade, ReleaseBriefingPhase2}, {9, 24, kFadeOutNow, ReleaseBriefingPhase9},
+    {10, 11, kNoFade, ReleaseBriefing}, {10, 13, kNoFade, ReleaseBriefing},  {10, 32, kNoFade, SceneOffCancel},
+    {11, 12, kNoFade, Phase3},          {12, 15, kFadeIn, EntryRun},         {12, 14, kNoFade, EntryHold},
+    {14, 15, kFadeIn, SceneOnOnly},     {12, 22, kNoFade, EntryEvent},       {13, 26, kNoFade, nullptr},
+    {13, 32, kNoFade, nullptr},         {15, 18, kNoFade, PauseOpen},        {15, 19, kNoFade, nullptr},
+    {15, 20, kNoFade, nullptr},         {15, 21, kNoFade, nullptr},          {15, 22, kFadeOutEvent, nullptr},
+    {15, 32, kNoFade, SceneOffCancel},  {15, 17, kNoFade, RestartQuestion},  {15, 23, kNoFade, EndEvent},
+    {15, 24, kFadeOutNow, Phase9},      {15, 31, kNoFade, nullptr},          {16, 15, kFadeIn, RestartLoaded},
+    {17, 16, kNoFade, Restart},         {17, 24, kFadeOutNow, Phase9},       {18, 15, kNoFade, PauseResume},
+    {18, 32, kNoFade, PauseQuit},       {19, 15, kNoFade, OverlayBack},      {20, 15, kNoFade, HudScreenBack},
+    {21, 15, kNoFade, HudMenuBack},     {22, 15, kFadeInWhenOpen, nullptr},  {22, 14, kNoFade, nullptr},
+    {22, 23, kFadeInWhenOpen, nullptr}, {23, 24, kFadeOutNow, Phase9},       {23, 26, kNoFade, nullptr},
+    {24, 25, kFadeInWhenOpen, ResultMusic}, {25, 26, kNoFade, ReleaseResult}, {26, 27, kNoFade, ProgressEvents},
+    {26, 32, kNoFade, nullptr},         {27, 28, kNoFade, nullptr},          {27, 32, kNoFade, nullptr},
+    {28, 32, kNoFade, nullptr},         {28, 29, kNoFade, nullptr},          {29, 32, kNoFade, nullptr},
+    {29, 30, kNoFade, nullptr},         {30, 32, kNoFade, nullptr},          {30, 28, kNoFade, nullptr},
+    {31, 32, kNoFade, nullptr},         {32, 33, kNoFade, nullptr},
 };
 static_assert(sizeof(kRows) / sizeof(kRows[0]) == 67, "the battle flow registers 67 changes");
 
@@ -170,12 +212,14 @@ using TitleAction = void (*)(IGameState& state);
 
 class CTitleFunc final : public IShiftFunc {
 public:
-    explicit CTitleFunc(TitleAction action) : m_action(action) {}
+    CTitleFunc(uint8_t fade, TitleAction action) : m_fade(fade), m_action(action) {}
     void Execute(IGameState* owner) override {
+        RunFade(m_fade);
         if (m_action != nullptr && owner != nullptr) m_action(*owner);
     }
 
 private:
+    uint8_t m_fade;
     TitleAction m_action;
 };
 
@@ -189,15 +233,18 @@ void TitleCastleMusic(IGameState&) {
 struct STitleRow {
     uint8_t from;
     uint8_t to;
+    uint8_t fade;
     TitleAction action;
 };
 
-// The registered pairs of the title flow, in registration order. Fades and screens opened
-// are the title state's own (its screens live in the UI).
+// The registered pairs of the title flow, in registration order. The screens opened are the
+// title state's own (its screens live in the UI).
 constexpr STitleRow kTitleRows[] = {
-    {1, 2, TitlePhase6}, {2, 3, nullptr}, {2, 5, nullptr},          {2, 6, nullptr},          {3, 4, nullptr},
-    {4, 5, nullptr},     {4, 8, TitleStopBgm}, {4, 6, nullptr},     {4, 9, nullptr},          {8, 5, nullptr},
-    {5, 7, TitleCastleMusic}, {6, 7, TitleCastleMusic}, {7, 9, TitleStopBgm}, {7, 3, TitleStopBgm},
+    {1, 2, kFadeOut, TitlePhase6},      {2, 3, kFadeOut, nullptr},          {2, 5, kFadeOut, nullptr},
+    {2, 6, kFadeOut, nullptr},          {3, 4, kFadeIn, nullptr},           {4, 5, kFadeOut, nullptr},
+    {4, 8, kFadeOut, TitleStopBgm},     {4, 6, kFadeOut, nullptr},          {4, 9, kNoFade, nullptr},
+    {8, 5, kFadeOut, nullptr},          {5, 7, kFadeIn, TitleCastleMusic},  {6, 7, kFadeIn, TitleCastleMusic},
+    {7, 9, kNoFade, TitleStopBgm},      {7, 3, kFadeOut, TitleStopBgm},
 };
 static_assert(sizeof(kTitleRows) / sizeof(kTitleRows[0]) == 14, "the title flow registers 14 changes");
 
@@ -205,12 +252,12 @@ static_assert(sizeof(kTitleRows) / sizeof(kTitleRows[0]) == 14, "the title flow 
 
 void RegisterTitleShiftFuncs(CShiftFuncMap& map) {
     for (const flow_shift_funcs::STitleRow& row : flow_shift_funcs::kTitleRows) {
-        map.Register(MakeShiftKey(row.from, row.to), new flow_shift_funcs::CTitleFunc(row.action));
+        map.Register(MakeShiftKey(row.from, row.to), new flow_shift_funcs::CTitleFunc(row.fade, row.action));
     }
 }
 
 void RegisterBattleShiftFuncs(CShiftFuncMap& map) {
     for (const flow_shift_funcs::SRow& row : flow_shift_funcs::kRows) {
-        map.Register(MakeShiftKey(row.from, row.to), new flow_shift_funcs::CFunc(row.action));
+        map.Register(MakeShiftKey(row.from, row.to), new flow_shift_funcs::CFunc(row.fade, row.action));
     }
 }
