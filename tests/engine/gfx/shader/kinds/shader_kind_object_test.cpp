@@ -396,7 +396,13 @@ TEST_F(ShaderKindObjects, DependenciesAdvanceOneAtATimeAndJoinTheRenderState) {
     ASSERT_TRUE(d && d->instance);
     Name(b, 0xB);
     Name(d, 0xD);
-    CObjectRecord* a = Create(kStandard, kPackageA, {0xB, kUnknown, 0xD});
+    // An object of another type: advanced like any dependency, but it has no shader to give.
+    const quon::PropertyValueList none{};
+    CObjectRecord* thing = system()->CreateObject(nullptr, &fixture.thing, &none, 0);
+    ASSERT_NE(thing, nullptr);
+    made.push_back(thing);
+    Name(thing, 0x7);
+    CObjectRecord* a = Create(kStandard, kPackageA, {0xB, kUnknown, 0xD, 0x7});
     LoadPackage(kPackageA);
     ASSERT_TRUE(a && a->instance);
     EXPECT_FALSE(SetUp(a));
@@ -408,10 +414,11 @@ TEST_F(ShaderKindObjects, DependenciesAdvanceOneAtATimeAndJoinTheRenderState) {
     EXPECT_TRUE(b->IsReady() && d->IsReady());
     const quon::RenderValue* state = Instance(a)->handle;
     ASSERT_NE(state, nullptr);
-    ASSERT_EQ(state->Count(), 4u);
+    ASSERT_EQ(state->Count(), 5u);
     EXPECT_EQ(state->PointerAt<jxgl::CShader>(1), Instance(b)->Shader());
     EXPECT_EQ(state->PointerAt<jxgl::CShader>(2), nullptr) << "an unresolved name contributes nothing";
     EXPECT_EQ(state->PointerAt<jxgl::CShader>(3), Instance(d)->Shader());
+    EXPECT_EQ(state->PointerAt<jxgl::CShader>(4), nullptr) << "not a kind object: not read as one";
     EXPECT_EQ(Instance(b)->Shader()->PeekRefCount(), 2) << "B's state and A's state";
 }
 
