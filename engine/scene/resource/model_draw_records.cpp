@@ -285,22 +285,24 @@ bool CheckMeshTextureIndices(const jxgl::CModelData* model) {
     return true;
 }
 
+void GroupClasses(const jxgl::CModelData* model, std::uint32_t g, SMeshClass (&out)[3]) {
+    const jxgl::MeshGroup* a = ModelMeshGroup(model, 0, g);
+    const jxgl::MeshGroup* b = ModelMeshGroup(model, 1, g);
+    out[0] = {a, 0, a != nullptr ? a->meshCountA : 0};
+    out[1] = {a, a != nullptr ? a->meshCountA : 0, a != nullptr ? a->MeshCount() : 0};
+    out[2] = {b, 0, b != nullptr ? b->MeshCount() : 0};
+}
+
 bool BuildGroupDrawRecords(const SModelDrawContext& draw, const jxgl::CModelData* model, std::uint32_t g,
                            const SGroupDrawOptions& options, DrawItem* records, std::uint32_t* running,
                            void (*addPiece)(void* user, std::uint32_t pieceId), void* user) {
     using model_draw_records::SDrawExtras;
-    const jxgl::MeshGroup* a = ModelMeshGroup(model, 0, g);
-    const jxgl::MeshGroup* b = ModelMeshGroup(model, 1, g);
+    SMeshClass classes[3];
+    GroupClasses(model, g, classes);
     std::vector<float> pose, paletteRows;
-    model_draw_records::BindPose(a != nullptr ? a : b, &pose);
-    struct SClass {
-        const jxgl::MeshGroup* group;
-        std::uint32_t first, last;
-    } classes[3] = {{a, 0, a != nullptr ? a->meshCountA : 0},
-                    {a, a != nullptr ? a->meshCountA : 0, a != nullptr ? a->MeshCount() : 0},
-                    {b, 0, b != nullptr ? b->MeshCount() : 0}};
+    model_draw_records::BindPose(classes[0].group != nullptr ? classes[0].group : classes[2].group, &pose);
     bool ok = true;
-    for (const SClass& c : classes) {
+    for (const SMeshClass& c : classes) {
         for (std::uint32_t m = c.first; c.group != nullptr && m < c.last; ++m) {
             const jxgl::Mesh* mesh = c.group->Meshes()[m];
             if (addPiece != nullptr) addPiece(user, mesh->nameHash);

@@ -97,6 +97,16 @@ std::uint32_t ModelGroupCount(const jxgl::CModelData* model);
 /// Draws of the meshes [first, last) of a group.
 std::uint64_t GroupDraws(const jxgl::MeshGroup* group, std::uint32_t first, std::uint32_t last);
 
+/// One class of draws of a group: meshes [first, last) of `group` (null: none).
+struct SMeshClass {
+    const jxgl::MeshGroup* group = nullptr;
+    std::uint32_t first = 0;
+    std::uint32_t last = 0;
+};
+/// The three classes of group `g` in walk order: the two parts of list 0's group, then
+/// list 1's group.
+void GroupClasses(const jxgl::CModelData* model, std::uint32_t g, SMeshClass (&out)[3]);
+
 /// Options of the per-group walk.
 struct SGroupDrawOptions {
     bool modelSet = false;        ///< the model-set form of the records

@@ -95,6 +95,7 @@ void* CModelDataTypeInfo::Load(SResourceLoadRequest* request, jxgl::IInputStream
         SModelRenderSetBuild build;
         build.draw = SModelDrawContext{RenderCache(), nullptr, threshold};
         build.keptCopies = groupBuffer != 0 && factory.IsKeeping() ? &factory : nullptr;
+        build.shapes = shapes;
         set = BuildModelRenderSet(model, allocator, build);
     }
     factory.FreeKeptLists();

@@ -9,6 +9,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/model/g1m_reader.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/gfx/resource/vertex_declaration.h"
 
 #include <cmath>
 #include <cstdio>
@@ -39,11 +40,80 @@ void AddPiece(void* user, std::uint32_t id) {
 /// Meshes of a group (the most distinct piece ids it can add).
 std::uint32_t MeshCount(const jxgl::MeshGroup* group) { return group != nullptr ? group->MeshCount() : 0u; }
 
+/// Frees the link blocks and the link record.
+void FreeShapeLinks(ModelRenderSet* set) {
+    if (set->shapeLinks == nullptr) return;
+    for (SShapeLinkBlock* block = set->shapeLinks->first; block != nullptr;) {
+        SShapeLinkBlock* next = block->next;
+        set->allocator->Free(block);
+        block = next;
+    }
+    set->allocator->Free(set->shapeLinks);
+    set->shapeLinks = nullptr;
+}
+
+/// The element of a layout's buffer list that holds its positions, or -1.
+std::uint32_t PositionElement(const jxgl::VertexLayout& layout) {
+    const jxgl::CVertexDeclaration* declaration = layout.declaration;
+    for (std::uint32_t e = 0; declaration != nullptr && e < declaration->elementCount; ++e) {
+        const jxgl::SVertexElement& element = declaration->elements[e];
+        if (element.usage == kUsagePosition && element.stream < layout.bufferCount) return element.stream;
+    }
+    return 0xFFFFFFFFu;
+}
+
+/// Links every draw of mesh group 0 to the shapes whose entry names the draw's vertex
+/// layout; false when memory is short.
+bool BuildShapeLinks(ModelRenderSet* set, jxgl::ShapeSet* shapes) {
+    auto* record = static_cast<SShapeLinkRecord*>(set->allocator->AllocateZeroed(sizeof(SShapeLinkRecord), kTag));
+    if (record == nullptr) return false;
+    set->shapeLinks = new (record) SShapeLinkRecord{shapes, nullptr, 0};
+    const jxgl::CModelData* model = set->model;
+    SShapeLinkBlock** tail = &record->first;
+    SShapeLinkBlock* block = nullptr;
+    std::uint32_t used = 3;
+    const auto append = [&](const SShapeDrawLink& link) {
+        if (used == 3) {
+            void* memory = set->allocator->Allocate(sizeof(SShapeLinkBlock), kTag);
+            if (memory == nullptr) return false;
+            block = new (memory) SShapeLinkBlock();
+            *tail = block;
+            tail = &block->next;
+            used = 0;
+        }
+        block->links[used++] = link;
+        ++record->linkCount;
+        return true;
+    };
+    SMeshClass classes[3];
+    GroupClasses(model, 0, classes);
+    for (const SMeshClass& c : classes) {
+        std::uint32_t position = 0;
+        for (std::uint32_t m = c.first; c.group != nullptr && m < c.last; ++m) {
+            const jxgl::Mesh* mesh = c.group->Meshes()[m];
+            for (std::uint32_t d = 0; d < mesh->submeshIndexCount; ++d, ++position) {
+                const std::uint32_t layout = model->submeshes->Submeshes()[mesh->submeshIndices[d]]->words[SubmeshLayout];
+                if (layout == kNoSubmeshEntry) continue;
+                const std::uint32_t element = PositionElement(*model->vertexLayouts->Layouts()[layout]);
+                for (std::uint32_t e = 0; e < shapes->entryCount; ++e) {
+                    const jxgl::ShapeEntry* entry = shapes->entries[e];
+                    if (entry == nullptr || entry->shapeIndex != layout) continue;
+                    for (std::uint32_t s = 0; s < entry->modelCount; ++s) {
+                        if (!append(SShapeDrawLink{position, d, e, s, element, 0xFFFFFFFFu})) return false;
+                    }
+                }
+            }
+        }
+    }
+    return true;
+}
+
 /// Gives back every reference the set's first `built` records hold, the group buffer, the
 /// model and the shapes, and frees the set.
 void Destroy(ModelRenderSet* set, std::uint32_t built) {
     for (std::uint32_t i = 0; i < built; ++i) ReleaseModelDrawRecord(set->draw, &set->templates[i]);
     FreeModelGroupBuffer(&set->groupBuffer);
+    FreeShapeLinks(set);
     if (set->shapes != nullptr) set->shapes->Release();
     if (set->model != nullptr) set->model->Release();
     jxgl::IMemoryAllocator* allocator = set->allocator;
@@ -120,6 +190,10 @@ ModelRenderSet* BuildModelRenderSet(jxgl::CModelData* model, jxgl::IMemoryAlloca
     }
     set->materialCount = static_cast<std::uint8_t>(pieces.count);
     if (build.keptCopies != nullptr && !BuildModelGroupBuffer(&set->groupBuffer, model, *build.keptCopies, allocator)) {
+        model_render_set::Destroy(set, running);
+        return nullptr;
+    }
+    if (build.shapes != nullptr && !model_render_set::BuildShapeLinks(set, build.shapes)) {
         model_render_set::Destroy(set, running);
         return nullptr;
     }

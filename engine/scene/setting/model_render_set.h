@@ -34,6 +34,30 @@ namespace quon {
 
 class CModelBufferFactory;
 
+/// One link of a draw of mesh group 0 to a shape of the set's G1H block: the draw's position
+/// within its class, its draw number within the mesh, the shape entry and the shape within
+/// it, the element of the draw's vertex buffer list that holds the positions (or -1), and
+/// a word left at -1.
+struct SShapeDrawLink {
+    std::uint32_t position = 0xFFFFFFFFu;
+    std::uint32_t draw = 0xFFFFFFFFu;
+    std::uint32_t entry = 0xFFFFFFFFu;
+    std::uint32_t shape = 0xFFFFFFFFu;
+    std::uint32_t element = 0xFFFFFFFFu;
+    std::uint32_t unused = 0xFFFFFFFFu;
+};
+/// Links come in blocks of three (unused links all -1), chained.
+struct SShapeLinkBlock {
+    SShapeDrawLink links[3];
+    SShapeLinkBlock* next = nullptr;
+};
+/// The set's G1H block and its first link block (null: no links).
+struct SShapeLinkRecord {
+    jxgl::ShapeSet* shapes = nullptr;
+    SShapeLinkBlock* first = nullptr;
+    std::uint32_t linkCount = 0;
+};
+
 struct ModelRenderSet {
     jxgl::CModelData* model = nullptr;                ///< one reference
     DrawItem* templates = nullptr;                    ///< drawItemCount templates
@@ -51,6 +75,7 @@ struct ModelRenderSet {
     jxgl::IMemoryAllocator* allocator = nullptr;      ///< holds the set and its arrays
     SModelDrawContext draw;                           ///< the cache the records hold references on
     SModelGroupBuffer groupBuffer;                    ///< cleared when not built
+    SShapeLinkRecord* shapeLinks = nullptr;           ///< with a G1H block only
 };
 
 /// How BuildModelRenderSet builds: the cache and alpha threshold of the records, and the
@@ -58,6 +83,7 @@ struct ModelRenderSet {
 struct SModelRenderSetBuild {
     SModelDrawContext draw;
     const CModelBufferFactory* keptCopies = nullptr;
+    jxgl::ShapeSet* shapes = nullptr;  ///< the file's G1H block: group 0's draws get shape links
 };
 
 /// The loaded SDF source: its volumes.

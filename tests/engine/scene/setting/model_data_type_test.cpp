@@ -96,6 +96,18 @@ TEST_F(ModelDataType, ALeadingG1HBlockGivesTheSetItsShapesAndADamagedOneFailsThe
     ASSERT_NE(set, nullptr);
     ASSERT_NE(set->shapes, nullptr);
     EXPECT_EQ(set->shapes->entryCount, 1u);
+    // Every draw of group 0 (all on layout 0) links to the entry's one shape.
+    ASSERT_NE(set->shapeLinks, nullptr);
+    EXPECT_EQ(set->shapeLinks->linkCount, 5u);
+    const quon::SShapeLinkBlock* first = set->shapeLinks->first;
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(first->next, nullptr);
+    EXPECT_EQ(first->links[2].position, 2u) << "the third draw of class 0";
+    EXPECT_EQ(first->links[2].draw, 0u) << "the first draw of its mesh";
+    EXPECT_EQ(first->links[2].element, 0u) << "positions in the first buffer";
+    EXPECT_EQ(first->next->links[1].position, 0u) << "the tail opens class 1";
+    EXPECT_EQ(first->next->links[2].entry, 0xFFFFFFFFu) << "unused links stay -1";
+    EXPECT_EQ(first->next->next, nullptr);
     type.Release(nullptr, set);
     ExpectBackTo(mark, "the shapes are released with the set");
 
