@@ -7,6 +7,7 @@
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_object_types.h"
+#include "engine/gfx/shader/kinds/shader_kind_registry.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/object/scene_object_types.h"
@@ -48,6 +49,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallEngineResourceTypeRegistrationSteps();
     quon::InstallBindTableTypeRegistrationSteps();
     quon::InstallModelDataTypeRegistrationStep();
+    quon::SetShaderKindRegistrationStep(&quon::impl_jxgl::Register3DShaderKinds);
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
         return false;

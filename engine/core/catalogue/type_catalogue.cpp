@@ -70,6 +70,10 @@ ITypeInfo* SlotTypeInfo(std::uint32_t row) {
     return slot.type;
 }
 
+// The shader-kinds row's installed step (null: the placeholders). Written before
+// registration on the registering thread, read by it afterwards.
+ShaderKindRegistrationStep g_shaderKindStep = nullptr;
+
 // The step every row runs unless a subsystem installed its own.
 bool DefaultStep(CQuonSystem* system, std::uint32_t row, const STypeStepArguments& arguments) {
     const STypeCatalogueStep& step = kSteps[row];
@@ -82,7 +86,7 @@ bool DefaultStep(CQuonSystem* system, std::uint32_t row, const STypeStepArgument
         type = SlotTypeInfo<CNullTypeInfoPlaceholder>(row);
         break;
     case E_StepShaderKinds:
-        return RegisterShaderKindTypeInfos(system);
+        return g_shaderKindStep != nullptr ? g_shaderKindStep(system) : RegisterShaderKindTypeInfos(system);
     case E_StepModelData:
         if (arguments.options != nullptr && (arguments.options->flags & kDisableModelGroupBuffer) != 0) {
             return RegisterModelDataTypeInfo(system, 1);
@@ -170,6 +174,10 @@ bool SetTypeRegistrationStep(std::uint32_t hash, TypeRegistrationStep function) 
     g_installed[i] = function;
     return true;
 }
+
+void SetShaderKindRegistrationStep(ShaderKindRegistrationStep function) { g_shaderKindStep = function; }
+
+ShaderKindRegistrationStep GetShaderKindRegistrationStep() { return g_shaderKindStep; }
 
 TypeRegistrationStep GetInstalledTypeRegistrationStep(std::uint32_t hash) {
     const std::uint32_t i = FindRowIndex(hash);

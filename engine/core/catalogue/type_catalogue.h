@@ -13,7 +13,8 @@
 // the row's hash (SetTypeRegistrationStep, for subsystems above engine/core), the real type
 // info when engine/core implements the type, or else a default: a null type info for
 // folders and script types, and the shared placeholder type info for every other type
-// (type_info_placeholder.h). Each type info is a function-local static built once, so a
+// (type_info_placeholder.h). The shader-kinds row, which has no hash, takes its installed
+// step from SetShaderKindRegistrationStep instead. Each type info is a function-local static built once, so a
 // step that runs again registers the same object and the registry refuses it as a duplicate.
 
 #include <cstdint>
@@ -158,5 +159,15 @@ bool RegisterPostEffectApplyTypeInfoDefault(CQuonSystem* system);
 
 /// Registers the 128 named shader kinds in order; false at the first refusal.
 bool RegisterShaderKindTypeInfos(CQuonSystem* system);
+
+/// The shader-kinds row's step: registers every named shader kind.
+using ShaderKindRegistrationStep = bool (*)(CQuonSystem* system);
+/// Installs `function` as the shader-kinds row's step (the graphics layer's real kinds in
+/// place of the placeholders); null puts the placeholders back. The row has no hash of its
+/// own, so SetTypeRegistrationStep cannot reach it. Call before the registration runs, on the
+/// thread that runs it.
+void SetShaderKindRegistrationStep(ShaderKindRegistrationStep function);
+/// The installed shader-kinds step, or null.
+ShaderKindRegistrationStep GetShaderKindRegistrationStep();
 
 } // namespace quon

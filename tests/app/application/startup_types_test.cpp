@@ -7,6 +7,8 @@
 #include "engine/core/data/rig_native_function.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/object/null_type_info.h"
+#include "engine/gfx/shader/kinds/shader_kind_registry.h"
+#include "engine/gfx/shader/kinds/shader_kind_type_info.h"
 #include "engine/script/code/script_code.h"
 #include "engine/script/code/script_parameter.h"
 #include "engine/script/code/script_parameter_map.h"
@@ -60,6 +62,11 @@ TEST(StartupTypes, RegistersTheCatalogueWithTheScriptTypesAndClosesTheRegistry) 
     std::uint32_t sceneTypes = 0;
     quon::IObjectTypeInfo* const* scene = quon::GetSceneObjectTypeInfos(&sceneTypes);
     for (std::uint32_t i = 0; i < sceneTypes; ++i) EXPECT_EQ(system->GetTypeInfo(scene[i]->GetHash()), scene[i]) << i;
+    // The shader-kinds row registers the graphics layer's real kinds.
+    for (std::uint32_t i = 0; i < quon::kShaderKindCount; ++i) {
+        quon::ITypeInfo* kind = quon::impl_jxgl::Get3DShaderKindTypeInfo(i);
+        EXPECT_EQ(system->GetTypeInfo(quon::ShaderKinds()[i].hash), kind) << quon::ShaderKinds()[i].path;
+    }
 }
 
 bool RefusingStep(quon::CQuonSystem*, const quon::STypeCatalogueStep&, const quon::STypeStepArguments&) { return false; }

@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 namespace register_all_type_infos_test {
@@ -198,6 +199,56 @@ TEST_F(RegisterAllTypeInfosTest, InstalledStepReplacesThePlaceholderInPlace) {
     EXPECT_EQ(fixture.system->GetTypeInfo(bank), &real);
     EXPECT_EQ(fixture.system->GetTypeCount(), quon::kTypeCatalogueTypeInfoCount);
     EXPECT_FALSE(quon::SetTypeRegistrationStep(0x12345678u, &InstalledStep));
+}
+
+// The graphics layer installs its own step for the shader-kinds row, which has no hash.
+std::uint32_t g_shaderKindStepRuns = 0;
+bool InstalledShaderKindStep(quon::CQuonSystem* system) {
+    ++g_shaderKindStepRuns;
+    static test::TestType kind("First", quon::ShaderKinds()[0].hash, {quon::kShaderFolderTypeHash});
+    return quon::RegisterTypeInfo(system, kind.GetHash(), &kind);
+}
+
+// Registers the catalogue into a fresh registry with the start-up options (one registry at a
+// time: the fixture owns the process-wide services).
+bool RegisterIntoFreshRegistry(const std::function<void(quon::CQuonSystem*)>& check) {
+    test::QuonSystemFixture fixture;
+    const quon::TypeRegistrationOptions startup{1, 0, 1};
+    EXPECT_TRUE(fixture.system->BeginTypeRegistration(2048));
+    const bool ok = quon::RegisterAllTypeInfos(fixture.system.get(), nullptr, &startup);
+    fixture.system->CloseTypeRegistration();
+    check(fixture.system.get());
+    return ok;
+}
+
+TEST(RegisterAllTypeInfos, InstalledShaderKindStepRunsInPlaceOfThePlaceholders) {
+    const std::uint32_t first = quon::ShaderKinds()[0].hash;
+    const std::uint32_t second = quon::ShaderKinds()[1].hash;
+    quon::SetShaderKindRegistrationStep(&InstalledShaderKindStep);
+    EXPECT_EQ(quon::GetShaderKindRegistrationStep(), &InstalledShaderKindStep);
+    const bool ok = RegisterIntoFreshRegistry([&](quon::CQuonSystem* system) {
+        ASSERT_NE(system->GetTypeInfo(first), nullptr);
+        EXPECT_EQ(dynamic_cast<quon::CTypeInfoPlaceholder*>(system->GetTypeInfo(first)), nullptr);
+        EXPECT_EQ(system->GetTypeInfo(second), nullptr) << "no placeholder beside the installed step";
+        EXPECT_EQ(system->GetTypeCount(), quon::kTypeCatalogueTypeInfoCount - quon::kShaderKindCount + 1u);
+    });
+    quon::SetShaderKindRegistrationStep(nullptr);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(g_shaderKindStepRuns, 1u);
+
+    // Null puts the placeholders back.
+    EXPECT_EQ(quon::GetShaderKindRegistrationStep(), nullptr);
+    EXPECT_TRUE(RegisterIntoFreshRegistry([&](quon::CQuonSystem* system) {
+        EXPECT_NE(dynamic_cast<quon::CTypeInfoPlaceholder*>(system->GetTypeInfo(second)), nullptr);
+        EXPECT_EQ(system->GetTypeCount(), quon::kTypeCatalogueTypeInfoCount);
+    }));
+    EXPECT_EQ(g_shaderKindStepRuns, 1u);
+
+    // An installed step that refuses ends the registration.
+    quon::SetShaderKindRegistrationStep([](quon::CQuonSystem*) { return false; });
+    const bool refused = RegisterIntoFreshRegistry([](quon::CQuonSystem*) {});
+    quon::SetShaderKindRegistrationStep(nullptr);
+    EXPECT_FALSE(refused);
 }
 
 TEST_F(RegisterAllTypeInfosTest, PlaceholdersMakeEmptyInstancesThatAreReadyAtOnce) {
