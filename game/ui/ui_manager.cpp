@@ -3,7 +3,7 @@
 #include "game/ui/ui_manager.h"
 
 #include "game/ui/layout_instance.h"
-#include "game/ui/ui_2d_state.h"
+#include "game/ui/draw/ui_2d_state.h"
 #include "game/ui/screen_layout_manager.h"
 #include "game/ui/ui_base.h"
 #include "game/ui/ui_object_cache.h"

@@ -1,6 +1,6 @@
 // UI data lookups (ui_lookups.h).
 
-#include "game/ui/ui_lookups.h"
+#include "game/ui/lookup/ui_lookups.h"
 
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"

@@ -2,7 +2,7 @@
 // device already holds them), state packets that change only what differs, the bucket chain
 // and the pool's flush boundary.
 
-#include "game/ui/ui_2d_state.h"
+#include "game/ui/draw/ui_2d_state.h"
 
 #include <gtest/gtest.h>
 

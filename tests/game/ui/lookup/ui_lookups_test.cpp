@@ -1,7 +1,7 @@
 // UI data lookups on builder tables: colours, player colours, costume face stills, horse,
 // corps and portable-item stills with their none values, weapon training rank progress.
 
-#include "game/ui/ui_lookups.h"
+#include "game/ui/lookup/ui_lookups.h"
 
 #include "game/data/progress/content_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"

@@ -1,6 +1,6 @@
 // The UI's 2D drawing state (ui_2d_state.h).
 
-#include "game/ui/ui_2d_state.h"
+#include "game/ui/draw/ui_2d_state.h"
 
 #include <cmath>
 #include <initializer_list>
