@@ -145,6 +145,35 @@ bool IsTutorialClosed() {
     return window != nullptr && IsClosedOrIdle(window);
 }
 
+void OpenBackgroundFrameCapture() {
+    if (auto* capture = Part<CUIBase>(kCommonPartFrameCapture)) capture->Open(false);
+}
+
+void CloseBackgroundFrameCapture() {
+    if (auto* capture = Part<CUIBase>(kCommonPartFrameCapture)) capture->Close(false);
+}
+
+bool IsBackgroundFrameCaptureOpen() {
+    auto* capture = Part<CUIBase>(kCommonPartFrameCapture);
+    return capture != nullptr && capture->HasState(kUIStateOpen);
+}
+
+void OpenCommonOffScreen() {
+    if (auto* layer = Part<CUIBase>(kCommonPartOffScreen)) layer->Open(false);
+}
+
+void CloseCommonOffScreen() {
+    if (auto* layer = Part<CUIBase>(kCommonPartOffScreen)) {
+        layer->SetInputEnabled(true);
+        layer->Close(false);
+    }
+}
+
+bool IsCommonOffScreenActive() {
+    auto* layer = Part<CUIBase>(kCommonPartOffScreen);
+    return layer != nullptr && layer->IsActive();
+}
+
 CUICommonMsgWin* GetCommonMsgWin() { return Part<CUICommonMsgWin>(kCommonPartMsgWin); }
 
 void OpenCommonMsgWinText(const char* text, bool openSound) {

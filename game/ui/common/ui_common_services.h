@@ -65,6 +65,15 @@ bool IsCommonFadeCovering();
 bool ShowNextPendingTutorial(int32_t* pending, uint32_t count);
 bool IsTutorialClosed();
 
+// Slots 2 and 3, the frame capture and the off-screen layer.
+void OpenBackgroundFrameCapture();
+void CloseBackgroundFrameCapture();
+bool IsBackgroundFrameCaptureOpen();
+void OpenCommonOffScreen();
+/// Input on first, so the layer's closing animation plays instead of jumping to its end.
+void CloseCommonOffScreen();
+bool IsCommonOffScreenActive();
+
 // Slot 4, the common message window.
 void OpenCommonMsgWinText(const char* text, bool openSound);
 /// A two-choice window with `text` for message `messageId`; choices of 3 and above give 1.

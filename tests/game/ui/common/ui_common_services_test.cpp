@@ -55,4 +55,19 @@ TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
     EXPECT_EQ(saving->textRow, 294);
 }
 
+TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
+    test::CommonParts parts;
+    OpenBackgroundFrameCapture();
+    OpenCommonOffScreen();
+    parts.Frame();
+    EXPECT_TRUE(IsBackgroundFrameCaptureOpen());
+    EXPECT_TRUE(IsCommonOffScreenActive());
+    CloseBackgroundFrameCapture();
+    CloseCommonOffScreen();
+    EXPECT_TRUE(GetCommonPart(kCommonPartOffScreen)->HasState(kUIStateInput));  // closes animated
+    parts.Frame();
+    EXPECT_FALSE(IsBackgroundFrameCaptureOpen());
+    EXPECT_FALSE(IsCommonOffScreenActive());
+}
+
 } // namespace
