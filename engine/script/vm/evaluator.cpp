@@ -913,7 +913,7 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_TOP_ARITH_ASSIGN_LABELS)
         FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS)
         &&fused_LocalElement, &&fused_StoreElement,
-        &&fused_Prologue, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
+        &&fused_Prologue1, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
         FUSED_CHAIN_LABELS(Int) FUSED_CHAIN_LABELS(One) FUSED_CHAIN_LABELS(Dec)
     };
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
@@ -1913,55 +1913,64 @@ fused_StoreElement: {   // R L PushElementRef Assign: the value above the top ma
     pc += 6 + 6 + 2 + 2 - 2;
     DISPATCH();
 }
-fused_Prologue: {   // EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it
-    RUN_START();
-    // The table entry holds k. The run was checked whole when the table was built, but the
-    // code bytes stay the caller's: what the reads and stores below depend on is checked
-    // again, and anything unlike the run found at load takes the plain path.
-    const uint32_t k = uint32_t{opcode} - dispatch::kPrologue + 1;
-    const uint32_t n = ReadU16(at + 2);
-    if (end - pc - 2 < n * 8 + 6 * k + 4) goto op_EnterScope;
-    const uint8_t* const initial = at + 4;
-    const uint32_t after = pc + 2 + n * 8;   // the first R
-    const uint8_t* const refs = base + after;
-    const uint32_t scopeBase = m_scopeBase;
-    if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k ||
-        ReadU16(refs + 6 * k) != OP_AssignMany || ReadU16(refs + 6 * k + 2) != k) {
-        goto op_EnterScope;
+// EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it. The run was
+// checked whole when the table was built, but the code bytes stay the caller's: what the
+// reads and stores below depend on is checked again, and anything unlike the run found at
+// load takes the plain path. `k` is a constant for the one-argument form.
+#define FUSED_PROLOGUE(kValue)                                                                               \
+    {                                                                                                        \
+        RUN_START();                                                                                         \
+        const uint32_t k = (kValue);                                                                         \
+        const uint32_t n = ReadU16(at + 2);                                                                  \
+        if (end - pc - 2 < n * 8 + 6 * k + 4) goto op_EnterScope;                                            \
+        const uint8_t* const initial = at + 4;                                                               \
+        const uint32_t after = pc + 2 + n * 8;   /* the first R */                                          \
+        const uint8_t* const refs = base + after;                                                            \
+        const uint32_t scopeBase = m_scopeBase;                                                              \
+        if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k ||   \
+            ReadU16(refs + 6 * k) != OP_AssignMany || ReadU16(refs + 6 * k + 2) != k) {                      \
+            goto op_EnterScope;                                                                              \
+        }                                                                                                    \
+        const uint32_t m = m_M.data[m_M.count - 1];                                                          \
+        if (sp < m) goto op_EnterScope;                                                                      \
+        const uint32_t stores = sp - m < k ? sp - m : k;                                                     \
+        uint32_t index[dispatch::kMaxPrologueArguments];                                                     \
+        for (uint32_t i = 0; i < k; ++i) {                                                                   \
+            const uint8_t* const ref = refs + 6 * i;                                                         \
+            index[i] = ReadU16(ref + 4);                                                                     \
+            if (ReadU16(ref) != OP_PushScopedRef || ReadU16(ref + 2) != 1 || index[i] >= n) {               \
+                goto op_EnterScope;                                                                          \
+            }                                                                                                \
+            if (i < stores) {                                                                                \
+                uint64_t initialRaw;                                                                         \
+                std::memcpy(&initialRaw, initial + index[i] * 8, 8);                                         \
+                const uint32_t plain = PlainStoreTypeOf(initialRaw);                                         \
+                if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;                                \
+            }                                                                                                \
+        }                                                                                                    \
+        const ScopeEntry scope{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};           \
+        m_G.data[m_G.count++] = scope;                                                                       \
+        for (uint32_t i = 0; i < n; ++i) {                                                                   \
+            uint64_t raw;                                                                                    \
+            std::memcpy(&raw, initial + i * 8, 8);                                                           \
+            SetRaw(vars + scopeBase + i, raw);                                                               \
+        }                                                                                                    \
+        m_scopeBase = static_cast<uint16_t>(scopeBase + n);                                                  \
+        GPUSHED(scope);                                                                                      \
+        for (uint32_t i = 0; i < stores; ++i) {                                                              \
+            /* index[i] < n, scopeBase + n <= m_slotCount */                                                 \
+            Slot* const d = vars + scopeBase + index[i];                                                     \
+            SetRaw(d, PlainStored(RawOf(*d), RawOf(S[m + i])));                                              \
+        }                                                                                                    \
+        sp = m;                                                                                              \
+        --m_M.count;                                                                                         \
+        pc = after + 6 * k + 4;                                                                              \
+        DISPATCH();                                                                                          \
     }
-    const uint32_t m = m_M.data[m_M.count - 1];
-    if (sp < m) goto op_EnterScope;
-    const uint32_t stores = sp - m < k ? sp - m : k;
-    uint32_t index[dispatch::kMaxPrologueArguments];
-    for (uint32_t i = 0; i < k; ++i) {
-        const uint8_t* const ref = refs + 6 * i;
-        index[i] = ReadU16(ref + 4);
-        if (ReadU16(ref) != OP_PushScopedRef || ReadU16(ref + 2) != 1 || index[i] >= n) goto op_EnterScope;
-        if (i < stores) {
-            uint64_t initialRaw;
-            std::memcpy(&initialRaw, initial + index[i] * 8, 8);
-            const uint32_t plain = PlainStoreTypeOf(initialRaw);
-            if (plain == 0 || plain != S[m + i].type) goto op_EnterScope;
-        }
-    }
-    const ScopeEntry scope{static_cast<uint16_t>(scopeBase), static_cast<uint16_t>(n), after};
-    m_G.data[m_G.count++] = scope;
-    for (uint32_t i = 0; i < n; ++i) {
-        uint64_t raw;
-        std::memcpy(&raw, initial + i * 8, 8);
-        SetRaw(vars + scopeBase + i, raw);
-    }
-    m_scopeBase = static_cast<uint16_t>(scopeBase + n);
-    GPUSHED(scope);
-    for (uint32_t i = 0; i < stores; ++i) {
-        Slot* const d = vars + scopeBase + index[i];   // index[i] < n, scopeBase + n <= m_slotCount
-        SetRaw(d, PlainStored(RawOf(*d), RawOf(S[m + i])));
-    }
-    sp = m;
-    --m_M.count;
-    pc = after + 6 * k + 4;
-    DISPATCH();
-}
+fused_Prologue1:
+    FUSED_PROLOGUE(1u)
+fused_Prologue:
+    FUSED_PROLOGUE(uint32_t{opcode} - dispatch::kPrologue + 1)
 
 // Mark L K arith (K|L) arith R Assign: a local set to (local op constant) op a second
 // operand of the first constant's type; the mark comes and goes, and no value is pushed.
@@ -2091,6 +2100,7 @@ fault_synced:
 #undef FUSED_MARK_ARITH
 #undef MARKED_LOCAL_ARITH
 #undef FUSED_CHAIN_LABELS
+#undef FUSED_PROLOGUE
 #undef FUSED_CHAIN_FORM
 #undef FUSED_CHAIN
 #undef CHAIN_SECOND_Int

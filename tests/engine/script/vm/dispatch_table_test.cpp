@@ -478,6 +478,14 @@ TEST(DispatchTable, PrologueChecksItsRunAgainWhenTheCodeChangesAfterTheLoad) {
          [](test::ScriptRig& rig) { PatchU16(rig, "pair", 40 + 2, 1); }},
         {"a scope of 300 slots faults", kTwoParameters, "pair", {4, 2}, {}, ~uint64_t{0},
          [](test::ScriptRig& rig) { PatchU16(rig, "pair", 2, 300); }},
+        // The one-argument form has a handler of its own. "fib:" EnterScope (4 + 8 bytes), then
+        // R 1 0 at +12, AssignMany 1 at +18.
+        {"a one-argument store index past the scope faults", tools::kScriptFibListing, "fib", {5}, {},
+         ~uint64_t{0}, [](test::ScriptRig& rig) { PatchU16(rig, "fib", 12 + 4, 1); }},
+        {"a one-argument assignment count of 0 stores nothing", tools::kScriptFibListing, "fib", {5}, {},
+         ~uint64_t{0}, [](test::ScriptRig& rig) { PatchU16(rig, "fib", 18 + 2, 0); }},
+        {"a one-argument scope of 300 slots faults", tools::kScriptFibListing, "fib", {5}, {}, ~uint64_t{0},
+         [](test::ScriptRig& rig) { PatchU16(rig, "fib", 2, 300); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
