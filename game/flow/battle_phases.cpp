@@ -2,6 +2,7 @@
 // end-of-battle presentation and the leaving of the battle (battle_state.h).
 
 #include "game/battle/battle_mode_flags.h"
+#include "game/battle/battle_services.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
 #include "game/ui/common/ui_common_services.h"
@@ -41,8 +42,12 @@ void Loading(CGameStateBattle& state, uint32_t next) {
         if (CGameStateManager* manager = GetGameStateManager()) manager->RequestPop();
         return;
     }
-    if (!state.IsBackReadDone()) return;
+    if (!state.IsBackReadDone()) {
+        if (!IsCommonLoadingDisplayOpen()) OpenCommonLoadingDisplay(false);
+        return;
+    }
     state.CancelBackRead();
+    CloseCommonLoadingDisplay();
     state.RequestPhase(next);
 }
 
@@ -95,7 +100,14 @@ void CGameStateBattle::RunPhase(float dt) {
         RequestPhase(kPhaseBriefingLoading);
         return;
     case 9:
-        briefingPrepared = true;
+        // The briefing music starts once per battle, when the briefing has loaded.
+        if (!briefingPrepared && IsBackReadRegistered() && IsBackReadDone()) {
+            briefingPrepared = true;
+            if (SGameSoundManagers* sound = GetGameSoundManagers()) {
+                sound->bgmIds[sound->voiceVariant & 1] = 64;
+                sound->bgmPlaying = 1;
+            }
+        }
         Loading(*this, kPhaseBriefing);
         return;
     case 10: {

@@ -156,7 +156,9 @@ void EndEvent(CGameStateBattle&) {
     SceneOff();
     StopBgm();
 }
+void CloseLoading(CGameStateBattle&) { CloseCommonLoadingDisplay(); }
 void RestartLoaded(CGameStateBattle&) {
+    CloseCommonLoadingDisplay();
     ClearMode(Bit(16));
     ClearMode(Bit(8) | Bit(14) | Bit(21));
 }
@@ -190,8 +192,8 @@ constexpr SRow kRows[] = {
     {9, 11, kNoFade, ReleaseBriefingPhase2}, {9, 24, kFadeOutNow, ReleaseBriefingPhase9},
     {10, 11, kNoFade, ReleaseBriefing}, {10, 13, kNoFade, ReleaseBriefing},  {10, 32, kNoFade, SceneOffCancel},
     {11, 12, kNoFade, Phase3},          {12, 15, kFadeIn, EntryRun},         {12, 14, kNoFade, EntryHold},
-    {14, 15, kFadeIn, SceneOnOnly},     {12, 22, kNoFade, EntryEvent},       {13, 26, kNoFade, nullptr},
-    {13, 32, kNoFade, nullptr},         {15, 18, kNoFade, PauseOpen},        {15, 19, kNoFade, nullptr},
+    {14, 15, kFadeIn, SceneOnOnly},     {12, 22, kNoFade, EntryEvent},       {13, 26, kNoFade, CloseLoading},
+    {13, 32, kNoFade, CloseLoading},         {15, 18, kNoFade, PauseOpen},        {15, 19, kNoFade, nullptr},
     {15, 20, kNoFade, nullptr},         {15, 21, kNoFade, nullptr},          {15, 22, kFadeOutEvent, nullptr},
     {15, 32, kNoFade, SceneOffCancel},  {15, 17, kNoFade, RestartQuestion},  {15, 23, kNoFade, EndEvent},
     {15, 24, kFadeOutNow, Phase9},      {15, 31, kNoFade, nullptr},          {16, 15, kFadeIn, RestartLoaded},

@@ -8,6 +8,7 @@
 #include "engine/core/thread/named_thread.h"
 #include "game/act/act_system.h"
 #include "game/battle/battle_mode_flags.h"
+#include "game/battle/battle_services.h"
 #include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/station_modules.h"
@@ -163,6 +164,7 @@ TEST_F(BattleStateTest, PhaseChangesTakeTheLastRequestRunItsFunctorOnceAndFoldFr
 
 TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehind) {
     ASSERT_NE(CreateBackReadQueue(m_services.Get()), nullptr);
+    ASSERT_TRUE(CreateGameSoundManagers());
     SBattleEntryRecord entry;
     entry.scenarioId = 12;
     entry.skipSelection = 1;
@@ -184,6 +186,8 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
     ASSERT_NE(battle, nullptr);
     ASSERT_EQ(battle->CurrentPhase(), kPhaseRunning);
     EXPECT_EQ(phases, (std::vector<uint32_t>{1, 9, 10, 11, 12, 15}));
+    EXPECT_EQ(GetGameSoundManagers()->bgmIds[0], 64) << "the briefing music";
+    EXPECT_EQ(GetGameSoundManagers()->ready, 1) << "the sound station ran";
     EXPECT_EQ(GetCurrentBattleState(), battle);
     EXPECT_TRUE(IsBattleSceneActive());
     for (uint32_t slot = 0; slot < kBattleSlotCount; ++slot) {
@@ -228,6 +232,7 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
     for (uint32_t i = 0; i < CActJobQueue::kWorkers; ++i) EXPECT_EQ(GetActDataMgr()->Jobs().Worker(i).thread, nullptr);
     for (int32_t kind : {0, 1, 33, 66}) EXPECT_EQ(GetActDataMgr()->GetKindPool(kind).memory, nullptr) << kind;
     EXPECT_EQ(manager->GetParameter(kGameStateBattle), nullptr);
+    DestroyGameSoundManagers();
 }
 
 TEST_F(BattleStateTest, ALoadingPhaseWithoutItsRequestPopsTheBattle) {
