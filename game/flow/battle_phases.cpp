@@ -2,7 +2,6 @@
 // end-of-battle presentation and the leaving of the battle (battle_state.h).
 
 #include "game/battle/battle_mode_flags.h"
-#include "game/battle/battle_services.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
 #include "game/ui/common/ui_common_services.h"
@@ -103,10 +102,7 @@ void CGameStateBattle::RunPhase(float dt) {
         // The briefing music starts once per battle, when the briefing has loaded.
         if (!briefingPrepared && IsBackReadRegistered() && IsBackReadDone()) {
             briefingPrepared = true;
-            if (SGameSoundManagers* sound = GetGameSoundManagers()) {
-                sound->bgmIds[sound->voiceVariant & 1] = 64;
-                sound->bgmPlaying = 1;
-            }
+            PlayFlowMusic(64);
         }
         Loading(*this, kPhaseBriefing);
         return;
@@ -250,6 +246,8 @@ void CGameStateBattle::UpdateBattleEnd(float dt) {
     if ((m_flags & kBattleEndStarted) == 0) {
         m_flags |= kBattleEndStarted;
         const int32_t kind = EndKind();
+        // The end music: 69 for an end of kind 2, else 70.
+        PlayFlowMusic(kind == 2 ? 69 : 70);
         endLimit = 10.0f;
         if (kind != 2 && kind != 5 && !ModeBit(27) && !ModeBit(22)) m_flags |= kBattleEndRestart;
         endLimit = std::clamp(endLimit, 3.0f, 15.0f);

@@ -6,6 +6,7 @@
 #include "game/act/act_system.h"
 #include "game/act/act_time.h"
 #include "game/battle/battle_mode_flags.h"
+#include "game/battle/battle_services.h"
 #include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_state.h"
 
@@ -77,6 +78,17 @@ void TearDownBattle() {
 }
 
 int32_t SelfPlayerIndex() { return 0; }
+
+void PlayFlowMusic(int32_t id) {
+    if (SGameSoundManagers* sound = GetGameSoundManagers()) {
+        sound->bgmIds[sound->voiceVariant & 1] = id;
+        sound->bgmPlaying = 1;
+    }
+}
+
+void StopFlowMusic() {
+    if (SGameSoundManagers* sound = GetGameSoundManagers()) sound->StopBgmNow();
+}
 
 void SetBattleSceneActive(int32_t stageValue, bool active) {
     (void)stageValue;

@@ -33,6 +33,10 @@ void EnterBattleScene();
 /// The restart: only with the restart marker at 1 (the marker cleared, the acts reset, mode
 /// bits 8 and 14 set, background-read phase 4 started).
 void RestartBattle(CGameStateBattle* state);
+/// Starts music `id` for the player's voice variant, or stops the music (the fade is the sound
+/// manager's); nothing without the game sound managers.
+void PlayFlowMusic(int32_t id);
+void StopFlowMusic();
 /// This machine's player (0 until the online layer reports another).
 int32_t SelfPlayerIndex();
 /// The player progress' restart marker.

@@ -3,7 +3,6 @@
 // action is registered all the same (it marks a known change that does nothing).
 
 #include "game/battle/battle_mode_flags.h"
-#include "game/battle/battle_services.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
 #include "game/ui/common/ui_common_services.h"
@@ -80,16 +79,8 @@ void ReleaseSlot(uint32_t slot) {
         ui->ReleaseObject(slot);
 }
 
-// The music: a stop (the fade is the sound manager's) and a start of music `id`.
-void StopBgm() {
-    if (SGameSoundManagers* sound = GetGameSoundManagers()) sound->StopBgmNow();
-}
-void PlayBgm(int32_t id) {
-    if (SGameSoundManagers* sound = GetGameSoundManagers()) {
-        sound->bgmIds[sound->voiceVariant & 1] = id;
-        sound->bgmPlaying = 1;
-    }
-}
+void StopBgm() { StopFlowMusic(); }
+void PlayBgm(int32_t id) { PlayFlowMusic(id); }
 
 void Phase1(CGameStateBattle& s) { s.StartBackgroundRead(1); }
 void Phase1StopBgm(CGameStateBattle& s) {

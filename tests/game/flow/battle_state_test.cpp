@@ -304,6 +304,7 @@ TEST_F(BattleStateTest, BattlesFollowTheirRoutesFromEntryAndAnswersToTheTitle) {
         bool saveSucceeds;
         std::vector<uint32_t> phases;
         int32_t titleRecord;
+        int32_t music;  // the music playing at the end
     };
     auto entry = [](uint8_t skip, uint8_t event, int32_t type) {
         SBattleEntryRecord record;
@@ -314,19 +315,21 @@ TEST_F(BattleStateTest, BattlesFollowTheirRoutesFromEntryAndAnswersToTheTitle) {
         return record;
     };
     const SRoute routes[] = {
-        {"briefing, second leave choice", entry(1, 0, 0), 6, kScreenBack, 0, 1, true, {1, 9, 10, 13, 32, 33}, -1},
-        {"sub-mode select, back", entry(0, 0, 0), 9, kScreenBack, 0, 1, true, {1, 2, 6, 7, 32, 33}, -1},
+        {"briefing, second leave choice", entry(1, 0, 0), 6, kScreenBack, 0, 1, true, {1, 9, 10, 13, 32, 33}, -1, 64},
+        {"sub-mode select, back", entry(0, 0, 0), 9, kScreenBack, 0, 1, true, {1, 2, 6, 7, 32, 33}, -1, 64},
         {"event battle of type 0 through the story select", entry(0, 1, 0), 8, kScreenChosen, 0, 1, true,
-         {1, 3, 4, 5, 9, 10, 11, 12, 15, 31, 32, 33}, -1},
-        {"event and skip bytes: the event rule", entry(1, 1, 2), 9, kScreenBack, 0, 1, true, {1, 6, 7, 32, 33}, -1},
+         {1, 3, 4, 5, 9, 10, 11, 12, 15, 31, 32, 33}, -1, 64},
+        {"event and skip bytes: the event rule", entry(1, 1, 2), 9, kScreenBack, 0, 1, true, {1, 6, 7, 32, 33}, -1, 64},
         {"end kind 2, results, saved, no second save", entry(1, 0, 0), 6, kScreenChosen, 2, 1, true,
-         {1, 9, 10, 11, 12, 15, 23, 24, 25, 26, 28, 29, 30, 32, 33}, -1},
+         {1, 9, 10, 11, 12, 15, 23, 24, 25, 26, 28, 29, 30, 32, 33}, -1, 69},
         {"end kind 5, a failed save", entry(1, 0, 0), 6, kScreenChosen, 5, 1, false,
-         {1, 9, 10, 11, 12, 15, 24, 25, 26, 28, 29, 32, 33}, -1},
+         {1, 9, 10, 11, 12, 15, 24, 25, 26, 28, 29, 32, 33}, -1, 70},
         {"end kind 1: the restart question, restarted", entry(1, 0, 0), 6, kScreenChosen, 1, 2, true,
-         {1, 9, 10, 11, 12, 15, 17, 16, 15, 31, 32, 33}, -1},
+         {1, 9, 10, 11, 12, 15, 17, 16, 15, 31, 32, 33}, -1, -1},  // the retry stops the music
     };
+    ASSERT_TRUE(CreateGameSoundManagers());
     for (const SRoute& route : routes) {
+        GetGameSoundManagers()->bgmIds[0] = -1;
         CGameStateManager* manager = Posted(route.entry);
         manager->ApplyRequests();
         ASSERT_NE(Battle(), nullptr) << route.name;
@@ -355,8 +358,10 @@ TEST_F(BattleStateTest, BattlesFollowTheirRoutesFromEntryAndAnswersToTheTitle) {
         EXPECT_EQ(phases, route.phases) << route.name;
         EXPECT_EQ(g_titles, 1) << route.name;
         EXPECT_EQ(g_titleRecord, route.titleRecord) << route.name;
+        EXPECT_EQ(GetGameSoundManagers()->bgmIds[0], route.music) << route.name;
         CGameStateManager::Destroy();
     }
+    DestroyGameSoundManagers();
 }
 
 TEST_F(BattleStateTest, TheTickStepsOrderedUnitsWithOfficersThinkAndOnlineSkipsThePartner) {
