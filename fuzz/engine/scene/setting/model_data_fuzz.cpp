@@ -27,8 +27,10 @@ quon::CQuonSystem& System() {
 
 } // namespace model_data_fuzz
 
+
 extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds) {
     tools::G1MModel model;
+    model.skeletons.emplace_back().joints.resize(1);
     model.geometry.emplace();
     model.geometry->vertexBuffers.push_back(tools::G1MVertexBuffer::Floats(12, {0, 0, 0, 1, 0, 0, 0, 1, 0}));
     model.geometry->vertexLayouts.push_back({{0}, {{0, 0, 2, 0, 0, 0}}});
@@ -37,6 +39,7 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<std::uint8_t>>* seeds)
     model.geometry->materials.push_back({});
     model.geometry->sockets.push_back({});
     model.geometry->submeshes = {{0, {}, {{}}}};
+    model.geometry->submeshes[0].words[quon::SubmeshParamSet] = quon::kNoSubmeshEntry;
     tools::G1MMeshGroup group;
     group.meshes = {{"body", 0, 0, 0, 0, {0}}};
     group.meshCountA = 1;

@@ -9,6 +9,7 @@
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/render/render_resource_cache.h"
 #include "engine/scene/model/shape_set.h"
 #include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/setting/model_data_type.h"
@@ -191,6 +192,34 @@ TEST_F(ModelDataType, TheOidBindTableLoadsWithTheModel) {
         EXPECT_EQ(entry->GetRefCount(), 0u) << "a failed load gives the reference back";
     }
     system->Shutdown();  // before the files go
+}
+
+TEST_F(ModelDataType, EveryTruncationFailsAndGivesEverythingBack) {
+    tools::G1MModel model = model_test::FullModel();
+    model.chunks.clear();
+    model.geometry->meshGroups[0].meshes[0].b8 = 1;  // a raster state too
+    const std::vector<std::uint8_t> bytes = tools::WriteG1M(model);
+    quon::CRenderResourceCache cache(&services.Allocator());
+    quon::CModelDataTypeInfo type(0);
+    type.SetRenderCache(&cache);
+    const auto u32 = quon::MakeTypeCode(quon::E_PropertyUInt32, 1);
+    const std::uint32_t enable = 1;
+    const quon::PropertyValue values[] = {{u32, quon::TypePathHash("EnableModelGroupBuffer"), nullptr, 1, &enable}};
+    const quon::PropertyValueList list{1, values};
+    const Mark mark = Now();
+    for (std::size_t cut = 0; cut < bytes.size(); ++cut) {
+        EXPECT_EQ(LoadThrough(type, std::vector<std::uint8_t>(bytes.begin(), bytes.begin() + static_cast<std::ptrdiff_t>(cut)), &list),
+                  nullptr) << cut;
+        ASSERT_EQ(cache.EntryCount(), 0u) << cut;
+    }
+    ExpectBackTo(mark, "failed loads");
+    void* set = LoadThrough(type, bytes, &list);
+    ASSERT_NE(set, nullptr);
+    EXPECT_GT(cache.EntryCount(), 0u);
+    EXPECT_NE(static_cast<quon::ModelRenderSet*>(set)->groupBuffer.vertices, nullptr);
+    ReleaseThrough(type, set);
+    EXPECT_EQ(cache.EntryCount(), 0u);
+    ExpectBackTo(mark, "a release");
 }
 
 TEST_F(ModelDataType, AtNamesAreHexadecimalHashes) {
