@@ -123,7 +123,6 @@ void CGameStateBattle::RunPhase(float dt) {
     }
     case 11:
         phaseTimer = 0.0f;
-        loadingShown = true;
         Loading(*this, kPhaseBattleEnterLoading);
         return;
     case 12:
@@ -255,13 +254,13 @@ void CGameStateBattle::UpdateBattleEnd(float dt) {
     endTime += dt;
     if (endTime >= endLimit) m_flags |= kBattleEndTimeOver;
     if ((m_flags & kBattleEndTimeOver) == 0 || !BackReadIdle()) return;
-    if ((m_flags & 0x20) == 0) {
-        m_flags |= 0x20;  // the frame capture is asked for once, the frame before the end
+    if ((m_flags & kBattleFrameCapture) == 0) {
+        m_flags |= kBattleFrameCapture;  // the frame capture is asked for once, the frame before the end
         return;
     }
     endTime = 0.0f;
     const bool restart = (m_flags & kBattleEndRestart) != 0;
-    m_flags &= ~(kBattleEndStarted | kBattleEndTimeOver | kBattleEndRestart | 0x20u);
+    m_flags &= ~(kBattleEndStarted | kBattleEndTimeOver | kBattleEndRestart | kBattleFrameCapture);
     if (restart) {
         SetRestartMarker(0);
         RequestPhase(kPhaseRestartQuestion);

@@ -34,6 +34,7 @@ enum EBattleStateFlag : uint32_t {
     kBattleEndRestart = 0x04,
     kBattleTickPending = 0x08,
     kBattlePhaseApplied = 0x10,
+    kBattleFrameCapture = 0x20,
     kBattleKickTick = 0x40,
     kBattleEntered = 0x80,
     kBattleFlaggedStage = 0x100,
@@ -176,9 +177,8 @@ public:
     float leaveTimer = 0.0f;
     float endTime = 0.0f;
     float endLimit = 10.0f;
-    /// Per-phase once marks (the briefing's music, the loading layout of phase 11).
+    /// The briefing's music has started (once per battle).
     bool briefingPrepared = false;
-    bool loadingShown = false;
 
 private:
     struct SModuleList {
