@@ -10,7 +10,7 @@
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/object/model_record_list.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 

@@ -15,7 +15,7 @@
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
 #include <atomic>

@@ -145,21 +145,31 @@ public:
     virtual bool IsScaleEnabled() { return false; }
     /// 40
     virtual bool Flag40() { return false; }
-    /// 41-45
-    virtual bool Hook41() { return false; }
-    virtual void Hook42() {}
-    virtual int Hook43() { return 0; }
+    /// 41: keeps `child` (a reference of its own) as the spawned child `key`; false when the
+    /// placeable keeps no children of that kind.
+    virtual bool AttachSpawnedChild(CQuonSystem* /*system*/, CObjectRecord* /*child*/, std::int32_t /*key*/) {
+        return false;
+    }
+    /// 42: lets go of the spawned child `key` of the list `kindHash` selects.
+    virtual void DetachSpawnedChild(CQuonSystem* /*system*/, std::uint32_t /*kindHash*/, std::int32_t /*key*/) {}
+    /// 43: the spawned child `key` of the list `kindHash` selects, or null.
+    virtual CObjectRecord* FindSpawnedChild(CQuonSystem* /*system*/, std::uint32_t /*kindHash*/, std::int32_t /*key*/) {
+        return nullptr;
+    }
+    /// 44-45
     virtual int Hook44() { return 0; }
     virtual bool Hook45() { return false; }
     /// 46: the counterpart of GetNodeSRT.
     virtual void SetNodeSRT(const PlaceableSRT* /*srt*/, std::int32_t /*node*/) {}
-    /// 47-49
-    virtual void Hook47() {}
+    /// 47: shows or hides the render part named `partHash`.
+    virtual void SetPartVisible(CQuonSystem* /*system*/, std::uint32_t /*partHash*/, bool /*visible*/) {}
+    /// 48-49
     virtual bool Flag48() { return false; }
     virtual void Hook49() {}
-    /// 50-121: model-family and reserved operations with neutral defaults.
-    virtual void Hook50() {}
-    virtual void Hook51() {}
+    /// 50-51: switches a motion-sound generator on or off at `time`.
+    virtual void StartMotionSoundGenerator(CQuonSystem* /*system*/, CObjectRecord* /*generator*/, float /*time*/) {}
+    virtual void StopMotionSoundGenerator(CQuonSystem* /*system*/, CObjectRecord* /*generator*/, float /*time*/) {}
+    /// 52-121: model-family and reserved operations with neutral defaults.
     virtual bool Hook52() { return false; }
     virtual bool Hook53() { return false; }
     virtual bool Hook54() { return false; }

@@ -12,6 +12,7 @@
 #include "engine/scene/model_placeable/object/model_attached_lists.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/object/model_generator.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
@@ -205,6 +206,22 @@ CModelPlaceable* AsModelPlaceable(const CObjectRecord* record) {
         return nullptr;
     }
     return CModelPlaceable::FromRecord(record);
+}
+
+bool CModelPlaceable::AttachSpawnedChild(CQuonSystem* system, CObjectRecord* child, std::int32_t key) {
+    return AttachObject(this, system, child, key);
+}
+
+void CModelPlaceable::DetachSpawnedChild(CQuonSystem* system, std::uint32_t kindHash, std::int32_t key) {
+    if (key >= 0) impl_jxgl::OnAttachedObjectRemovedB(this, nullptr, system, static_cast<std::uint32_t>(key), kindHash);
+}
+
+CObjectRecord* CModelPlaceable::FindSpawnedChild(CQuonSystem* system, std::uint32_t kindHash, std::int32_t key) {
+    return key >= 0 ? GetAttachment(this, system, static_cast<std::uint32_t>(key), kindHash) : nullptr;
+}
+
+void CModelPlaceable::SetPartVisible(CQuonSystem* system, std::uint32_t partHash, bool visible) {
+    impl_jxgl::SetPartVisible(this, system, partHash, visible);
 }
 
 bool CModelPlaceable::AttachObjectToNamedList(CQuonSystem* system, CObjectRecord* record, std::int32_t key) {

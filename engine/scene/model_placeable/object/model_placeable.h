@@ -44,6 +44,11 @@ inline constexpr std::uint32_t kRenderFlagPoseFromSource = 0x8u;       ///< pose
 inline constexpr std::uint32_t kRenderFlagSelectionShift = 8;          ///< bits 8-15: selection count
 inline constexpr std::uint32_t kRenderFlagPulseChannels = 0x10000000u;
 inline constexpr std::uint32_t kRenderFlagAttachedTimeScale = 0x20000000u;
+/// Bits of `renderFlags` the pose binding sets.
+inline constexpr std::uint32_t kRenderFlagUsesDisplaysetFlag0 = 0x1000000u;  ///< bit 24
+inline constexpr std::uint32_t kRenderFlagLodDisplayset = 0x2000000u;        ///< bit 25
+inline constexpr std::uint32_t kRenderFlagNotModelDisplayset = 0x4000000u;   ///< bit 26
+inline constexpr std::uint32_t kRenderFlagDisplaysetFlag7 = 0x8000000u;      ///< bit 27
 
 /// Bits of `stateFlags`.
 inline constexpr std::uint32_t kStateFlagDestructionDisplayset = 0x1u;
@@ -116,6 +121,15 @@ public:
     /// TouchesFrustum, with the same choice of box.
     bool IsInFrustum(CQuonSystem* system, const jxgl::Frustum& frustum) override;
     bool IsScaleEnabled() override { return true; }
+    /// AttachSpawnedChild: attaches by the child's kind (see AttachObject).
+    bool AttachSpawnedChild(CQuonSystem* system, CObjectRecord* child, std::int32_t key) override;
+    /// DetachSpawnedChild: clears slot `key` of the list the kind selects, giving its
+    /// reference back.
+    void DetachSpawnedChild(CQuonSystem* system, std::uint32_t kindHash, std::int32_t key) override;
+    /// FindSpawnedChild: the attached object of that kind at `key`.
+    CObjectRecord* FindSpawnedChild(CQuonSystem* system, std::uint32_t kindHash, std::int32_t key) override;
+    /// SetPartVisible through the displayset's render-parts table.
+    void SetPartVisible(CQuonSystem* system, std::uint32_t partHash, bool visible) override;
 
     // --- the model's own operations (slots 130-137, after the placeable interface) ---
     /// 130: replaces the link's node (-1), value and parent transform; false without a link or

@@ -9,7 +9,7 @@
 #include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/object/model_object_refs.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/setting/type_kind_tests.h"
 

@@ -22,7 +22,7 @@
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/scene/model_placeable/object/model_bounds.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/model_placeable/pose/model_pose_sections.h"
 #include "engine/scene/placeable/empty_object.h"

@@ -34,11 +34,6 @@ namespace impl_jxgl {
 
 class CModelPlaceable;
 
-/// Bits of `renderFlags` the binding sets.
-inline constexpr std::uint32_t kRenderFlagUsesDisplaysetFlag0 = 0x1000000u;  ///< bit 24
-inline constexpr std::uint32_t kRenderFlagLodDisplayset = 0x2000000u;        ///< bit 25
-inline constexpr std::uint32_t kRenderFlagNotModelDisplayset = 0x4000000u;   ///< bit 26
-inline constexpr std::uint32_t kRenderFlagDisplaysetFlag7 = 0x8000000u;      ///< bit 27
 /// Swing-set section bytes before its per-swing records.
 inline constexpr std::uint64_t kSwingSetBaseSize = 11024;
 

@@ -161,7 +161,7 @@ TEST(Placeable, NeverReplacedOperationsKeepTheirDefaults) {
     p.Hook86();
     EXPECT_FALSE(p.Hook104());
     EXPECT_FALSE(p.Hook119());
-    EXPECT_EQ(p.Hook43(), 0);
+    EXPECT_EQ(p.FindSpawnedChild(nullptr, 0, 0), nullptr);
     EXPECT_EQ(p.Hook122(), 0);
     EXPECT_FALSE(p.Flag11());
     EXPECT_TRUE(p.IsActive129());

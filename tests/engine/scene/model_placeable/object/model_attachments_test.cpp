@@ -142,6 +142,25 @@ TEST_F(ModelAttachments, ReleasesByKindAndRemovalsShrinkTheListsPastEmptySlots) 
     EXPECT_EQ(lamp->GetUserCount() + fx->GetUserCount(), 2u);
 }
 
+TEST_F(ModelAttachments, SpawnedChildrenGoThroughThePlaceableSlots) {
+    quon::IPlaceable* placeable = Make();
+    CObjectRecord* lamp = Named(light, 0x10);
+    CObjectRecord* handle = Named(handleKind, 0x12);
+    EXPECT_TRUE(placeable->AttachSpawnedChild(system, lamp, 4));
+    EXPECT_TRUE(placeable->AttachSpawnedChild(system, handle, 4));
+    EXPECT_FALSE(placeable->AttachSpawnedChild(system, Named(fixture.thing, 0x13), 5)) << "no list for that kind";
+    EXPECT_EQ(placeable->FindSpawnedChild(system, quon::kEffectWorldPQTypeHash, 4), lamp) << "one list for these kinds";
+    EXPECT_EQ(placeable->FindSpawnedChild(system, quon::kActiveHandlesTypeHash, 4), handle);
+    EXPECT_EQ(placeable->FindSpawnedChild(system, quon::kPointLightTypeHash, -1), nullptr);
+    placeable->DetachSpawnedChild(system, quon::kSpotLightTypeHash, 4);
+    EXPECT_EQ(placeable->FindSpawnedChild(system, quon::kPointLightTypeHash, 4), nullptr);
+    EXPECT_EQ(lamp->GetUserCount(), 1u) << "the list's reference went back";
+    placeable->DetachSpawnedChild(system, quon::kActiveHandlesTypeHash, 4);
+    EXPECT_EQ(handle->GetUserCount(), 1u);
+    placeable->SetPartVisible(system, 0x1234, false);  // no part tables: nothing changes
+    EXPECT_EQ(static_cast<CModelPlaceable*>(placeable)->partMask[0], ~0ull);
+}
+
 TEST_F(ModelAttachments, PointListRowsAreBoundedKeyedAndGrowBySixteens) {
     jxgl::IMemoryAllocator* allocator = &fixture.services.Allocator();
     SPointLists lists;

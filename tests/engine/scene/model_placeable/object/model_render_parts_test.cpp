@@ -3,7 +3,7 @@
 // hashes change nothing, recursion into additional models), the default selection, the
 // effective mask of a chosen parts set and the material table choice.
 
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/model_placeable/pose/model_motion.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"

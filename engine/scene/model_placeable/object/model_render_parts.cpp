@@ -1,6 +1,6 @@
 // Render-part switches, the effective part mask and the material table choice.
 
-#include "engine/scene/model_placeable/pose/model_render_parts.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
@@ -8,7 +8,7 @@
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
-#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/model_placeable/object/model_bounds.h"
 
 #include <atomic>
 #include <cmath>
