@@ -72,6 +72,9 @@ bool CGameStateTitle::Enter() {
     if (CGameStateManager* manager = GetGameStateManager()) {
         if (const void* record = manager->GetParameter(kGameStateTitle)) entryMode = *static_cast<const int32_t*>(record);
     }
+    if (!m_shifts.Init(kTitleShiftFuncCapacity)) return false;
+    RegisterTitleShiftFuncs(m_shifts);
+    m_shiftSuppressed = false;
     m_step = 1;
     m_previous = 1;
     m_next = 0;
@@ -131,10 +134,7 @@ void CGameStateTitle::QueueTutorialNotices() {
     Go(10);
 }
 
-void CGameStateTitle::Go(int32_t next) {
-    m_previous = m_step;
-    m_step = next;
-}
+void CGameStateTitle::Go(int32_t next) { m_step = next; }
 
 bool CGameStateTitle::Covered() {
     if (!IsCommonFadeOpen()) {
@@ -151,6 +151,15 @@ void CGameStateTitle::PostBattle() {
 }
 
 void CGameStateTitle::Update(float step) {
+    Step(step);
+    uint32_t previous = static_cast<uint32_t>(m_previous);
+    uint32_t current = static_cast<uint32_t>(m_step);
+    RunStepChange(m_shifts, previous, current, m_shiftSuppressed, this);
+    m_previous = static_cast<int32_t>(previous);
+    m_step = static_cast<int32_t>(current);
+}
+
+void CGameStateTitle::Step(float step) {
     const SFlowHooks& hooks = FlowHooks();
     SFlowProgress& progress = FlowProgress();
     switch (m_step) {
@@ -159,8 +168,7 @@ void CGameStateTitle::Update(float step) {
         const bool loading = hooks.objectSystemLoadState != nullptr && hooks.objectSystemLoadState() < 0;
         if (loading || m_accumulator < title_state::kFirstWait) return;
         m_accumulator = 0.0f;
-        StartBackgroundRead(6);
-        Go(2);
+        Go(2);  // its functor starts the background phase 6
         return;
     }
     case 2:
@@ -182,8 +190,7 @@ void CGameStateTitle::Update(float step) {
         if (!Covered()) return;
         CloseCommonLoadingDisplay();
         m_titleScreen->Open(false);
-        StartCommonFadeIn(title_state::kFade);
-        Go(4);
+        Go(4);  // fades in
         return;
     case 4: {
         m_titleScreen->Update(step);
@@ -234,8 +241,7 @@ void CGameStateTitle::Update(float step) {
         if (m_castleMenu == nullptr || !m_castleMenu->IsReady() || !Covered()) return;
         CloseCommonLoadingDisplay();
         m_castleMenu->Open(false);
-        StartCommonFadeIn(title_state::kFade);
-        Go(7);
+        Go(7);  // fades in and starts the home castle's music
         return;
     case 7: {
         m_castleMenu->Update(step);

@@ -5,12 +5,16 @@
 // 1 wait for the object system, 2 background loading, 3 title shown, 4 title screen,
 // 5/6 to the home castle, 7 home castle, 8 opening event, 9 battle request, 10 tutorial.
 //
+// The side effects of a step change (fades, the background phase 6, the home castle's music)
+// are the title flow's transition functors, run at the end of every update.
+//
 // Entry mode (the record of kind 4): 0 title screen, 1 story castle, 2 Vudiz castle, 3 and 4
 // start the battle at once.
 
 #include "engine/file/game/back_read_queue.h"
 #include "game/flow/battle_entry_record.h"
 #include "game/flow/game_state_manager.h"
+#include "game/flow/shift_func.h"
 
 class CUIBase;
 
@@ -36,6 +40,8 @@ public:
     int32_t UIMode() const { return m_uiMode; }
 
 private:
+    /// One frame of the current step.
+    void Step(float step);
     void Go(int32_t next);
     bool Covered();
     void PostBattle();
@@ -46,7 +52,9 @@ private:
     SBackReadHandle m_request;
     uint8_t m_requested = 0;
     int32_t m_step = 1;
-    int32_t m_previous = 1;
+    int32_t m_previous = 1;  ///< the step the functors last saw
+    CShiftFuncMap m_shifts;
+    bool m_shiftSuppressed = false;
     int32_t m_next = 0;
     int32_t m_return = 0;
     int32_t m_selection = -1;

@@ -9,6 +9,7 @@
 
 #include "engine/file/game/back_read_queue.h"
 #include "engine/movie/movie_manager.h"
+#include "game/battle/battle_services.h"
 #include "game/flow/battle_entry_record.h"
 #include "game/flow/game_state_manager.h"
 #include "game/flow/states/flow_services.h"
@@ -47,8 +48,11 @@ class FlowRig {
 public:
     static constexpr float kFrame = 1.0f / 60.0f;
 
-    explicit FlowRig(int32_t language = 1) : m_heap7(std::size_t{2} << 20) {
+    explicit FlowRig(int32_t language = 1) : m_heap0(std::size_t{1} << 20), m_heap7(std::size_t{2} << 20) {
+        // Heap 0 holds the title's step functors and the sound managers (unless the test serves it).
+        m_ownsHeap0 = GetAppHeap(0).GetHeapSize() == 0 && GetAppHeap(0).Initialize(m_heap0.Data(), m_heap0.Size(), 0);
         EXPECT_TRUE(GetAppHeap(7).Initialize(m_heap7.Data(), m_heap7.Size(), 7));
+        EXPECT_TRUE(CreateGameSoundManagers());
         FlowProgress() = SFlowProgress{};
         FlowSaveManager() = CFlowSaveManager{};
         FlowHooks() = SFlowHooks{};
@@ -71,7 +75,9 @@ public:
         SetMovieManager(nullptr);
         for (auto& factory : GameStateFactory) factory = nullptr;
         MainMenuSources() = SMainMenuSources{};
+        DestroyGameSoundManagers();
         GetAppHeap(7).Teardown();
+        if (m_ownsHeap0) GetAppHeap(0).Teardown();
     }
 
     /// One frame: the background-read queue (when there is one), requests applied, the top
@@ -111,6 +117,8 @@ public:
     uint32_t frames = 0;
 
 private:
+    AlignedBlock m_heap0;
+    bool m_ownsHeap0 = false;
     AlignedBlock m_heap7;
     CMovieManager m_movies;
     std::unique_ptr<CommonParts> m_parts;

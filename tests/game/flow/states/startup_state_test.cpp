@@ -124,6 +124,11 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         EXPECT_EQ(FlowProgress().unlockWords[6], 1u);
         EXPECT_EQ(rig.TopKind(), kGameStateBattle);
         EXPECT_EQ(GetGameStateManager()->Depth(), 1u);
+        // The step changes' functors: the home castle's music, stopped when the battle is asked.
+        const SGameSoundManagers& sound = *GetGameSoundManagers();
+        EXPECT_EQ(sound.bgmIds[sound.voiceVariant & 1], 63);
+        EXPECT_EQ(sound.bgmPlaying, 0);
+        EXPECT_GE(sound.bgmStops, 2u);  // entering the castle, leaving it
     }
 }
 
