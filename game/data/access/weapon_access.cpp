@@ -2,6 +2,8 @@
 
 #include "game/data/access/weapon_access.h"
 
+#include "game/data/access/rare_weapon_tracker.h"
+#include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/progress/progress_rules.h"
 #include "game/data/table/excel_data_manager.h"
@@ -14,7 +16,9 @@ constexpr uint32_t kSkillIds = 100, kNoSkill = 255, kMaxLevel = 9, kPositions = 
 constexpr uint32_t kRowFixedLevels = 17, kRowClass = 25, kRowType = 29, kRowFixedIds = 30;
 constexpr uint32_t kSkillRarity = 13;
 constexpr uint32_t kSlotMark = 0x20;
-constexpr uint32_t kCompactPositions = 20, kHighFirst = 41;
+constexpr uint32_t kCompactPositions = 20, kHighFirst = 41, kDefaultPosition = 40;
+// Weapon kind row flags (bit 2 enabled, bit 3 content weapon); weapon type row flags.
+constexpr uint32_t kRowFlags = 38, kTypeRowFlags = 18;
 
 int32_t g_pointBase = 0;
 
@@ -100,12 +104,22 @@ void FillSlot(int32_t slot, SHaveWeaponSaveData& record, uint32_t kind, uint32_t
         record.identity |= kSlotMark;
         const uint32_t type = RowU8(row, kRowType);
         CPlayerProgress* progress = PlayerProgress();
-        if (type < 60 && progress != nullptr && progress->common != nullptr) {
-            progress->common->weaponTypeFlags[type] |= 1u;  // the weapon type is unlocked
-        }
+        const bool known = type < 60 && progress != nullptr && progress->common != nullptr &&
+                           (progress->common->weaponTypeFlags[type] & 1u) != 0;
+        if (!known) MarkWeaponTypeUnlocked(type, true, 0);
     } else {
         record.identity &= ~kSlotMark;
     }
+    RareWeaponCollectionTracker::Instance().Reevaluate();
+}
+
+/// Whether some slot of storage type `weaponType` holds `kind`.
+bool TypeHolds(uint32_t weaponType, uint32_t kind) {
+    for (uint32_t position = 0; position < kWeaponSlotsPerType; ++position) {
+        const SHaveWeaponSaveData* record = SlotRecord(int32_t(weaponType * kWeaponSlotsPerType + position));
+        if (record != nullptr && record->weaponId == kind) return true;
+    }
+    return false;
 }
 
 } // namespace weapon_access
@@ -185,6 +199,40 @@ uint32_t GetWeaponSkillCount(const RecordRef<SHaveWeaponSaveData>& entry) {
 }
 
 bool IsWeaponSlotOccupied(const RecordRef<SHaveWeaponSaveData>& entry) { return weapon_access::Occupied(entry.record); }
+
+bool CanAddWeapon(uint32_t kind, bool flagA, bool flagB) {
+    using namespace weapon_access;
+    if (kind >= kWeaponKinds) return false;
+    const auto& row = ExcelRow<CWeaponExcelData>(kind);
+    const uint32_t flags = RowU8(row, kRowFlags);
+    if ((flags & 4u) == 0) return false;
+    if ((RowU8(ExcelRow<CWeaponTypeExcelData>(RowU8(row, kRowType)), kTypeRowFlags) & 1u) == 0) return false;
+    if ((flags & 8u) != 0) return flagA && TestWeaponFlagBit(kind, 1);
+    return !flagB || TestWeaponFlagBit(kind, 0);
+}
+
+int32_t FindWeaponSlot(uint32_t weaponType, uint32_t kind, int32_t mode) {
+    using namespace weapon_access;
+    if (weaponType >= kWeaponStorageTypes || kind >= kWeaponKinds) return -1;
+    const auto& row = ExcelRow<CWeaponExcelData>(kind);
+    if (RowU8(row, kRowType) != weaponType) return -1;
+    const uint32_t weaponClass = RowU8(row, kRowClass);
+    if ((weaponClass == 3 && !TypeHolds(weaponType, kind)) || mode == 3) return FindFreeWeaponSlotHigh(weaponType);
+    if (weaponClass > 3) return -1;
+    const int32_t base = int32_t(weaponType * kWeaponSlotsPerType);
+    if (mode == 2) return Occupied(SlotRecord(base + int32_t(kDefaultPosition))) ? -1 : base + int32_t(kDefaultPosition);
+    for (uint32_t position = 0; position < kCompactPositions; ++position) {
+        if (!Occupied(SlotRecord(base + int32_t(position)))) return base + int32_t(position);
+    }
+    return -1;
+}
+
+bool AddWeapon(uint32_t kind, uint32_t skillCount, int32_t mode, const SRewardSaveData* reward) {
+    if (!CanAddWeapon(kind, true, false)) return false;
+    const uint32_t type = RowU8(ExcelRow<CWeaponExcelData>(kind), weapon_access::kRowType);
+    const int32_t slot = FindWeaponSlot(type, kind, mode);
+    return slot >= 0 && AddWeaponToSlot(slot, kind, skillCount, mode, reward);
+}
 
 bool AddWeaponToSlot(int32_t slot, uint32_t kind, uint32_t skillCount, int32_t mode, const SRewardSaveData* reward) {
     SHaveWeaponSaveData* record = weapon_access::SlotRecord(slot);

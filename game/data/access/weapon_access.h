@@ -6,6 +6,7 @@
 //   RecordRef<SHaveWeaponSaveData> slot = MakeWeaponEntry(3 * 56 + 2);
 //   SetWeaponSkill(slot, 0, 17, 4);              // skill 17 at level 4 in position 0
 //   AddWeaponToSlot(FindFreeWeaponSlotHigh(3), 120, 2, 0, nullptr);
+//   AddWeapon(121, 0, 0, nullptr);               // picks the slot itself
 //
 // Storage slot = weapon type x 56 + position (types 0..29, positions 0..55). Skill ids are
 // 0..99 (255 none), levels 0..9, at most eight positions below the list's count. Main thread
@@ -61,6 +62,20 @@ int32_t SumWeaponSkillPoints(const RecordRef<SHaveWeaponSaveData>& entry);
 int32_t SumEntrySkillValues(const RecordRef<SRewardSaveData>& entry);
 uint32_t GetWeaponSkillCount(const RecordRef<SHaveWeaponSaveData>& entry);
 bool IsWeaponSlotOccupied(const RecordRef<SHaveWeaponSaveData>& entry);
+
+/// The add test: the weapon row is enabled (bit 2 of byte 38) and so is its weapon type row
+/// (bit 0 of byte 18); a content weapon (bit 3 of byte 38) needs `flagA` and its content
+/// installed (bit 1 of its weapon word), any other needs bit 0 of its word when `flagB`.
+bool CanAddWeapon(uint32_t kind, bool flagA, bool flagB);
+/// The slot for a new weapon of `kind` in storage type `weaponType` (the row's type must
+/// match): a rare weapon (class 3) not yet held and mode 3 take a free high slot, classes
+/// above 3 none, mode 2 position 40 when empty, other modes the first empty of 0..19; -1
+/// when there is none.
+int32_t FindWeaponSlot(uint32_t weaponType, uint32_t kind, int32_t mode);
+/// Stores a new weapon of `kind` (from a reward entry when given) in the slot FindWeaponSlot
+/// picks; false when the add test (content weapons need their content) fails or no slot is
+/// free.
+bool AddWeapon(uint32_t kind, uint32_t skillCount, int32_t mode, const SRewardSaveData* reward);
 
 /// Adds a weapon of `kind` (0..299) to an empty slot, from a reward entry when given; the
 /// flags follow the mode (see the source). False for a slot past 1679, a missing record or

@@ -115,6 +115,13 @@ void MarkWeaponUnlocked(uint32_t weapon, bool value, int32_t source) {
 void MarkHorseTypeUnlocked(uint32_t type, bool value, int32_t source) {
     Mark(Word(&SCommonSaveData::horseTypeFlags, type, 32), value, source);
 }
+bool MarkWeaponTypeUnlocked(uint32_t type, bool value, int32_t source) {
+    if (type >= 60 || (RowU8(ExcelRow<CWeaponTypeExcelData>(type), 18) & 1u) == 0) return false;
+    uint32_t* word = Word(&SCommonSaveData::weaponTypeFlags, type, 60);
+    if (word == nullptr) return false;
+    Mark(word, value, source);
+    return true;
+}
 
 bool TestScenarioCtrlKind4(uint32_t scenario) { return RowI8(ExcelRow<CScenarioCtrlExcelData>(scenario), 107) == 4; }
 

@@ -61,6 +61,9 @@ void MarkBgmUnlocked(uint32_t track, bool value, int32_t source);
 void MarkScenarioUnlocked(uint32_t scenario, bool value, int32_t source);
 void MarkWeaponUnlocked(uint32_t weapon, bool value, int32_t source);
 void MarkHorseTypeUnlocked(uint32_t type, bool value, int32_t source);
+/// The same rule on the weapon type word of type 0..59; false (nothing marked) for a type
+/// outside that range or whose weapon type row lacks bit 0 of byte 18.
+bool MarkWeaponTypeUnlocked(uint32_t type, bool value, int32_t source);
 
 /// Whether the scenario-control row of `scenario` has the kind 4.
 bool TestScenarioCtrlKind4(uint32_t scenario);

@@ -4,6 +4,8 @@
 
 #include "game/data/access/weapon_access.h"
 
+#include "game/data/access/rare_weapon_tracker.h"
+#include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"
 
@@ -34,7 +36,26 @@ protected:
         weapons.Set<uint8_t>(121, 17, 4);
         weapons.Set<uint8_t>(121, 32, 18);
         weapons.Set<uint8_t>(121, 19, 6);
+        // Kinds 120..127 of the type: 120, 121 enabled; 122 a content weapon; 123 class 4; 124
+        // disabled; 125 a second rare weapon; 126 a rare weapon that is not enabled; 127 enabled
+        // but of the next type.
+        for (uint32_t kind = 120; kind <= 127; ++kind) {
+            weapons.Set<uint8_t>(kind, 29, uint8_t(kType));
+            weapons.Set<uint8_t>(kind, 38, 4);
+        }
+        weapons.Set<uint8_t>(122, 38, 4 | 8);
+        weapons.Set<uint8_t>(123, 25, 4);
+        weapons.Set<uint8_t>(124, 38, 0);
+        weapons.Set<uint8_t>(125, 25, 3);
+        weapons.Set<uint8_t>(126, 25, 3);
+        weapons.Set<uint8_t>(126, 38, 0);
+        weapons.Set<uint8_t>(127, 29, uint8_t(kType + 1));
+        auto& types = m_fx.Table(238);
+        m_fx.Row(238, 59);
+        types.Set<uint8_t>(kType, 18, 1);
+        types.Set<uint8_t>(kType + 1, 18, 1);
         ASSERT_TRUE(m_fx.Start());
+        RareWeaponCollectionTracker::Instance().Reset();
         m_entry = MakeWeaponEntry(uint32_t(Slot(0)));
         ASSERT_NE(m_entry.record, nullptr);
         m_entry.record->slotCount = 4;
@@ -86,7 +107,7 @@ TEST_F(WeaponAccessTest, AddsFollowTheModeAndClass) {
     EXPECT_EQ(slot(10)->mainMark, 1);
     EXPECT_EQ(slot(10)->inUse, 1);
     EXPECT_NE(slot(10)->identity & 0x20u, 0u);
-    EXPECT_NE(PlayerProgress()->common->weaponTypeFlags[kType] & 1u, 0u);
+    EXPECT_EQ(PlayerProgress()->common->weaponTypeFlags[kType], 0x79u) << "unlocked with both new marks";
 
     const struct {
         int32_t mode;
@@ -129,6 +150,71 @@ TEST_F(WeaponAccessTest, FreeHighSlots) {
     ASSERT_TRUE(AddWeaponToSlot(Slot(41), 120, 1, 0, nullptr));
     EXPECT_EQ(FindFreeWeaponSlotHigh(kType), Slot(42));
     EXPECT_EQ(FindFreeWeaponSlotHigh(30), -1);
+}
+
+TEST_F(WeaponAccessTest, AddTestFollowsTheRowsAndTheWeaponWord) {
+    const struct {
+        uint32_t kind;
+        bool a, b;
+        uint32_t word;
+        bool can;
+    } cases[] = {
+        {120, false, false, 0, true},  {120, false, true, 0, false}, {120, false, true, 1, true},
+        {124, true, false, 3, false},  // not enabled
+        {122, true, false, 1, false},  {122, true, false, 2, true},  {122, false, true, 3, false},  // content
+        {300, true, false, 0, false},
+    };
+    for (const auto& c : cases) {
+        if (c.kind < 300) PlayerProgress()->common->weaponFlags[c.kind] = c.word;
+        EXPECT_EQ(CanAddWeapon(c.kind, c.a, c.b), c.can) << c.kind << " " << c.a << c.b << " word " << c.word;
+    }
+    PlayerProgress()->common->weaponFlags[120] = 0;
+    EXPECT_FALSE(MarkWeaponTypeUnlocked(kType + 2, true, 0)) << "its type row is not enabled";
+    EXPECT_EQ(PlayerProgress()->common->weaponTypeFlags[kType + 2], 0u);
+}
+
+TEST_F(WeaponAccessTest, AddWeaponPicksTheSlotByModeAndClass) {
+    m_entry.record->slotCount = 0;
+    const auto kindAt = [](uint32_t position) { return MakeWeaponEntry(uint32_t(Slot(position))).record->weaponId; };
+    ASSERT_TRUE(AddWeapon(120, 1, 0, nullptr));
+    ASSERT_TRUE(AddWeapon(120, 1, 1, nullptr));
+    EXPECT_EQ(kindAt(0), 120);
+    EXPECT_EQ(kindAt(1), 120);
+    ASSERT_TRUE(AddWeapon(120, 1, 2, nullptr));
+    EXPECT_EQ(kindAt(40), 120) << "mode 2 takes the default position";
+    EXPECT_FALSE(AddWeapon(120, 1, 2, nullptr)) << "only while it is empty";
+    ASSERT_TRUE(AddWeapon(120, 1, 3, nullptr));
+    EXPECT_EQ(kindAt(41), 120);
+    ASSERT_TRUE(AddWeapon(121, 0, 0, nullptr));
+    EXPECT_EQ(kindAt(42), 121) << "a rare weapon not yet held goes high";
+    ASSERT_TRUE(AddWeapon(121, 0, 0, nullptr));
+    EXPECT_EQ(kindAt(2), 121) << "held once, it goes with the others";
+    EXPECT_FALSE(AddWeapon(123, 1, 0, nullptr)) << "class 4";
+    EXPECT_FALSE(AddWeapon(124, 1, 0, nullptr)) << "not enabled";
+    EXPECT_FALSE(AddWeapon(122, 1, 0, nullptr)) << "content not installed";
+    PlayerProgress()->common->weaponFlags[122] = 2;
+    EXPECT_TRUE(AddWeapon(122, 1, 0, nullptr));
+    EXPECT_EQ(FindWeaponSlot(kType, 127, 0), -1) << "the row's type differs";
+    EXPECT_EQ(FindWeaponSlot(kType + 1, 127, 0), Slot(0) + int32_t(kWeaponSlotsPerType));
+    while (FindWeaponSlot(kType, 120, 0) >= 0) ASSERT_TRUE(AddWeapon(120, 1, 0, nullptr));
+    EXPECT_FALSE(AddWeapon(120, 1, 0, nullptr)) << "positions 0..19 full";
+    EXPECT_FALSE(IsWeaponSlotOccupied(MakeWeaponEntry(uint32_t(Slot(20)))));
+}
+
+TEST_F(WeaponAccessTest, RareWeaponTrackerCountsAvailableRareKinds) {
+    RareWeaponCollectionTracker& tracker = RareWeaponCollectionTracker::Instance();
+    ASSERT_TRUE(AddWeapon(120, 1, 0, nullptr));
+    EXPECT_EQ(tracker.Flags(), 0u);
+    EXPECT_EQ(tracker.AvailableCount(), 2u) << "121 and 125; 126 is not enabled";
+    ASSERT_TRUE(AddWeapon(121, 0, 0, nullptr));
+    EXPECT_EQ(tracker.Flags(), kRareWeaponAnyOwned);
+    ASSERT_TRUE(AddWeaponToSlot(Slot(5), 125, 0, 2, nullptr));
+    EXPECT_EQ(tracker.Flags(), kRareWeaponAnyOwned | kRareWeaponAllOwned);
+    EXPECT_EQ(tracker.OwnedCount(), 2u);
+    *MakeWeaponEntry(uint32_t(Slot(5))).record = SHaveWeaponSaveData{};
+    tracker.Reevaluate();
+    EXPECT_EQ(tracker.OwnedCount(), 1u);
+    EXPECT_NE(tracker.Flags() & kRareWeaponAllOwned, 0u) << "a reached goal stays";
 }
 
 } // namespace weapon_access_test
