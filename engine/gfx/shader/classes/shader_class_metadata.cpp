@@ -221,6 +221,8 @@ const ParameterDescriptor* TessellatedHair() { return &kTessellatedHair; }
 const ParameterDescriptor* PhysicallyBasedAnisotropic() { return &kAnisotropic; }
 const ParameterDescriptor* PhysicallyBased(const ParameterDescriptor* parent) { return WithParent(kPb, parent); }
 const ParameterDescriptor* PhysicallyBased2(const ParameterDescriptor* parent) { return WithParent(kPb2, parent); }
+const ParameterDescriptor* ShadowmapInitializer() { return &kShadowBaseRecord; }
+
 const ParameterDescriptor* CubeShadowmapInitializer() {
     static const ParameterDescriptor record = Record(&kShadowBaseRecord, kCubeRows);
     return &record;

@@ -11,6 +11,7 @@
 // A class without metadata answers null and its shaders have only the features' rows.
 
 #include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/shader/classes/shadowmap_initializer.h"
 #include "engine/gfx/shader/shader.h"
 
 #include <algorithm>
@@ -52,6 +53,8 @@ const ParameterDescriptor* TwinkleEye();
 const ParameterDescriptor* TwinkleEyeTranslucence();
 const ParameterDescriptor* WriteDepth();
 const ParameterDescriptor* CubeShadowmapInitializer();
+/// The shadow-map base rows: the table of the plain, LSP, General and GeneralLSP initializers.
+const ParameterDescriptor* ShadowmapInitializer();
 /// The physically based extension rows with `parent` before them (one record per parent).
 const ParameterDescriptor* PhysicallyBased(const ParameterDescriptor* parent);
 const ParameterDescriptor* PhysicallyBased2(const ParameterDescriptor* parent);
@@ -182,7 +185,22 @@ IRONVALE_SHADER_CLASS(CStreamWaterShader, CWaterShader, shader_metadata::StreamW
 class CShadowmapShader : public CShader {
 public:
     CShadowmapShader() { flags |= shader_state::kTextureSetForm; }
+    /// The shared tables go first: one of them lives in the initializer's block.
+    ~CShadowmapShader() override {
+        for (CShaderParameterTable*& table : extraTables) {
+            if (table != nullptr) table->Release();
+            table = nullptr;
+        }
+        if (initializer != nullptr) initializer->Release();
+    }
     static const ParameterDescriptor* GetParameterMetadata() { return nullptr; }
+    /// Keeps a counted reference to `init` (replacing any earlier one).
+    void SetInitializer(CShadowmapInitializer* init) {
+        if (init != nullptr) init->IncrementRefCount();
+        if (initializer != nullptr) initializer->Release();
+        initializer = init;
+    }
+    CShadowmapInitializer* initializer = nullptr;
 };
 /// Clears state bit 0x2 again.
 class CReflectiveShadowmapShader : public CShadowmapShader {

@@ -16,6 +16,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/shader/chain/feature_chain.h"
 #include "engine/gfx/shader/chain/shader_decorator.h"
+#include "engine/gfx/shader/classes/shadowmap_initializer.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "engine/gfx/shader/params/shader_parameter_table.h"
@@ -107,6 +108,24 @@ T* CreateShaderInstance(CGraphicsDevice* device, CShaderPackage* package, uint32
     // The shader holds its own references to the features' blocks now.
     for (uint32_t i = 0; i < blocks; ++i) all[i]->Release();
     return made;
+}
+
+/// Makes a shadow-map shader of class T with `init`'s table after the caller's shared tables
+/// (at most three). The caller keeps its own references to the package and to `init`; the
+/// shader keeps one more on `init`. A null allocator means the engine's allocator.
+template <class T>
+T* CreateShadowmapShaderInstance(CGraphicsDevice* device, CShaderPackage* package, CShadowmapInitializer* init,
+                                 uint32_t tableCount, CShaderParameterTable* const* tables,
+                                 IMemoryAllocator* allocator, bool createPrograms, CShaderContext* context) {
+    allocator = DefaultShaderAllocator(allocator);
+    if (package == nullptr || init == nullptr || tableCount > 3) return nullptr;
+    CShaderParameterTable* all[4] = {};
+    for (uint32_t i = 0; i < tableCount; ++i) all[i] = tables[i];
+    all[tableCount] = init->Table();
+    package->IncrementRefCount();
+    T* shader = CreateShaderInstance<T>(device, package, tableCount + 1, all, allocator, createPrograms, false, context);
+    if (shader != nullptr) shader->SetInitializer(init);
+    return shader;
 }
 
 } // namespace jxgl

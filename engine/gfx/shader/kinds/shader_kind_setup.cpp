@@ -13,6 +13,7 @@
 #include "engine/gfx/object/texture_object.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/shader/classes/shader_classes.h"
+#include "engine/gfx/shader/classes/shadowmap_initializer.h"
 #include "engine/gfx/shader/kinds/shader_kind_table.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "engine/gfx/shader/shader_switches.h"
@@ -205,7 +206,18 @@ bool C3DShaderKindTypeInfo::ProceedSetup(CTaskContext* context, CQuonSystem* sys
         if (HasStep(m_row, EKindBindStep::CurvatureSkin) && !PollCurvatureTexture(context, system)) {
             return false;
         }
-        jxgl::CShader* shader = CreateKindShader(system, record);
+        jxgl::CShader* shader = nullptr;
+        if (m_row != nullptr && m_row->shadowMap) {
+            // The initializer is the set-up's own for the call; the shader keeps its own reference.
+            jxgl::CShadowmapInitializer* init = jxgl::CreateShadowmapInitializer(
+                m_row->shadowForm, GetTypeAllocatorOfKind(this, system, record->memoryKind));
+            if (init != nullptr) {
+                shader = CreateKindShader(system, record, init);
+                init->Release();
+            }
+        } else {
+            shader = CreateKindShader(system, record);
+        }
         if (shader == nullptr || !BindKindShader(context, system, record, instance, shader)) {
             *failed = 1;
             return false;
@@ -215,19 +227,34 @@ bool C3DShaderKindTypeInfo::ProceedSetup(CTaskContext* context, CQuonSystem* sys
     return *step == 2;
 }
 
-jxgl::CShader* C3DShaderKindTypeInfo::CreateKindShader(CQuonSystem* system, CObjectRecord* record) {
+jxgl::CShaderPackage* C3DShaderKindTypeInfo::KindShaderPackage(CQuonSystem* system, CObjectRecord* record) const {
     CResourceHeader* entry = GetFirstRecordResource(record);
     // Only a shader package resource holds a package; anything else is refused, not cast.
-    if (entry == nullptr || entry->typeHash != ShaderPackageResourceTypeHash() || m_row == nullptr ||
-        m_row->maker == nullptr) {
-        return nullptr;
-    }
-    jxgl::CShaderPackage* package = LoadedShaderPackage(GetResourceIfReady(entry, system));
+    if (entry == nullptr || entry->typeHash != ShaderPackageResourceTypeHash()) return nullptr;
+    return LoadedShaderPackage(GetResourceIfReady(entry, system));
+}
+
+jxgl::CShader* C3DShaderKindTypeInfo::CreateKindShader(CQuonSystem* system, CObjectRecord* record) {
+    if (m_row == nullptr || m_row->maker == nullptr) return nullptr;
+    jxgl::CShaderPackage* package = KindShaderPackage(system, record);
     jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
-    jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
+    // A type without an allocator of its own makes its shaders from the engine's.
+    jxgl::IMemoryAllocator* allocator =
+        jxgl::DefaultShaderAllocator(GetTypeAllocatorOfKind(this, system, record->memoryKind));
     if (package == nullptr || device == nullptr || allocator == nullptr) return nullptr;
     package->IncrementRefCount();  // the maker consumes it
     return m_row->maker(device, package, allocator, nullptr);
+}
+
+jxgl::CShader* C3DShaderKindTypeInfo::CreateKindShader(CQuonSystem* system, CObjectRecord* record,
+                                                       jxgl::CShadowmapInitializer* init) {
+    if (m_row == nullptr || m_row->shadowMaker == nullptr || init == nullptr) return nullptr;
+    jxgl::CShaderPackage* package = KindShaderPackage(system, record);
+    jxgl::CGraphicsDevice* device = jxgl::GetGraphicsDevice();
+    if (package == nullptr || device == nullptr) return nullptr;
+    // The shadow-map maker takes the engine's allocator itself when the type has none.
+    return m_row->shadowMaker(device, package, init, GetTypeAllocatorOfKind(this, system, record->memoryKind),
+                              nullptr);
 }
 
 bool C3DShaderKindTypeInfo::BindKindShader(CTaskContext* context, CQuonSystem* system, CObjectRecord* record,

@@ -13,7 +13,9 @@ class CGraphicsDevice;
 class CShader;
 class CShaderContext;
 class CShaderPackage;
+class CShadowmapInitializer;
 class IMemoryAllocator;
+enum class EShadowmapForm : std::uint8_t;
 } // namespace jxgl
 
 namespace quon::impl_jxgl {
@@ -56,11 +58,19 @@ struct SKindBindStepEntry {
 using KindShaderMaker = jxgl::CShader* (*)(jxgl::CGraphicsDevice* device, jxgl::CShaderPackage* package,
                                            jxgl::IMemoryAllocator* allocator, jxgl::CShaderContext* context);
 
+/// A shadow-map class maker: CreateShadowmapShaderInstance<T> with the kind's initializer
+/// (the package and initializer references stay the caller's).
+using KindShadowShaderMaker = jxgl::CShader* (*)(jxgl::CGraphicsDevice* device, jxgl::CShaderPackage* package,
+                                                 jxgl::CShadowmapInitializer* init, jxgl::IMemoryAllocator* allocator,
+                                                 jxgl::CShaderContext* context);
+
 struct SShaderKindRow {
     static constexpr std::uint32_t kMaxSteps = 6;
     KindShaderMaker maker = nullptr;
     EKindCleanup cleanup = EKindCleanup::Ramp;
     bool shadowMap = false;
+    KindShadowShaderMaker shadowMaker = nullptr;
+    jxgl::EShadowmapForm shadowForm{};  ///< the initializer form of a shadow-map kind
     SKindBindStepEntry steps[kMaxSteps] = {};
 };
 

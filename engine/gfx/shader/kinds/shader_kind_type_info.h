@@ -23,6 +23,7 @@
 
 namespace jxgl {
 class CShader;
+class CShadowmapInitializer;
 class CShaderPackage;
 }
 
@@ -95,6 +96,9 @@ public:
     /// Makes the kind's shader from the record's loaded package through the class maker;
     /// null when the package is missing, is not a shader package, or the maker fails.
     jxgl::CShader* CreateKindShader(CQuonSystem* system, CObjectRecord* record);
+    /// The shadow-map form: the kind's shadow-map class made with `init` (which the caller
+    /// keeps; the shader holds its own reference); null as above.
+    jxgl::CShader* CreateKindShader(CQuonSystem* system, CObjectRecord* record, jxgl::CShadowmapInitializer* init);
     /// Publishes `shader` (whose creation reference it takes over) with the dependencies'
     /// shaders as the instance's render state and applies the kind's configuration; false
     /// (the shader released) when the render state cannot be had.
@@ -102,6 +106,9 @@ public:
                         C3DShaderRenderStateObject* instance, jxgl::CShader* shader);
 
 private:
+    /// The loaded package of the record's shader package resource, or null.
+    jxgl::CShaderPackage* KindShaderPackage(CQuonSystem* system, CObjectRecord* record) const;
+
     const char* m_name;
     std::uint32_t m_hash;
     const SShaderKindRow* m_row;

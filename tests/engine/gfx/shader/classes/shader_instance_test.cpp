@@ -145,6 +145,38 @@ TEST_F(ShaderInstanceTest, EveryPathDropsTheHandedReference) {
     caller[1]->Release();
 }
 
+TEST_F(ShaderInstanceTest, AShadowMapShaderOutlivesItsMakersReferenceOnTheInitializer) {
+    jxgl::CShaderPackage* package = WithFeatures({});
+    ASSERT_NE(package, nullptr);
+    jxgl::CCubeShadowmapInitializer* cube =
+        jxgl::CreateCubeShadowmapInitializer(&heap, jxgl::shader_metadata::CubeShadowmapInitializer());
+    ASSERT_NE(cube, nullptr);
+    EXPECT_EQ(cube->Table()->rowCount, 4u) << "the shadow-map base row and the Cube's three";
+    EXPECT_EQ(cube->Table()->descriptor, jxgl::shader_metadata::CubeShadowmapInitializer());
+    auto* shader = jxgl::CreateShadowmapShaderInstance<jxgl::CTreeShadowmapShader>(device, package, cube, 0, nullptr,
+                                                                                   &heap, true, nullptr);
+    ASSERT_NE(shader, nullptr);
+    EXPECT_EQ(package->PeekRefCount(), 2) << "the caller keeps its reference; the shader holds its own";
+    EXPECT_EQ(shader->initializer, cube);
+    EXPECT_EQ(shader->extraTables[0], cube->Table());
+    EXPECT_EQ(cube->Release(), 1) << "the shader's reference keeps the initializer";
+    // The shader gives its shared tables back before the initializer whose block holds one:
+    // the other order would write into freed memory.
+    EXPECT_EQ(shader->Release(), 0);
+
+    // An initializer table past 64 rows is refused; with more than three caller tables no shader.
+    static const jxgl::ParameterDescriptor kTooMany{nullptr, 60, 5, nullptr};
+    EXPECT_EQ(jxgl::CreateCubeShadowmapInitializer(&heap, &kTooMany), nullptr);
+    jxgl::CShadowmapInitializer* plain = jxgl::CreateShadowmapInitializer(jxgl::EShadowmapForm::Plain, &heap);
+    ASSERT_NE(plain, nullptr);
+    jxgl::CShaderParameterTable* four[4] = {};
+    EXPECT_EQ(jxgl::CreateShadowmapShaderInstance<jxgl::CTreeShadowmapShader>(device, package, plain, 4, four, &heap,
+                                                                              true, nullptr),
+              nullptr);
+    EXPECT_EQ(package->PeekRefCount(), 1);
+    EXPECT_EQ(plain->Release(), 0);
+}
+
 TEST_F(ShaderInstanceTest, AFeatureAttachingMoreRowsThanItDeclaredIsRefused) {
     jxgl::CShaderPackage* package = WithFeatures({{.name = "Undeclared", .flags = 0, .options = {}}});
     ASSERT_NE(package, nullptr);

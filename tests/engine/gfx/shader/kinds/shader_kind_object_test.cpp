@@ -12,6 +12,7 @@
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/texture_object.h"
+#include "engine/core/services/core_services.h"
 #include "engine/gfx/shader/classes/shader_classes.h"
 #include "engine/gfx/shader/kinds/shader_kind_registry.h"
 #include "engine/gfx/shader/kinds/shader_kind_table.h"
@@ -360,6 +361,65 @@ TEST_F(ShaderKindObjects, BindingConfigurations) {
     renderer.GetDeferredReleaseList().ProcessStep(true);
     EXPECT_EQ(shared->PeekRefCount(), sharedCount) << "the shaders gave theirs back";
     EXPECT_EQ(Entry(kPackageA)->GetRefCount(), 0u);
+}
+
+TEST_F(ShaderKindObjects, ShadowMapKindsMakeTheirShaderWithAnInitializerOfTheirForm) {
+    LoadPackage(kPackageA);
+    using F = jxgl::EShadowmapForm;
+    // The five tree shadow-map forms in name order, then two lone kinds that take General.
+    const std::pair<uint32_t, F> cases[] = {{79, F::Plain},     {80, F::LSP},   {81, F::General},
+                                            {82, F::GeneralLSP}, {83, F::Cube}, {76, F::General},
+                                            {77, F::General}};
+    for (const auto& [kind, form] : cases) {
+        CObjectRecord* record = Create(kind, kPackageA);
+        ASSERT_TRUE(record && record->instance && record->IsReady()) << kind;
+        auto* shader = dynamic_cast<jxgl::CShadowmapShader*>(Instance(record)->Shader());
+        ASSERT_NE(shader, nullptr) << kind;
+        jxgl::CShadowmapInitializer* init = shader->initializer;
+        ASSERT_NE(init, nullptr) << kind;
+        EXPECT_EQ(init->Form(), form) << kind;
+        EXPECT_EQ(form == F::Cube, dynamic_cast<jxgl::CCubeShadowmapInitializer*>(init) != nullptr) << kind;
+        EXPECT_EQ(init->PeekRefCount(), 1) << kind << ": the set-up dropped its own, the shader keeps one";
+        const jxgl::ParameterDescriptor* rows = form == F::Cube ? jxgl::shader_metadata::CubeShadowmapInitializer()
+                                                                : jxgl::shader_metadata::ShadowmapInitializer();
+        EXPECT_EQ(init->Table()->rowCount, rows->inheritedCount + rows->ownCount) << kind;
+        EXPECT_EQ(shader->extraTables[0], init->Table()) << kind << ": the initializer's table is shared";
+    }
+    // The destroys give the initializers back with their shaders (the sanitizer sees any use
+    // of a freed table); the package count is back to the test's alone.
+    for (CObjectRecord* r : made) r->Release(nullptr, system());
+    made.clear();
+    renderer.GetDeferredReleaseList().ProcessStep(true);
+    EXPECT_EQ(packages[0]->PeekRefCount(), 1);
+}
+
+TEST_F(ShaderKindObjects, WithoutATypeAllocatorShadersComeFromTheEngineAllocator) {
+    ASSERT_NE(Create(kStandard, kPackageA), nullptr);  // holds the package entry while it loads
+    LoadPackage(kPackageA);
+    jxgl::IMemoryAllocator* engine = jxgl::EngineServices() != nullptr ? jxgl::EngineServices()->GetAllocator() : nullptr;
+    ASSERT_NE(engine, nullptr);
+    // A record of creation mode 2, for which the kinds have no allocator of their own.
+    CObjectRecord record;
+    record.memoryKind = 2;
+    quon::CResourceHeader* entry = Entry(kPackageA);
+    ASSERT_TRUE(quon::BuildRecordResourceList(&record, system(), &entry, 1));
+    jxgl::CShader* plain = Kind(kStandard)->CreateKindShader(system(), &record);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->allocator, engine);
+    jxgl::CShadowmapInitializer* init = jxgl::CreateShadowmapInitializer(jxgl::EShadowmapForm::Cube, nullptr);
+    ASSERT_NE(init, nullptr);
+    EXPECT_EQ(init->Allocator(), engine);
+    jxgl::CShader* shadow = Kind(kTrlcShadowmapCube)->CreateKindShader(system(), &record, init);
+    ASSERT_NE(shadow, nullptr);
+    EXPECT_EQ(shadow->allocator, engine);
+    EXPECT_EQ(Kind(kStandard)->CreateKindShader(system(), &record, init), nullptr) << "not a shadow-map kind";
+    EXPECT_EQ(Kind(kTrlcShadowmapCube)->CreateKindShader(system(), &record), nullptr) << "needs its initializer";
+    EXPECT_EQ(init->PeekRefCount(), 2);
+    init->Release();
+    EXPECT_EQ(plain->Release(), 0);
+    EXPECT_EQ(shadow->Release(), 0);
+    EXPECT_EQ(packages[0]->PeekRefCount(), 1) << "every maker path left the package count as it was";
+    quon::FlushRecordResourceList(&record, system());
 }
 
 TEST_F(ShaderKindObjects, CurvatureSkinPollsItsTextureCallByCall) {
