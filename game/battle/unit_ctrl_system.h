@@ -5,16 +5,22 @@
 // manager's steps with the total battle time. What a unit thinks and does is the battle
 // world's; here each step is counted and ordered.
 //
-//   CUnitCtrlSystem::Create(localTwoPlayers);       // the battle build
+//   CUnitCtrlSystem::Create(localTwoPlayers, services);  // the battle build, with its worker
 //   GetUnitCtrlSystem()->Update(dt);                 // the battle frame's prologue
-//   CUnitCtrlSystem::Destroy();                      // the battle teardown
+//   system->KickFrameJob(); ... system->WaitFrameJob();  // the group sort beside the frame
+//   CUnitCtrlSystem::Destroy();                      // the battle teardown (worker stopped)
 //
 // Main thread, except the tick's steps, which run on the tick thread between frames.
 
+#include "engine/core/thread/worker_slot.h"
 #include "game/memory/app_memory_allocator.h"
 
 #include <atomic>
 #include <cstdint>
+
+namespace jxgl {
+class CCoreServices;
+}
 
 /// One unit record.
 struct SBattleUnit {
@@ -33,9 +39,19 @@ public:
     static constexpr int32_t kOfficers = 454;
 
     /// Makes the system with its configuration bytes (4, 19, 22, 128; 4, 9, 17, 128 for two
-    /// local players); nothing when it exists. False when it cannot be allocated.
-    static bool Create(bool localTwoPlayers);
+    /// local players) and its group-sort worker "jxSortGroupUnit" (64 KiB stack, priority
+    /// index 4; without services the job runs inline at the kick); nothing when it exists.
+    /// False when it cannot be allocated.
+    static bool Create(bool localTwoPlayers, jxgl::CCoreServices* services = nullptr);
+    /// Stops the worker, then frees the system.
     static void Destroy();
+
+    /// Starts the group sort on its worker; WaitFrameJob polls until it has finished.
+    void KickFrameJob();
+    void WaitFrameJob();
+    SWorkerSlot& SortWorker() { return m_sortWorker; }
+    /// Group sorts run so far.
+    std::atomic<uint32_t> groupSorts{0};
 
     /// The per-frame update with the battle frame step.
     void Update(float dt);
@@ -49,6 +65,9 @@ public:
 
 private:
     CUnitCtrlSystem() = default;
+    static void SortGroups(void* system);
+
+    SWorkerSlot m_sortWorker;
 };
 CUnitCtrlSystem* GetUnitCtrlSystem();
 

@@ -3,12 +3,18 @@
 
 #include "game/act/act_system.h"
 #include "game/act/act_time.h"
+#include "game/battle/battle_mode_flags.h"
 #include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_state.h"
 
 namespace battle_frame {
 
 CActSystem* RunningActs() { return GetActDataMgr() != nullptr ? GetActSystem() : nullptr; }
+
+bool IsBattleModeBitSet(uint32_t bit) {
+    const BattleModeFlags* battle = GetBattleModeFlags();
+    return battle != nullptr && (battle->mode.load() & (1ull << bit)) != 0;
+}
 
 } // namespace battle_frame
 
@@ -38,6 +44,11 @@ void CGameStateBattle::RunBattleFrame(float dt) {
 
     m_threads.Kick(kBattleSlotStage, dt);
     if (acts != nullptr) acts->FrameUpdate();
+    CUnitCtrlSystem* units = GetUnitCtrlSystem();
+    if (units != nullptr) {
+        units->WaitFrameJob();  // a job left running by a frame that did not wait ends first
+        units->KickFrameJob();
+    }
     m_threads.Wait(kBattleSlotStage);
 
     m_threads.Kick(kBattleSlotActPreCollision, dt);
@@ -51,6 +62,7 @@ void CGameStateBattle::RunBattleFrame(float dt) {
         acts->FrameDopeSheet();
         acts->Manager().WaitJobs();
     }
+    if (units != nullptr && !battle_frame::IsBattleModeBitSet(23)) units->WaitFrameJob();
     m_threads.Wait(kBattleSlotActEffect);
 
     m_threads.Kick(kBattleSlotActUpdateFrame, dt);

@@ -66,7 +66,8 @@ void BuildBattle(const SBattleEntryRecord& entry) {
     BattleModeFlags* battle = CreateBattleModeRecord();
     if (battle != nullptr) battle->mode.fetch_or(battle_start::Bit(8));
     const uint64_t mode = battle != nullptr ? battle->mode.load() : 0;
-    CUnitCtrlSystem::Create((mode & kBattleModeTwoPlayers) != 0 && (mode & kBattleModeOnline) == 0);
+    CUnitCtrlSystem::Create((mode & kBattleModeTwoPlayers) != 0 && (mode & kBattleModeOnline) == 0,
+                            jxgl::EngineServices());
     ArmyManager().Reset();
     CActSystem::Construct();
 }

@@ -1,9 +1,10 @@
 // The battle frame with every act index in use: the act phases on the battle threads (pre-
-// collision, effects, clock) beside the main thread's phases and the character jobs, and the
-// tick carried across frames. Run under the thread sanitizer with the concurrency tests.
+// collision, effects, clock) beside the main thread's phases, the character jobs and the
+// unit-control worker, and the tick carried across frames. Run under the thread sanitizer with the concurrency tests.
 
 #include "game/act/act_system.h"
 #include "game/act/act_time.h"
+#include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_state.h"
 #include "tests/app/app_heaps_fixture.h"
 #include "tests/game/act/every_act_index.h"
@@ -17,6 +18,8 @@ protected:
     BattleFrameConcurrencyTest() : test::AppHeapsFixture(std::size_t{32} << 20) {
         m_blocks.push_back(std::make_unique<test::AlignedBlock>(std::size_t{4} << 20));
         EXPECT_TRUE(GetAppHeap(7).Initialize(m_blocks.back()->Data(), std::size_t{4} << 20, 7));
+        m_blocks.push_back(std::make_unique<test::AlignedBlock>(std::size_t{1} << 20));
+        EXPECT_TRUE(GetAppHeap(3).Initialize(m_blocks.back()->Data(), std::size_t{1} << 20, 3));
         CActSystem::Construct();
     }
     ~BattleFrameConcurrencyTest() override { CActSystem::Destroy(); }
@@ -47,6 +50,8 @@ TEST_F(BattleFrameConcurrencyTest, A2544CharacterBattleFrameRunsItsStagesOnTheBa
     EXPECT_EQ(battle->InlineTicks() + battle->ThreadTicks(), kFrames + 1);
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotActPreCollision), kFrames);
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotActEffect), kFrames);
+    ASSERT_NE(GetUnitCtrlSystem(), nullptr);
+    EXPECT_EQ(GetUnitCtrlSystem()->groupSorts.load(), kFrames) << "the unit-control worker beside each frame";
     EXPECT_EQ(manager.GetAllCount(), static_cast<uint32_t>(kActIndexCount) - (kFrames - 1))
         << "releases apply at the next frame's begin";
 

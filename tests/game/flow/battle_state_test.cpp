@@ -213,6 +213,10 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
     EXPECT_EQ(ArmyManager().totalBattleFrames.load(), 7u) << "one frame a tick at 1/60 s";
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotUnitCtrlSystem), 0u);
     EXPECT_EQ(battle->Threads().RunCount(kBattleSlotActRegister), 6u);
+    ASSERT_NE(GetUnitCtrlSystem(), nullptr);
+    ASSERT_NE(GetUnitCtrlSystem()->SortWorker().thread, nullptr);
+    EXPECT_STREQ(GetUnitCtrlSystem()->SortWorker().thread->GetName(), "jxSortGroupUnit");
+    EXPECT_EQ(GetUnitCtrlSystem()->groupSorts.load(), 6u) << "the group sort ran beside each frame";
 
     // Out through phases 31, 32 and 33: the title takes the record -1 after a second.
     GetBattleModeFlags()->pending.fetch_or(1ull << 20);
@@ -227,6 +231,7 @@ TEST_F(BattleStateTest, ABattleWithSkipSelectionRunsThreadedAndLeavesNothingBehi
     EXPECT_EQ(manager->Depth(), 2u);
     EXPECT_EQ(GetCurrentBattleState(), nullptr);
     EXPECT_EQ(GetBattleModeFlags(), nullptr);
+    EXPECT_EQ(GetUnitCtrlSystem(), nullptr);
     EXPECT_FALSE(IsBattleBuilt());
     ASSERT_NE(GetActDataMgr(), nullptr);
     for (uint32_t i = 0; i < CActJobQueue::kWorkers; ++i) EXPECT_EQ(GetActDataMgr()->Jobs().Worker(i).thread, nullptr);
