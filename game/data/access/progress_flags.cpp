@@ -94,6 +94,10 @@ void SetUseItemFlagBit(uint32_t id, uint32_t bit, bool value) { SetBit(UseItemWo
 void SetWeaponTypeFlagBit(uint32_t id, uint32_t bit, bool value) { SetBit(WeaponTypeWord(id), bit, value); }
 void SetCastleFeatureFlagBit(uint32_t id, uint32_t bit, bool value) { SetBit(CastleFeatureWord(id), bit, value); }
 void SetPlayableOfficerFlagBit(uint32_t id, uint32_t bit, bool value) { SetBit(OfficerWord(id), bit, value); }
+bool IsPlayableOfficerUnlocked(uint32_t id) {
+    const uint32_t* word = OfficerWord(id);
+    return word != nullptr && (*word & 3u) != 0;
+}
 void SetRareWeaponConditionFlagBit(uint32_t id, uint32_t bit, bool value) {
     SetBit(RareConditionWord(id), bit, value);
 }

@@ -36,6 +36,8 @@ bool TestSubmodeBattleFlagBit(uint32_t id, uint32_t bit);
 bool TestMovieFlagBit(uint32_t id, uint32_t bit);
 /// A valid sub-mode battle unlocked in play or through content (bit 0 or 1).
 bool IsSubmodeBattleOpened(uint32_t id);
+/// Playable officer 0..99 unlocked in play or through content (bit 0 or 1).
+bool IsPlayableOfficerUnlocked(uint32_t id);
 
 /// Martial-art flag words of playable officer 0..99, by a usable row of the martial-art
 /// table (byte 9 not 255, kind byte 11 in 0..2; a kind-1 row only for the officer in its

@@ -2,12 +2,15 @@
 
 #include "game/ui/lookup/ui_lookups.h"
 
+#include "game/battle/battle_mode_flags.h"
+#include "game/data/access/progress_flags.h"
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/progress/progress_rules.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
+#include "game/shared/small_routines.h"
 
 #include <algorithm>
 
@@ -19,6 +22,8 @@ constexpr uint32_t kTextureSets = 64;
 constexpr int32_t kLayoutIds = 1078;
 constexpr int32_t kLockedHorseStill = 1064;
 constexpr uint32_t kThresholdCap = 9999999, kTopRank = 6;
+// The battle mode bit of battles that keep their officers (beside online battles).
+constexpr uint64_t kRestrictedBattle = 1ull << 48;
 
 uint32_t Threshold(int32_t rank) {
     return std::min(static_cast<uint32_t>(RowI32(ExcelRow<CWeaponTrainingRankExcelData>(uint32_t(rank)), 0)),
@@ -95,6 +100,50 @@ int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDef
         }
     }
     return GetCostumeFaceStillId(FindCostumeSetRow(officer, variant, 0), false);
+}
+
+void GetFaceStillRecord(SFaceStillRecord* out, int32_t officer) {
+    if (out == nullptr) return;
+    out->stillId = GetOfficerFaceStillId(officer, false, false, true);
+    out->row = &ExcelRow<CFaceStillExcelData>(uint32_t(out->stillId));
+}
+
+void GetOfficerRecordCounters(int32_t officer, uint32_t out[15]) {
+    if (out == nullptr) return;
+    const SHazanBushouSaveData* record = nullptr;
+    CPlayerProgress* progress = PlayerProgress();
+    if (progress != nullptr && officer >= 0 && officer < kPlayableOfficerCount) {
+        record = progress->officers.Get(uint32_t(officer));
+    }
+    for (uint32_t i = 0; i < 15; ++i) {
+        out[i] = record != nullptr ? std::min(record->trainingPoints[i], ui_lookups::kThresholdCap) : 0u;
+    }
+}
+
+bool StepToUnlockedOfficer(int32_t* current, int32_t a, int32_t b, int32_t step, bool keep) {
+    if (current == nullptr) return false;
+    int32_t target = -1;
+    if (step != 0) {
+        constexpr int32_t kOfficers = 100;
+        int32_t at = *current;
+        for (int32_t tries = 0; tries < kOfficers && target < 0; ++tries) {
+            at = ((at + step) % kOfficers + kOfficers) % kOfficers;
+            if (at != *current && IsPlayableOfficerUnlocked(uint32_t(at))) target = at;
+        }
+    } else {
+        if (TestBattleModeFlags(kBattleModeOnline | ui_lookups::kRestrictedBattle)) return false;
+        if (*current == a) {
+            target = b;
+        } else if (*current == b) {
+            target = a;
+        } else {
+            return false;
+        }
+        if (target < 0 || target >= 1700) return false;
+    }
+    if (target < 0) return false;
+    if (!keep) *current = target;
+    return true;
 }
 
 int32_t GetCorpsStillId(int32_t corps) {

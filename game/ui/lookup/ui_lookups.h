@@ -7,6 +7,8 @@
 //   uint32_t colour = GetPlayerColor(1);           // 0xFFRRGGBB of colour row 24
 //   int32_t still = GetOfficerFaceStillId(12, true, true, false);
 
+#include "game/data/table/excel_data_tables.h"
+
 #include <cstdint>
 
 inline constexpr int32_t kNoFaceStill = 899;
@@ -23,6 +25,23 @@ bool HasChosenCostumeRow(int32_t character);
 /// The officer's face still: the chosen costume row (searchChosen), the default row
 /// (searchDefault), else the row of the saved costume variant; 899 for none.
 int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDefault, bool excludePlayers);
+/// A face still and its row of the face still table.
+struct SFaceStillRecord {
+    const SFaceStill* row = nullptr;
+    int32_t stillId = kNoFaceStill;
+};
+/// The officer's face still as the screens of other players show it (no chosen or default
+/// search, players' own switches left out) and its table row.
+void GetFaceStillRecord(SFaceStillRecord* out, int32_t officer);
+/// The fifteen counters after the first word of officer 0..99's record, each capped at
+/// 9999999; all 0 when the officer or its record is missing.
+void GetOfficerRecordCounters(int32_t officer, uint32_t out[15]);
+/// Steps from `*current` to the next unlocked officer by `step` (wrapping over 0..99, at most
+/// 100 tries, never the current one). Step 0 swaps between `a` and `b` (a character id below
+/// 1700), refused in an online or restricted battle. The target is written back unless
+/// `keep`; false when there is none.
+bool StepToUnlockedOfficer(int32_t* current, int32_t a, int32_t b, int32_t step, bool keep);
+
 /// Still byte of a corps 0..69; 0 past it.
 int32_t GetCorpsStillId(int32_t corps);
 /// Layout id of a horse kind's still: 1064 for kinds 32 and above and for kinds 20..31 not

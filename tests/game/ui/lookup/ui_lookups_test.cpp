@@ -3,7 +3,10 @@
 
 #include "game/ui/lookup/ui_lookups.h"
 
+#include "game/battle/battle_mode_flags.h"
+#include "game/data/access/progress_flags.h"
 #include "game/data/progress/content_progress.h"
+#include "game/data/progress/player_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"
 
 #include <gtest/gtest.h>
@@ -44,8 +47,12 @@ protected:
         m_fx.Row(240, 6);
         const int32_t thresholds[7] = {0, 100, 300, 300, 600, 1000, 20000000};
         for (uint32_t r = 0; r < 7; ++r) ranks.Set<int32_t>(r, 0, thresholds[r]);
+        auto& faces = m_fx.Table(200);
+        m_fx.Row(200, 41);
+        faces.Set<uint8_t>(41, 0, 77);
         ASSERT_TRUE(m_fx.Start());
     }
+    void TearDown() override { DestroyBattleModeRecord(); }
     test::ProgressFixture m_fx;
 };
 
@@ -90,6 +97,60 @@ TEST_F(UILookupsTest, TrainingRankProgress) {
     } cases[] = {{100, 0.0f}, {200, 0.5f}, {300, 0.0f}, {450, 0.5f}, {20000000, 1.0f}};
     for (const auto& c : cases) EXPECT_FLOAT_EQ(GetWeaponTrainingRankProgress(c.points), c.progress) << c.points;
     EXPECT_EQ(GetWeaponTrainingRankForPoints(9999999), 6) << "thresholds are capped at 9999999";
+}
+
+TEST_F(UILookupsTest, FaceStillRecordAndOfficerCounters) {
+    PlayerProgress()->officers.Get(12)->shownCostumeVariant = 0;
+    SFaceStillRecord face;
+    GetFaceStillRecord(&face, 12);
+    EXPECT_EQ(face.stillId, 41) << "the saved variant's slot-0 row, not the chosen one";
+    ASSERT_NE(face.row, nullptr);
+    EXPECT_EQ(face.row->bytes[0], 77);
+    GetFaceStillRecord(&face, 100);
+    EXPECT_EQ(face.stillId, kNoFaceStill);
+
+    SHazanBushouSaveData* record = PlayerProgress()->officers.Get(3);
+    record->experience = 5;
+    record->trainingPoints[0] = 7;
+    record->trainingPoints[14] = 20000000;
+    record->trainingPoints[15] = 9;
+    uint32_t counters[15];
+    GetOfficerRecordCounters(3, counters);
+    EXPECT_EQ(counters[0], 7u);
+    EXPECT_EQ(counters[14], 9999999u);
+    GetOfficerRecordCounters(100, counters);
+    EXPECT_EQ(counters[0], 0u);
+}
+
+TEST_F(UILookupsTest, StepToUnlockedOfficer) {
+    for (uint32_t officer : {0u, 5u, 97u}) SetPlayableOfficerFlagBit(officer, 0, true);
+    SetPlayableOfficerFlagBit(50, 1, true);  // through content
+    const struct {
+        int32_t from, step;
+        bool found;
+        int32_t to;
+    } cases[] = {{0, -1, true, 97}, {97, 1, true, 0}, {0, 1, true, 5}, {5, 1, true, 50}, {5, 100, false, 5}};
+    for (const auto& c : cases) {
+        int32_t current = c.from;
+        EXPECT_EQ(StepToUnlockedOfficer(&current, 0, 0, c.step, false), c.found) << c.from << " by " << c.step;
+        EXPECT_EQ(current, c.to) << c.from << " by " << c.step;
+    }
+    int32_t current = 0;
+    EXPECT_TRUE(StepToUnlockedOfficer(&current, 0, 0, 1, true));
+    EXPECT_EQ(current, 0) << "kept";
+
+    current = 3;
+    EXPECT_TRUE(StepToUnlockedOfficer(&current, 3, 1200, 0, false));
+    EXPECT_EQ(current, 1200);
+    EXPECT_TRUE(StepToUnlockedOfficer(&current, 3, 1200, 0, false));
+    EXPECT_EQ(current, 3);
+    EXPECT_FALSE(StepToUnlockedOfficer(&current, 3, 1700, 0, false)) << "not a character id";
+    EXPECT_FALSE(StepToUnlockedOfficer(&current, 4, 6, 0, false));
+    for (uint64_t bit : {kBattleModeOnline, uint64_t(1) << 48}) {
+        CreateBattleModeRecord()->mode = bit;
+        EXPECT_FALSE(StepToUnlockedOfficer(&current, 3, 1200, 0, false)) << bit;
+        EXPECT_EQ(current, 3);
+    }
 }
 
 } // namespace ui_lookups_test
