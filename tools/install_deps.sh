@@ -10,7 +10,7 @@ packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev z
 for extra in "$@"; do
   case "$extra" in
     bench) packages+=(libbenchmark-dev liblua5.4-dev libtbb-dev libeigen3-dev libboost-dev libabsl-dev libcereal-dev libbullet-dev libglm-dev
-                      libassimp-dev libimath-dev libfcl-dev libccd-dev) ;;
+                      libassimp-dev libimath-dev libfcl-dev libccd-dev libjemalloc-dev libstb-dev) ;;
     *) packages+=("$extra") ;;
   esac
 done
