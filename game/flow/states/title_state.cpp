@@ -45,6 +45,7 @@ void RegisterFlowStateFactories() {
     if (GameStateFactory[kGameStateCompanyLogo] == nullptr) GameStateFactory[kGameStateCompanyLogo] = &CreateCompanyLogoState;
     if (GameStateFactory[kGameStateTitle] == nullptr) GameStateFactory[kGameStateTitle] = &CreateTitleState;
     if (GameStateFactory[kGameStateMovie] == nullptr) GameStateFactory[kGameStateMovie] = &CreateMovieState;
+    RegisterCommonPartCreators();
     RegisterTitleScreens();
     RegisterCastleScreens();
     RegisterGalleryScreens();

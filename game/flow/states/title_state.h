@@ -69,5 +69,6 @@ private:
 IGameState* CreateTitleState();
 
 /// Puts the start-up, logo, title and movie states into the factory table (entries already
-/// set are kept) and registers the screens they make.
+/// set are kept) and registers the screens they make and the common parts with the UI object
+/// factory (called before the UI manager's start-up, that start-up makes the common parts).
 void RegisterFlowStateFactories();

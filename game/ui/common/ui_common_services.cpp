@@ -9,6 +9,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_text.h"
 
 #include <mutex>
@@ -63,14 +64,30 @@ using ui_common_services::IsClosedOrIdle;
 using ui_common_services::IsOpeningOrOpen;
 using ui_common_services::Part;
 
+void RegisterCommonPartCreators() {
+    for (const ui_common_services::SPartMaker& maker : ui_common_services::kMakers) {
+        SetUIObjectCreator(CUIManager::kCommonPartIds[maker.slot], maker.make);
+    }
+}
+
 bool CreateCommonParts() {
     CUIManager* manager = GetUIManager();
     if (manager == nullptr) return false;
+    RegisterCommonPartCreators();
+    CUIObjectCache* cache = manager->objectCache;
     for (const ui_common_services::SPartMaker& maker : ui_common_services::kMakers) {
         if (manager->commonParts[maker.slot] != nullptr) continue;
-        CUIBase* part = maker.make();
-        if (part == nullptr || !part->Init(nullptr)) {
-            delete part;
+        CUIBase* part = nullptr;
+        if (cache != nullptr) {
+            part = cache->CreateById(CUIManager::kCommonPartIds[maker.slot], manager->LayoutManager());
+        } else {
+            part = maker.make();
+            if (part != nullptr && !part->Init(nullptr)) {
+                delete part;
+                part = nullptr;
+            }
+        }
+        if (part == nullptr) {
             ReleaseCommonParts();
             return false;
         }
@@ -82,10 +99,15 @@ bool CreateCommonParts() {
 void ReleaseCommonParts() {
     CUIManager* manager = GetUIManager();
     if (manager == nullptr) return;
+    CUIObjectCache* cache = manager->objectCache;
     for (CUIBase*& part : manager->commonParts) {
         if (part == nullptr) continue;
-        part->Release(false);
-        delete part;
+        if (cache != nullptr && cache->Contains(part)) {
+            cache->Release(part);
+        } else {
+            part->Release(false);
+            delete part;
+        }
         part = nullptr;
     }
 }

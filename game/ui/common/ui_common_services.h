@@ -39,10 +39,14 @@ enum EUICommonPart : uint32_t {
     kCommonPartOnlineId = 14,
 };
 
-/// Creates the common parts into the UI manager's table (in the start-up order) and Inits
-/// them; false when there is no UI manager or a part cannot be made (nothing left behind).
+/// Registers the class of every common part under its UI id with the UI object factory, so
+/// the UI manager's own start-up (CUIManager::Initialize) makes them through its cache.
+void RegisterCommonPartCreators();
+/// Creates the common parts the table does not hold yet (in the start-up order) and Inits
+/// them: through the UI object cache once the UI manager has one, else directly. False when
+/// there is no UI manager or a part cannot be made (nothing left behind).
 bool CreateCommonParts();
-/// Releases every part and empties the table.
+/// Releases every part (through the cache when it holds the part) and empties the table.
 void ReleaseCommonParts();
 /// Updates every part in slot order.
 void UpdateCommonParts(float dt);

@@ -4,6 +4,7 @@
 
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_object_cache.h"
 
 namespace ui_scripted_screen {
 UIScreenMaker g_makers[CUIManager::kMaxObjectId + 1] = {};
@@ -23,11 +24,16 @@ void CUIScriptedScreen::OnUpdateOpen(float dt) {
 }
 
 void RegisterUIScreenMaker(uint32_t id, UIScreenMaker maker) {
-    if (id >= 1 && id <= CUIManager::kMaxObjectId) ui_scripted_screen::g_makers[id] = maker;
+    if (id < 1 || id > CUIManager::kMaxObjectId) return;
+    ui_scripted_screen::g_makers[id] = maker;
+    SetUIObjectCreator(static_cast<int32_t>(id), maker);
 }
 
 CUIBase* CreateUIScreenById(uint32_t id) {
     if (id < 1 || id > CUIManager::kMaxObjectId || ui_scripted_screen::g_makers[id] == nullptr) return nullptr;
+    if (CUIManager* manager = GetUIManager(); manager != nullptr && manager->objectCache != nullptr) {
+        return manager->objectCache->CreateById(static_cast<int32_t>(id), manager->LayoutManager());
+    }
     CUIBase* object = ui_scripted_screen::g_makers[id]();
     if (object != nullptr && !object->Init(nullptr)) {
         object->Release(false);
@@ -39,6 +45,11 @@ CUIBase* CreateUIScreenById(uint32_t id) {
 
 void ReleaseUIScreen(CUIBase* object) {
     if (object == nullptr) return;
+    if (CUIManager* manager = GetUIManager(); manager != nullptr && manager->objectCache != nullptr &&
+                                              manager->objectCache->Contains(object)) {
+        manager->objectCache->Release(object);
+        return;
+    }
     object->Release(false);
     delete object;
 }

@@ -27,9 +27,12 @@ private:
 };
 
 using UIScreenMaker = CUIBase* (*)();
-/// Registers the maker of UI object `id` (1..368); a later registration replaces it.
+/// Registers the maker of UI object `id` (1..368), also as its UI object factory class; a
+/// later registration replaces it.
 void RegisterUIScreenMaker(uint32_t id, UIScreenMaker maker);
-/// Makes and Inits UI object `id`; null without a maker or when Init fails (nothing kept).
+/// Makes and Inits UI object `id`: through the UI object cache once the UI manager has one,
+/// else directly; null without a maker or when Init fails (nothing kept).
 CUIBase* CreateUIScreenById(uint32_t id);
-/// Releases and frees an object made by CreateUIScreenById (null: nothing).
+/// Gives back an object made by CreateUIScreenById (to the cache when it holds it, else
+/// released and freed; null: nothing).
 void ReleaseUIScreen(CUIBase* object);
