@@ -4,7 +4,9 @@
 //            [game arguments]
 //
 // Switch defaults come from "./ironvale.cfg" (lines "name=value": headless, gpu, frames,
-// close_after_frames) and IRONVALE_HEADLESS=1; the command line wins. The graphics backend:
+// close_after_frames, demo_pad) and IRONVALE_HEADLESS=1; the command line wins. demo_pad=N
+// (headless runs only) presses decide every N frames until the title shows, so an unattended
+// run acknowledges the start-up's notices. The graphics backend:
 // a desktop run draws with OpenGL and presents into the game's window; --headless keeps the
 // null backend unless --gpu (or gpu=1) asks for pixels, which a headless run makes through
 // EGL without ever opening a window. When GL cannot start, the program says why in one line
@@ -17,6 +19,7 @@
 #include "app/application/application.h"
 #include "app/application/process_entry.h"
 #include "app/application/startup.h"
+#include "app/systems/game_systems.h"
 #include "engine/gfx/device/device_params.h"
 #include "engine/sound/sound_library.h"
 #include "platform/gpu/gl_gpu_device.h"
@@ -27,6 +30,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -38,6 +42,7 @@ struct SProgramOptions {
     bool noSound = false;
     unsigned frames = 0;
     unsigned closeAfterFrames = 0;
+    unsigned demoPad = 0;
     std::string gameArguments;
 };
 
@@ -67,6 +72,8 @@ void ReadConfigFile(SProgramOptions& options) {
             ok = ParseCount(value, options.frames);
         } else if (name == "close_after_frames") {
             ok = ParseCount(value, options.closeAfterFrames);
+        } else if (name == "demo_pad") {
+            ok = ParseCount(value, options.demoPad);
         } else {
             ok = false;
         }
@@ -113,6 +120,12 @@ platform::HResult CreateGlBackend(platform::gpu::IGpuDevice** out) {
     return *out != nullptr ? platform::S_OK : platform::E_FAIL;
 }
 
+/// The name of a game state kind in the run report.
+const char* GameStateName(uint32_t kind) {
+    static const char* const kNames[] = {"none", "start-up", "company logo", "battle", "title", "movie"};
+    return kind < std::size(kNames) ? kNames[kind] : "unknown";
+}
+
 void PrintRunReport(bool headless, const std::string& graphics, const SProcessEntryResult& result, int code) {
     const CVantorApplication& app = g_application;
     const SStartupReport& startup = app.startupReport;
@@ -131,6 +144,7 @@ void PrintRunReport(bool headless, const std::string& graphics, const SProcessEn
     std::printf("  presented:       %u\n", result.framesPresented);
     std::printf("  frame time:      %.2f ms average, %.2f ms worst\n", average * 1000.0,
                 static_cast<double>(app.frameTicksWorst) / frequency * 1000.0);
+    std::printf("  top state:       %s (%u)\n", GameStateName(g_gameSystems.topState), g_gameSystems.topState);
     std::printf("  ended:           %s\n", result.howItEnded.c_str());
     std::printf("  peak memory:     %.1f MiB resident\n",
                 static_cast<double>(platform::os::GetPeakResidentBytes()) / (1024.0 * 1024.0));
@@ -170,6 +184,8 @@ int main(int argc, char** argv) {
 
     static quon::CSilentSoundLibrary s_soundLibrary;
     quon::g_soundSystem = options.noSound ? nullptr : s_soundLibrary.System();
+
+    SetDemoPad(options.headless ? options.demoPad : 0);
 
     SProcessEntryConfig config;
     config.frameLimit = options.frames;

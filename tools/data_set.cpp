@@ -40,7 +40,8 @@ void WriteDemoDataSet(const std::filesystem::path& folder) {
     WriteTextFile(folder / "ironvale.cfg",
                   "# Ironvale program settings for the demo data set.\n"
                   "headless=1\n"
-                  "close_after_frames=120\n");
+                  "close_after_frames=600\n"
+                  "demo_pad=4\n");
 }
 
 } // namespace tools

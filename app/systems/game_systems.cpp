@@ -8,6 +8,7 @@
 #include "app/shell/app_host.h"
 #include "app/systems/job_queue.h"
 #include "app/systems/online_notices.h"
+#include "app/shell/input_devices.h"
 #include "app/shell/pad_input_manager.h"
 #include "app/shell/pc_timer.h"
 #include "app/shell/registry_settings.h"
@@ -31,11 +32,16 @@
 #include "game/data/save/save_manager.h"
 #include "game/data/progress/voice_message_text.h"
 #include "game/flow/game_state_manager.h"
+#include "game/flow/states/flow_save_storage.h"
+#include "game/flow/states/flow_services.h"
+#include "game/flow/states/title_state.h"
 #include "game/online/online_manager.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/memory/app_memory_allocator.h"
 #include "game/ui/layout_registry.h"
+#include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_pad.h"
 #include "game/ui/screen_layout_manager.h"
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
@@ -54,6 +60,7 @@ uint32_t* g_parameterTables[6] = {};
 namespace game_systems {
 
 GameSystemsTrace g_trace = nullptr;
+uint32_t g_demoPadEvery = 0;
 constexpr uint32_t kCloseDelayFrames = 10;
 constexpr uint32_t kFullScreenRetryMilliseconds = 1500;
 constexpr size_t kGraphicsPreviousBytes = 72;
@@ -144,9 +151,48 @@ quon::CQuonSystem* EngineSystem() {
     return host != nullptr ? host->GetEngineSystem() : nullptr;
 }
 
+// The players' key maps are the key-binding buffers the saves store.
+void ShareKeyMaps(SGameServices& services) {
+    for (int32_t player = 0; player < 2; ++player) {
+        SKeyMap* map = g_inputDeviceLayer != nullptr ? g_inputDeviceLayer->keyMaps[player] : nullptr;
+        services.inputMapBuffers[player] = map != nullptr ? &map->tables[0][0] : nullptr;
+    }
+}
+
+// The pad manager's two players as the UI reads them, with its decide and cancel buttons.
+void CopyUIPads() {
+    SUIPadInput& ui = UIPadInput();
+    if (g_padInputManager == nullptr) {
+        ui.Clear();
+        return;
+    }
+    for (int32_t i = 0; i < 2; ++i) {
+        const SPlayerPad& pad = g_padInputManager->players[i];
+        ui.players[i] = SUIPadBlock{pad.held, pad.pressed, pad.released, pad.pulse};
+    }
+    ui.decide = g_padInputManager->confirmButton;
+    ui.cancel = g_padInputManager->cancelButton;
+}
+
+// The demo pad's press of this frame (see SetDemoPad).
+void PressDemoPad(SGameSystems& systems, const CGameStateManager* states) {
+    if (g_demoPadEvery == 0 || systems.demoPadDone) return;
+    if (states != nullptr && states->Top() != nullptr && states->Top()->GetStateId() == kGameStateTitle) {
+        systems.demoPadDone = true;
+        return;
+    }
+    if (++systems.demoPadFrames < g_demoPadEvery) return;
+    systems.demoPadFrames = 0;
+    SUIPadInput& ui = UIPadInput();
+    ui.players[0].pressed |= ui.decide;
+    ui.players[0].pulse |= ui.decide;
+}
+
 } // namespace game_systems
 
 using namespace game_systems;
+
+void SetDemoPad(uint32_t everyFrames) { g_demoPadEvery = everyFrames; }
 
 uint32_t NextGameRandom() {
     g_gameRandomState = g_gameRandomState * 0x41C64E6Du + 0x3039u;
@@ -215,6 +261,9 @@ bool StartGameSystems(SGameSystems& systems) {
         shell.quitRequested.store(false);
         shell.frameStep = 1;
         shell.battleRunning.store(false);
+        // Saves and their storage work in heap 0 (a save's image and its cipher text are
+        // several MiB each, more than the core services' allocator keeps for the file layer).
+        shell.generalHeap = GetAppHeap(0).GetIndex() == 0 ? &GetAppHeap(0) : nullptr;
         systems.previousServices = InstalledGameServices();
         InstallGameServices(&shell);
         systems.servicesInstalled = true;
@@ -225,6 +274,7 @@ bool StartGameSystems(SGameSystems& systems) {
         CreatePadInput();
         systems.padInputUp = true;
     }
+    ShareKeyMaps(ShellGameServices());
     Trace("+pad input");
 
     if (systems.backRead == nullptr) systems.backRead = CreateBackReadQueue(services);
@@ -255,6 +305,11 @@ bool StartGameSystems(SGameSystems& systems) {
         InstallWorkJobPoster(GameServices());
     }
     Trace("+work thread manager");
+    // The flow's states (start-up, logo, title, movie) go into the factory table first: the
+    // manager's own registration keeps entries already set.
+    RegisterFlowStateFactories();
+    FlowHooks().language = static_cast<int32_t>(g_languageCode);
+    FlowHooks().frameRate = g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f;
     if (GetGameStateManager() == nullptr && CGameStateManager::Create()) Trace("+game states");
     LoadParameterTables();
     DeriveDamageCoefficients();
@@ -267,6 +322,7 @@ bool StartGameSystems(SGameSystems& systems) {
     Trace("+tables");
     if (!systems.saveDataUp) {
         StartSaveDataSystems();  // without a container progress reads as missing
+        InstallStorageSaveBackend();
         systems.saveDataUp = true;
     }
     Trace("+save data");
@@ -336,6 +392,7 @@ void StopGameSystems(SGameSystems& systems) {
         Trace("-battle snapshot");
     }
     if (systems.saveDataUp) {
+        FlowSaveManager().backend = SFlowSaveBackend{};
         StopSaveDataSystems();
         systems.saveDataUp = false;
         Trace("-save data");
@@ -382,6 +439,7 @@ void StopGameSystems(SGameSystems& systems) {
         Trace("-back read");
     }
     if (systems.padInputUp) {
+        for (uint8_t*& buffer : ShellGameServices().inputMapBuffers) buffer = nullptr;
         DestroyPadInput();
         systems.padInputUp = false;
         Trace("-pad input");
@@ -468,6 +526,10 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         GetUIManager()->Initialize();
         Trace("+ui manager");
     }
+    if (!systems.commonPartsUp && GetUIManager() != nullptr && CreateCommonParts()) {
+        systems.commonPartsUp = true;
+        Trace("+common parts");
+    }
     // No scenario is chosen yet: the load leaves both voice text tables empty.
     if (VoiceMessageText() != nullptr) LoadScenarioVoiceText(-1);
     if (GetCharacterResourceLists() == nullptr && CreateCharacterResourceLists()) Trace("+character lists");
@@ -484,6 +546,10 @@ bool StartGameSystemsLate(SGameSystems& systems) {
 
 void StopGameSystemsEarly(SGameSystems& systems) {
     StopBattleSystems(systems);
+    // The states hold screens and common parts: they are left before the UI goes.
+    if (CGameStateManager* states = GetGameStateManager()) {
+        while (states->Depth() > 0) states->PopState();
+    }
     if (CStageManager* stage = GetStageManager()) {
         stage->Teardown();
         CStageManager::Destroy();
@@ -498,6 +564,11 @@ void StopGameSystemsEarly(SGameSystems& systems) {
         ReleaseCharacterSharedObject(*lists, EngineSystem());
         DestroyCharacterResourceLists();
         Trace("-character lists");
+    }
+    if (systems.commonPartsUp) {
+        ReleaseCommonParts();
+        systems.commonPartsUp = false;
+        Trace("-common parts");
     }
     if (GetUIManager() != nullptr) {
         CUIManager::Destroy();
@@ -624,8 +695,10 @@ void StepGameFlow(SGameSystems& systems) {
         UpdatePlayerPads(g_padInputManager);
         MapPadFunctions(g_padInputManager);
     }
+    CopyUIPads();
     if (systems.backRead != nullptr) systems.backRead->Update();
     CGameStateManager* states = GetGameStateManager();
+    PressDemoPad(systems, states);
     if (states != nullptr) {
         states->ApplyRequests();
         states->UpdateTop(step);
@@ -633,5 +706,9 @@ void StepGameFlow(SGameSystems& systems) {
     if (COnlineManager* online = GetOnlineManager()) online->FrameUpdate(step);
     if (CUIManager* ui = GetUIManager()) ui->FrameUpdate();
     if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->UpdateFrame(step);
-    if (states != nullptr) states->PostUpdateTop();
+    if (systems.commonPartsUp) UpdateCommonParts(step);
+    if (states != nullptr) {
+        states->PostUpdateTop();
+        systems.topState = states->Top() != nullptr ? states->Top()->GetStateId() : 0;
+    }
 }

@@ -67,6 +67,10 @@ struct SGameSystems {
     SGraphicsSettings* graphicsSettings = nullptr;  ///< [0] effective, [1] the previous values
     bool ownsLayoutManager = false;
     bool layoutRegistryBuilt = false;
+    bool commonPartsUp = false;  ///< the common UI parts (fade, message window, loading screens)
+    uint32_t topState = 0;       ///< the top game state's kind after the last flow step (0: none; kept at the stop)
+    uint32_t demoPadFrames = 0;  ///< frames since the demo pad last pressed
+    bool demoPadDone = false;    ///< the title showed: the demo pad presses no more
     /// The services record the file layer read before the start-up installed the shell's.
     struct SGameServices* previousServices = nullptr;
     bool servicesInstalled = false;
@@ -98,9 +102,11 @@ bool StartGameSystems(SGameSystems& systems);
 /// Stops what StartGameSystems started, in reverse order.
 void StopGameSystems(SGameSystems& systems);
 /// The late systems: the display mode, achievements, sound managers, camera tuning, graphics
-/// settings, views, UI, character lists, effects and the stage manager. Always true.
+/// settings, views, UI with its common parts, character lists, effects and the stage manager.
+/// Always true.
 bool StartGameSystemsLate(SGameSystems& systems);
-/// Stops the battle systems, then what StartGameSystemsLate started, in reverse.
+/// Stops the battle systems and leaves every game state (they hold UI objects), then stops
+/// what StartGameSystemsLate started, in reverse.
 void StopGameSystemsEarly(SGameSystems& systems);
 /// The battle systems: the battle UI objects, the effects' battle part, the battle AI world,
 /// the behaviour manager over heap 3 with the battle tree of archive entry 881, the character
@@ -108,11 +114,17 @@ void StopGameSystemsEarly(SGameSystems& systems);
 bool StartBattleSystems(SGameSystems& systems);
 /// Undoes StartBattleSystems (nothing unless the battle systems are up).
 void StopBattleSystems(SGameSystems& systems);
+/// The demo pad of unattended runs: every `everyFrames` flow steps it presses the decide
+/// button on player 0's UI pad, until the title state is on top; from then on it presses
+/// nothing. 0 (the default) turns it off.
+void SetDemoPad(uint32_t everyFrames);
+
 /// One frame of the game flow: the close counter (a close request with code 2 on the
 /// eleventh frame after a close was accepted, and every eleven frames after), the camera
 /// tuning value, the views and graphics settings, achievements, the game's sound (finished SE
 /// channels released, a changed sound device reinitialised), the pads and their functions, the
-/// background-read queue's frame step, the game states, the online and UI frame updates.
+/// background-read queue's frame step, the pads copied into the UI's pad blocks, the game
+/// states, the online and UI frame updates and the common UI parts.
 void StepGameFlow(SGameSystems& systems);
 /// startSeconds and lastSeconds := whole seconds of the time counter.
 void StampTime(SGameSystems& systems);

@@ -20,6 +20,8 @@
 #include "game/data/save/battle_snapshot.h"
 #include "game/battle/scenario_event_player.h"
 #include "game/flow/game_state_manager.h"
+#include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_pad.h"
 #include "game/ui/ui_manager.h"
 #include "game/online/network_app_state.h"
 #include "game/online/online_manager.h"
@@ -75,7 +77,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
                                                  "+voice texts", "+achievements",
                                                  "+sound managers", "+camera tuning", "+graphics settings", "+views",
                                                  "+ui lists", "+layout registry", "+screen layouts", "+ui manager",
-                                                 "+character lists",
+                                                 "+common parts", "+character lists",
                                                  "+effect manager", "+stage manager"}));
     ASSERT_NE(systems.jobKicker, nullptr);
     ASSERT_NE(systems.jobKicker->slot.thread, nullptr);
@@ -195,7 +197,7 @@ TEST_F(GameSystemsTest, FlowStepAppliesStateRequestsBeforeTheTopStateRuns) {
     StepGameFlow(systems);
     EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"title exit", "title deleted", "menu enter", "menu update",
                                                       "menu late"}));
-    EXPECT_EQ(states->Depth(), 1u);
+    EXPECT_EQ(states->Depth(), 2u) << "the flow's start-up state below, the replaced state on top";
     const uint64_t frames = GetOnlineManager()->frames;
     StepGameFlow(systems);
     EXPECT_EQ(GetOnlineManager()->frames, frames + 1);
@@ -204,6 +206,51 @@ TEST_F(GameSystemsTest, FlowStepAppliesStateRequestsBeforeTheTopStateRuns) {
     EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"menu exit", "menu deleted"})) << "the stop pops every state";
     GameStateFactory[kGameStateTitle] = nullptr;
     GameStateFactory[kGameStateMovie] = nullptr;
+}
+
+TEST_F(GameSystemsTest, FlowStepHandsThePadsToTheUIAndTheDemoPadPressesUntilTheTitle) {
+    GameStateFactory[kGameStateTitle] = [] { return static_cast<IGameState*>(new CLoggingState(kGameStateTitle)); };
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    ASSERT_NE(GetCommonPart(0), nullptr) << "the common parts live with the UI";
+    g_padInputManager->confirmButton = 0x1000;
+    g_padInputManager->cancelButton = 0x2000;
+    SetDemoPad(3);
+    std::vector<int> presses;
+    for (int frame = 1; frame <= 7; ++frame) {
+        StepGameFlow(systems);
+        EXPECT_EQ(UIPadInput().decide, 0x1000u);
+        EXPECT_EQ(UIPadInput().cancel, 0x2000u);
+        if ((UIPadInput().players[0].pressed & 0x1000u) != 0) presses.push_back(frame);
+        EXPECT_EQ(UIPadInput().players[0].pulse, UIPadInput().players[0].pressed);
+        EXPECT_EQ(UIPadInput().players[1].pressed, 0u);
+    }
+    EXPECT_EQ(presses, (std::vector<int>{3, 6}));
+    EXPECT_EQ(systems.topState, uint32_t{kGameStateStartup});
+
+    // Once the title is on top the demo pad is done, even when the title goes away again.
+    ASSERT_TRUE(GetGameStateManager()->RequestPush(kGameStateTitle));
+    StepGameFlow(systems);
+    EXPECT_EQ(systems.topState, uint32_t{kGameStateTitle});
+    ASSERT_TRUE(GetGameStateManager()->RequestPop());
+    for (int frame = 0; frame < 6; ++frame) {
+        StepGameFlow(systems);
+        EXPECT_EQ(UIPadInput().players[0].pressed, 0u) << frame;
+    }
+    EXPECT_EQ(systems.topState, uint32_t{kGameStateStartup});
+
+    // The early stop leaves the states before the UI goes; the report keeps the last top.
+    g_stateCalls.clear();
+    ASSERT_TRUE(GetGameStateManager()->RequestPush(kGameStateTitle));
+    StepGameFlow(systems);
+    g_stateCalls.clear();
+    StopGameSystemsEarly(systems);
+    EXPECT_EQ(g_stateCalls, (std::vector<std::string>{"title exit", "title deleted"}));
+    EXPECT_EQ(GetGameStateManager()->Depth(), 0u);
+    EXPECT_EQ(GetCommonPart(0), nullptr);
+    EXPECT_EQ(systems.topState, uint32_t{kGameStateTitle});
+    SetDemoPad(0);
+    GameStateFactory[kGameStateTitle] = nullptr;
 }
 
 TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
