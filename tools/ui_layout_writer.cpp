@@ -4,6 +4,8 @@
 
 #include "game/ui/layout_registry_source.h"
 
+#include <cstring>
+
 namespace tools {
 
 LayoutDocument UILayoutDocument(uint32_t layoutId) {
@@ -14,7 +16,7 @@ LayoutDocument UILayoutDocument(uint32_t layoutId) {
         for (size_t i = 0; i < source.panes.size(); ++i) {
             LayoutDocumentPane pane;
             pane.name = source.panes[i];
-            pane.record.kind = 0;
+            pane.record.kind = UILayoutPaneKind(source.panes[i]);
             pane.record.parent = i == 0 ? int16_t(-1) : int16_t(0);
             pane.record.width = 16;
             pane.record.height = 16;
@@ -29,6 +31,10 @@ LayoutDocument UILayoutDocument(uint32_t layoutId) {
         break;
     }
     return doc;
+}
+
+uint8_t UILayoutPaneKind(const char* name) {
+    return name != nullptr && (std::strncmp(name, "Text", 4) == 0 || std::strncmp(name, "text", 4) == 0) ? 2 : 0;
 }
 
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) { return BuildLayoutDocument(UILayoutDocument(layoutId)); }

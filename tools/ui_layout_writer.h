@@ -19,5 +19,8 @@ namespace tools {
 LayoutDocument UILayoutDocument(uint32_t layoutId);
 /// Its file bytes.
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId);
+/// The pane kind the builder writes for a registry pane name: text panes (2) for names that
+/// start with "Text" or "text", null panes (0) otherwise.
+uint8_t UILayoutPaneKind(const char* name);
 
 } // namespace tools

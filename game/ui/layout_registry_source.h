@@ -94,6 +94,90 @@ inline constexpr const char* kPackageTextures256[] = {
     "stl_face_hp_0020", "stl_face_hp_0021", "stl_face_hp_0022", "stl_face_hp_0023", "stl_face_hp_0024",
     "stl_face_hp_0025", "stl_face_hp_0026", "stl_face_hp_0999",
 };
+// The fade, frame capture, off-screen, list scroll bar and movie layers, the title and main
+// menu, the common message window, the loading indicator and the loading screens. Names
+// "unused_NN" hold positions whose panes or animations no code addresses.
+inline constexpr const char* kPanes15[] = {
+    "Null_top", "blank",
+};
+inline constexpr const char* kAnimations15[] = {
+    "IN", "STOP", "OUT",
+};
+inline constexpr const char* kPanes16[] = {
+    "Null_top", "jxglquon_scl_capture_plane_full_rgba8",
+};
+inline constexpr const char* kAnimations16[] = {
+    "IN", "STOP", "OUT",
+};
+inline constexpr const char* kPanes17[] = {
+    "Null_top", "PS4_tolvan",
+};
+inline constexpr const char* kAnimations17[] = {
+    "IN", "LOOP", "OUT",
+};
+inline constexpr const char* kPanes31[] = {
+    "Null_top", "Win_rail", "Win_cursor",
+};
+inline constexpr const char* kAnimations31[] = {
+    "cursor_up", "rail_up", "cursor_down", "rail_down", "all_IN", "all_OUT",
+};
+inline constexpr const char* kPanes32[] = {
+    "Null_top", "Null_bg", "jxglquon_scl_capture_plane_full_rgba8", "Null_text", "TextBox",
+};
+inline constexpr const char* kAnimations32[] = {
+    "IN_bg", "STOP_bg", "OUT_bg", "IN_text", "STOP_text", "OUT_text",
+};
+inline constexpr const char* kAnimations41[] = {
+    "all_IN", "unused_01", "all_OUT", "unused_03", "cloud_LOOP", "cloud_OUT", "cloud_all_OUT",
+};
+inline constexpr const char* kAnimations42[] = {
+    "all_IN", "unused_01", "all_OUT", "press_LOOP", "press_DECIDE",
+};
+inline constexpr const char* kAnimations43[] = {
+    "all_IN", "unused_01", "all_OUT",
+};
+inline constexpr const char* kAnimations45[] = {
+    "unused_00", "all_STOP", "all_OUT",
+};
+inline constexpr const char* kPanes52[] = {
+    "unused_00", "unused_01", "unused_02", "unused_03", "unused_04", "unused_05", "unused_06", "text_00",
+    "head", "unused_09", "text_head", "unused_11", "yes", "unused_13", "unused_14", "unused_15", "unused_16",
+    "unused_17", "unused_18", "no", "unused_20", "unused_21", "unused_22", "unused_23", "unused_24",
+    "unused_25", "ok", "unused_27", "unused_28", "unused_29", "unused_30", "text_get_money_skill",
+    "text_get_money",
+};
+inline constexpr const char* kAnimations52[] = {
+    "all_IN", "all_STOP", "all_OUT", "yes_ON", "no_ON", "yes_cursor_LOOP", "yes_cursor_DECIDE",
+    "no_cursor_LOOP", "no_cursor_DECIDE", "ok_LOOP", "ok_DECIDE", "win_SIZE_line_3", "win_SIZE_line_6",
+    "win_SIZE_line_15",
+};
+inline constexpr const char* kAnimations59[] = {
+    "IN_wipe_talkev_in",
+};
+inline constexpr const char* kPanes82[] = {
+    "unused_00", "unused_01", "screen", "unused_03", "Null_chara_still_switching", "00_common_stl_kamon_l",
+    "00_common_stl_chara_0001", "stl_charaname_charasel_0000", "Text_name", "unused_09", "Null_gauge",
+};
+inline constexpr const char* kAnimations82[] = {
+    "all_IN", "all_OUT", "chara_still_switching_IN", "chara_still_switching_OUT", "gauge_0_100",
+    "gauge_light",
+};
+inline constexpr const char* kPanes130[] = {
+    "Null_top", "Null_loading_s",
+};
+inline constexpr const char* kAnimations130[] = {
+    "IN", "IN_s", "OUT", "OUT_s", "LOOP_circle_inout", "LOOP_circle_rotation", "LOOP_circle_inout_s",
+    "LOOP_circle_rotation_s",
+};
+inline constexpr const char* kPanes190[] = {
+    "unused_00", "unused_01", "screen", "unused_03", "unused_04", "stl_chara_charasel_0000",
+    "stl_charaname_charasel_0000", "Text_name", "unused_08", "unused_09", "unused_10", "unused_11",
+    "unused_12", "text_chara_name", "text_year_num", "text_chara_detail", "Null_gauge",
+};
+inline constexpr const char* kAnimations190[] = {
+    "all_IN", "all_OUT", "chara_still_switching_IN", "chara_still_switching_OUT", "gauge_0_100",
+    "gauge_light",
+};
 } // namespace layout_registry_names
 
 /// Every registered layout in registration order (by id).
@@ -114,9 +198,9 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {12, 1, false},
     {13, 2, false},
     {14, 46, false},
-    {15, 4, false},
-    {16, 2, false},
-    {17, 4, false},
+    {15, 4, false, layout_registry_names::kPanes15, layout_registry_names::kAnimations15},
+    {16, 2, false, layout_registry_names::kPanes16, layout_registry_names::kAnimations16},
+    {17, 4, false, layout_registry_names::kPanes17, layout_registry_names::kAnimations17},
     {18, 1, false},
     {19, 1, false},
     {20, 1, false},
@@ -130,8 +214,8 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
      layout_registry_names::kLayoutTextures28},
     {29, 2, false},
     {30, 4, false},
-    {31, 13, false},
-    {32, 2, false},
+    {31, 13, false, layout_registry_names::kPanes31, layout_registry_names::kAnimations31},
+    {32, 2, false, layout_registry_names::kPanes32, layout_registry_names::kAnimations32},
     {33, 2, false},
     {34, 2, false},
     {35, 2, false},
@@ -140,22 +224,22 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {38, 1, false},
     {39, 8, false},
     {40, 7, false},
-    {41, 1, false},
-    {42, 1, false},
-    {43, 1, false},
+    {41, 1, false, {}, layout_registry_names::kAnimations41},
+    {42, 1, false, {}, layout_registry_names::kAnimations42},
+    {43, 1, false, {}, layout_registry_names::kAnimations43},
     {44, 1, false},
-    {45, 6, false},
+    {45, 6, false, {}, layout_registry_names::kAnimations45},
     {46, 1, false},
     {47, 1, false},
     {48, 2, false},
     {49, 1, false},
     {50, 3, false},
-    {52, 20, false},
+    {52, 20, false, layout_registry_names::kPanes52, layout_registry_names::kAnimations52},
     {53, 16, false},
     {54, 3, false},
     {55, 4, false},
     {58, 2, false},
-    {59, 2, false},
+    {59, 2, false, {}, layout_registry_names::kAnimations59},
     {60, 4, false},
     {61, 4, false},
     {62, 4, false},
@@ -178,7 +262,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {79, 1, false},
     {80, 2, false},
     {81, 1, false},
-    {82, 2, false},
+    {82, 2, false, layout_registry_names::kPanes82, layout_registry_names::kAnimations82, {}, {}, {0, 5, -1}},
     {84, 30, false},
     {85, 9, false},
     {88, 3, false},
@@ -220,7 +304,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {125, 1, false},
     {126, 3, false},
     {129, 4, false},
-    {130, 2, false},
+    {130, 2, false, layout_registry_names::kPanes130, layout_registry_names::kAnimations130},
     {131, 2, false},
     {132, 2, false},
     {133, 3, false},
@@ -273,7 +357,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {187, 1, false},
     {188, 1, false},
     {189, 1, false},
-    {190, 2, false},
+    {190, 2, false, layout_registry_names::kPanes190, layout_registry_names::kAnimations190, {}, {}, {0, 5, -1}},
     {191, 1, false},
     {192, 1, false},
     {193, 2, false},

@@ -51,4 +51,16 @@ TEST(UILayoutWriterTest, LayoutsCarryTheRegistryNamesInOrder) {
     EXPECT_TRUE(tools::UILayoutDocument(5000).panes.empty());
 }
 
+TEST(UILayoutWriterTest, TextNamedPanesAreWrittenAsTextPanes) {
+    const tools::LayoutDocument message = tools::UILayoutDocument(52);  // the common message window
+    ASSERT_EQ(message.panes.size(), 33u);
+    const struct {
+        size_t pane;
+        uint8_t kind;
+    } cases[] = {{7, 2}, {8, 0}, {10, 2}, {12, 0}, {32, 2}};
+    for (const auto& c : cases) EXPECT_EQ(message.panes[c.pane].record.kind, c.kind) << message.panes[c.pane].name;
+    EXPECT_EQ(tools::UILayoutDocument(190).panes[7].record.kind, 2) << "\"Text_name\"";
+    EXPECT_EQ(tools::UILayoutPaneKind(nullptr), 0);
+}
+
 } // namespace ui_layout_writer_test

@@ -15,6 +15,7 @@
 #include "game/ui/screen_layout_manager.h"
 #include "tests/game/ui/ui_fixture.h"
 #include "tools/layout_document_writer.h"
+#include "tools/ui_layout_writer.h"
 
 #include <map>
 #include <vector>
@@ -41,7 +42,7 @@ public:
             for (uint32_t i = 0; i < entry.panes.count; ++i) {
                 tools::LayoutDocumentPane pane;
                 pane.name = entry.panes.Name(i);
-                pane.record.kind = 0;
+                pane.record.kind = tools::UILayoutPaneKind(entry.panes.Name(i));
                 pane.record.parent = i == 0 ? int16_t(-1) : int16_t(0);
                 pane.record.width = 16;
                 pane.record.height = 16;

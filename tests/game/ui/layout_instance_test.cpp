@@ -96,7 +96,8 @@ TEST_F(LayoutInstanceTest, OutOfRangeIdsBindAtOnceAndShowNothing) {
 
 TEST_F(LayoutInstanceTest, TextsGoOnlyToTextPanes) {
     ASSERT_TRUE(instance.Bind(0, 0));
-    EXPECT_FALSE(instance.SetPaneText(3, "hello", 0, false, -1.0f, -1, -1, false, 1));  // a plain pane
+    EXPECT_FALSE(instance.SetPaneText(2, "hello", 0, false, -1.0f, -1, -1, false, 1));  // a plain pane
+    EXPECT_TRUE(instance.SetPaneText(3, "hello", 0, false, -1.0f, -1, -1, false, 1));   // "Text_c"
     instance.SetPaneVisible(2, false);
     EXPECT_FALSE(instance.IsPaneShown(2));
     EXPECT_TRUE(instance.IsPaneShown(1));
