@@ -346,6 +346,15 @@ public:
     uint8_t* requestedTechniqueBlock = nullptr;  ///< the block asked for next
     uint32_t stageSlotCount = 0;
     int32_t firstShadowSlot = -1;
+    /// Resource rows of the ambient textures: the slots the pass binding list names
+    /// kAmbientRowNames[i] (-1: none). The specular maps follow the second row.
+    int32_t ambientRows[3] = {-1, -1, -1};
+    static constexpr const char* kAmbientRowNames[3] = {"sAmbTex", "sAmbSpcMap", "sAmbTex2"};
+    /// Puts `slot` (null: no texture) into resource row `row` for the next commit; rows outside
+    /// the slot table are ignored.
+    void SetResourceRow(int32_t row, const STextureSlot* slot) {
+        if (row >= 0 && row < static_cast<int32_t>(kTextureSlots)) textureSlots[row] = const_cast<STextureSlot*>(slot);
+    }
     uint32_t shadowSlotCount = 0;
     uint32_t usedSlotCount = kTextureSlots;
     uint32_t keyPositions[7] = {};

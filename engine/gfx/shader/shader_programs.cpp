@@ -9,6 +9,7 @@
 #include "engine/gfx/shader/params/shader_stage_binding.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace jxgl {
 
@@ -227,6 +228,15 @@ void CShader::RebuildSlotNames() {
         }
     }
     usedSlotCount = std::min<uint32_t>(used, kTextureSlots);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ambientRows[i] = -1;
+        for (uint32_t slot = 0; slot < kTextureSlots; ++slot) {
+            if (slotNames[slot] != nullptr && std::strcmp(slotNames[slot], kAmbientRowNames[i]) == 0) {
+                ambientRows[i] = static_cast<int32_t>(slot);
+                break;
+            }
+        }
+    }
     if (oldFirst != firstShadowSlot || oldCount != shadowSlotCount) flags |= shader_state::kShadowTextures;
 }
 

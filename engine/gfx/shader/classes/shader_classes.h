@@ -15,6 +15,7 @@
 #include "engine/gfx/shader/shader.h"
 
 #include <algorithm>
+#include <type_traits>
 
 namespace jxgl {
 
@@ -306,6 +307,19 @@ public:
         return true;
     }
 
+    /// The ambient texture and the maps in use go into their resource rows (a reflective
+    /// shadow map binds the ambient texture alone), then T's commit.
+    bool CommitParameters() override {
+        if ((this->flags & CShader::kVariantDirty) != 0) this->ResolveVariant();
+        this->ResolveProgramVariant();
+        this->SetResourceRow(this->ambientRows[0], ambient.slot);
+        if constexpr (!std::is_base_of_v<CShadowmapShader, T>) {
+            const int32_t second = this->ambientRows[1];
+            for (int32_t k = 0; second >= 0 && k < mapCount; ++k) this->SetResourceRow(second + k, maps[k].slot);
+        }
+        return T::CommitParameters();
+    }
+
     /// Gives the shared ambient parameter object back.
     ~CPhysicallyBasedShaderBase() override {
         if (ambientParameters != nullptr) ambientParameters->Release();
@@ -385,6 +399,13 @@ public:
         case 54: ambient[2] = {view, slot}; break;
         default: T::StoreTextureForUsage(usage, view, slot); break;
         }
+    }
+    /// The three ambient textures go into their resource rows, then T's commit.
+    bool CommitParameters() override {
+        if ((this->flags & CShader::kVariantDirty) != 0) this->ResolveVariant();
+        this->ResolveProgramVariant();
+        for (uint32_t i = 0; i < 3; ++i) this->SetResourceRow(this->ambientRows[i], ambient[i].slot);
+        return T::CommitParameters();
     }
     SUsageTexture ambient[3];
     uint32_t firstRow = 0;

@@ -177,6 +177,77 @@ TEST_F(ShaderInstanceTest, AShadowMapShaderOutlivesItsMakersReferenceOnTheInitia
     EXPECT_EQ(plain->Release(), 0);
 }
 
+TEST_F(ShaderInstanceTest, AmbientTexturesGoToTheirResourceRowsAtCommit) {
+    tools::ShaderPackageDesc d;
+    d.name = "PB_Rows";
+    d.programs[0] = {tools::SampleProgramBlob(platform::gpu::ShaderStage::Vertex)};
+    d.programs[1] = {tools::SampleProgramBlob(platform::gpu::ShaderStage::Pixel)};
+    d.bindingLists = {{.entries = {{-1, -1, 3, 0, "sAmbTex"}, {-1, -1, 6, 0, "sAmbSpcMap"}, {-1, -1, 9, 0, "sAmbTex2"}}}};
+    d.variants = {{.vertex = 0, .pixel = 0}};
+    jxgl::CShaderPackage* package = Load(d);
+    ASSERT_NE(package, nullptr);
+    jxgl::STextureSlot textures[3];
+    for (uintptr_t i = 0; i < 3; ++i) textures[i].resource = reinterpret_cast<platform::gpu::GpuTexture*>(0x1000 * (i + 1));
+    const uint32_t pixel = static_cast<uint32_t>(jxgl::EShaderStage::Pixel);
+
+    auto* first = Make<jxgl::CPhysicallyBasedStandardShader>(package);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->ambientRows[0], 3);
+    EXPECT_EQ(first->ambientRows[1], 6);
+    EXPECT_EQ(first->ambientRows[2], 9);
+    first->SetTextureForUsage(26, nullptr, &textures[0]);
+    first->SetTextureForUsage(27, nullptr, &textures[1]);
+    first->SetAmbientSpecularMap(1, nullptr, &textures[2], 0.5f);  // past the map count of 1
+    ASSERT_TRUE(first->CommitParameters());
+    EXPECT_EQ(device->BoundTexture(pixel, 3), textures[0].resource) << "the ambient texture";
+    EXPECT_EQ(device->BoundTexture(pixel, 6), textures[1].resource) << "map 0 at the second row";
+    EXPECT_EQ(first->textureSlots[7], jxgl::CShader::kSlotNotSet) << "map 1 is past the maps in use";
+    first->ReleaseBindings();
+
+    auto* second = Make<jxgl::CPhysicallyBased2ShaderBase<jxgl::CShader>>(package);
+    ASSERT_NE(second, nullptr);
+    for (uint32_t i = 0; i < 3; ++i) second->SetTextureForUsage(i < 2 ? 26 + i : 54, nullptr, &textures[i]);
+    ASSERT_TRUE(second->CommitParameters());
+    EXPECT_EQ(second->textureSlots[3], &textures[0]);
+    EXPECT_EQ(second->textureSlots[6], &textures[1]);
+    EXPECT_EQ(second->textureSlots[9], &textures[2]);
+    second->ReleaseBindings();
+
+    auto* reflective = Make<jxgl::CPhysicallyBasedReflectiveShadowmapShader>(package);
+    ASSERT_NE(reflective, nullptr);
+    reflective->SetTextureForUsage(26, nullptr, &textures[0]);
+    reflective->SetTextureForUsage(27, nullptr, &textures[1]);
+    ASSERT_TRUE(reflective->CommitParameters());
+    EXPECT_EQ(reflective->textureSlots[3], &textures[0]);
+    EXPECT_EQ(reflective->textureSlots[6], jxgl::CShader::kSlotNotSet) << "a reflective shadow map binds no maps";
+    reflective->ReleaseBindings();
+
+    // Maps that would run past the slot table (eight from the last slot) stop at its end.
+    d.name = "PB_LastRow";
+    d.bindingLists = {{.entries = {{-1, -1, 15, 0, "sAmbSpcMap"}}}};
+    d.features = {{.name = "MultiAmbientSpecularMap", .flags = 0, .options = {{"Count", 8}}}};
+    jxgl::CShaderPackage* last = Load(d);
+    ASSERT_NE(last, nullptr);
+    auto* edge = Make<jxgl::CPhysicallyBasedStandardShader>(last);
+    ASSERT_NE(edge, nullptr);
+    ASSERT_EQ(edge->mapCount, 8);
+    for (uint32_t k = 0; k < 8; ++k) edge->SetAmbientSpecularMap(k, nullptr, &textures[1], 1.0f);
+    ASSERT_TRUE(edge->CommitParameters());
+    EXPECT_EQ(edge->textureSlots[15], &textures[1]);
+    for (uint32_t slot = 0; slot < 15; ++slot) EXPECT_EQ(edge->slotNames[slot], nullptr) << "the names after the table";
+    EXPECT_STREQ(edge->slotNames[15], "sAmbSpcMap");
+    edge->ReleaseBindings();
+
+    // A package that names none of the rows: nothing is written.
+    auto* plain = Make<jxgl::CPhysicallyBasedStandardShader>(WithFeatures({}));
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ(plain->ambientRows[0], -1);
+    plain->SetTextureForUsage(26, nullptr, &textures[0]);
+    ASSERT_TRUE(plain->CommitParameters());
+    for (uint32_t slot = 0; slot < jxgl::CShader::kTextureSlots; ++slot) EXPECT_NE(plain->textureSlots[slot], &textures[0]);
+    plain->ReleaseBindings();
+}
+
 TEST_F(ShaderInstanceTest, AFeatureAttachingMoreRowsThanItDeclaredIsRefused) {
     jxgl::CShaderPackage* package = WithFeatures({{.name = "Undeclared", .flags = 0, .options = {}}});
     ASSERT_NE(package, nullptr);
