@@ -82,17 +82,17 @@ void CUICommonLoading::OnClose(bool flag) {
 
 void CUICommonLoading::Show(bool small) {
     if (!HasState(kUIStateIdle | kUIStateClosed)) return;
-    m_view.looping.Clear();
-    m_view.looping.Add(small ? kAnimCircleInOutSmall : kAnimCircleInOut);
-    m_view.looping.Add(small ? kAnimCircleRotationSmall : kAnimCircleRotation);
+    m_loopingIds.Clear();
+    m_loopingIds.Append(small ? kAnimCircleInOutSmall : kAnimCircleInOut);
+    m_loopingIds.Append(small ? kAnimCircleRotationSmall : kAnimCircleRotation);
     if (small && IsAltTextLanguage()) m_view.MovePaneBy(kPaneLoadingSmall, 32, 0);
     Open(false);
     m_view.SetNormalizedTime(small ? kAnimInSmall : kAnimIn, 1.0f);
 }
 
 bool CUICommonLoadingGaugeScreen::OnCreate() {
-    m_view.opening.Add(kAnimAllIn);
-    m_view.looping.Add(kAnimGaugeLight);
+    m_openingIds.Append(kAnimAllIn);
+    m_loopingIds.Append(kAnimGaugeLight);
     return true;
 }
 

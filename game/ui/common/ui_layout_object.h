@@ -25,7 +25,6 @@ public:
     }
     void Close(bool flag) override {
         if (!this->HasState(kUIStateIdle | kUIStateClosing | kUIStateClosed)) m_started = 0;
-        m_view.openStarted = 0;
         TBase::Close(flag);
     }
     void Update(float dt) override {
@@ -34,22 +33,22 @@ public:
     }
     bool IsOpenFinished() override {
         if (!this->OnOpening()) return false;
-        return RunList(m_view.opening, m_view.closing);
+        return RunList(m_openingIds, m_closingIds);
     }
     bool IsCloseFinished() override {
         if (!this->OnClosing()) return false;
         this->SetInputEnabled(true);
-        return RunList(m_view.closing, m_view.opening);
+        return RunList(m_closingIds, m_openingIds);
     }
     void SetOpened() override {
-        for (uint32_t i = 0; i < m_view.opening.count; ++i) m_view.Stop(m_view.opening.ids[i]);
-        for (uint32_t i = 0; i < m_view.closing.count; ++i) m_view.Stop(m_view.closing.ids[i]);
-        for (uint32_t i = 0; i < m_view.looping.count; ++i) m_view.PlayLoop(m_view.looping.ids[i]);
+        for (uint32_t i = 0; i < m_openingIds.count; ++i) m_view.Stop(m_openingIds.ids[i]);
+        for (uint32_t i = 0; i < m_closingIds.count; ++i) m_view.Stop(m_closingIds.ids[i]);
+        for (uint32_t i = 0; i < m_loopingIds.count; ++i) m_view.PlayLoop(m_loopingIds.ids[i]);
         m_started = 0;
         TBase::SetOpened();
     }
     void SetClosed() override {
-        for (const SUILayoutView::SList* list : {&m_view.opening, &m_view.looping, &m_view.closing}) {
+        for (const SUIAnimationIdList* list : {&m_openingIds, &m_loopingIds, &m_closingIds}) {
             for (uint32_t i = 0; i < list->count; ++i) m_view.Stop(list->ids[i]);
         }
         m_started = 0;
@@ -61,10 +60,10 @@ public:
 protected:
     /// The first call starts `list` (stopping the looping list and `other`); later calls
     /// answer whether none of it still plays.
-    bool RunList(const SUILayoutView::SList& list, const SUILayoutView::SList& other) {
+    bool RunList(const SUIAnimationIdList& list, const SUIAnimationIdList& other) {
         if (m_started == 0) {
             m_started = 1;
-            for (uint32_t i = 0; i < m_view.looping.count; ++i) m_view.Stop(m_view.looping.ids[i]);
+            for (uint32_t i = 0; i < m_loopingIds.count; ++i) m_view.Stop(m_loopingIds.ids[i]);
             for (uint32_t i = 0; i < other.count; ++i) m_view.Stop(other.ids[i]);
             const bool instant = !this->HasState(kUIStateInput);
             for (uint32_t i = 0; i < list.count; ++i) {
@@ -82,5 +81,9 @@ protected:
     }
 
     SUILayoutView m_view;
+    // The transition lists, as the screen-layout object keeps them.
+    SUIAnimationIdList m_openingIds{15};
+    SUIAnimationIdList m_loopingIds{8};
+    SUIAnimationIdList m_closingIds{15};
     uint8_t m_started = 0;  ///< the current transition's list was started
 };

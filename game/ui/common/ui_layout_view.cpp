@@ -4,28 +4,14 @@
 
 #include <algorithm>
 
-void SUILayoutView::SList::Remove(int32_t id) {
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < count; ++i) {
-        if (ids[i] != id) ids[kept++] = ids[i];
-    }
-    count = kept;
+namespace ui_layout_view {
+bool Contains(const SUIAnimationIdList& list, int32_t id) {
+    return std::find(list.ids, list.ids + list.count, id) != list.ids + list.count;
 }
-
-bool SUILayoutView::SList::Contains(int32_t id) const {
-    for (uint32_t i = 0; i < count; ++i) {
-        if (ids[i] == id) return true;
-    }
-    return false;
-}
+} // namespace ui_layout_view
 
 SUILayoutView::SUILayoutView(uint32_t animationCount, uint32_t paneCount)
-    : animations(animationCount), panes(paneCount) {
-    opening.capacity = 15;
-    looping.capacity = 8;
-    closing.capacity = 15;
-    watched.capacity = 32;
-}
+    : animations(animationCount), panes(paneCount) {}
 
 SUILayoutView::SAnimation* SUILayoutView::Animation(int32_t id) {
     return id >= 0 && static_cast<uint32_t>(id) < animations.size() ? &animations[id] : nullptr;
@@ -55,7 +41,7 @@ void SUILayoutView::PlayOnce(int32_t id) {
         animation->time = 0.0f;
         animation->play = kPlayOnce;
         ++animation->starts;
-        if (!watched.Contains(id)) watched.Add(id);
+        if (!ui_layout_view::Contains(watched, id)) watched.Append(id);
     }
 }
 
@@ -69,7 +55,7 @@ void SUILayoutView::PlayLoop(int32_t id) {
 
 void SUILayoutView::Stop(int32_t id) {
     if (SAnimation* animation = Animation(id)) animation->play = 0;
-    watched.Remove(id);
+    watched.RemoveAll(id);
 }
 
 bool SUILayoutView::IsPlaying(int32_t id) const {
@@ -88,7 +74,7 @@ void SUILayoutView::Step(float seconds) {
             } else {
                 animation.time = 1.0f;
                 animation.play = 0;
-                watched.Remove(static_cast<int32_t>(i));
+                watched.RemoveAll(static_cast<int32_t>(i));
             }
         }
     }

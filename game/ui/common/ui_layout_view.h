@@ -2,8 +2,8 @@
 // SUILayoutView: what a common UI part keeps of its screen layout until it is bound to a
 // layout instance: per animation a normalized time (0 start .. 1 end), a length in frames
 // and its play bits; per pane the shown bit, alpha, offset from the rest position, 16-bit
-// size, text and text scale; the opening, looping and closing animation lists and the
-// end-watch list. Animations advance by Step at 60 frames per second.
+// size, text and text scale; the end-watch list. Animations advance by Step at 60 frames per
+// second. The opening, looping and closing lists are the layout object's (ui_layout_object.h).
 //
 //   SUILayoutView view(kAnimationCount, kPaneCount);
 //   view.PlayOnce(kAnimIn);          // rewound, played once, end-watched
@@ -12,6 +12,8 @@
 //
 // Ids are indices into the layout's animation and pane lists; an id outside the list (or
 // negative) is ignored by setters and reads as stopped, hidden and zero. Main thread only.
+
+#include "game/ui/ui_screen_layout_base.h"
 
 #include <cstdint>
 #include <string>
@@ -37,21 +39,6 @@ struct SUILayoutView {
         float textScale = 1.0f;
         std::string text;
     };
-    /// A fixed-capacity list of animation ids.
-    struct SList {
-        int32_t ids[32] = {};
-        uint32_t count = 0;
-        uint32_t capacity = 0;
-        void Clear() { count = 0; }
-        bool Add(int32_t id) {
-            if (count >= capacity) return false;
-            ids[count++] = id;
-            return true;
-        }
-        void Remove(int32_t id);
-        bool Contains(int32_t id) const;
-    };
-
     SUILayoutView(uint32_t animations, uint32_t panes);
 
     SAnimation* Animation(int32_t id);
@@ -80,9 +67,5 @@ struct SUILayoutView {
 
     std::vector<SAnimation> animations;
     std::vector<SPane> panes;
-    SList opening;   ///< capacity 15
-    SList looping;   ///< capacity 8
-    SList closing;   ///< capacity 15
-    SList watched;   ///< capacity 32
-    uint8_t openStarted = 0;
+    SUIAnimationIdList watched{32};
 };

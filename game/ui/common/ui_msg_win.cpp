@@ -70,9 +70,9 @@ void CUIMsgWinLayoutBase::Reset() {
 
 void CUIMsgWinLayoutBase::OnOpen(bool flag) {
     (void)flag;
-    m_view.opening.Clear();
-    m_view.looping.Clear();
-    m_view.closing.Clear();
+    m_openingIds.Clear();
+    m_loopingIds.Clear();
+    m_closingIds.Clear();
     if (messagePane > 0) {
         m_view.SetPaneText(messagePane, text, IsAltTextLanguage() ? 0.6f : -1.0f);
     }
@@ -192,15 +192,15 @@ void CUICommonMsgWin::OnOpen(bool flag) {
     for (int32_t animation : {kAnimSize3, kAnimSize6, kAnimSize15}) m_view.Stop(animation);
     m_view.SetNormalizedTime(size, 1.0f);
     if (IsAltTextLanguage()) m_view.MovePaneBy(kPaneText, 10, 0);
-    m_view.opening.Add(kAnimAllIn);
-    m_view.looping.Add(kAnimAllStop);
-    m_view.closing.Add(kAnimAllOut);
+    m_openingIds.Append(kAnimAllIn);
+    m_loopingIds.Append(kAnimAllStop);
+    m_closingIds.Append(kAnimAllOut);
     if (type != 0) {
-        m_view.looping.Add(kAnimNoLoop);
-        m_view.looping.Add(kAnimYesLoop);
+        m_loopingIds.Append(kAnimNoLoop);
+        m_loopingIds.Append(kAnimYesLoop);
         m_view.SetNormalizedTime(choice == 2 ? kAnimYesOn : kAnimNoOn, 0.0f);
     } else {
-        m_view.looping.Add(kAnimOkLoop);
+        m_loopingIds.Append(kAnimOkLoop);
     }
     m_view.SetPaneVisible(kPaneYes, type != 0);
     m_view.SetPaneVisible(kPaneNo, type != 0);

@@ -24,8 +24,8 @@ void RegisterTitleScreens() {
 }
 
 bool CUITitleTop::OnCreate() {
-    m_view.looping.Add(kAnimPressLoop);
-    m_view.closing.Add(kAnimAllOut);
+    m_loopingIds.Append(kAnimPressLoop);
+    m_closingIds.Append(kAnimAllOut);
     return true;
 }
 
