@@ -2,6 +2,9 @@
 
 #include "game/act/resource/motion_rsc_mgr.h"
 
+#include "engine/core/memory/memory_allocator.h"
+#include "engine/file/archive/link_data_archive.h"
+#include "engine/file/game/game_services.h"
 #include "game/memory/app_memory_allocator.h"
 
 #include <cstring>
@@ -14,6 +17,24 @@ SActMotionBlockAllocator* g_buildAllocator = nullptr;
 void* Allocate(uint64_t size) { return GetAppHeap(1).AllocateZeroed(size, SAllocTag{kGameRequester, 0, nullptr}); }
 
 void NoRelocation(int32_t, ptrdiff_t) {}
+
+/// An archive entry read whole into the file-data heap; none with size 0 when it is empty,
+/// missing or cannot be read.
+struct SEntryImage {
+    uint8_t* bytes = nullptr;
+    uint32_t size = 0;
+    SEntryImage(CLinkDataArchive* archive, int32_t entry) {
+        const uint32_t entrySize = archive != nullptr ? archive->GetEntrySize(entry) : 0;
+        if (entrySize == 0) return;
+        bytes = static_cast<uint8_t*>(archive->Load(entry, nullptr, 0, 0, nullptr));
+        if (bytes != nullptr) size = entrySize;
+    }
+    ~SEntryImage() {
+        if (bytes != nullptr) GameFileDataHeap()->Free(bytes);
+    }
+    SEntryImage(const SEntryImage&) = delete;
+    SEntryImage& operator=(const SEntryImage&) = delete;
+};
 
 } // namespace motion_rsc_mgr
 
@@ -108,6 +129,13 @@ void CActRscListTmpl<T>::Remove(int32_t id) {
 }
 
 template <class T>
+void CActRscListTmpl<T>::RemoveAll() {
+    for (uint16_t i = 0; m_slots != nullptr && i < m_capacity; ++i) {
+        if (m_slots[i]->id >= 0) Remove(m_slots[i]->id);
+    }
+}
+
+template <class T>
 T* CActRscListTmpl<T>::Find(int32_t id) const {
     for (uint16_t i = 0; id >= 0 && m_slots != nullptr && i < m_capacity; ++i) {
         const SSlot& slot = *m_slots[i];
@@ -117,6 +145,7 @@ T* CActRscListTmpl<T>::Find(int32_t id) const {
 }
 
 template class CActRscListTmpl<CActMotionCartridgeData>;
+template class CActRscListTmpl<CActCharaEditorRsc>;
 
 // ---- the motion heap ----
 
@@ -295,6 +324,29 @@ bool CActMotionRscMgr::LoadSharedSets(const uint8_t* shots, size_t shotsSize, co
     all = LoadSharedRules(m_shared, m_pools, 0, rules0, rules0Size) && all;
     all = LoadSharedRules(m_shared, m_pools, 1, rules1, rules1Size) && all;
     return all;
+}
+
+bool CActMotionRscMgr::LoadSharedSets(CLinkDataArchive* archive) {
+    const motion_rsc_mgr::SEntryImage shots(archive, kSharedShotEntry);
+    const motion_rsc_mgr::SEntryImage variants(archive, kSharedShotVariantEntry);
+    const motion_rsc_mgr::SEntryImage rules0(archive, kSharedRuleEntry0);
+    const motion_rsc_mgr::SEntryImage rules1(archive, kSharedRuleEntry1);
+    const bool all = LoadSharedSets(shots.bytes, shots.size, variants.bytes, variants.size, rules0.bytes,
+                                    rules0.size, rules1.bytes, rules1.size);
+    // Variants and rules may be empty; the shot table may not.
+    return all && shots.bytes != nullptr;
+}
+
+bool CActMotionRscMgr::LoadCartridge(CLinkDataArchive* archive, int32_t id) {
+    if (!IsInitialized() || id < 0 || id >= kMotionCartridgeIdCount) return false;
+    if (Find(id) != nullptr) return true;
+    motion_rsc_mgr::SEntryImage image(archive, kFirstMotionCartridgeEntry + id);
+    if (image.bytes == nullptr || AddSlot(image.bytes, image.size, id) < 0) return false;
+    BuildPending();
+    if (Find(id) != nullptr) return true;
+    // The slot must not keep the image, which is freed below.
+    Remove(id);
+    return false;
 }
 
 void CActMotionRscMgr::Shutdown() {

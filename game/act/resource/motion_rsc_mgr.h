@@ -21,6 +21,19 @@
 #include <cstddef>
 #include <cstdint>
 
+class CLinkDataArchive;
+struct CActCharaEditorRsc;
+
+/// Archive entries of the shared shot table (shots, variants), of the two shared rule
+/// categories, and of the first motion cartridge (cartridge c is entry 731 + c).
+inline constexpr int32_t kSharedShotEntry = 727;
+inline constexpr int32_t kSharedShotVariantEntry = 728;
+inline constexpr int32_t kSharedRuleEntry0 = 729;
+inline constexpr int32_t kSharedRuleEntry1 = 730;
+inline constexpr int32_t kFirstMotionCartridgeEntry = 731;
+/// Cartridge ids are 0..149.
+inline constexpr int32_t kMotionCartridgeIdCount = 150;
+
 /// A list of resources by id with a fixed number of slots. A slot holds the raw image until it
 /// is built and the built object afterwards.
 template <class T>
@@ -63,6 +76,8 @@ public:
     /// Releases (built) or discards (unbuilt) the slot of `id` and frees it; nothing for an id
     /// no slot holds.
     void Remove(int32_t id);
+    /// Removes every used slot, in slot order.
+    void RemoveAll();
     /// The built resource of `id`, or none.
     T* Find(int32_t id) const;
     uint16_t Capacity() const { return m_capacity; }
@@ -171,6 +186,15 @@ public:
     /// was refused (the others stay).
     bool LoadSharedSets(const uint8_t* shots, size_t shotsSize, const uint8_t* variants, size_t variantsSize,
                         const uint8_t* rules0, size_t rules0Size, const uint8_t* rules1, size_t rules1Size);
+    /// The same four entries read from `archive`; false when the shot table is missing or
+    /// cannot be read, or an entry is refused (the others stay). Empty variant and rule
+    /// entries are none.
+    bool LoadSharedSets(CLinkDataArchive* archive);
+    /// Reads cartridge `id` (0..149) from `archive` (entry 731 + id), builds it through the
+    /// list and frees the image. True when the cartridge is built afterwards (also when it was
+    /// built already: nothing is read then); false for an empty, missing or damaged entry, a
+    /// full list or no free record, and the slot is given back.
+    bool LoadCartridge(CLinkDataArchive* archive, int32_t id);
     void Shutdown();
     bool IsInitialized() const { return m_records != nullptr; }
 

@@ -7,7 +7,7 @@
 
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/motion_cartridge_writer.h"
+#include "tests/game/act/resource/cartridge_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -15,21 +15,6 @@
 #include <vector>
 
 namespace motion_rsc_mgr_test {
-
-std::vector<uint8_t> Cartridge(int16_t effect) {
-    tools::MotionCartridgeSpec spec;
-    tools::CartridgeMotion motion;
-    motion.id = 10;
-    motion.key = 7;
-    motion.shotCount = 3;
-    spec.motions = {motion};
-    spec.shots = {tools::ShotRecord(effect, 6000, false), tools::ShotRecord(effect, 6000, false),
-                  tools::ShotRecord(static_cast<int16_t>(effect + 1), 6000, false)};
-    spec.shotVariantCounts = {0, 0, 0};
-    spec.rawTable = {1};
-    spec.rawPayload = {0xEE};
-    return tools::BuildMotionCartridge(spec);
-}
 
 class MotionRscMgrTest : public ::testing::Test {
 protected:
@@ -44,7 +29,7 @@ protected:
 
 TEST_F(MotionRscMgrTest, CartridgesAreBuiltFoundAndRemovedThroughTheList) {
     ASSERT_TRUE(manager.Init(4, 1 << 20));
-    std::vector<uint8_t> image = Cartridge(40);
+    std::vector<uint8_t> image = test::SmallCartridge(40);
     std::vector<uint8_t> broken(image.begin(), image.begin() + 50);
     ASSERT_EQ(manager.AddSlot(image.data(), static_cast<uint32_t>(image.size()), 12), 0);
     ASSERT_EQ(manager.AddSlot(broken.data(), static_cast<uint32_t>(broken.size()), 13), 1);
@@ -77,7 +62,7 @@ TEST_F(MotionRscMgrTest, CartridgesAreBuiltFoundAndRemovedThroughTheList) {
 
 TEST_F(MotionRscMgrTest, CreateRefusesWhenEveryRecordOrTheTailIsTaken) {
     ASSERT_TRUE(manager.Init(2, 4096));
-    std::vector<uint8_t> image = Cartridge(1);
+    std::vector<uint8_t> image = test::SmallCartridge(1);
     const auto size = static_cast<uint32_t>(image.size());
     EXPECT_EQ(manager.Create(image.data(), 4096, 1), nullptr) << "the tail is not larger than the build";
     ASSERT_NE(manager.Create(image.data(), size, 1), nullptr);
