@@ -8,6 +8,7 @@
 #include "app/shell/display_modes.h"
 
 #include "engine/ai/bt/system/behavior_tree_globals.h"
+#include "engine/scene/resource/resource_kind.h"
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/allocator_front16.h"
 #include "engine/core/memory/shared_memory_allocator.h"
@@ -402,6 +403,10 @@ quon::CQuonSystem* CreateSystemFromSetup(const SEngineSetup& setup, SEngineObjec
     systemSetup.extras.extra = setup.systemExtra;
     objects.system = NewFrom<quon::CQuonSystem>(services, systemSetup);
     if (objects.system == nullptr) return nullptr;
+    // The resource kinds that take the engine allocator or the system's alternative one (the
+    // first extra allocator that is set) read them from here.
+    quon::SetResourceKindAllocators(objects.mainAllocator,
+                                    objects.shared[0] != nullptr ? objects.shared[0] : objects.shared[2]);
     SetupTrace("+system");
     return objects.system;
 }
@@ -415,6 +420,7 @@ void DestroyEngineSystem(SEngineObjects& objects) {
         if (objects.soundScene != nullptr) objects.soundScene->Detach();
         if (objects.actModule != nullptr) objects.actModule->Detach();
         DeleteFrom(servicesAllocator, objects.system);
+        quon::SetResourceKindAllocators(nullptr, nullptr);  // every resource went with the system
         SetupTrace("-system");
     }
     if (objects.soundScene != nullptr) {

@@ -3,6 +3,9 @@
 // the feature registration and the arena.
 
 #include "app/systems/engine_setup.h"
+#include "engine/core/resource/resource_load_request.h"
+#include "engine/scene/resource/engine_resource_types.h"
+#include "engine/scene/resource/resource_kind.h"
 
 #include "app/systems/app_renderer.h"
 #include "app/shell/app_settings.h"
@@ -258,6 +261,24 @@ TEST_F(EngineSetupTest, TheSystemKeepsTheSetUpFlagsValueAndObjects) {
     EXPECT_EQ(extras.actModuleSupport, objects.actModule);
     EXPECT_EQ(extras.extraObject, nullptr);
     EXPECT_EQ(extras.extra, nullptr);
+}
+
+TEST_F(EngineSetupTest, ResourceKindsTakeTheEngineAndTheAlternativeAllocators) {
+    ASSERT_NE(CreateSystemFromSetup(setup, objects), nullptr);
+    quon::SResourceLoadRequest request;
+    request.system = objects.system;
+    const struct {
+        const char* kind;
+        jxgl::IMemoryAllocator* allocator;
+    } kinds[] = {{"G1NFile", objects.mainAllocator},
+                 {"G1SFile", objects.shared[0]},
+                 {"ShaderBindTableCSVFile", objects.shared[0]}};
+    for (const auto& expected : kinds) {
+        const quon::SResourceKind* kind = quon::FindResourceKind(expected.kind);
+        ASSERT_NE(kind, nullptr) << expected.kind;
+        quon::CEngineResourceTypeInfo type(*kind, nullptr, nullptr);
+        EXPECT_EQ(type.ResourceAllocator(&request), expected.allocator) << expected.kind;
+    }
 }
 
 TEST_F(EngineSetupTest, FailingGraphicsDeviceTearsDownWhatWasBuiltInReverse) {
