@@ -41,6 +41,14 @@ void ReleasePaneWorkTextures() {
     }
 }
 
+void ReleasePictureResources() {
+    ReleasePaneWorkTextures();
+    for (CResource*& object : PaneShaderShared().pictureObjects) {
+        if (object != nullptr) object->Release();
+        object = nullptr;
+    }
+}
+
 namespace pane_shaders {
 
 std::atomic<AmbientParameterReader> g_ambientReader{nullptr};

@@ -108,6 +108,9 @@ struct SPaneShaderShared {
     CGraphicsDevice* device = nullptr;
     int32_t workTargetSize[2] = {};
     CTexture* workTextures[3] = {};
+    /// The picture pane's three further shared objects (counted references, or null), made by
+    /// the pane's drawing set-up and given back with the work textures.
+    CResource* pictureObjects[3] = {};
 };
 SPaneShaderShared& PaneShaderShared();
 /// Creates the three work textures on `device` (one mip level each) where they are missing;
@@ -115,6 +118,9 @@ SPaneShaderShared& PaneShaderShared();
 bool CreatePaneWorkTextures(CGraphicsDevice* device);
 /// Releases and forgets the work textures.
 void ReleasePaneWorkTextures();
+/// Releases and forgets the picture pane's shared objects as a group: the three work
+/// textures and the three further objects.
+void ReleasePictureResources();
 
 /// A pane shader with a resource binding table of its own (a counted reference, or null).
 template <const ParameterDescriptor* (*Metadata)()>

@@ -102,7 +102,7 @@ void RunCleanup(EKindCleanup cleanup, CTaskContext* context, CQuonSystem* system
         ReleaseControlBlock(shader, allocator);
         ReleaseRampFeatureTextures(shader);
         break;
-    case EKindCleanup::PicturePane: jxgl::ReleasePaneWorkTextures(); break;
+    case EKindCleanup::PicturePane: jxgl::ReleasePictureResources(); break;
     case EKindCleanup::BlurPane: static_cast<jxgl::CBlurPaneShader*>(shader)->ReleaseBindingTable(); break;
     case EKindCleanup::RadialBlurPane: static_cast<jxgl::CRadialBlurPaneShader*>(shader)->ReleaseBindingTable(); break;
     }

@@ -50,7 +50,7 @@ using quon::PropertyValue;
 
 // Kind indices (registration number - 1).
 constexpr uint32_t kStandard = 0, kPbHighPrio = 13, kPbTrcpMetal = 32, kPb2Tree2 = 44, kPbGrassBoth = 49,
-                   kStreamWater = 69, kShadowmap = 71, kTrlcShadowmapCube = 107, kWriteDepth = 126,
+                   kStreamWater = 69, kPicturePane = 53, kShadowmap = 71, kTrlcShadowmapCube = 107, kWriteDepth = 126,
                    kWriteDepthSsss = 127;
 
 /// A resource type whose data the tests hand over themselves.
@@ -420,6 +420,32 @@ TEST_F(ShaderKindObjects, WithoutATypeAllocatorShadersComeFromTheEngineAllocator
     EXPECT_EQ(shadow->Release(), 0);
     EXPECT_EQ(packages[0]->PeekRefCount(), 1) << "every maker path left the package count as it was";
     quon::FlushRecordResourceList(&record, system());
+}
+
+/// A shared object whose last release only marks it gone.
+class CCountedObject final : public jxgl::CResource {
+public:
+    CCountedObject() { m_refCount = 1; }
+    void OnFinalRelease() override { gone = true; }
+    bool gone = false;
+};
+
+TEST_F(ShaderKindObjects, APicturePaneGivesBackItsSixSharedObjects) {
+    LoadPackage(kPackageA);
+    CObjectRecord* record = Create(kPicturePane, kPackageA);
+    ASSERT_TRUE(record && record->instance && record->IsReady());
+    jxgl::SPaneShaderShared& pane = jxgl::PaneShaderShared();
+    for (jxgl::CTexture* texture : pane.workTextures) ASSERT_NE(texture, nullptr) << "the set-up made the work textures";
+    CCountedObject objects[3];
+    for (uint32_t i = 0; i < 3; ++i) pane.pictureObjects[i] = &objects[i];  // the pane hands its references over
+    made.clear();
+    record->Release(nullptr, system());
+    for (jxgl::CTexture* texture : pane.workTextures) EXPECT_EQ(texture, nullptr);
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(pane.pictureObjects[i], nullptr) << i;
+        EXPECT_TRUE(objects[i].gone) << i << ": released once, by the destroy";
+    }
+    jxgl::ReleasePictureResources();  // again with nothing held: nothing happens
 }
 
 TEST_F(ShaderKindObjects, CurvatureSkinPollsItsTextureCallByCall) {
