@@ -6,7 +6,9 @@
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
+#include "engine/file/game/game_services.h"
 #include "engine/scl/system/screen_layout_system.h"
+#include "game/shared/message_tags.h"
 #include "game/ui/layout_registry.h"
 #include "game/ui/screen_layout_manager.h"
 #include "game/ui/ui_base.h"
@@ -23,6 +25,31 @@ namespace layout_instance {
 /// Longest text a pane takes, terminator included.
 constexpr uint32_t kTextBytes = 1024;
 constexpr uint32_t kTextUnits = 1024;
+
+/// Copies at most kTextBytes - 1 bytes of `source` into `out`, never ending inside a UTF-8
+/// character.
+void CopyWholeCharacters(char* out, const char* source) {
+    size_t length = strnlen(source, kTextBytes - 1);
+    if (length == kTextBytes - 1) {
+        while (length > 0 && (static_cast<unsigned char>(source[length]) & 0xC0) == 0x80) --length;
+    }
+    std::memcpy(out, source, length);
+    out[length] = '\0';
+}
+
+/// The message markup passes in order (full-width formatting, colour tags, icon tags, size
+/// tags, the closing pass), each from one buffer into the other. A pass that refuses its input
+/// (too long, an unclosed tag) hands the input on unchanged, cut to the buffer, so no text is
+/// lost to a bad tag.
+void ExpandMessageMarkup(char* out, const char* text, uint8_t tagFlag, uint8_t tagMode) {
+    char a[kTextBytes], b[kTextBytes];
+    const int32_t language = GameServices().language;
+    if (!ToFullWidth(a, text, tagFlag != 0, tagMode != 0, language)) CopyWholeCharacters(a, text);
+    if (!ConvertColourTags(b, a)) CopyWholeCharacters(b, a);
+    if (!ConvertCodeTags(a, b)) CopyWholeCharacters(a, b);
+    if (!ConvertMarkTags(b, a)) CopyWholeCharacters(b, a);
+    if (!ConvertAtTags(out, b)) CopyWholeCharacters(out, b);
+}
 
 /// UTF-8 to UTF-16 (malformed bytes become U+FFFD), at most `capacity - 1` units, terminated.
 uint32_t Utf8ToUtf16(const char* text, char16_t* out, uint32_t capacity) {
@@ -261,18 +288,18 @@ void CUILayoutInstance::SetPaneVertexColors(uint32_t n, uint32_t colour) {
 
 bool CUILayoutInstance::SetPaneText(uint32_t n, const char* text, uint8_t tagFlag, bool wrapByLanguage, float scale,
                                     int16_t lineSpacing, int16_t charSpacing, bool forceLineMode, uint8_t tagMode) {
-    (void)tagFlag, (void)wrapByLanguage, (void)scale, (void)lineSpacing, (void)charSpacing, (void)forceLineMode;
-    (void)tagMode;
+    (void)wrapByLanguage, (void)scale, (void)lineSpacing, (void)charSpacing, (void)forceLineMode;
     CPane* pane = GetPane(n);
     if (pane == nullptr || pane->Kind() != 2) return false;
-    if (text == nullptr) text = "";
+    char marked[layout_instance::kTextBytes];
+    layout_instance::ExpandMessageMarkup(marked, text != nullptr ? text : "", tagFlag, tagMode);
     // The code "00" prefix only when the prefixed text still fits.
     char prefixed[layout_instance::kTextBytes];
-    const size_t length = std::strlen(text);
-    const char* shown = text;
+    const size_t length = std::strlen(marked);
+    const char* shown = marked;
     if (length + 3 < sizeof(prefixed)) {
         prefixed[0] = '^', prefixed[1] = '0', prefixed[2] = '0';
-        std::memcpy(prefixed + 3, text, length + 1);
+        std::memcpy(prefixed + 3, marked, length + 1);
         shown = prefixed;
     }
     char16_t wide[layout_instance::kTextUnits];

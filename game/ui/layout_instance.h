@@ -77,9 +77,11 @@ public:
     uint32_t RegistryPaneCount() const;
 
     // --- text -------------------------------------------------------------------------------
-    /// Sets a text pane's text (UTF-8): the scale (when >= 0) becomes both character scales,
-    /// the text gets the "^00" prefix when it still fits in 1024 bytes. False when pane n is
-    /// not a text pane.
+    /// Sets a text pane's text (UTF-8) after the message markup passes: full-width characters
+    /// (tagFlag: convert in languages without an alphabet, tagMode: always), colour tags, icon
+    /// tags, size tags and the closing pass; then the "^00" prefix when it still fits in 1024
+    /// bytes. The scale and spacing arguments are taken but not applied yet (text panes have no
+    /// settings accessors). False when pane n is not a text pane.
     bool SetPaneText(uint32_t n, const char* text, uint8_t tagFlag, bool wrapByLanguage, float scale,
                      int16_t lineSpacing, int16_t charSpacing, bool forceLineMode, uint8_t tagMode);
 

@@ -4,6 +4,7 @@
 
 #include "game/ui/layout_instance.h"
 
+#include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
 #include "tests/game/ui/layout_fixture.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <string>
 
 namespace layout_instance_test {
 
@@ -103,6 +105,35 @@ TEST_F(LayoutInstanceTest, TextsGoOnlyToTextPanes) {
     EXPECT_TRUE(instance.IsPaneShown(1));
     instance.SetPaneVisible(0, false);
     EXPECT_FALSE(instance.IsPaneShown(1));  // the parent hides it
+}
+
+TEST_F(LayoutInstanceTest, PaneTextsGoThroughTheMessageMarkupPasses) {
+    ASSERT_TRUE(instance.Bind(0, 0));
+    const auto shown = [&] {
+        auto* pane = static_cast<jxgl::scl::CKindPane*>(instance.GetPane(3));
+        return std::u16string(pane->Text().text, pane->Text().length);
+    };
+    const struct {
+        const char* text;
+        uint8_t flag, mode;
+        std::u16string expected;
+    } cases[] = {
+        {"[r]Hi[/]", 0, 0, u"^00^01~r~Hi^02"},
+        {"[*]big[#b]", 0, 0, u"^00^04big^03~b~"},
+        {"press [$btn0]", 0, 0, u"^00press ^07~btn0~"},
+        {"A1", 1, 0, u"^00A1"},              // an alphabet language converts only when forced
+        {"A1", 0, 1, u"^00A\uFF11"},         // and then only digits
+        {"[r]open [$ab", 0, 0, u"^00^01~r~open [$ab"},  // an unclosed icon tag is kept as written
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(instance.SetPaneText(3, c.text, c.flag, false, -1.0f, -1, -1, false, c.mode)) << c.text;
+        EXPECT_EQ(shown(), c.expected) << c.text;
+    }
+    const std::string longText(1100, 'x');
+    ASSERT_TRUE(instance.SetPaneText(3, longText.c_str(), 0, false, -1.0f, -1, -1, false, 0));
+    const std::u16string cut = shown();
+    EXPECT_GE(cut.size(), 1000u) << "cut to the buffer, not dropped";
+    EXPECT_EQ(cut, std::u16string(cut.size(), u'x')) << "no room for the prefix";
 }
 
 } // namespace layout_instance_test
