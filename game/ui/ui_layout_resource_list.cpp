@@ -3,8 +3,12 @@
 #include "game/ui/ui_layout_resource_list.h"
 
 #include "engine/file/game/game_services.h"
+#include "game/data/access/officer_access.h"
+#include "game/data/progress/content_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
+#include "game/data/table/excel_row.h"
+#include "game/ui/lookup/ui_lookups.h"
 #include "game/ui/screen_layout_manager.h"
 
 #include <iterator>
@@ -51,6 +55,18 @@ using ui_layout_resource_list::IdAt;
 int32_t GetStartupLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kStartup, index); }
 int32_t GetTitleLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kTitle, index); }
 int32_t GetResidentLayoutId(int32_t index) { return IdAt(ui_layout_resource_list::kResident, index); }
+
+int32_t GetBriefingLayoutId(int32_t type) {
+    if (type < 0 || type > 5) return -1;
+    const int32_t officer = GetPlayerCharacterId(uint32_t(type & 1));
+    if (officer < 0 || officer > 99) return -1;
+    const int32_t still = GetOfficerFaceStillId(officer, false, false, false);
+    if (still == kNoFaceStill) return -1;
+    // Playable-officer still row: layout-id columns (u16) first at 0, second at 2, third at 4.
+    static constexpr uint32_t kColumn[3] = {0, 4, 2};
+    const int32_t id = RowU16(ExcelRow<CHazanBushouStillExcelData>(uint32_t(still)), kColumn[type / 2]);
+    return id < int32_t(CUILayoutResourceList::kLayoutCount) ? id : -1;
+}
 
 CScreenLayoutManager* CUILayoutResourceList::Manager() const {
     return m_manager != nullptr ? m_manager : GetScreenLayoutManager();
@@ -207,6 +223,53 @@ void CUILayoutResourceList::PreloadResident() {
     m_residentLoaded = 1;
     for (int32_t i = 0; GetResidentLayoutId(i) >= 0; ++i) {
         RequestLoad(uint32_t(GetResidentLayoutId(i)), kResidentLayoutTag);
+    }
+}
+
+void CUILayoutResourceList::RequestBriefingLayouts() {
+    if (m_briefingLoaded != 0) return;
+    m_briefingLoaded = 1;
+    for (int32_t type = 0; type < 6; ++type) {
+        m_briefingIds[type] = GetBriefingLayoutId(type);
+        if (m_briefingIds[type] >= 0) RequestLoad(uint32_t(m_briefingIds[type]), kBriefingLayoutTag);
+    }
+}
+
+void CUILayoutResourceList::ReleaseBriefingLayouts() {
+    if (m_briefingLoaded == 0) return;
+    m_briefingLoaded = 0;
+    // The ids taken at the request: the players' officers may have changed since.
+    for (int32_t& id : m_briefingIds) {
+        if (id >= 0) RequestRelease(uint32_t(id), kBriefingLayoutTag, false);
+        id = -1;
+    }
+}
+
+bool CUILayoutResourceList::AreBriefingLayoutsLoaded() const {
+    if (m_briefingLoaded == 0) return false;
+    CScreenLayoutManager* manager = Manager();
+    if (manager == nullptr) return false;
+    for (int32_t id : m_briefingIds) {
+        if (id < 0) continue;
+        const SLayoutManagerEntry* entry = manager->Entry(uint32_t(id));
+        if (entry == nullptr || entry->pool == nullptr) return false;
+    }
+    return true;
+}
+
+void CUILayoutResourceList::RequestDlcHorseStills(bool load) {
+    constexpr uint32_t kDlcHorses = 32, kRowKind = 4;
+    for (uint32_t horse = 0; horse < kDlcHorses; ++horse) {
+        const uint32_t kind = RowU8(ExcelRow<CDlcHorseExcelData>(horse), kRowKind);
+        if (kind != 26 && kind != 27) continue;
+        if (!TestHorseTypeFlagBit(kind, 1)) continue;  // its content is not installed
+        const uint32_t id = RowU16(ExcelRow<CHorseStillExcelData>(kind), 0);
+        if (id >= kLayoutCount) continue;
+        if (load) {
+            RequestLoad(id, kStartupLayoutTag);
+        } else {
+            RequestRelease(id, kStartupLayoutTag, false);
+        }
     }
 }
 

@@ -31,6 +31,11 @@ inline constexpr uint32_t kResidentLayoutTag = 92;
 int32_t GetStartupLayoutId(int32_t index);
 int32_t GetTitleLayoutId(int32_t index);
 int32_t GetResidentLayoutId(int32_t index);
+/// Briefing layout of type 0..5: the still layouts of the first player's officer (types 0,
+/// 2, 4) or the second's (1, 3, 5), from the playable-officer still row of the officer's face
+/// still (its first, third and second layout-id columns give types 0/1, 2/3 and 4/5); -1 for
+/// an officer that is not playable or an id above 1077.
+int32_t GetBriefingLayoutId(int32_t type);
 
 class CUILayoutResourceList {
 public:
@@ -89,6 +94,13 @@ public:
     void PreloadResident();
     /// The resident list was requested and every one of its layouts is loaded.
     bool AreResidentLoaded() const;
+    /// The briefing list (tag 50): the six layouts of GetBriefingLayoutId.
+    void RequestBriefingLayouts();
+    void ReleaseBriefingLayouts();
+    bool AreBriefingLayoutsLoaded() const;
+    /// Requests (load) or releases (tag 19) the still layout of horse kinds 26 and 27 for every
+    /// downloadable horse whose content is installed (its kind granted through content).
+    void RequestDlcHorseStills(bool load);
 
     /// The entry of an id, or null.
     const SEntry* FindEntry(uint32_t layoutId) const;
@@ -113,5 +125,7 @@ private:
     uint8_t m_startupLoaded = 0;
     uint8_t m_titleLoaded = 0;
     uint8_t m_residentLoaded = 0;
+    uint8_t m_briefingLoaded = 0;
+    int32_t m_briefingIds[6] = {-1, -1, -1, -1, -1, -1};  ///< as requested, so a release matches
     CScreenLayoutManager* m_manager = nullptr;
 };

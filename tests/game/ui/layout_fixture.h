@@ -18,6 +18,7 @@
 #include "tools/ui_layout_writer.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace test {
@@ -98,7 +99,14 @@ public:
         EXPECT_TRUE(RegisterLayout(id, kSamplePanes, panes, kSampleAnimations, animations, nullptr, 0, nullptr, 0, limit));
     }
 
-    ServicesInBlock services{std::size_t{4} << 20};
+    /// Core services of their own, unless the test already runs some (such as the game data
+    /// fixture's, which carry a file system).
+    struct SharedServices {
+        explicit SharedServices(std::size_t size) {
+            if (jxgl::EngineServices() == nullptr) own.emplace(size);
+        }
+        std::optional<ServicesInBlock> own;
+    } services{std::size_t{4} << 20};
     UIHeap uiHeap;
 
 private:

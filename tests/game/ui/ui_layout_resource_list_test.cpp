@@ -4,7 +4,10 @@
 
 #include "game/ui/ui_layout_resource_list.h"
 
+#include "game/data/progress/content_progress.h"
+#include "game/data/progress/player_progress.h"
 #include "game/ui/layout_instance.h"
+#include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -94,6 +97,80 @@ TEST_F(LayoutResourceListTest, ResidentLayoutsCountOnlyOnceRequested) {
                  {&GetTitleLayoutId, 0, 760},    {&GetTitleLayoutId, 230, 844},  {&GetTitleLayoutId, 231, -1},
                  {&GetResidentLayoutId, 77, 992}, {&GetResidentLayoutId, -1, -1}, {&GetResidentLayoutId, 78, -1}};
     for (const auto& c : cases) EXPECT_EQ(c.get(c.index), c.id) << c.index;
+}
+
+// Briefing and downloadable-horse lists over builder tables: officer 12 (player 0) has face
+// still 41, whose still row names layouts 701 (first column), 702 (second) and 2000 (third,
+// past the ids); horses 3 and 5 are of kinds 26 (still 703) and 27 (still 704), horse 6 of
+// kind 25 (still 705, never requested).
+class PreloadListTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto& costumes = fx.Table(34);
+        fx.Row(34, 199);
+        for (uint32_t row = 0; row < 200; ++row) costumes.Set<int16_t>(row, 0, -1);
+        costumes.Set<int16_t>(5, 0, 12);
+        costumes.Set<uint8_t>(5, 16, 1);
+        costumes.Set<uint8_t>(5, 15, 2);
+        fx.Row(35, 2);
+        fx.Table(35).Set<uint16_t>(2, 0, 41);
+        auto& stills = fx.Table(204);
+        fx.Row(204, 41);
+        stills.Set<uint16_t>(41, 0, 701);
+        stills.Set<uint16_t>(41, 2, 702);
+        stills.Set<uint16_t>(41, 4, 2000);
+        auto& horses = fx.Table(46);
+        fx.Row(46, 31);
+        horses.Set<uint8_t>(3, 4, 26);
+        horses.Set<uint8_t>(5, 4, 27);
+        horses.Set<uint8_t>(6, 4, 25);
+        auto& horseStills = fx.Table(205);
+        fx.Row(205, 31);
+        horseStills.Set<uint16_t>(25, 0, 705);
+        horseStills.Set<uint16_t>(26, 0, 703);
+        horseStills.Set<uint16_t>(27, 0, 704);
+        ASSERT_TRUE(fx.Start());
+        PlayerProgress()->common->selectedOfficer[0] = 12;
+        PlayerProgress()->common->selectedOfficer[1] = 150;  // not playable
+        for (uint32_t id = 701; id <= 705; ++id) world.Register(id, 1);
+        list.SetLayoutManager(&world.manager);
+        list.SetImmediateMode(true);
+    }
+    bool Loaded(uint32_t id) { return world.manager.Entry(id)->pool != nullptr; }
+
+    test::ProgressFixture fx;  // its services (with a file system) first
+    test::LayoutWorld world;
+    CUILayoutResourceList list;
+};
+
+TEST_F(PreloadListTest, BriefingLayoutsFollowThePlayersOfficersStills) {
+    const int32_t expected[6] = {701, -1, -1, -1, 702, -1};
+    for (int32_t type = 0; type < 6; ++type) EXPECT_EQ(GetBriefingLayoutId(type), expected[type]) << type;
+    EXPECT_EQ(GetBriefingLayoutId(6), -1);
+    EXPECT_FALSE(list.AreBriefingLayoutsLoaded());
+    list.RequestBriefingLayouts();
+    EXPECT_TRUE(list.AreBriefingLayoutsLoaded());
+    EXPECT_TRUE(Loaded(701) && Loaded(702));
+    EXPECT_EQ(list.FindEntry(701)->counters[kBriefingLayoutTag], 1);
+    list.RequestBriefingLayouts();  // once until released
+    EXPECT_EQ(list.FindEntry(701)->counters[kBriefingLayoutTag], 1);
+
+    PlayerProgress()->common->selectedOfficer[0] = 150;  // the release lets go of what it took
+    list.ReleaseBriefingLayouts();
+    EXPECT_FALSE(Loaded(701) || Loaded(702));
+    EXPECT_FALSE(list.AreBriefingLayoutsLoaded());
+}
+
+TEST_F(PreloadListTest, DownloadableHorseStillsOnlyForInstalledKinds26And27) {
+    SetHorseTypeFlagBit(26, 1, true);  // granted through content
+    SetHorseTypeFlagBit(25, 1, true);
+    list.RequestDlcHorseStills(true);
+    EXPECT_TRUE(Loaded(703));
+    EXPECT_FALSE(Loaded(704)) << "kind 27 not installed";
+    EXPECT_FALSE(Loaded(705)) << "kind 25 has no downloadable still";
+    EXPECT_EQ(list.FindEntry(703)->counters[kStartupLayoutTag], 1);
+    list.RequestDlcHorseStills(false);
+    EXPECT_FALSE(Loaded(703));
 }
 
 } // namespace ui_layout_resource_list_test
