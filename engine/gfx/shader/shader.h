@@ -303,12 +303,17 @@ public:
     void SetOutputFlag13(uint32_t value) { flags = (flags & ~0x2000u) | ((value & 1u) << 13); }
 
     /// Hands the shader a texture by usage number (the environment map, a shader texture,
-    /// ...): forwards to the class's own StoreTextureForUsage.
-    virtual void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) {
-        StoreTextureForUsage(usage, view, owner);
+    /// ...): its view, its slot and the object that owns it (counted, or null). A class that
+    /// keeps the texture takes its own reference on the owner and gives it back when the
+    /// texture is replaced or the shader goes. Forwards to the class's own
+    /// StoreTextureForUsage. Overrides repeat the owner's default.
+    virtual void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                                    CResource* owner = nullptr) {
+        StoreTextureForUsage(usage, view, slot, owner);
     }
     /// The class's handler of a texture by usage; the base keeps nothing.
-    virtual void StoreTextureForUsage(uint32_t /*usage*/, platform::gpu::GpuView* /*view*/, STextureSlot* /*owner*/) {}
+    virtual void StoreTextureForUsage(uint32_t /*usage*/, platform::gpu::GpuView* /*view*/, STextureSlot* /*slot*/,
+                                      CResource* /*owner*/ = nullptr) {}
     /// Hands the shader the G-buffer's textures: `count` slots (null: an empty entry) with
     /// their views (null: the slot's current view). The shader keeps the slot pointers;
     /// false when `count` entries are given without their arrays.

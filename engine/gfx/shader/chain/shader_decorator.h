@@ -61,10 +61,11 @@ public:
         return true;
     }
     /// T's handler of a texture by usage, then every feature sees the usage.
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* owner) override {
-        T::StoreTextureForUsage(usage, view, owner);
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
+        T::StoreTextureForUsage(usage, view, slot, owner);
         FeatureChainNotifyTexture(this->featureChain, static_cast<int32_t>(usage), reinterpret_cast<uint64_t>(view),
-                                  reinterpret_cast<uint64_t>(owner), this);
+                                  reinterpret_cast<uint64_t>(slot), this);
     }
     /// T's texture by binding id, then every feature hears of it.
     void SetBindingTexture(int32_t bindingId, void* view, CResource* texture) override {

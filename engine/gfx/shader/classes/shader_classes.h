@@ -72,11 +72,28 @@ const ParameterDescriptor* PhysicallyBasedAnisotropic();
 /// Returns no metadata.
 #define IRONVALE_NO_METADATA nullptr
 
-/// A texture a shader keeps by usage: the view and the texture slot it belongs to (width and
-/// mip count are read from the slot).
+/// A texture a shader keeps by usage: the view, the texture slot it belongs to (width and
+/// mip count are read from the slot) and the object that owns it. The owner is held by one
+/// reference from storing until it is replaced or the shader goes, so a texture two shaders
+/// keep lives until both have let it go.
 struct SUsageTexture {
+    SUsageTexture() = default;
+    SUsageTexture(const SUsageTexture&) = delete;
+    SUsageTexture& operator=(const SUsageTexture&) = delete;
+    ~SUsageTexture() { Store(nullptr, nullptr, nullptr); }
+    /// Keeps the texture: the new owner gains a reference before the old one loses the one
+    /// kept for it, so storing the same owner again keeps it alive.
+    void Store(platform::gpu::GpuView* newView, STextureSlot* newSlot, CResource* newOwner) {
+        if (newOwner != nullptr) newOwner->IncrementRefCount();
+        CResource* old = owner;
+        view = newView;
+        slot = newSlot;
+        owner = newOwner;
+        if (old != nullptr) old->Release();
+    }
     platform::gpu::GpuView* view = nullptr;
     STextureSlot* slot = nullptr;
+    CResource* owner = nullptr;  ///< a counted reference, or null
 };
 
 IRONVALE_SHADER_CLASS(CStandardShader, CShader, IRONVALE_NO_METADATA);
@@ -92,9 +109,11 @@ IRONVALE_SHADER_CLASS(CHairShader, CShader, shader_metadata::Hair());
 class CCurvatureSkinShader : public CShader {
 public:
     static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::CurvatureSkin(); }
-    /// Usage 0x80: the texture's slot, and its view only when there is a slot.
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
-        if (usage == 0x80) skinTexture = {slot != nullptr ? view : nullptr, slot};
+    /// Usage 0x80: the texture's slot and owner, and its view only when there is a slot or
+    /// an owner.
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
+        if (usage == 0x80) skinTexture.Store(slot != nullptr || owner != nullptr ? view : nullptr, slot, owner);
     }
     SUsageTexture skinTexture;
     void* curvatureTexture = nullptr;
@@ -150,8 +169,9 @@ IRONVALE_SHADER_CLASS(CTree2Shader, CShader, shader_metadata::Tree2());
 class CGrassShader : public CShader {
 public:
     static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::Grass(); }
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
-        if (usage == 0x80 || usage == 0x81) grassTextures[usage - 0x80] = {view, slot};
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
+        if (usage == 0x80 || usage == 0x81) grassTextures[usage - 0x80].Store(view, slot, owner);
     }
     SUsageTexture grassTextures[2];
 };
@@ -164,9 +184,10 @@ IRONVALE_SHADER_CLASS(CPBParticleManipulatorShader, CShader, shader_metadata::PB
 class COutlineShader : public CShader {
 public:
     static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::Outline(); }
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
-        if (usage == 65) outlineTextures[0] = {view, slot};
-        if (usage == 0x80) outlineTextures[1] = {view, slot};
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
+        if (usage == 65) outlineTextures[0].Store(view, slot, owner);
+        if (usage == 0x80) outlineTextures[1].Store(view, slot, owner);
     }
     SUsageTexture outlineTextures[2];
 };
@@ -334,35 +355,38 @@ public:
 
     /// Usages 6 and 27: ambient specular map 0 with weight 1; 26: the ambient texture; others
     /// go to the class's own handler.
-    void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+    void SetTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                            CResource* owner = nullptr) override {
         if (usage == 6 || usage == 27) {
-            SetAmbientSpecularMap(0, view, slot, 1.0f);
+            SetAmbientSpecularMap(0, view, slot, 1.0f, owner);
         } else {
-            this->StoreTextureForUsage(usage, view, slot);
+            this->StoreTextureForUsage(usage, view, slot, owner);
         }
     }
     /// Usage 26: the ambient texture (parameter x says whether there is one); 27: map 0;
     /// others: T's handler.
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
         if (usage == 26) {
-            ambient = {view, slot};
+            ambient.Store(view, slot, owner);
             ambientParameter[0] = view != nullptr ? 1.0f : 0.0f;
         } else if (usage == 27) {
-            SetAmbientSpecularMap(0, view, slot, 1.0f);
+            SetAmbientSpecularMap(0, view, slot, 1.0f, owner);
         } else {
-            T::StoreTextureForUsage(usage, view, slot);
+            T::StoreTextureForUsage(usage, view, slot, owner);
         }
     }
     /// Map `index` (0..7, others ignored) with its weight; map 0 also sets the parameter's z
     /// (mip count - 1) and w (1 / width) from its texture, or 0 and 0 without one.
-    void SetAmbientSpecularMap(uint32_t index, platform::gpu::GpuView* view, STextureSlot* slot, float weight) {
+    void SetAmbientSpecularMap(uint32_t index, platform::gpu::GpuView* view, STextureSlot* slot, float weight,
+                               CResource* owner = nullptr) {
         if (index >= kAmbientMaps) return;
         if (index == 0 && view != maps[0].view) {
             const bool sized = view != nullptr && slot != nullptr && slot->width != 0;
             ambientParameter[2] = sized ? static_cast<float>(static_cast<int32_t>(slot->MipCount()) - 1) : 0.0f;
             ambientParameter[3] = sized ? 1.0f / static_cast<float>(slot->width) : 0.0f;
         }
-        maps[index] = {view, slot};
+        maps[index].Store(view, slot, owner);
         if (!(weights[index] == weight)) weightsChanged = true;  // a NaN on either side is a change
         weights[index] = weight;
     }
@@ -398,12 +422,13 @@ public:
         }
         return true;
     }
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
         switch (usage) {
-        case 26: ambient[0] = {view, slot}; break;
-        case 27: ambient[1] = {view, slot}; break;
-        case 54: ambient[2] = {view, slot}; break;
-        default: T::StoreTextureForUsage(usage, view, slot); break;
+        case 26: ambient[0].Store(view, slot, owner); break;
+        case 27: ambient[1].Store(view, slot, owner); break;
+        case 54: ambient[2].Store(view, slot, owner); break;
+        default: T::StoreTextureForUsage(usage, view, slot, owner); break;
         }
     }
     /// The three ambient textures go into their resource rows, then T's commit.
@@ -427,11 +452,12 @@ IRONVALE_SHADER_CLASS(CPhysicallyBasedAnisotropicShader, CPhysicallyBasedStandar
 class CTessellatedHairShader : public CPhysicallyBasedAnisotropicShader {
 public:
     static const ParameterDescriptor* GetParameterMetadata() { return shader_metadata::TessellatedHair(); }
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot) override {
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, STextureSlot* slot,
+                              CResource* owner = nullptr) override {
         if (usage == 0x80) {
-            hairTexture = {view, slot};
+            hairTexture.Store(view, slot, owner);
         } else {
-            CPhysicallyBasedAnisotropicShader::StoreTextureForUsage(usage, view, slot);
+            CPhysicallyBasedAnisotropicShader::StoreTextureForUsage(usage, view, slot, owner);
         }
     }
     SUsageTexture hairTexture;

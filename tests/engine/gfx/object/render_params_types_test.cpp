@@ -213,7 +213,8 @@ TEST_F(ParamObjects, GBufferEntriesMayBeEmptyButMustNameObjects) {
 // A shader that records the texture handed to it by usage.
 class CUsageShader final : public jxgl::CShader {
 public:
-    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, jxgl::STextureSlot* owner) override {
+    void StoreTextureForUsage(uint32_t usage, platform::gpu::GpuView* view, jxgl::STextureSlot* owner,
+                              jxgl::CResource* = nullptr) override {
         stored.push_back({usage, view, owner});
     }
     struct SStored {

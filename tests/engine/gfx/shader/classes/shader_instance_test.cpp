@@ -9,6 +9,7 @@
 #include "tests/engine/gfx/shader/shader_fixture.h"
 
 #include <cstring>
+#include <functional>
 #include <new>
 
 namespace shader_instance_test {
@@ -379,6 +380,69 @@ TEST_F(ShaderInstanceTest, SecondGenerationScalesStartAtOne) {
     ASSERT_NE(pb2, nullptr);
     EXPECT_EQ(pb2->firstRow, 14u) << "after the fourteen fur rows";
     for (uint32_t k = 0; k < 2; ++k) EXPECT_EQ(pb2->ownTable->Row(pb2->firstRow + k)->value.floats[2], 1.0f) << k;
+}
+
+/// A texture owner that counts its references and records when the last one goes.
+class CCountedTexture final : public jxgl::CResource {
+public:
+    CCountedTexture() { IncrementRefCount(); }  // the test's own reference
+    void OnFinalRelease() override { released = true; }
+    bool released = false;
+};
+
+TEST_F(ShaderInstanceTest, StoredTexturesHoldTheirOwnerUntilReplacedOrDestroyed) {
+    jxgl::CShaderPackage* package = WithFeatures({});
+    ASSERT_NE(package, nullptr);
+    jxgl::STextureSlot slot;
+    auto* view = reinterpret_cast<platform::gpu::GpuView*>(uintptr_t{0x100});
+    // Each way a class keeps a texture, on a first and a second shader sharing one owner.
+    struct Case {
+        const char* what;
+        std::function<jxgl::CShader*()> make;
+        uint32_t usage;
+    };
+    const Case cases[] = {
+        {"ambient texture", [&] { return Make<jxgl::CPhysicallyBasedStandardShader>(package); }, 26},
+        {"ambient map 0 through usage 6", [&] { return Make<jxgl::CPhysicallyBasedTreeShader>(package); }, 6},
+        {"second generation, third texture", [&] { return Make<jxgl::CPhysicallyBased2GrassShader>(package); }, 54},
+        {"grass fallback", [&] { return Make<jxgl::CPhysicallyBasedGrassShader>(package); }, 0x81},
+        {"outline", [&] { return Make<jxgl::COutlineShader>(package); }, 65},
+        {"hair", [&] { return Make<jxgl::CTessellatedHairShader>(package); }, 0x80},
+        {"curvature skin", [&] { return Make<jxgl::CCurvatureSkinShader>(package); }, 0x80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CCountedTexture shared, replaced;
+        jxgl::CShader* first = c.make();
+        jxgl::CShader* second = c.make();
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        shaders.resize(shaders.size() - 2);  // released here, not by the fixture
+
+        first->SetTextureForUsage(c.usage, view, &slot, &replaced);
+        first->SetTextureForUsage(c.usage, view, &slot, &shared);
+        EXPECT_EQ(replaced.PeekRefCount(), 1) << "replacing a texture gives the old owner back";
+        first->SetTextureForUsage(c.usage, view, &slot, &shared);
+        second->SetTextureForUsage(c.usage, view, &slot, &shared);
+        EXPECT_EQ(shared.PeekRefCount(), 3) << "storing the same owner again keeps one reference";
+
+        first->Release();
+        EXPECT_EQ(shared.PeekRefCount(), 2) << "the second shader still keeps it";
+        EXPECT_FALSE(shared.released);
+        second->Release();
+        EXPECT_EQ(shared.PeekRefCount(), 1) << "each shader gave its reference back once";
+        EXPECT_FALSE(replaced.released);
+    }
+    // The last reference going with a cleared texture gives the texture back.
+    CCountedTexture texture;
+    auto* pb2 = Make<jxgl::CPhysicallyBased2FurShader>(package);
+    ASSERT_NE(pb2, nullptr);
+    pb2->SetTextureForUsage(26, view, &slot, &texture);
+    texture.Release();  // the test's own reference
+    EXPECT_FALSE(texture.released) << "the shader keeps it";
+    pb2->SetTextureForUsage(26, nullptr, nullptr);
+    EXPECT_TRUE(texture.released);
+    EXPECT_EQ(package->PeekRefCount(), 2) << "the test's and the fixture's shader's";
 }
 
 TEST(ShaderClassTextures, ClassHandlersKeepTheirUsages) {
