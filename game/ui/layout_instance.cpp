@@ -11,6 +11,7 @@
 #include "game/shared/message_tags.h"
 #include "game/ui/layout_registry.h"
 #include "game/ui/screen_layout_manager.h"
+#include "game/ui/ui_text.h"
 #include "game/ui/ui_base.h"
 
 #include <algorithm>
@@ -221,8 +222,32 @@ void CUILayoutInstance::Unbind() {
 }
 
 void CUILayoutInstance::AdjustTextForLanguage() {
-    // Text panes keep their settings in the layout file's attribute block; the smaller
-    // alternate-language texts apply once the text settings are reachable from here.
+    if (m_layout == nullptr || !IsAltTextLanguage()) return;
+    for (CPane::ListNode* node = m_layout->Panes().First(); node != m_layout->Panes().Sentinel(); node = node->next) {
+        jxgl::scl::SPaneTextData* settings = jxgl::scl::PaneTextSettings(node->payload);
+        if (settings == nullptr || settings->Marker() != kTextMarkerUnadjusted) continue;
+        settings->SetScale(settings->ScaleX() * 0.9f, settings->ScaleY() * 0.9f);
+        const int16_t line = static_cast<int16_t>(settings->LineSpacing() * 0.7f);
+        settings->SetSpacings(static_cast<int16_t>(settings->LetterSpacing() * 0.6f), line);
+        const int32_t margin = static_cast<int32_t>(settings->ScaleY() * -40.0f);
+        if (2 * (line - margin) > node->payload->height) {
+            settings->SetFitMode(2);
+            settings->SetLineMode(2);
+        } else {
+            settings->SetLineMode(1);
+        }
+        // Pooled layout objects keep their panes from one bind to the next: the new marker
+        // keeps a second bind from shrinking the texts again.
+        settings->SetMarker(kTextMarkerAdjusted);
+    }
+}
+
+jxgl::scl::SPaneTextData* CUILayoutInstance::GetPaneTextSettings(uint32_t n) const {
+    return jxgl::scl::PaneTextSettings(GetPane(n));
+}
+
+void CUILayoutInstance::SetPaneTextColors(uint32_t n, uint32_t colour) {
+    if (jxgl::scl::SPaneTextData* settings = GetPaneTextSettings(n)) settings->SetColours(colour);
 }
 
 CPane* CUILayoutInstance::GetPane(uint32_t n) const {
@@ -288,9 +313,18 @@ void CUILayoutInstance::SetPaneVertexColors(uint32_t n, uint32_t colour) {
 
 bool CUILayoutInstance::SetPaneText(uint32_t n, const char* text, uint8_t tagFlag, bool wrapByLanguage, float scale,
                                     int16_t lineSpacing, int16_t charSpacing, bool forceLineMode, uint8_t tagMode) {
-    (void)wrapByLanguage, (void)scale, (void)lineSpacing, (void)charSpacing, (void)forceLineMode;
     CPane* pane = GetPane(n);
-    if (pane == nullptr || pane->Kind() != 2) return false;
+    jxgl::scl::SPaneTextData* settings = jxgl::scl::PaneTextSettings(pane);
+    if (settings == nullptr) return false;
+    if (scale >= 0.0f) settings->SetScale(scale, scale);
+    settings->SetSpacings(charSpacing >= 0 ? charSpacing : settings->LetterSpacing(),
+                          lineSpacing >= 0 ? lineSpacing : settings->LineSpacing());
+    if (wrapByLanguage) settings->SetLineMode(IsAltTextLanguage() ? 1 : 0);
+    if (forceLineMode) {
+        settings->SetLineMode(2);
+        settings->SetFitMode(2);
+    }
+    if (settings->Stretches()) settings->SetSpacingFactor(std::max(1.0f, 3.0f / std::max(0.01f, settings->ScaleX())));
     char marked[layout_instance::kTextBytes];
     layout_instance::ExpandMessageMarkup(marked, text != nullptr ? text : "", tagFlag, tagMode);
     // The code "00" prefix only when the prefixed text still fits.

@@ -19,6 +19,7 @@ namespace jxgl::scl {
 class CLayout;
 class CLayoutAnimation;
 class CPane;
+struct SPaneTextData;
 }
 class CScreenLayoutManager;
 
@@ -52,8 +53,13 @@ public:
     /// Gives the layout object back (the layout is unloaded after its last user when an
     /// unload was asked) and forgets every resolved name; the instance can bind again.
     void Unbind();
-    /// The alternate-text languages' smaller texts, once per pane (marker 0xFF000001).
+    /// In the alternate-text languages, the texts of text panes still marked 0xFF000000 get
+    /// smaller (scales * 0.9, line spacing * 0.7, letter spacing * 0.6) and a line mode (2 with
+    /// fitting when two lines no longer fit the pane's height, else 1); such a pane is then
+    /// marked 0xFF000001, so a pooled layout's next bind leaves it alone.
     void AdjustTextForLanguage();
+    static constexpr uint32_t kTextMarkerUnadjusted = 0xFF000000u;
+    static constexpr uint32_t kTextMarkerAdjusted = 0xFF000001u;
 
     // --- panes ------------------------------------------------------------------------------
     jxgl::scl::CPane* GetPane(uint32_t n) const;
@@ -80,10 +86,17 @@ public:
     /// Sets a text pane's text (UTF-8) after the message markup passes: full-width characters
     /// (tagFlag: convert in languages without an alphabet, tagMode: always), colour tags, icon
     /// tags, size tags and the closing pass; then the "^00" prefix when it still fits in 1024
-    /// bytes. The scale and spacing arguments are taken but not applied yet (text panes have no
-    /// settings accessors). False when pane n is not a text pane.
+    /// bytes. Before that the text settings change: scale >= 0 becomes both character scales,
+    /// non-negative spacings replace the stored ones, wrapByLanguage sets line mode 1 in the
+    /// alternate-text languages and 0 otherwise, forceLineMode sets line mode 2 and fit mode 2;
+    /// a stretching pane's spacing factor becomes max(1, 3 / max(0.01, scale x)). False when
+    /// pane n is not a text pane.
     bool SetPaneText(uint32_t n, const char* text, uint8_t tagFlag, bool wrapByLanguage, float scale,
                      int16_t lineSpacing, int16_t charSpacing, bool forceLineMode, uint8_t tagMode);
+    /// The text settings of pane n; null when it is not a text pane.
+    jxgl::scl::SPaneTextData* GetPaneTextSettings(uint32_t n) const;
+    /// All four text colours of text pane n; nothing for other panes.
+    void SetPaneTextColors(uint32_t n, uint32_t colour);
 
     // --- animations -------------------------------------------------------------------------
     /// The player of registry animation id; null when there is none.

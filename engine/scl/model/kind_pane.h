@@ -12,6 +12,7 @@
 #include "engine/scl/model/pane.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace jxgl::scl {
 
@@ -38,12 +39,56 @@ struct SPaneMaterialLayer {
     SPaneTextureMap maps[3];
 };
 
+/// Offsets of the text settings inside a text pane's attribute block.
+enum E_TextAttributeOffset : uint32_t {
+    kTextAttributeFlags = 0,           ///< u32; bit 6: the spacing factor follows the scale
+    kTextAttributeScale = 4,           ///< 2 x f32: character scale x and y
+    kTextAttributeLetterSpacing = 28,  ///< i16, pixels
+    kTextAttributeLineSpacing = 30,    ///< i16, pixels
+    kTextAttributeFitMode = 38,        ///< signed byte: 2 when the text fits its box
+    kTextAttributeLineMode = 39,       ///< signed byte: 0 wrap anywhere, 1 keep words, 2 no wrapping
+    kTextAttributeColours = 44,        ///< 4 x u32 RGBA, one per corner
+    kTextAttributeSpacingFactor = 60,  ///< f32
+    kTextAttributeMarker = 64,         ///< u32: 0xFF000000 until the texts are adjusted to a language
+};
+/// Flag bit of kTextAttributeFlags: the spacing factor is re-derived when the scale changes.
+inline constexpr uint32_t kTextAttributeStretch = 0x40u;
+
 /// What a text pane keeps of its file record.
 struct SPaneTextData {
     uint8_t attributes[92] = {};  ///< the text attribute block as the file's current layout has it
     uint8_t marked = 1;           ///< set by the builder
     char16_t* text = nullptr;     ///< terminated, in the pane's memory
     uint32_t length = 0;
+
+    /// The text settings, read from and written to the attribute block.
+    template <class T> T Get(uint32_t offset) const {
+        T value;
+        std::memcpy(&value, attributes + offset, sizeof value);
+        return value;
+    }
+    template <class T> void Put(uint32_t offset, T value) { std::memcpy(attributes + offset, &value, sizeof value); }
+    float ScaleX() const { return Get<float>(kTextAttributeScale); }
+    float ScaleY() const { return Get<float>(kTextAttributeScale + 4); }
+    void SetScale(float x, float y) { Put(kTextAttributeScale, x), Put(kTextAttributeScale + 4, y); }
+    int16_t LetterSpacing() const { return Get<int16_t>(kTextAttributeLetterSpacing); }
+    int16_t LineSpacing() const { return Get<int16_t>(kTextAttributeLineSpacing); }
+    void SetSpacings(int16_t letter, int16_t line) {
+        Put(kTextAttributeLetterSpacing, letter), Put(kTextAttributeLineSpacing, line);
+    }
+    int8_t FitMode() const { return Get<int8_t>(kTextAttributeFitMode); }
+    void SetFitMode(int8_t mode) { Put(kTextAttributeFitMode, mode); }
+    int8_t LineMode() const { return Get<int8_t>(kTextAttributeLineMode); }
+    void SetLineMode(int8_t mode) { Put(kTextAttributeLineMode, mode); }
+    bool Stretches() const { return (Get<uint32_t>(kTextAttributeFlags) & kTextAttributeStretch) != 0; }
+    float SpacingFactor() const { return Get<float>(kTextAttributeSpacingFactor); }
+    void SetSpacingFactor(float factor) { Put(kTextAttributeSpacingFactor, factor); }
+    uint32_t Marker() const { return Get<uint32_t>(kTextAttributeMarker); }
+    void SetMarker(uint32_t marker) { Put(kTextAttributeMarker, marker); }
+    uint32_t Colour(uint32_t corner) const { return Get<uint32_t>(kTextAttributeColours + 4 * (corner & 3u)); }
+    void SetColours(uint32_t rgba) {
+        for (uint32_t c = 0; c < 4; ++c) Put(kTextAttributeColours + 4 * c, rgba);
+    }
 };
 
 /// One text effect of a text pane as the layout file sets it up.
@@ -92,6 +137,8 @@ public:
     int32_t frameMode = 0;
     /// Kind 2: the text attributes and text.
     SPaneTextData& Text() { return m_text; }
+    /// Kind 2: the text settings (an SPaneTextData); null for the other kinds.
+    void* TextProperties() override { return Kind() == 2 ? &m_text : nullptr; }
     /// Kind 2: text effect 0 or 1.
     SPaneTextEffect& TextEffect(uint32_t index) { return m_textEffects[index & 1u]; }
     /// Kind 2: the effect set-ups the text attributes ask for (flag bits 3 and 4).
@@ -134,6 +181,11 @@ private:
     uint32_t m_indexCount = 0;
     ILayoutSubElements* m_subElements = nullptr;
 };
+
+/// The text settings of `pane` when it is a text pane, else null.
+inline SPaneTextData* PaneTextSettings(CPane* pane) {
+    return pane != nullptr && pane->Kind() == 2 ? static_cast<SPaneTextData*>(pane->TextProperties()) : nullptr;
+}
 
 /// Makes the sub-element list of a new kind pane (null: the pane keeps none).
 using SubElementListMaker = ILayoutSubElements* (*)(CPane& pane);

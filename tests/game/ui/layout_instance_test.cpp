@@ -1,9 +1,11 @@
 // The layout instance on builder layouts: pane alpha clamping, normalized animation time,
 // additional pane addressing, a bind that fails after taking a layout object gives it back,
-// out-of-range layout ids, text panes only for texts.
+// out-of-range layout ids, text panes only for texts, the text settings a text takes and the
+// alternate-language adjustment (once per pooled layout).
 
 #include "game/ui/layout_instance.h"
 
+#include "engine/file/game/game_services.h"
 #include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
@@ -134,6 +136,127 @@ TEST_F(LayoutInstanceTest, PaneTextsGoThroughTheMessageMarkupPasses) {
     const std::u16string cut = shown();
     EXPECT_GE(cut.size(), 1000u) << "cut to the buffer, not dropped";
     EXPECT_EQ(cut, std::u16string(cut.size(), u'x')) << "no room for the prefix";
+}
+
+using jxgl::scl::SPaneTextData;
+
+/// Game services with a chosen language, installed for one test.
+struct Language {
+    explicit Language(int32_t code) {
+        services.language = code;
+        InstallGameServices(&services);
+    }
+    ~Language() { InstallGameServices(nullptr); }
+    SGameServices services;
+};
+
+constexpr int32_t kJapanese = 0;
+constexpr int32_t kAltText = 1;
+
+TEST_F(LayoutInstanceTest, PaneTextsSetTheirPanesTextSettings) {
+    ASSERT_TRUE(instance.Bind(0, 0));
+    EXPECT_EQ(instance.GetPaneTextSettings(2), nullptr);
+    SPaneTextData* settings = instance.GetPaneTextSettings(3);
+    ASSERT_NE(settings, nullptr);
+    const struct {
+        const char* name;
+        int32_t language;
+        bool stretch;
+        float scale;
+        int16_t line, letter;
+        bool wrap, force;
+        float scaleAfter;
+        int16_t lineAfter, letterAfter;
+        int8_t lineModeAfter, fitAfter;
+        float factorAfter;
+    } cases[] = {
+        {"all kept", kJapanese, false, -1.0f, -1, -1, false, false, 1.0f, 8, 4, 1, 0, 3.0f},
+        {"scale and spacings", kJapanese, false, 0.5f, 10, 0, false, false, 0.5f, 10, 0, 1, 0, 3.0f},
+        {"wrap, other language", kJapanese, false, -1.0f, -1, -1, true, false, 1.0f, 8, 4, 0, 0, 3.0f},
+        {"wrap, alternate language", kAltText, false, -1.0f, -1, -1, true, false, 1.0f, 8, 4, 1, 0, 3.0f},
+        {"forced line mode wins", kAltText, false, -1.0f, -1, -1, true, true, 1.0f, 8, 4, 2, 2, 3.0f},
+        {"stretch at half scale", kJapanese, true, 0.5f, -1, -1, false, false, 0.5f, 8, 4, 1, 0, 6.0f},
+        {"stretch at a tiny scale", kJapanese, true, 0.001f, -1, -1, false, false, 0.001f, 8, 4, 1, 0, 300.0f},
+        {"stretch at a large scale", kJapanese, true, 4.0f, -1, -1, false, false, 4.0f, 8, 4, 1, 0, 1.0f},
+        {"stretch, scale kept", kJapanese, true, -1.0f, -1, -1, false, false, 1.0f, 8, 4, 1, 0, 3.0f},
+    };
+    for (const auto& c : cases) {
+        Language language(c.language);
+        settings->SetScale(1.0f, 1.0f);
+        settings->SetSpacings(4, 8);
+        settings->SetLineMode(1);
+        settings->SetFitMode(0);
+        settings->SetSpacingFactor(c.stretch ? 0.0f : 3.0f);
+        settings->Put<uint32_t>(jxgl::scl::kTextAttributeFlags, c.stretch ? jxgl::scl::kTextAttributeStretch : 0u);
+        ASSERT_TRUE(instance.SetPaneText(3, "text", 0, c.wrap, c.scale, c.line, c.letter, c.force, 0)) << c.name;
+        EXPECT_FLOAT_EQ(settings->ScaleX(), c.scaleAfter) << c.name;
+        EXPECT_FLOAT_EQ(settings->ScaleY(), c.scaleAfter) << c.name;
+        EXPECT_EQ(settings->LineSpacing(), c.lineAfter) << c.name;
+        EXPECT_EQ(settings->LetterSpacing(), c.letterAfter) << c.name;
+        EXPECT_EQ(settings->LineMode(), c.lineModeAfter) << c.name;
+        EXPECT_EQ(settings->FitMode(), c.fitAfter) << c.name;
+        EXPECT_FLOAT_EQ(settings->SpacingFactor(), c.factorAfter) << c.name;
+    }
+    instance.SetPaneTextColors(3, 0x80FF40FFu);
+    for (uint32_t corner = 0; corner < 4; ++corner) EXPECT_EQ(settings->Colour(corner), 0x80FF40FFu);
+    instance.SetPaneTextColors(2, 0x80FF40FFu);  // not a text pane: nothing to set
+    EXPECT_EQ(instance.GetPane(2)->GetVertexColor(0), 0xFFFFFFFFu);
+}
+
+TEST_F(LayoutInstanceTest, AlternateLanguagesShrinkMarkedTextsOncePerLayoutObject) {
+    Language language(kAltText);
+    // A layout of two objects, one kept bound by another user so the pool stays loaded.
+    constexpr uint32_t kShared = 4;
+    world.Register(kShared, 2);
+    ASSERT_TRUE(world.manager.RequestLayoutLoad(kShared));
+    CUILayoutInstance other(&world.manager);
+    instance.SetLayout(kShared, 1);
+    other.SetLayout(kShared, 1);
+    ASSERT_TRUE(instance.Bind(0, 0));
+    ASSERT_TRUE(other.Bind(0, 0));
+    SPaneTextData* settings = instance.GetPaneTextSettings(3);
+    ASSERT_NE(settings, nullptr);
+    jxgl::scl::CPane* pane = instance.GetPane(3);
+    const auto mark = [&](int16_t height) {
+        settings->SetScale(1.0f, 1.0f);
+        settings->SetSpacings(10, 10);
+        settings->SetLineMode(0);
+        settings->SetFitMode(0);
+        settings->SetMarker(CUILayoutInstance::kTextMarkerUnadjusted);
+        pane->height = height;
+    };
+    // Line spacing 10 -> 7, scale 0.9: two lines need 2 * (7 + 36) = 86 pixels.
+    const struct {
+        int16_t height;
+        int8_t lineMode, fitMode;
+    } cases[] = {{16, 2, 2}, {85, 2, 2}, {86, 1, 0}, {200, 1, 0}};
+    for (const auto& c : cases) {
+        mark(c.height);
+        instance.AdjustTextForLanguage();
+        EXPECT_FLOAT_EQ(settings->ScaleX(), 0.9f) << c.height;
+        EXPECT_FLOAT_EQ(settings->ScaleY(), 0.9f) << c.height;
+        EXPECT_EQ(settings->LineSpacing(), 7) << c.height;
+        EXPECT_EQ(settings->LetterSpacing(), 6) << c.height;
+        EXPECT_EQ(settings->LineMode(), c.lineMode) << c.height;
+        EXPECT_EQ(settings->FitMode(), c.fitMode) << c.height;
+    }
+    // The pool hands the same layout object to the next bind, which adjusts again: the texts
+    // must not shrink a second time.
+    instance.Unbind();
+    ASSERT_TRUE(instance.Bind(0, 0));
+    ASSERT_EQ(instance.GetPaneTextSettings(3), settings) << "the pooled object again";
+    EXPECT_FLOAT_EQ(settings->ScaleX(), 0.9f);
+    EXPECT_EQ(settings->LineSpacing(), 7);
+    other.Unbind();
+    // Unmarked panes and other languages are left alone.
+    settings->SetMarker(0);
+    instance.AdjustTextForLanguage();
+    EXPECT_FLOAT_EQ(settings->ScaleX(), 0.9f);
+    Language japanese(kJapanese);
+    mark(16);
+    instance.AdjustTextForLanguage();
+    EXPECT_FLOAT_EQ(settings->ScaleX(), 1.0f);
+    EXPECT_EQ(settings->Marker(), CUILayoutInstance::kTextMarkerUnadjusted);
 }
 
 } // namespace layout_instance_test

@@ -252,6 +252,48 @@ TEST_F(BuilderFixture, TextPanesSetUpTheEffectsTheirAttributesAskFor) {
     }
 }
 
+TEST_F(BuilderFixture, TextSettingsReadAndWriteTheAttributeBlock) {
+    for (const std::string version : {"0043", "0052"}) {
+        tools::LayoutDocument doc;
+        doc.version = version;
+        tools::LayoutDocumentPane text, frame;
+        text.record.kind = 2;
+        text.record.textFlags = version == "0052" ? kTextAttributeStretch : 0;
+        text.record.textColours[0] = 0x11223344u;
+        text.record.textColours[3] = 0xAABBCCDDu;
+        text.record.value8 = 2;
+        frame.record.kind = 1;
+        doc.panes = {text, frame};
+        CLayout* layout = Build(tools::BuildLayoutDocument(doc));
+        ASSERT_NE(layout, nullptr) << version;
+        EXPECT_EQ(PaneTextSettings(layout->Panes().At(1)), nullptr) << "not a text pane";
+        SPaneTextData* settings = PaneTextSettings(layout->Panes().At(0));
+        ASSERT_NE(settings, nullptr) << version;
+        EXPECT_EQ(settings->Colour(0), 0x11223344u) << version;
+        EXPECT_EQ(settings->Colour(3), 0xAABBCCDDu) << version;
+        EXPECT_EQ(settings->FitMode(), 2) << version;
+        EXPECT_EQ(settings->Stretches(), version == "0052") << "older files carry no such flag";
+        // Writes land at their own offsets and leave the neighbours alone.
+        settings->SetScale(0.5f, 0.25f);
+        settings->SetSpacings(-3, 12);
+        settings->SetLineMode(1);
+        settings->SetSpacingFactor(6.0f);
+        settings->SetMarker(0xFF000000u);
+        EXPECT_EQ(settings->ScaleX(), 0.5f);
+        EXPECT_EQ(settings->ScaleY(), 0.25f);
+        EXPECT_EQ(settings->LetterSpacing(), -3);
+        EXPECT_EQ(settings->LineSpacing(), 12);
+        EXPECT_EQ(settings->LineMode(), 1);
+        EXPECT_EQ(settings->FitMode(), 2);
+        EXPECT_EQ(settings->SpacingFactor(), 6.0f);
+        EXPECT_EQ(settings->Marker(), 0xFF000000u);
+        EXPECT_EQ(settings->Colour(0), 0x11223344u);
+        settings->SetColours(0x01020304u);
+        for (uint32_t c = 0; c < 4; ++c) EXPECT_EQ(settings->Colour(c), 0x01020304u);
+        layout->Release();
+    }
+}
+
 TEST_F(BuilderFixture, EveryBandBuildsTheSameLayout) {
     for (const std::string version : {"0031", "0043", "0051", "0054", "0055", "0059"}) {
         CLayout* layout = Build(tools::BuildLayoutDocument(SampleDocument(version)));
