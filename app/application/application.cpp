@@ -30,6 +30,7 @@
 #include "platform/store/store.h"
 #include "platform/window/window_system.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -246,8 +247,10 @@ void CVantorApplication::StartMeters(uint64_t ticksPerSecond) {
 void CVantorApplication::RefreshViewContextFlags() {
     // The main view's contexts report busy through the renderer's view; without a view
     // instance every context counts as idle.
+    // The frame task and the render frame both refresh them, on different threads.
     const bool haveView = mainView.System() != nullptr && mainView.Instance(0) != nullptr;
-    for (uint8_t& idle : viewContextIdle) idle = haveView ? idle : 1;
+    if (haveView) return;
+    for (uint8_t& idle : viewContextIdle) std::atomic_ref<uint8_t>(idle).store(1, std::memory_order_relaxed);
 }
 
 void CVantorApplication::OnFrameBegin(quon::CTaskContext* /*context*/, quon::CQuonSystem* frameSystem) {

@@ -8,6 +8,7 @@
 #include "engine/core/task/task.h"
 #include "platform/base/log.h"
 
+#include <atomic>
 #include <cstring>
 
 namespace quon {
@@ -111,7 +112,10 @@ void* CTaskPool::AllocateUncached(std::uint64_t size, std::uint64_t alignment, c
 
 bool CTaskPool::Refill(std::uint32_t classIndex) {
     if (m_depot == nullptr) return false;
-    if (m_depot->lists[classIndex] == nullptr) return false;  // a hint; checked again locked
+    // A hint read without the lock (checked again locked), so the list heads are written
+    // and hinted at as atomics.
+    if (std::atomic_ref<STaskPoolBlock*>(m_depot->lists[classIndex]).load(std::memory_order_relaxed) == nullptr)
+        return false;
     // The depot holds whole batches: taking one is a pop, with no walk over blocks that
     // other workers freed (each a cache miss of its own, one after another).
     AcquireBitLock(m_depot->lock, kDepotLockBit);
@@ -119,7 +123,7 @@ bool CTaskPool::Refill(std::uint32_t classIndex) {
     std::uint32_t moved = 0;
     if (batch != nullptr) {
         const STaskPoolBatch* link = BatchOf(batch);
-        m_depot->lists[classIndex] = link->nextBatch;
+        std::atomic_ref<STaskPoolBlock*>(m_depot->lists[classIndex]).store(link->nextBatch, std::memory_order_relaxed);
         moved = link->count;
         m_depot->counts[classIndex] -= moved;
     }
@@ -151,7 +155,7 @@ void CTaskPool::PushBatch(STaskPoolDepot& depot, std::uint32_t classIndex, STask
     link->count = count;
     AcquireBitLock(depot.lock, kDepotLockBit);
     link->nextBatch = depot.lists[classIndex];
-    depot.lists[classIndex] = first;
+    std::atomic_ref<STaskPoolBlock*>(depot.lists[classIndex]).store(first, std::memory_order_relaxed);
     depot.counts[classIndex] += count;
     ReleaseBitLock(depot.lock, kDepotLockBit);
 }
