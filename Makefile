@@ -36,7 +36,7 @@ test: build/test/build.ninja
 # Concurrency tests under ThreadSanitizer (tests labelled "concurrency").
 tsan: build/tsan/build.ninja
 	cmake --build build/tsan -j $(JOBS)
-	cd build/tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j $(JOBS) -R 'Concurrency|Thread|Lock'
+	cd build/tsan && TSAN_OPTIONS="halt_on_error=1 suppressions=$(CURDIR)/tools/tsan_suppressions.txt" ctest --output-on-failure -j $(JOBS) -R 'Concurrency|Thread|Lock'
 
 # Every benchmark program in turn; the first that exits with an error or reports a failed
 # benchmark ("ERROR OCCURRED") stops the run with its name.

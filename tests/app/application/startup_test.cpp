@@ -23,6 +23,7 @@
 
 #include <algorithm>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace startup_test {
@@ -66,6 +67,9 @@ protected:
         g_steps.clear();
         SetEngineSetupTrace(&RecordStep);
         SetGameSystemsTrace(&RecordStep);
+        // A thread started and joined first: a runtime's own helper thread, started with the
+        // first thread of the process (the thread sanitizer's), is then counted on both sides.
+        std::thread([] {}).join();
         threadsBefore = platform::os::GetProcessThreadCount();
     }
     void TearDown() override {

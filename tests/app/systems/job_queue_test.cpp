@@ -3,6 +3,7 @@
 
 #include "app/systems/job_queue.h"
 #include "app/systems/work_thread_manager.h"
+#include "engine/core/services/lock_object.h"
 
 #include "engine/core/thread/named_thread.h"
 #include "engine/file/game/game_services.h"
@@ -203,7 +204,13 @@ TEST_F(WorkThreadManagerTest, SeventeenthJobIsRefusedWhileTheRingIsFull) {
     blocker.gate = &gate;
     ASSERT_TRUE(PostWorkJob(nullptr, &RunPosted, "blocker", &blocker));
     // Once the worker holds the blocker the ring is empty again: fill its sixteen places.
-    ASSERT_TRUE(test::WaitFor([&] { return g_workThreadManager->rings[4].count == 0; }));
+    ASSERT_TRUE(test::WaitFor([&] {
+        jxgl::CLockObject* lock = g_workThreadManager->ringLocks[4];
+        if (lock != nullptr) lock->Enter();
+        const bool empty = g_workThreadManager->rings[4].count == 0;
+        if (lock != nullptr) lock->Leave();
+        return empty;
+    }));
     std::vector<PostedJob> jobs(17);
     for (int i = 0; i < 16; ++i) ASSERT_TRUE(PostWorkJob(nullptr, &RunPosted, "job", &jobs[i])) << i;
     EXPECT_FALSE(PostWorkJob(nullptr, &RunPosted, "job", &jobs[16]));
