@@ -246,8 +246,8 @@ void CVantorApplication::StartMeters(uint64_t ticksPerSecond) {
 
 void CVantorApplication::RefreshViewContextFlags() {
     // The main view's contexts report busy through the renderer's view; without a view
-    // instance every context counts as idle.
-    // The frame task and the render frame both refresh them, on different threads.
+    // instance every context counts as idle. The frame task and the render frame both
+    // refresh them, on different threads.
     const bool haveView = mainView.System() != nullptr && mainView.Instance(0) != nullptr;
     if (haveView) return;
     for (uint8_t& idle : viewContextIdle) std::atomic_ref<uint8_t>(idle).store(1, std::memory_order_relaxed);
