@@ -2,7 +2,7 @@
 
 #include "tools/ui_layout_writer.h"
 
-#include "game/ui/layout_registry_source.h"
+#include "game/ui/layout/layout_registry_source.h"
 
 #include <cstring>
 

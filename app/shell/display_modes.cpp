@@ -8,7 +8,7 @@
 #include "app/shell/registry_settings.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/render/vantor_renderer.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "platform/base/log.h"
 
 #include <algorithm>

@@ -10,15 +10,6 @@ uint8_t g_secondPlayerPadFlag = 0;
 
 uint8_t& UISecondPlayerPadFlag() { return ui_base::g_secondPlayerPadFlag; }
 
-void* UIAllocate(uint64_t bytes) {
-    if (bytes == 0) return nullptr;
-    return GetAppHeap(4).AllocateZeroed(bytes, SAllocTag{kUIRequester, 0, nullptr});
-}
-
-void UIFree(void* block) {
-    if (block != nullptr) GetAppHeap(4).Free(block);
-}
-
 bool CUIBase::Init(CScreenLayoutManager* manager) {
     (void)manager;
     m_state = kUIStateIdle | kUIStateVisible;

@@ -20,6 +20,7 @@
 // the factory releases it. Objects live on the UI thread; nothing here locks.
 
 #include "game/memory/app_memory_allocator.h"
+#include "game/ui/layout/ui_memory.h"
 
 #include <cstdint>
 
@@ -35,14 +36,6 @@ inline constexpr uint32_t kUIStateInput = 0x20;
 inline constexpr uint32_t kUIStateVisible = 0x40;
 /// The five life-cycle bits.
 inline constexpr uint32_t kUIStateLifeCycle = 0x1F;
-
-/// Requester tag of every allocation of the UI framework.
-inline constexpr uint16_t kUIRequester = 48;
-/// Zeroed memory from the UI heap (application heap 4) with the UI's requester tag; null
-/// when the heap cannot serve it or `bytes` is 0.
-void* UIAllocate(uint64_t bytes);
-/// Returns memory from UIAllocate; null is ignored.
-void UIFree(void* block);
 
 /// The input layer's second-player flag: while set, UI objects whose player slot is not 0 are
 /// driven by the second pad. The shell's pad layer writes it; the UI reads it.

@@ -2,13 +2,14 @@
 
 #include "game/ui/ui_manager.h"
 
-#include "game/ui/layout_instance.h"
 #include "game/ui/draw/ui_2d_state.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/screen_layout_manager.h"
+#include "game/ui/layout/ui_text.h"
+#include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_base.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
-#include "game/ui/ui_texture.h"
 #include "platform/base/log.h"
 
 #include <string>
@@ -17,6 +18,8 @@
 namespace ui_manager {
 CUIManager* g_manager = nullptr;
 SUILists* g_lists = nullptr;
+
+bool KeyboardMode() { return g_manager != nullptr && g_manager->keyboardMode != 0; }
 }
 
 CUIManager* GetUIManager() { return ui_manager::g_manager; }
@@ -24,11 +27,13 @@ SUILists*& UILists() { return ui_manager::g_lists; }
 
 bool CUIManager::Create() {
     if (ui_manager::g_manager == nullptr) ui_manager::g_manager = new CUIManager();
+    SetUIKeyboardModeQuery(&ui_manager::KeyboardMode);
     return ui_manager::g_manager != nullptr;
 }
 
 void CUIManager::Destroy() {
     if (ui_manager::g_manager != nullptr) ui_manager::g_manager->Shutdown();
+    SetUIKeyboardModeQuery(nullptr);
     delete ui_manager::g_manager;
     ui_manager::g_manager = nullptr;
 }

@@ -11,7 +11,7 @@
 // Main thread only. Both live in application heap 4.
 
 #include "game/memory/app_memory_allocator.h"
-#include "game/ui/ui_layout_resource_list.h"
+#include "game/ui/resource/ui_layout_resource_list.h"
 
 #include <cstdint>
 

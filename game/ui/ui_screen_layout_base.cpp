@@ -5,9 +5,9 @@
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
-#include "game/ui/layout_instance.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
 
 #include <algorithm>
 #include <cmath>

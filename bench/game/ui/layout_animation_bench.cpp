@@ -16,9 +16,9 @@
 #include "engine/core/services/core_services.h"
 #include "engine/scl/system/screen_layout_system.h"
 #include "game/memory/app_memory_allocator.h"
-#include "game/ui/layout_instance.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "tools/layout_document_writer.h"
 
 #include <benchmark/benchmark.h>

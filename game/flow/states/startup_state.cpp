@@ -7,7 +7,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_scripted_screen.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <atomic>
 

@@ -2,7 +2,7 @@
 
 #include "game/ui/common/ui_checked_format.h"
 
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 bool FormatExactTexts(char* out, uint32_t capacity, const char* format, const char* const* args, uint32_t count) {
     if (capacity > 0) out[0] = '\0';

@@ -4,7 +4,7 @@
 
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <algorithm>
 #include <cstdio>

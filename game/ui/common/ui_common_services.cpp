@@ -10,7 +10,7 @@
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_object_cache.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <mutex>
 

@@ -6,7 +6,7 @@
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/ui_manager.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 #include "platform/base/log.h"
 
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <cstdio>
 #include <cstring>

@@ -12,7 +12,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "platform/gpu/gl_gpu_device.h"
 #include "platform/gpu/null_gpu_device.h"
 #include "platform/window/window_headless.h"

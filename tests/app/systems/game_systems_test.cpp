@@ -3,8 +3,8 @@
 // random state.
 
 #include "app/systems/game_systems.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
 
 #include "app/shell/app_globals.h"
 #include "app/shell/app_settings.h"

@@ -11,8 +11,8 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scl/system/screen_layout_system.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "tests/game/ui/ui_fixture.h"
 #include "tools/layout_document_writer.h"
 #include "tools/ui_layout_writer.h"

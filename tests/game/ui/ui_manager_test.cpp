@@ -5,9 +5,9 @@
 
 #include "game/ui/ui_manager.h"
 
+#include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
-#include "game/ui/ui_texture.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>

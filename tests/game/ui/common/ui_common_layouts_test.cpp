@@ -7,7 +7,7 @@
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_list_ctrl.h"
 #include "game/ui/common/ui_msg_win.h"
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/layout_fixture.h"
 #include "tools/ui_layout_writer.h"

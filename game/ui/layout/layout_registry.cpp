@@ -1,10 +1,10 @@
 // The layout registry (layout_registry.h).
 
-#include "game/ui/layout_registry.h"
+#include "game/ui/layout/layout_registry.h"
 
 #include "game/memory/app_memory_allocator.h"
-#include "game/ui/layout_registry_source.h"
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/layout_registry_source.h"
+#include "game/ui/layout/ui_text.h"
 
 namespace layout_registry {
 

@@ -1,18 +1,18 @@
 // The layout instance (layout_instance.h).
 
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 
+#include "engine/file/game/game_services.h"
 #include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
-#include "engine/file/game/game_services.h"
 #include "engine/scl/system/screen_layout_system.h"
 #include "game/shared/message_tags.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
-#include "game/ui/ui_text.h"
-#include "game/ui/ui_base.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
+#include "game/ui/layout/ui_memory.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,10 +1,10 @@
 // UI textures (ui_texture.h).
 
-#include "game/ui/ui_texture.h"
+#include "game/ui/resource/ui_texture.h"
 
 #include "engine/scl/model/layout.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/screen_layout_manager.h"
 
 namespace ui_texture {
 

@@ -1,10 +1,10 @@
 // The layout registry: telling rows, instance limits, unregistered ids, the alternate-text
 // layouts and freeing.
 
-#include "game/ui/layout_registry.h"
+#include "game/ui/layout/layout_registry.h"
 
 #include "engine/file/game/game_services.h"
-#include "game/ui/layout_registry_source.h"
+#include "game/ui/layout/layout_registry_source.h"
 #include "tests/game/ui/ui_fixture.h"
 
 #include <gtest/gtest.h>

@@ -39,6 +39,10 @@ void DestroyUITextServices();
 /// pool. The result stays valid until eight more calls.
 const char* FormatIntoTextPool(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+/// Where the text services learn whether the player uses the keyboard rather than a pad
+/// (button glyphs follow it); the UI manager installs its own answer. Null: pad mode.
+void SetUIKeyboardModeQuery(bool (*query)());
+
 /// Whether a language code (0 Japanese .. 8 simplified Chinese) is an alternate-text
 /// language: 1, 2, 3, 4, 5, 7 and 8.
 bool IsAltTextLanguageCode(int32_t languageCode);

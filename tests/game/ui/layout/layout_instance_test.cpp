@@ -3,7 +3,7 @@
 // out-of-range layout ids, text panes only for texts, the text settings a text takes and the
 // alternate-language adjustment (once per pooled layout).
 
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 
 #include "engine/file/game/game_services.h"
 #include "engine/scl/model/kind_pane.h"

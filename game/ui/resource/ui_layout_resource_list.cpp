@@ -1,6 +1,6 @@
 // The UI layout resource list (ui_layout_resource_list.h).
 
-#include "game/ui/ui_layout_resource_list.h"
+#include "game/ui/resource/ui_layout_resource_list.h"
 
 #include "engine/file/game/game_services.h"
 #include "game/data/access/officer_access.h"
@@ -8,8 +8,8 @@
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/lookup/ui_lookups.h"
-#include "game/ui/screen_layout_manager.h"
 
 #include <iterator>
 

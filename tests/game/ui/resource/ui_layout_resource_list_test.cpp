@@ -2,11 +2,11 @@
 // tag lets go, forced releases, tags past 250, saturating counters, a release that waits for
 // a bound instance, queued and held requests, the preload lists.
 
-#include "game/ui/ui_layout_resource_list.h"
+#include "game/ui/resource/ui_layout_resource_list.h"
 
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
 

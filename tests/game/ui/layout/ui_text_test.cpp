@@ -1,10 +1,10 @@
 // UI text services: the text pool, the battle clock with its checked format, the tag stacks,
 // button and key glyphs, text fitting on a stand-in measure and the line-break rules.
 
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include "engine/file/game/game_services.h"
-#include "game/ui/layout_registry.h"
+#include "game/ui/layout/layout_registry.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/ui_fixture.h"
 

@@ -3,10 +3,10 @@
 // handed out once with a deferred unload; the frame on the animation workers (1200 at most,
 // group order) and the draw order with group 9 after group 2.
 
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/screen_layout_manager.h"
 
 #include "engine/scl/model/layout_animation.h"
-#include "game/ui/layout_instance.h"
+#include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The screen-layout manager (screen_layout_manager.h).
 
-#include "game/ui/screen_layout_manager.h"
+#include "game/ui/layout/screen_layout_manager.h"
 
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
@@ -9,9 +9,9 @@
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/pane.h"
 #include "engine/scl/system/screen_layout_system.h"
-#include "game/ui/layout_instance.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/ui_base.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/ui_memory.h"
 #include "platform/base/log.h"
 
 #include <algorithm>

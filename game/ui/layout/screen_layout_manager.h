@@ -27,7 +27,7 @@
 // code, which adapts them after a display mode change.
 
 #include "engine/core/thread/worker_slot.h"
-#include "game/ui/screen_layout.h"
+#include "game/ui/layout/screen_layout.h"
 
 #include <atomic>
 #include <cstdint>

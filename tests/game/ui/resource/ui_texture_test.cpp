@@ -1,7 +1,7 @@
 // UI textures on the builder's layout 251: the common parts texture borrows one layout object,
 // its icons are found by package index (none past the list), a binding serves once.
 
-#include "game/ui/ui_texture.h"
+#include "game/ui/resource/ui_texture.h"
 
 #include "tests/game/ui/layout_fixture.h"
 

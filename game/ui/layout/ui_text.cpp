@@ -1,6 +1,6 @@
 // The UI's text services (ui_text.h).
 
-#include "game/ui/ui_text.h"
+#include "game/ui/layout/ui_text.h"
 
 #include "engine/file/game/game_services.h"
 #include "game/data/progress/player_progress.h"
@@ -8,8 +8,7 @@
 #include "game/data/table/excel_row.h"
 #include "game/memory/app_memory_allocator.h"
 #include "game/shared/game_text.h"
-#include "game/ui/layout_registry.h"
-#include "game/ui/ui_manager.h"
+#include "game/ui/layout/layout_registry.h"
 #include "platform/base/log.h"
 
 #include <algorithm>
@@ -83,10 +82,9 @@ constexpr int16_t kAssignGlyphs[2][16] = {
     {220, 217, 218, 219, 211, 210, 212, 209, 214, 216, 213, 215, 203, 202, 205, 204},
 };
 
-bool KeyboardMode() {
-    const CUIManager* manager = GetUIManager();
-    return manager != nullptr && manager->keyboardMode != 0;
-}
+bool (*g_keyboardModeQuery)() = nullptr;
+
+bool KeyboardMode() { return g_keyboardModeQuery != nullptr && g_keyboardModeQuery(); }
 
 // Button code 50 + v of the player's button assignment (player clamped to the records).
 int32_t FindAssignment(int32_t code, int32_t player) {
@@ -183,6 +181,8 @@ const char* FormatIntoTextPool(const char* format, ...) {
     if (written < 0) buffer[0] = '\0';
     return buffer;
 }
+
+void SetUIKeyboardModeQuery(bool (*query)()) { ui_text::g_keyboardModeQuery = query; }
 
 bool IsAltTextLanguageCode(int32_t languageCode) { return languageCode >= 1 && languageCode <= 8 && languageCode != 6; }
 
