@@ -28,6 +28,8 @@ inline constexpr std::uint32_t kInstancesContainerTypeHash = 0x188A7042u;
 inline constexpr std::uint32_t kDestructionModelDisplaysetTypeHash = 0x3EDE08EFu;
 inline constexpr std::uint32_t kActiveHandlesTypeHash = 0xD6E52252u;
 inline constexpr std::uint32_t kSequentialPlayerTypeHash = 0x11A85121u;
+/// TypeInfo::Object::Animation::Util::BlendPlayer (the direction blend needs the model).
+inline constexpr std::uint32_t kBlendPlayerObjectTypeHash = 0x7BDD07F3u;
 
 /// Objects a create uses when the properties name none.
 inline constexpr std::uint32_t kDefaultPhysicsSceneObjectHash = 0xF43035BEu;

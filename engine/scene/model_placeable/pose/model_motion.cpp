@@ -6,10 +6,15 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/player/blend_player.h"
+#include "engine/scene/anim/pose_application.h"
+#include "engine/scene/anim/root_motion_source.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/object/model_object_refs.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/model_placeable/object/model_render_parts.h"
+#include "engine/scene/model_placeable/pose/model_active_handles.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
@@ -17,9 +22,14 @@
 
 namespace quon::impl_jxgl {
 
-namespace {
+namespace model_motion {
 
 enum class EMotionKind { None, Model, Shape };
+
+bool IsSequentialPlayer(const CObjectRecord* record, CQuonSystem* system) {
+    return record != nullptr && record->instance != nullptr && record->typeInfo != nullptr &&
+           IsOrDerivesFromTypeHash(record->typeInfo, system, kSequentialPlayerTypeHash);
+}
 
 EMotionKind KindOf(CObjectRecord* motion, CQuonSystem* system) {
     if (motion == nullptr || motion->instance == nullptr || motion->typeInfo == nullptr) return EMotionKind::None;
@@ -51,23 +61,55 @@ void FixUnitBoneTranslations(CModelPlaceable* model) {
     }
 }
 
+// A sequence player named as the model's expression animation plays beside every motion, at
+// its own frame when one is set.
+void ApplyExpression(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, float time) {
+    CObjectRecord* expression = model->expressionAnimationRecord;
+    if (!IsSequentialPlayer(expression, system)) return;
+    const float at = model->expressionAnimationFrame >= 0
+                         ? static_cast<float>(model->expressionAnimationFrame) / kMotionFramesPerSecond
+                         : time;
+    static_cast<IModelAnimationDataObject*>(expression->instance)
+        ->Apply(context, model->pose->animation, 1.0f, at, 0.0f, 0, true, nullptr, nullptr);
+}
+
 // Writes the motion into the pose; answers the frame reached or the time used. A motion other
-// than the last one applied first retires the attached objects.
+// than the last one applied first retires the attached objects and merges the active handles.
 float ApplyFound(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                  CObjectRecord* motion, EMotionKind kind, float time) {
     if (motionHash != model->behaviorHash) {
         RetireAttachedObjects(model, context, system, true);
+        MergeActiveHandles(model, context, system);
         model->behaviorHash = motionHash;
     }
     auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
     ModelLocalPose* pose = model->pose->animation;
     if (kind == EMotionKind::Shape) time = ClampAnimationTime(data->length, time);
     data->Apply(context, pose, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    ApplyExpression(model, system, context, time);
     FixUnitBoneTranslations(model);
     return kind == EMotionKind::Shape ? time : static_cast<float>(FrameOf(time));
 }
 
-} // namespace
+// Without a motion the root record follows the model's root-motion source, when it names one.
+void FollowRootMotionSource(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context) {
+    if (model->simpleAnimationParamHash == 0 || model->pose->jointCount <= 0) return;
+    const CModelObjectRefs refs(system, context);
+    CObjectRecord* record = refs.Find(model->simpleAnimationParamHash);
+    if (IRootMotionSource* source = AsRootMotionSource(record)) {
+        VectorSRT& root = model->pose->LocalJoints()[0];
+        Vector4 offset = root.position;
+        Quaternion rotation = root.rotation;
+        source->GetRootMotion(&offset, &rotation);
+        root.position = Vector4{offset.x, offset.y, offset.z, root.position.w};
+        root.rotation = rotation;
+    }
+    refs.Drop(record);
+}
+
+} // namespace model_motion
+
+using namespace model_motion;
 
 bool MotionEndsWithinStep(float time, float step, float length) { return FrameOf(time + step) >= FrameOf(length); }
 
@@ -78,6 +120,7 @@ bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* cont
     CObjectRecord* motion = refs.Find(motionHash);
     const EMotionKind kind = KindOf(motion, system);
     if (kind == EMotionKind::None) {
+        if (motion == nullptr) FollowRootMotionSource(model, system, context);
         refs.Drop(motion);
         return false;
     }
@@ -104,6 +147,33 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
     }
     refs.Drop(motion);
     return ended;
+}
+
+bool ApplyMotionByHandle(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* motion,
+                         float time, const void*, float* result) {
+    if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return false;
+    if (!IsSequentialPlayer(motion, system)) return false;
+    auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
+    data->Apply(context, model->pose->animation, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    ApplyExpression(model, system, context, time);
+    FixUnitBoneTranslations(model);
+    if (result != nullptr) *result = static_cast<float>(FrameOf(time));
+    return true;
+}
+
+bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObjectRecord* player, float time) {
+    if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr || player == nullptr ||
+        player->instance == nullptr || player->typeInfo == nullptr) {
+        return false;
+    }
+    auto* animation = static_cast<IModelAnimationDataObject*>(player->instance);
+    ModelLocalPose* pose = model->pose->animation;
+    if (player->typeInfo->GetHash() == kBlendPlayerObjectTypeHash &&
+        static_cast<CBlendAnimationPlayerObject*>(animation)->ApplyDirectionBlend(context, pose, model) == 3) {
+        return true;
+    }
+    ApplyAnimationObjectDefault(pose, context, animation, time);
+    return true;
 }
 
 void UpdatePose(CModelPlaceable* model) {

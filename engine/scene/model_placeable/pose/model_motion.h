@@ -14,6 +14,7 @@ namespace quon {
 
 class CQuonSystem;
 class CTaskContext;
+struct CObjectRecord;
 
 namespace impl_jxgl {
 
@@ -29,8 +30,12 @@ bool MotionEndsWithinStep(float time, float step, float length);
 /// Applies the motion named `motionHash` to the model's pose at `time`: a model motion writes
 /// its joints (the reached frame into `*result`), a shape motion takes the time clamped to its
 /// length (the time used into `*result`); a motion other than the one in `behaviorHash` first
-/// retires the attached objects and is then remembered there. Unit bones keep their
-/// reference translation afterwards (not on rigid models).
+/// retires the attached objects, merges the active handles (MergeActiveHandles) and is then
+/// remembered there. A sequence player named as the expression animation plays after it (at
+/// `expressionAnimationFrame` / 60 seconds, or at `time` while that frame is negative), then
+/// unit bones get their reference translation back (not on rigid models). When no object has
+/// the motion's name, the root record takes the offset and rotation of the model's
+/// root-motion source (`simpleAnimationParamHash`), when it names one.
 /// False when the model has no pose or the motion is missing or of another kind.
 bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                  float time, const void* parameters, float* result);
@@ -38,6 +43,15 @@ bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* cont
 /// `time` is not below its length (nothing applied), or when the step reaches its end.
 bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                          float time, float step, const void* parameters);
+/// ApplyMotion for a motion record the caller holds: only a sequence player
+/// (SequentialPlayer or derived) is applied, with the expression animation and the unit-bone
+/// fix-up after it; the frame reached goes to `*result`. `behaviorHash` is left alone.
+bool ApplyMotionByHandle(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* motion,
+                         float time, const void* parameters, float* result);
+/// Plays an animation player into the model's pose at `time`: a BlendPlayer of the direction
+/// blend type runs that blend for the model, every other player the plain apply (time
+/// clamped to its length). False without a pose or a player instance.
+bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObjectRecord* player, float time);
 /// Evaluates the pose with the model as its root when `dynamicFlag` is 0.
 void UpdatePose(CModelPlaceable* model);
 /// Every render part on (all mask bits, then groups 3 and 7 applied, which keeps them hidden)

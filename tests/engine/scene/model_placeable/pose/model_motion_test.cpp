@@ -5,6 +5,7 @@
 
 #include "engine/core/data/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/root_motion_source.h"
 #include "engine/scene/model_placeable/pose/model_motion.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/object/object_list.h"
@@ -59,10 +60,27 @@ TEST(ModelMotionEnd, TheStepReachesTheLastFrame) {
     EXPECT_TRUE(MotionEndsWithinStep(2.0f, 0.0f, 1.0f));
 }
 
+// A root-motion source at a fixed offset and rotation.
+class RootSourceType : public test::TestType, public quon::IRootMotionSourceTypeInfo, public quon::IRootMotionSource {
+public:
+    RootSourceType() : test::TestType("RootSource", 0xC0DE0310u, {quon::kObjectTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        record->instance = static_cast<quon::IRootMotionSource*>(this);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    void GetRootMotion(quon::Vector4* offset, quon::Quaternion* rotation) override {
+        *offset = quon::Vector4{4, 5, 6, 0};
+        *rotation = quon::Quaternion{0, 1, 0, 0};
+    }
+};
+
 // The motion types outlive the fixture's system, which releases the objects made of them.
 struct MotionTypes {
     MotionType model{0xC0DE0300u, 0xD7806262u};  // derives from Animation::Data::Model
     MotionType shape{0x2F1255DAu, quon::kObjectTypeHash};  // is Animation::Data::Shape
+    MotionType sequence{0x11A85121u, 0xD7806262u};  // is Animation::Util::SequentialPlayer
+    RootSourceType rootSource;
 };
 
 class ModelMotion : public testing::Test, protected MotionTypes, public ModelFixture {
@@ -72,6 +90,8 @@ protected:
         shape.motion.length = 0.5f;
         Named(model, 0x600);
         Named(shape, 0x601);
+        sequenceRecord = Named(sequence, 0x603);
+        sequence.motion.length = 2.0f;
         Named(fixture.thing, 0x602);
         Named(displayset, 0x100);
         record = Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1}));
@@ -83,6 +103,7 @@ protected:
         m->pose->owner = m;
     }
     CObjectRecord* record = nullptr;
+    CObjectRecord* sequenceRecord = nullptr;
     CModelPlaceable* m = nullptr;
 };
 
@@ -142,6 +163,63 @@ TEST_F(ModelMotion, ANewMotionRetiresTheAttachedObjectsAndUnitBonesStayPut) {
     EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.75f) << "rigid models keep the motion's translation";
     m->unitBoneTranslations = nullptr;
     m->pose->reference = nullptr;
+}
+
+TEST_F(ModelMotion, AnExpressionSequencePlaysAfterTheMotionAtItsOwnFrame) {
+    sequenceRecord->AddRef();  // the model's own, given back by its destroy
+    m->expressionAnimationRecord = sequenceRecord;
+    m->expressionAnimationFrame = 30;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr));
+    EXPECT_EQ(sequence.motion.lastTime, 0.5f) << "frame 30 at 60 a second";
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.5f) << "written after the motion";
+    m->expressionAnimationFrame = -1;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.75f, nullptr, nullptr));
+    EXPECT_EQ(sequence.motion.lastTime, 0.75f) << "a negative frame follows the motion's time";
+    m->expressionAnimationRecord = Named(model, 0x604);
+    m->expressionAnimationRecord->AddRef();
+    const int sequenceApplies = sequence.motion.applies;
+    const int modelApplies = model.motion.applies;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x601, 0.1f, nullptr, nullptr));
+    EXPECT_EQ(sequence.motion.applies, sequenceApplies);
+    EXPECT_EQ(model.motion.applies, modelApplies) << "only a sequence player plays as the expression";
+    sequenceRecord->Release(nullptr, system);
+}
+
+TEST_F(ModelMotion, ByHandleAppliesOnlyASequencePlayer) {
+    float frame = 0.0f;
+    ASSERT_TRUE(ApplyMotionByHandle(m, system, nullptr, sequenceRecord, 1.5f, nullptr, &frame));
+    EXPECT_EQ(frame, 90.0f);
+    EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 1.5f);
+    EXPECT_EQ(m->behaviorHash, 0u);
+    EXPECT_FALSE(ApplyMotionByHandle(m, system, nullptr, named[0], 0.5f, nullptr, &frame)) << "a model motion";
+    EXPECT_FALSE(ApplyMotionByHandle(m, system, nullptr, nullptr, 0.5f, nullptr, &frame));
+    EXPECT_EQ(frame, 90.0f);
+}
+
+TEST_F(ModelMotion, WithoutTheMotionTheRootFollowsItsSource) {
+    m->simpleAnimationParamHash = 0x605;
+    EXPECT_FALSE(ApplyMotion(m, system, nullptr, 0x999, 0.0f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[0].position.x, 0.0f) << "no source of that name yet";
+    CObjectRecord* source = Named(rootSource, 0x605);
+    EXPECT_FALSE(ApplyMotion(m, system, nullptr, 0x999, 0.0f, nullptr, nullptr));
+    const quon::VectorSRT& root = m->pose->LocalJoints()[0];
+    EXPECT_EQ(root.position.x, 4.0f);
+    EXPECT_EQ(root.position.z, 6.0f);
+    EXPECT_EQ(root.rotation.y, 1.0f);
+    std::int32_t parent = 0;
+    std::memcpy(&parent, &root.scale.w, 4);
+    EXPECT_EQ(parent, -1) << "the parent index stays";
+    EXPECT_EQ(source->GetUserCount(), 1u) << "the lookup was given back";
+    m->simpleAnimationParamHash = 0x600;  // names a motion, not a source
+    m->pose->LocalJoints()[0].position.x = 0.0f;
+    EXPECT_FALSE(ApplyMotion(m, system, nullptr, 0x999, 0.0f, nullptr, nullptr));
+    EXPECT_EQ(m->pose->LocalJoints()[0].position.x, 0.0f);
+}
+
+TEST_F(ModelMotion, AnimationObjectsPlayWithTheirTimeClamped) {
+    EXPECT_TRUE(EvaluateAnimationObject(m, nullptr, sequenceRecord, 5.0f));
+    EXPECT_EQ(sequence.motion.lastTime, 2.0f) << "clamped to the length";
+    EXPECT_FALSE(EvaluateAnimationObject(m, nullptr, nullptr, 0.0f));
 }
 
 } // namespace model_motion_test
