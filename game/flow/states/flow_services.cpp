@@ -3,6 +3,10 @@
 #include "game/flow/states/flow_services.h"
 
 #include "engine/file/game/back_read_queue.h"
+#include "game/data/progress/player_progress.h"
+#include "game/data/record/system_records.h"
+#include "game/data/save/battle_snapshot.h"
+#include "game/data/save/save_data_container.h"
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/shared/game_text.h"
@@ -16,11 +20,38 @@ SFlowHooks g_hooks;
 constexpr int32_t kContentTable = 48;
 constexpr uint32_t kContentRowSize = 36;
 constexpr uint32_t kContentBits = 416;
+constexpr int32_t kOptionBlock = 2;
 } // namespace flow_services
 
 SFlowProgress& FlowProgress() { return flow_services::g_progress; }
 CFlowSaveManager& FlowSaveManager() { return flow_services::g_saves; }
 SFlowHooks& FlowHooks() { return flow_services::g_hooks; }
+
+uint8_t* FlowOptions() {
+    SOptionSaveData* record = LiveSaveRecord<SOptionSaveData>(flow_services::kOptionBlock);
+    return record != nullptr ? record->options : nullptr;
+}
+
+float FlowOptionVolume(uint32_t option) {
+    const uint8_t* options = FlowOptions();
+    if (options == nullptr || option >= sizeof(SOptionSaveData::options)) return 1.0f;
+    const uint8_t level = options[option] < 15 ? options[option] : 15;
+    return static_cast<float>(level) / 15.0f;
+}
+
+void PrepareStartupSave(bool newGame) {
+    CSaveDataContainer* container = SaveDataContainer();
+    if (container != nullptr) container->StampSaveHeader(true);
+    if (newGame) {
+        if (CPlayerProgress* progress = PlayerProgress()) {
+            progress->optionWord = 0;
+            progress->commonWord = 0;
+        }
+    }
+    if (uint8_t* options = FlowOptions()) options[kOptionStartupMark] = 1;
+    if (container != nullptr) container->CommitCategory(4);
+    if (CBattleSnapshot* snapshot = GetBattleSnapshot()) CopySnapshotsToOutput(*snapshot);
+}
 
 bool CFlowSaveManager::StartRequest(int32_t kind, int32_t slot) {
     if (busy != 0 || kind < 0 || kind > kLoadKeyBindings) return false;

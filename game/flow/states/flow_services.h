@@ -1,9 +1,10 @@
 #pragma once
 // What the start-up, logo, title and movie states use of the systems around them, in the form
 // those systems have in this program today:
-// - SFlowProgress: the progress values the states read and write (option bytes, the setup-done
-//   record, the unlock flag words the title reads, the suspended-battle snapshot header, the
-//   selected scenario and difficulty, pending tutorials);
+// - SFlowProgress: the progress values the title reads and writes (the unlock flag words, the
+//   suspended-battle snapshot header, the selected scenario and difficulty, pending tutorials);
+// - the option record of the save container (the start-up's option bytes, the setup-done
+//   mark and the saved volumes) through FlowOptions();
 // - CFlowSaveManager: save requests by kind over a storage backend; every request is done at
 //   once and its outcome recorded by the next Update, as the save manager reports it;
 // - SFlowHooks: the store's stats request, the installed-content bits, the game systems'
@@ -26,9 +27,6 @@ struct SFlowSlotSummary {
 
 /// The progress values of the game flow.
 struct SFlowProgress {
-    uint8_t options[64] = {};
-    uint8_t setupDoneExists = 1;
-    uint8_t setupDone = 0;
     uint8_t live = 0;                   ///< a save was loaded or made
     uint32_t unlockWords[64] = {};      ///< bit 0 unlocked, bit 3 new
     int32_t pendingTutorials[8] = {-1, -1, -1, -1, -1, -1, -1, -1};
@@ -46,10 +44,25 @@ struct SFlowProgress {
         uint64_t framesPlayed = 0;
     } snapshot;
     uint8_t discardSnapshotOnMenu = 0;
-    uint32_t saveCommits = 0;           ///< CommitCategory(4) calls
-    uint32_t headerStamps = 0;          ///< StampSaveHeader calls
 };
 SFlowProgress& FlowProgress();
+
+/// Options of the save container's option record that the start-up writes or reads.
+inline constexpr uint32_t kOptionBgmVolume = 4;       ///< 0..15
+inline constexpr uint32_t kOptionSeVolume = 5;        ///< 0..15
+inline constexpr uint32_t kOptionVoiceVolume = 6;     ///< 0..15
+inline constexpr uint32_t kOptionNoticeDisplay = 8;   ///< the first-start question: 0 Yes, 1 No
+inline constexpr uint32_t kOptionStartupMark = 12;    ///< 1 at every start-up save
+inline constexpr uint32_t kOptionSetupDone = 13;      ///< the first-start options were shown
+/// The 14 option bytes of the save container's live option record; null while there is no
+/// container (nothing is then written and the volumes read as full).
+uint8_t* FlowOptions();
+/// Volume option `option` (4, 5 or 6) as 0..1: the byte capped at 15 over 15; 1 without a record.
+float FlowOptionVolume(uint32_t option);
+/// What the start-up does before each of its saves: stamps the header, clears the new-game
+/// words of the progress' option and common records when `newGame`, sets the start-up mark,
+/// commits category 4 and copies both battle snapshot images into their save buffers.
+void PrepareStartupSave(bool newGame);
 
 /// The storage behind the save manager; each function is optional (absent: no file).
 struct SFlowSaveBackend {
@@ -98,8 +111,8 @@ struct SFlowHooks {
     bool (*contentInstalled)(uint32_t index) = nullptr;
     /// The second start-up of the game systems (background phase 5).
     void (*startGameSystems2)() = nullptr;
-    /// The saved volumes applied (0..15 each).
-    void (*applyVolumes)(uint8_t se, uint8_t bgm, uint8_t voice) = nullptr;
+    /// The saved volumes applied (0..1 each).
+    void (*applyVolumes)(float se, float bgm, float voice) = nullptr;
     /// The object system's load state word (negative while loading); absent: 0.
     int32_t (*objectSystemLoadState)() = nullptr;
     int32_t language = 1;     ///< 0 JP .. 8 SC

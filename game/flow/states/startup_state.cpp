@@ -454,10 +454,7 @@ void CGameStateStartup::Step45(float dt) { RunScreen(m_saveScreen, startup_state
 
 void CGameStateStartup::Step46(float) {
     if (m_route < 0 || m_route > 2) m_route = 0;
-    SFlowProgress& progress = FlowProgress();
-    ++progress.headerStamps;
-    progress.options[36] = 1;
-    ++progress.saveCommits;
+    PrepareStartupSave(true);
     ShowSavingIndicator(true);
     FlowSaveManager().StartRequest(CFlowSaveManager::kSave, 0);
     Go(47);
@@ -485,12 +482,12 @@ void CGameStateStartup::Step48(float) {
 
 void CGameStateStartup::Step49(float) {
     if (IsCommonFadeCovering()) StartCommonFadeIn(0.25f);
-    SFlowProgress& progress = FlowProgress();
-    if (progress.setupDoneExists != 0 && progress.setupDone != 0) {
+    uint8_t* options = FlowOptions();
+    if (options != nullptr && options[kOptionSetupDone] != 0) {
         Go(59);
         return;
     }
-    if (progress.setupDoneExists != 0) progress.setupDone = 1;
+    if (options != nullptr) options[kOptionSetupDone] = 1;
     Go(50);
 }
 
@@ -531,19 +528,19 @@ void CGameStateStartup::Step56(float) {
 }
 
 void CGameStateStartup::Step57(float) {
-    SFlowProgress& progress = FlowProgress();
     if (IsCommonMsgWinPosted(startup_state::kOptionMessage)) {
+        uint8_t* options = FlowOptions();
+        uint8_t answer = 2;
         if (CheckCommonMsgWinYes()) {
-            progress.options[32] = 0;
+            answer = 0;
         } else if (CheckCommonMsgWinNo()) {
-            progress.options[32] = 1;
+            answer = 1;
         }
+        if (answer != 2 && options != nullptr) options[kOptionNoticeDisplay] = answer;
         return;
     }
     if (!IsCommonFadeCovering()) StartCommonFadeOut(0.25f);
-    ++progress.headerStamps;
-    progress.options[36] = 1;
-    ++progress.saveCommits;
+    PrepareStartupSave(false);
     FlowSaveManager().StartRequest(CFlowSaveManager::kSave, FlowSaveManager().currentSlot);
     Go(58);
 }
@@ -553,9 +550,9 @@ void CGameStateStartup::Step58(float) {
 }
 
 void CGameStateStartup::Step59(float) {
-    const SFlowProgress& progress = FlowProgress();
     if (FlowHooks().applyVolumes != nullptr) {
-        FlowHooks().applyVolumes(progress.options[4], progress.options[5], progress.options[6]);
+        FlowHooks().applyVolumes(FlowOptionVolume(kOptionSeVolume), FlowOptionVolume(kOptionBgmVolume),
+                                 FlowOptionVolume(kOptionVoiceVolume));
     }
     OpenCommonLoadingDisplay(false);
     StartPhase(5);

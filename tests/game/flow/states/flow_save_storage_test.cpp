@@ -1,9 +1,11 @@
 // The save manager over the save storage and the save image: a save read back by header and
-// load, an absent slot, a damaged file.
+// load with the battle snapshots behind it, an absent slot, a damaged file, the carry-over save.
 
 #include "engine/file/game/game_services.h"
 #include "engine/file/save/input_mapping.h"
 #include "engine/file/save/storage_process.h"
+#include "game/data/record/system_records.h"
+#include "game/data/save/battle_snapshot.h"
 #include "game/data/save/save_data_container.h"
 #include "game/flow/states/flow_save_storage.h"
 #include "game/flow/states/flow_services.h"
@@ -12,13 +14,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 
 namespace {
 
 class FlowSaveStorage : public ::testing::Test {
 protected:
-    FlowSaveStorage() : m_services(std::size_t{64} << 20), m_heap(std::size_t{32} << 20) {}
+    FlowSaveStorage() : m_services(std::size_t{64} << 20), m_heap(std::size_t{48} << 20) {}
     void SetUp() override {
         std::filesystem::remove_all(ConnectedStorageManager::SaveDataFolder());
         ASSERT_TRUE(GetAppHeap(0).Initialize(m_heap.Data(), m_heap.Size(), 0));
@@ -29,11 +32,13 @@ protected:
         SetDefaultInputMapping(m_keys[1], 1);
         InstallGameServices(&m_game);
         ASSERT_TRUE(CreateSaveDataContainer());
+        ASSERT_TRUE(CreateBattleSnapshot());
         FlowSaveManager() = CFlowSaveManager{};
         InstallStorageSaveBackend();
     }
     void TearDown() override {
         FlowSaveManager() = CFlowSaveManager{};
+        DestroyBattleSnapshot();
         DestroySaveDataContainer();
         InstallGameServices(nullptr);
         GetAppHeap(0).Teardown();
@@ -44,6 +49,10 @@ protected:
         EXPECT_TRUE(saves.StartRequest(kind, slot));
         saves.Update();
         return saves.succeeded != 0;
+    }
+    /// Option `option` of the option record's category-4 copy (what a save writes, a load reads).
+    static uint8_t SavedOption(uint32_t option) {
+        return static_cast<const SOptionSaveData*>(SaveDataContainer()->GetBlock(2)->GetRecord(4, 0))->options[option];
     }
     test::ServicesInBlock m_services;  // the storage's work buffers
     test::AlignedBlock m_heap;
@@ -63,6 +72,60 @@ TEST_F(FlowSaveStorage, SavedSlotReadsBackAndOthersStayAbsent) {
     EXPECT_EQ(FlowSaveManager().summaries[3].exists, 0);
     EXPECT_TRUE(Request(CFlowSaveManager::kLoad, 2));
     EXPECT_FALSE(Request(CFlowSaveManager::kLoadCarryOver, 0));
+}
+
+TEST_F(FlowSaveStorage, SaveCarriesTheBattleSnapshotsAndTheHeaderGivesStampAndLoadMode) {
+    CBattleSnapshot& snapshot = *GetBattleSnapshot();
+    snapshot.images[0][7] = 0x5A;
+    snapshot.images[1][kSnapshotImageSize - 1] = 0xA5;
+    auto* option = LiveSaveRecord<SOptionSaveData>(2);
+    option->options[10] = 0;  // the slot is not loaded at start-up
+    PrepareStartupSave(true);
+    const uint64_t saveTime = LiveSaveRecord<SHeaderSaveData>(1)->saveTime;
+    ASSERT_TRUE(Request(CFlowSaveManager::kSave, 3));
+
+    ASSERT_TRUE(Request(CFlowSaveManager::kReadHeader, 3));
+    EXPECT_EQ(FlowSaveManager().summaries[3].stamp, saveTime);
+    EXPECT_EQ(FlowSaveManager().summaries[3].loadMode, 0);
+
+    // The load brings both images back and makes the second current; the options too.
+    std::memset(snapshot.images, 0, sizeof snapshot.images);
+    snapshot.current = 0;
+    option->options[10] = 1;
+    PrepareStartupSave(false);
+    ASSERT_TRUE(Request(CFlowSaveManager::kLoad, 3));
+    EXPECT_EQ(snapshot.images[0][7], 0x5A);
+    EXPECT_EQ(snapshot.images[1][kSnapshotImageSize - 1], 0xA5);
+    EXPECT_EQ(snapshot.current, 1);
+    EXPECT_EQ(SavedOption(10), 0);
+
+    // A load that fails leaves the images as they are.
+    const auto path = ConnectedStorageManager::SaveDataFolder() / "SAVEDATA03.BIN";
+    std::filesystem::resize_file(path, std::filesystem::file_size(path) - 16);
+    snapshot.images[0][7] = 0x11;
+    EXPECT_FALSE(Request(CFlowSaveManager::kLoad, 3));
+    EXPECT_EQ(snapshot.images[0][7], 0x11);
+}
+
+TEST_F(FlowSaveStorage, CarryOverSaveIsReadFromItsOwnFile) {
+    LiveSaveRecord<SOptionSaveData>(2)->options[3] = 0;
+    PrepareStartupSave(false);
+    ASSERT_TRUE(Request(CFlowSaveManager::kSave, 0));
+    EXPECT_FALSE(Request(CFlowSaveManager::kReadCarryOverHeader, 0));  // no carry-over file yet
+    EXPECT_EQ(FlowSaveManager().summaries[0].exists, 0);
+    const auto folder = ConnectedStorageManager::SaveDataFolder();
+    std::filesystem::rename(folder / "SAVEDATA00.BIN", folder / kCarryOverSaveName);
+
+    EXPECT_TRUE(Request(CFlowSaveManager::kReadCarryOverHeader, 0));
+    EXPECT_EQ(FlowSaveManager().summaries[0].exists, 1);
+    EXPECT_EQ(FlowSaveManager().summaries[0].version, 39u);
+    LiveSaveRecord<SOptionSaveData>(2)->options[3] = 1;
+    PrepareStartupSave(false);
+    FlowSaveManager().currentSlot = 2;
+    EXPECT_TRUE(Request(CFlowSaveManager::kLoadCarryOver, 0));
+    EXPECT_EQ(SavedOption(3), 0);
+    EXPECT_EQ(FlowSaveManager().currentSlot, 2);  // the carry-over names no slot
+    EXPECT_FALSE(std::filesystem::exists(folder / "SAVEDATA00.BIN"));  // read, never written
 }
 
 TEST_F(FlowSaveStorage, DamagedFileIsReportedDamagedAndNotLoaded) {

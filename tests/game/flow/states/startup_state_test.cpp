@@ -2,6 +2,9 @@
 // through the logo movies, the title and the main menu to the posted battle record, and the
 // save cases of the slot check.
 
+#include "game/data/record/system_records.h"
+#include "game/data/save/battle_snapshot.h"
+#include "game/data/save/save_data_container.h"
 #include "game/ui/common/ui_common_parts.h"
 #include "tests/game/flow/states/flow_rig.h"
 
@@ -44,6 +47,30 @@ void InstallStorage() {
     };
     backend.loadKeyBindings = [] { return true; };
 }
+
+/// Heap 0 with the save container (whose option record the start-up writes) and the battle
+/// snapshot object; made before the rig, which then leaves heap 0 alone.
+class SaveRecords {
+public:
+    SaveRecords() : m_heap(std::size_t{48} << 20) {
+        EXPECT_TRUE(GetAppHeap(0).Initialize(m_heap.Data(), m_heap.Size(), 0));
+        EXPECT_TRUE(CreateSaveDataContainer());
+        EXPECT_TRUE(CreateBattleSnapshot());
+    }
+    ~SaveRecords() {
+        DestroyBattleSnapshot();
+        DestroySaveDataContainer();
+        GetAppHeap(0).Teardown();
+    }
+    /// Option `option` of the option record's copy `copy` (0 live, 4 the copy a save writes).
+    static uint8_t Option(uint32_t option, int32_t copy = 0) {
+        ISaveData* block = SaveDataContainer()->GetBlock(2);
+        return static_cast<const SOptionSaveData*>(block->GetRecord(copy, 0))->options[option];
+    }
+
+private:
+    test::AlignedBlock m_heap;
+};
 
 /// Decides everything every other frame: messages (Yes, or `yes`), screens, the title's
 /// prompt, the main menu's story entry and the home castle.
@@ -92,6 +119,7 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
     } languages[] = {{0, {2, 0, 1}}, {1, {0, 1}}, {3, {2, 0, 1}}, {4, {0, 1}}};
     for (const auto& language : languages) {
         SCOPED_TRACE(language.language);
+        SaveRecords records;
         test::FlowRig rig(language.language);
         g_storage = Storage{};
         InstallStorage();
@@ -101,9 +129,13 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         EXPECT_TRUE(Contains(trace, {49, 50, 51, 52, 53, 54, 55, 56, 57, 58, 59, 60, 61, 62}));  // setup options
         const SFlowMoviePlayer& player = FlowMoviePlayer();
         EXPECT_EQ(std::vector<int32_t>(player.started, player.started + player.startCount), language.movies);
-        EXPECT_EQ(FlowProgress().setupDone, 1);
-        EXPECT_EQ(FlowProgress().options[36], 1);
-        EXPECT_EQ(FlowProgress().options[32], 0);  // the option question answered Yes
+        // The option record: the setup mark, the start-up mark and the question's Yes, all in
+        // the copy the last save wrote.
+        for (int32_t copy : {0, 4}) {
+            EXPECT_EQ(SaveRecords::Option(kOptionSetupDone, copy), 1);
+            EXPECT_EQ(SaveRecords::Option(kOptionStartupMark, copy), 1);
+            EXPECT_EQ(SaveRecords::Option(kOptionNoticeDisplay, copy), 0);
+        }
         EXPECT_EQ(g_storage.saves, 2u);            // the first save, then the options
         EXPECT_EQ(StartupExited(), 1);
 
@@ -165,6 +197,7 @@ TEST(StartupFlow, SaveCases) {
         {"carry-over taken", {}, true, true, true, {19, 20, 21, 22, 25, 26, 27, 28, 48}, {35, 46}, 0},
         {"carry-over refused twice over", {}, true, false, true, {19, 20, 21, 22, 23, 24, 21}, {25}, 0},
     };
+    SaveRecords records;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         test::FlowRig rig;
@@ -172,7 +205,7 @@ TEST(StartupFlow, SaveCases) {
         for (const auto& [slot, summary] : c.slots) g_storage.slots[slot] = summary;
         g_storage.carryOver = c.carryOver;
         InstallStorage();
-        FlowProgress().setupDone = c.setupDone ? 1 : 0;
+        FlowOptions()[kOptionSetupDone] = c.setupDone ? 1 : 0;
         std::vector<int32_t> trace;
         if (c.yes) {
             trace = RunStartup(rig);
@@ -272,10 +305,11 @@ TEST(StartupFlow, BackgroundPartsRunOnTheBackgroundReadThread) {
     InstallGameServices(&game);
     ASSERT_NE(CreateBackReadQueue(services.Get()), nullptr);
     {
+        SaveRecords records;
         test::FlowRig rig;
         g_storage = Storage{};
         InstallStorage();
-        FlowProgress().setupDone = 1;
+        FlowOptions()[kOptionSetupDone] = 1;
         bool systemsStarted = false;
         static bool* started = nullptr;
         started = &systemsStarted;
