@@ -261,7 +261,8 @@ std::uint32_t GetBoneMatrices(const ModelPose* pose, std::int32_t first, std::in
     return written;
 }
 
-bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, bool swing, std::uint32_t swingCount) {
+bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, bool swing, std::uint32_t swingCount,
+                   const ModelDisplaysetInstance* instance) {
     const jxgl::CModelData* data = &model_data;
     const SPoseSectionCounts counts = GetPoseSectionCounts(*data);
     const bool needsPose = (model->renderFlags & kRenderFlagPoseFromSource) != 0 ||
@@ -287,6 +288,20 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     InitPoseSections(pose, dynamics, swingBytes, softBody, character);
     model->pose = pose;
     EvaluatePose(pose, true, true);
+    if (auto* context = static_cast<DynamicsContext*>(pose->dynamicsContext)) {
+        if (!BuildDynamicsContext(context, *data, pose, model->allocator, dynamics)) {
+            model->pose = nullptr;
+            DestroyModelPose(pose);
+            return false;
+        }
+        if (instance != nullptr) {
+            InitDynamicsChains(context, instance->clothParamSoftly, instance->clothParamCount, instance->clothParamVivid,
+                               instance->clothParamVividCount);
+        } else {
+            InitDynamicsChains(context, nullptr, 0, nullptr, 0);
+        }
+    }
+    StepModelDynamics(pose, nullptr, 0.0f);
     for (std::uint32_t i = 0; i < model->attachedDrawCount; ++i) model->attachedDraws[i]->poseAlt = pose;
     CopyCollisionShapes(pose, *data);
     if (pose->dynamicsContext != nullptr || pose->swingSet != nullptr || pose->softBodyBinding != nullptr) {
@@ -313,7 +328,9 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
         const auto* swing =
             swingEntry != nullptr ? static_cast<const SSwingData*>(GetResourceIfReady(swingEntry, system)) : nullptr;
         const std::int32_t swings = swing != nullptr && swing->body != nullptr ? swing->body->chainCount : 0;
-        if (!BindModelPose(model, *data, swing != nullptr, swings > 0 ? static_cast<std::uint32_t>(swings) : 0)) return false;
+        if (!BindModelPose(model, *data, swing != nullptr, swings > 0 ? static_cast<std::uint32_t>(swings) : 0, instance)) {
+            return false;
+        }
     }
     if (instance->physEntityTreeRecord != nullptr) {
         model->stateFlags |= 0x2000u;

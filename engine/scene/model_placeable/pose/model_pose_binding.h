@@ -27,6 +27,7 @@ namespace quon {
 
 class CQuonSystem;
 class CTaskContext;
+class ModelDisplaysetInstance;
 struct ModelRenderSet;
 struct CObjectRecord;
 
@@ -63,9 +64,13 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
 
 /// The part of the binding that reads the model data: the pose block with its sections when
 /// the model needs a pose or the data carries simulation (`swing`: the displayset's swing data
-/// is loaded, with `swingCount` swings), evaluated once, lent to the appended models; `lodDrawMask` bit 0 when a
-/// simulation section was made. False when the pose cannot be made.
-bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing, std::uint32_t swingCount = 0);
+/// is loaded, with `swingCount` swings), evaluated once, its dynamics context built with every
+/// chain switched on or off by its usage (softness and vividness from `instance`'s cloth
+/// parameters when given) and stepped once by 0, lent to the appended models; `lodDrawMask`
+/// bit 0 when a simulation section was made. False when the pose cannot be made or the
+/// dynamics build fails (no pose then).
+bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing, std::uint32_t swingCount = 0,
+                   const ModelDisplaysetInstance* instance = nullptr);
 /// Bytes of a swing set section for `swingCount` swings.
 inline std::uint64_t SwingSetSize(std::uint32_t swingCount) { return kSwingSetBaseSize + 480ull * swingCount; }
 

@@ -5,6 +5,7 @@
 #include "engine/core/math/math_quaternion.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/model_attached_lists.h"
+#include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
@@ -84,7 +85,7 @@ std::uint32_t ComputeBonePairRatios(CModelPlaceable* model, const SBonePairRecor
 }
 
 void DrivePose(CModelPlaceable* model, CQuonSystem*, const SPoseDriveView& view, CModelPlaceable* source,
-               std::uint32_t mode, std::uint32_t, bool, float wind[3]) {
+               std::uint32_t mode, std::uint32_t, bool runDynamics, float wind[3]) {
     wind[0] = wind[1] = wind[2] = 0.0f;
     ModelPose* pose = model->pose;
     if (model->physicsEntityList != nullptr || (pose != nullptr && (pose->flags & kPoseFlagFrozen) != 0)) {
@@ -129,7 +130,13 @@ void DrivePose(CModelPlaceable* model, CQuonSystem*, const SPoseDriveView& view,
         }
     }
     if ((mode & 0x41u) == 0) wind[0] = wind[1] = wind[2] = 0.0f;
-    // The simulations step here once their builders attach chains; none are attached yet.
+    if (runDynamics && pose != nullptr) {
+        const float vector[4] = {wind[0], wind[1], wind[2], 0.0f};
+        SDynamicsView dynamicsView;
+        dynamicsView.windFactor = view.windFactor;
+        dynamicsView.windField = view.windField;
+        UpdateModelDynamics(model, nullptr, &dynamicsView, pose, view.dynamicsStep, vector);
+    }
     model->dynamicFlag |= kDynamicFlagDriven;
 }
 

@@ -19,6 +19,7 @@ class CQuonSystem;
 namespace quon::impl_jxgl {
 
 class CModelPlaceable;
+class IDynamicsWindField;
 
 /// What the pose driver reads of the view set it runs for.
 struct SPoseDriveView {
@@ -29,6 +30,8 @@ struct SPoseDriveView {
     std::uint32_t frameCounter = 0;
     const float* windTable = nullptr;   ///< kWindTableVectors x (x, y, z), or null
     float dynamicsStep = 0.0f;
+    float windFactor = 1.0f;                    ///< the view's wind record factor for the model
+    IDynamicsWindField* windField = nullptr;    ///< the view's wind, read by the simulations
 };
 /// Bits of the pose flags the driver reads.
 inline constexpr std::uint32_t kPoseFlagFrozen = 0x4u;
@@ -65,8 +68,9 @@ std::uint32_t ComputeBonePairRatios(CModelPlaceable* model, const SBonePairRecor
 /// model's place from the first of them (`renderFlags` bit 3), or copies the source's
 /// current world records. Then the wind: from `windAngleA`/`windAngleB` (flag bit 2), else
 /// from the view's table at the model's phase (flag bit 0; the phase redrawn when the view
-/// asks and has a camera); zero unless `mode` has bit 0 or 6. `wind` receives it (the
-/// simulations step with it when `runDynamics`). `dynamicFlag` bit 31 is set in every case.
+/// asks and has a camera); zero unless `mode` has bit 0 or 6. `wind` receives it, and with
+/// `runDynamics` the pose's simulations step by the view's dynamics step with it
+/// (UpdateModelDynamics). `dynamicFlag` bit 31 is set in every case.
 void DrivePose(CModelPlaceable* model, CQuonSystem* system, const SPoseDriveView& view, CModelPlaceable* source,
                std::uint32_t mode, std::uint32_t dynamicsMode, bool runDynamics, float wind[3]);
 

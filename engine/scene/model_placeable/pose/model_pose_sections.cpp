@@ -24,7 +24,7 @@ T* PlaceSection(unsigned char*& at, std::uint64_t bytes) {
 void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_t swingBytes,
                       std::uint64_t softBodyBytes, std::uint64_t characterBytes) {
     unsigned char* at = pose->sectionBase;
-    pose->dynamicsContext = PlaceSection<SDynamicsContextSection>(at, dynamicsBytes);
+    pose->dynamicsContext = PlaceSection<DynamicsContext>(at, dynamicsBytes);
     pose->swingSet = PlaceSection<SSwingSetSection>(at, swingBytes);
     pose->softBodyBinding = PlaceSection<SSoftBodySection>(at, softBodyBytes);
     auto* character = PlaceSection<SCharacterCollisionSection>(at, characterBytes);
@@ -36,7 +36,10 @@ void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_
 }
 
 void ReleasePoseSections(ModelPose* pose) {
-    if (auto* dynamics = static_cast<SDynamicsContextSection*>(pose->dynamicsContext)) dynamics->~SDynamicsContextSection();
+    if (auto* dynamics = static_cast<DynamicsContext*>(pose->dynamicsContext)) {
+        ReleaseDynamicsContext(dynamics);
+        dynamics->~DynamicsContext();
+    }
     if (auto* softBody = static_cast<SSoftBodySection*>(pose->softBodyBinding)) softBody->~SSoftBodySection();
     pose->dynamicsContext = nullptr;
     pose->swingSet = nullptr;

@@ -5,8 +5,9 @@
 // absent section stays null.
 //
 //   quon::impl_jxgl::InitPoseSections(pose, dynamicsBytes, swingBytes, softBodyBytes, characterBytes);
-//   auto* dynamics = static_cast<quon::impl_jxgl::SDynamicsContextSection*>(pose->dynamicsContext);
+//   auto* dynamics = static_cast<quon::impl_jxgl::DynamicsContext*>(pose->dynamicsContext);
 
+#include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
 #include <cstdint>
@@ -20,16 +21,6 @@ namespace quon {
 struct ModelPose;
 
 namespace impl_jxgl {
-
-/// The start of a dynamics context: counts and lists, its matrix attachment, the hair distance.
-/// It fits the smallest dynamics section (208 bytes).
-struct SDynamicsContextSection {
-    std::uint8_t countsAndLists[112] = {};
-    std::int32_t index = -1;
-    float hairDistance = -1.0f;
-    CSrtModelAttachment attachment{0xFFFFFFFFu, VectorSRT{}};
-};
-static_assert(sizeof(SDynamicsContextSection) <= 208, "the start fits the smallest dynamics section");
 
 /// The start of a swing set.
 struct SSwingSetSection {
@@ -65,7 +56,8 @@ static_assert(sizeof(SCharacterCollisionSection) == 64, "the character collision
 /// the order dynamics context, swing set, soft-body binding, character collision.
 void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_t swingBytes,
                       std::uint64_t softBodyBytes, std::uint64_t characterBytes);
-/// Runs the section destructors (the block itself is freed with the pose).
+/// Releases the dynamics context's chains and runs the section destructors (the block itself
+/// is freed with the pose).
 void ReleasePoseSections(ModelPose* pose);
 
 } // namespace impl_jxgl

@@ -17,6 +17,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <new>
 #include <random>
 #include <vector>
 
@@ -192,7 +193,9 @@ struct FakeModelData {
     // The table is followed in memory by its pointer array.
     jxgl::MeshGroupTable groups{};
     jxgl::MeshGroup* groupPointer = nullptr;
-    jxgl::EntryList cloth{5, 0, {}};
+    // Five zeroed 160-byte cloth records behind their list header.
+    alignas(16) std::uint8_t clothStorage[sizeof(jxgl::EntryList) + 5 * 160] = {};
+    jxgl::EntryList& cloth = *new (clothStorage) jxgl::EntryList{5, 160, {}};
     jxgl::CollisionBlobTable blobs{2, 0};
     jxgl::HairGroupTable hair{};
 };
@@ -224,7 +227,7 @@ TEST_F(ModelPoseBlock, BindingMakesAPoseWhereOneIsNeeded) {
     CModelPlaceable* cloth = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U8("Flag", 1)));
     ASSERT_TRUE(BindModelPose(cloth, fake.data, true));
     ASSERT_NE(cloth->pose, nullptr);
-    auto* dynamics = static_cast<SDynamicsContextSection*>(cloth->pose->dynamicsContext);
+    auto* dynamics = static_cast<DynamicsContext*>(cloth->pose->dynamicsContext);
     ASSERT_NE(dynamics, nullptr);
     EXPECT_EQ(dynamics->index, -1);
     EXPECT_EQ(dynamics->hairDistance, -1.0f);

@@ -103,12 +103,14 @@ TEST_F(ModelPoseDriving, WindComesFromTheAnglesOrTheViewsTableAndOnlyForWindMode
     m->windAngleA = 90.0f;
     m->windAngleB = 0.0f;
     m->windFlags = kWindFlagAngles;
-    DrivePose(m, system, view, nullptr, 1, 0, true, wind);
+    // Without a dynamics step the direction stays set from frame to frame.
+    DrivePose(m, system, view, nullptr, 1, 0, false, wind);
     EXPECT_NEAR(wind[1], 1.0f, 1e-6f) << "straight up";
-    DrivePose(m, system, view, nullptr, 2, 0, true, wind);
+    DrivePose(m, system, view, nullptr, 2, 0, false, wind);
     EXPECT_EQ(wind[1], 0.0f) << "mode without bits 0 and 6";
     DrivePose(m, system, view, nullptr, 0x40, 0, true, wind);
     EXPECT_NEAR(wind[1], 1.0f, 1e-6f);
+    EXPECT_EQ(m->windAngleB, kWindAngleUnset) << "a dynamics step uses the direction up";
 
     m->windAngleB = kWindAngleUnset;
     m->windFlags = kWindFlagTable;

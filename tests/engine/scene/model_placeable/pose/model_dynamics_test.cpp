@@ -1,0 +1,408 @@
+// The dynamics context of a model's pose, from builder-written model data: chains made from
+// the cloth lists and switched on by the meshes' cloth indices, softness and vividness from
+// the displayset's cloth parameters, the bone-cloth task threshold, and the per-frame step
+// (catch-up substeps, short steps, the kind mask, ponytail write-back, wind and queued forces),
+// with every byte given back by the destroy.
+
+#include "engine/file/stream/input_stream_memory.h"
+#include "engine/scene/model/g1m_reader.h"
+#include "engine/scene/display/model_displayset.h"
+#include "engine/scene/model/model_data.h"
+#include "engine/scene/model_placeable/object/model_dynamics.h"
+#include "engine/scene/model_placeable/pose/model_pose_binding.h"
+#include "engine/scene/model_placeable/pose/model_pose_driver.h"
+#include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
+#include "tools/g1m_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace model_dynamics_test {
+
+using namespace quon::impl_jxgl;
+using model_placeable_fixture::ModelFixture;
+using model_placeable_fixture::Values;
+
+std::vector<std::uint8_t> Words(std::initializer_list<std::uint32_t> words) {
+    std::vector<std::uint8_t> out(words.size() * 4);
+    std::memcpy(out.data(), std::data(words), out.size());
+    return out;
+}
+
+// A list entry of `headerBytes` whose first words are `words`, with `arrays` behind.
+tools::G1MListEntry Entry(std::uint32_t headerBytes, std::initializer_list<std::uint32_t> words,
+                          std::vector<std::vector<std::uint8_t>> arrays) {
+    tools::G1MListEntry entry;
+    entry.header.assign(headerBytes, 0);
+    std::memcpy(entry.header.data(), std::data(words), words.size() * 4);
+    entry.arrays = std::move(arrays);
+    return entry;
+}
+
+// A cloth or verlet record rooted at joint id `root` with `points` points and one 48-byte
+// point record at (1, 2, 3).
+tools::G1MListEntry PointEntry(std::uint32_t headerBytes, std::uint32_t root, std::uint32_t points, std::size_t arrays) {
+    std::vector<std::vector<std::uint8_t>> a(arrays);
+    a[0] = std::vector<std::uint8_t>(points * 16, 0);
+    for (std::uint32_t p = 0; p < points; ++p) {
+        const float xyzw[4] = {1.0f, 2.0f, 3.0f, 7.0f};
+        std::memcpy(a[0].data() + 16 * p, xyzw, 16);
+    }
+    a[1] = std::vector<std::uint8_t>(points * 24, 0);
+    a[2] = std::vector<std::uint8_t>(48, 0);
+    const float record[12] = {1, 2, 3, 9, 4, 5, 6, 9, 0, 0, 0, 0};
+    std::memcpy(a[2].data(), record, 48);
+    return Entry(headerBytes, {root, points, 1}, std::move(a));
+}
+
+struct SModelSpec {
+    std::uint32_t cloth = 0, ponytails = 0, verlets = 0, boneCloth = 0;
+    std::uint32_t boneNodes = 0;                  ///< nodes of each bone-cloth chain
+    bool hair = false;
+    std::vector<std::pair<std::uint16_t, std::uint16_t>> meshes;  ///< {cloth type, cloth index}
+};
+
+// A model of three joints (ids 0..2) with the given cloth lists and meshes.
+std::vector<std::uint8_t> WriteModel(const SModelSpec& spec) {
+    tools::G1MModel model;
+    tools::G1MSkeleton skeleton;
+    skeleton.indexA = {0, 1, 2};
+    for (std::int32_t j = 0; j < 3; ++j) {
+        tools::G1MJoint joint;
+        joint.parent = j - 1;
+        joint.translation = {0.0f, 1.0f, 0.0f, 1.0f};
+        skeleton.joints.push_back(joint);
+    }
+    model.skeletons.push_back(skeleton);
+    model.geometry.emplace();
+    tools::G1MMeshGroup group;
+    for (const auto& [type, index] : spec.meshes) {
+        tools::G1MMesh mesh;
+        mesh.name = "m";
+        mesh.meshType = type;
+        mesh.w10 = index;
+        group.meshes.push_back(mesh);
+    }
+    group.meshCountA = static_cast<std::uint32_t>(group.meshes.size());
+    model.geometry->meshGroups.push_back(group);
+    tools::G1MSimChunk nuno{"NUNO", tools::G1MVersion("0034"), {}};
+    if (spec.cloth > 0) {
+        std::vector<tools::G1MListEntry> entries;
+        for (std::uint32_t i = 0; i < spec.cloth; ++i) entries.push_back(PointEntry(116, 1, 2, 5));
+        nuno.sections.push_back(tools::G1MList(1, entries));
+    }
+    if (spec.ponytails > 0) {
+        // Two nodes driving joint ids 1 and 2.
+        std::vector<std::uint8_t> nodes(64, 0);
+        const std::int32_t ids[2] = {1, 2};
+        std::memcpy(nodes.data(), &ids[0], 4);
+        std::memcpy(nodes.data() + 32, &ids[1], 4);
+        std::vector<tools::G1MListEntry> entries(spec.ponytails, Entry(92, {1, 0, 2, 0}, {nodes, {}}));
+        nuno.sections.push_back(tools::G1MList(2, entries));
+    }
+    if (spec.boneCloth > 0) {
+        // A 40-byte header, then its variable block {length 68, four vectors}.
+        tools::G1MListEntry entry = Entry(108, {0, 0, spec.boneNodes, 0, 0},
+                                          {std::vector<std::uint8_t>(spec.boneNodes * 4),
+                                           std::vector<std::uint8_t>(spec.boneNodes * 36), {}, {}, {}});
+        const std::uint32_t length = 68;
+        std::memcpy(entry.header.data() + 40, &length, 4);
+        nuno.sections.push_back(tools::G1MList(4, std::vector<tools::G1MListEntry>(spec.boneCloth, entry)));
+    }
+    if (!nuno.sections.empty()) model.chunks.push_back(nuno);
+    if (spec.verlets > 0) {
+        std::vector<tools::G1MListEntry> entries;
+        for (std::uint32_t i = 0; i < spec.verlets; ++i) entries.push_back(PointEntry(116, 0, 1, 4));
+        model.chunks.push_back(tools::G1MSimChunk{"NUNV", 1, {tools::G1MList(1, entries)}});
+    }
+    if (spec.hair) {
+        tools::G1MHairGroup hair;
+        hair.headerFloats.assign(8, 0.5f);
+        model.chunks.push_back(tools::G1MSimChunk{"HAIR", tools::G1MVersion("0012"), {tools::G1MHairGroups({hair}, tools::G1MVersion("0012"))}});
+    }
+    return tools::WriteG1M(model);
+}
+
+class ModelDynamics : public testing::Test, public ModelFixture {
+protected:
+    jxgl::CModelData* Load(const SModelSpec& spec) {
+        const std::vector<std::uint8_t> bytes = WriteModel(spec);
+        jxgl::CMemoryInputStream stream;
+        if (!jxgl::OpenMemoryInputStream(stream, bytes.data(), 0, bytes.size())) return nullptr;
+        jxgl::CModelData* data = jxgl::LoadModelData(&stream, nullptr, &fixture.services.Allocator(), nullptr);
+        if (data != nullptr) loaded.push_back(data);
+        return data;
+    }
+    CModelPlaceable* NewModel() {
+        Named(displayset, 0x100);
+        return Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1})));
+    }
+    static DynamicsContext* Context(const CModelPlaceable* m) {
+        return m->pose != nullptr ? static_cast<DynamicsContext*>(m->pose->dynamicsContext) : nullptr;
+    }
+    void TearDown() override {
+        for (jxgl::CModelData* data : loaded) data->Release();
+    }
+    std::vector<jxgl::CModelData*> loaded;
+};
+
+TEST_F(ModelDynamics, ChainsAreMadeFromTheClothListsAndSwitchedOnByTheMeshes) {
+    SModelSpec spec;
+    spec.cloth = 2;
+    spec.ponytails = 1;
+    spec.verlets = 3;
+    spec.hair = true;
+    // Cloth 1, verlet 0 (10000), ponytail 0; second cloth 20003 names no chain.
+    spec.meshes = {{1, 1}, {1, 10000}, {2, 0}, {1, 20003}, {3, 0}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->clothNuno1, nullptr);
+    CModelPlaceable* m = NewModel();
+    quon::ModelDisplaysetInstance params;
+    float softly[2] = {0.5f, 0.25f};
+    float vivid[1] = {0.002f};
+    params.clothParamSoftly = softly;
+    params.clothParamCount = 2;
+    params.clothParamVivid = vivid;
+    params.clothParamVividCount = 1;  // shorter than the softness list: index 1 reads as 0
+    ASSERT_TRUE(BindModelPose(m, *data, false, 0, &params));
+    DynamicsContext* c = Context(m);
+    ASSERT_NE(c, nullptr);
+    EXPECT_NE(c->contextFlags & kDynamicsBuilt, 0u);
+    EXPECT_EQ(c->Count(jxgl::kChainCloth), 2u);
+    EXPECT_EQ(c->Count(jxgl::kChainVerlet), 3u);
+    EXPECT_EQ(c->Count(jxgl::kChainPonytail), 1u);
+    ASSERT_NE(c->hair, nullptr);
+    EXPECT_EQ(c->hair->groupCount, 1u);
+    EXPECT_EQ(c->usageCount, 3u);
+    // Index 0: verlet named; index 1: cloth named; index 2: nothing named -> second cloth.
+    EXPECT_EQ(c->usageFlags[0], kDynamicsKindVerlet | kDynamicsKindPonytail);
+    EXPECT_EQ(c->usageFlags[1], kDynamicsKindCloth);
+    EXPECT_EQ(c->usageFlags[2], kDynamicsKindCloth2);
+    const jxgl::CClothChain* cloth0 = c->Chain(jxgl::kChainCloth, 0);
+    const jxgl::CClothChain* cloth1 = c->Chain(jxgl::kChainCloth, 1);
+    EXPECT_FALSE(cloth0->IsActive());
+    EXPECT_TRUE(cloth1->IsActive());
+    EXPECT_TRUE(c->Chain(jxgl::kChainVerlet, 0)->IsActive());
+    EXPECT_FALSE(c->Chain(jxgl::kChainVerlet, 2)->IsActive());
+    EXPECT_TRUE(c->Chain(jxgl::kChainPonytail, 0)->IsActive());
+    EXPECT_NE(cloth0->flags & jxgl::kChainFlagBound, 0u);
+    EXPECT_EQ(c->Chain(jxgl::kChainPonytail, 0)->flags & jxgl::kChainFlagBound, 0u) << "ponytails are not bound";
+    EXPECT_FLOAT_EQ(cloth0->softness, 5.0f);
+    EXPECT_FLOAT_EQ(cloth0->vividness, 2.0f);
+    EXPECT_FLOAT_EQ(cloth1->softness, 2.5f);
+    EXPECT_EQ(cloth1->vividness, 0.0f);
+    EXPECT_EQ(cloth0->rootJointId, 1);
+    ASSERT_EQ(cloth0->pointCount, 2u);
+    EXPECT_EQ(cloth0->points[2], 3.0f);
+    EXPECT_EQ(c->Chain(jxgl::kChainPonytail, 0)->nodes[1].jointId, 2);
+    EXPECT_EQ(c->workspace, nullptr) << "no second-cloth or bone-cloth chains";
+    EXPECT_EQ(c->stepCount, 1u) << "stepped once by 0 at binding";
+    EXPECT_EQ(m->lodDrawMask & 1u, 1u);
+
+    ScaleModelClothPoints(m, 2.0f);
+    EXPECT_EQ(cloth0->points[2], 6.0f);
+    EXPECT_EQ(cloth0->points[3], 7.0f) << "w kept";
+    EXPECT_EQ(cloth0->pointRecords[0].offset[2], 12.0f);
+    EXPECT_EQ(cloth0->pointRecords[0].offset[3], 9.0f);
+}
+
+TEST_F(ModelDynamics, UsageFlagsFollowTheClothIndexRanges) {
+    // Second-cloth index 3 counts only when the context has at least 4 second-cloth chains.
+    DynamicsContext c;
+    std::uint32_t flags[8] = {};
+    c.usageFlags = flags;
+    c.usageCount = 8;
+    c.counts[jxgl::kChainCloth2] = 3;
+    jxgl::CModelData data(nullptr);
+    ChainUsageFlags(&c, data);
+    EXPECT_EQ(flags[3], 0u) << "past the widest list";
+    EXPECT_EQ(flags[0], kDynamicsKindCloth2);
+    c.counts[jxgl::kChainCloth2] = 4;
+    c.counts[jxgl::kChainSkinnedCloth] = 2;
+    ChainUsageFlags(&c, data);
+    EXPECT_EQ(flags[3], kDynamicsKindCloth2);
+    EXPECT_EQ(flags[1], kDynamicsKindSkinnedCloth) << "skinned cloth is always in use";
+}
+
+TEST_F(ModelDynamics, StepsCatchUpShortenAndFollowTheKindMask) {
+    SModelSpec spec;
+    spec.cloth = 1;
+    spec.ponytails = 1;
+    spec.meshes = {{1, 0}, {2, 0}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    DynamicsContext* c = Context(m);
+    ASSERT_NE(c, nullptr);
+    jxgl::CClothChain* cloth = c->Chain(jxgl::kChainCloth, 0);
+    jxgl::CClothChain* ponytail = c->Chain(jxgl::kChainPonytail, 0);
+    const std::uint32_t before = cloth->stepCount;
+
+    m->pose->catchUpTime = 0.05f;
+    EXPECT_EQ(StepModelDynamics(m->pose, nullptr, 0.02f), 3u);
+    EXPECT_EQ(m->pose->catchUpTime, 0.0f);
+    EXPECT_EQ(cloth->stepCount, before + 3);
+
+    cloth->timeScaledParameter = 4.0f;
+    StepModelDynamics(m->pose, nullptr, 1.0f / 120.0f);
+    EXPECT_FLOAT_EQ(cloth->lastStepParameter, 8.0f) << "divided by 0.5 during the step";
+    EXPECT_EQ(cloth->timeScaledParameter, 4.0f) << "restored after";
+    for (float step : {1.0f / 60.0f, 0.0f}) {
+        StepModelDynamics(m->pose, nullptr, step);
+        EXPECT_EQ(cloth->lastStepParameter, 4.0f) << step;
+    }
+
+    // Kind mask 0: only the ponytails step, and they write their nodes into the joints.
+    c->kindMask = 0;
+    const std::uint32_t clothSteps = cloth->stepCount, ponytailSteps = ponytail->stepCount;
+    ponytail->nodes[1].matrix[0][0] = 2.0f;  // joint id 2: scale x 2, moved to (0, 5, 0)
+    ponytail->nodes[1].matrix[3][1] = 5.0f;
+    StepModelDynamics(m->pose, nullptr, 1.0f / 60.0f);
+    EXPECT_EQ(cloth->stepCount, clothSteps);
+    EXPECT_EQ(ponytail->stepCount, ponytailSteps + 1);
+    const quon::VectorSRT& joint = m->pose->CurrentWorld()[2];
+    EXPECT_FLOAT_EQ(joint.scale.x, 2.0f);
+    EXPECT_FLOAT_EQ(joint.position.y, 5.0f);
+    std::int32_t parent;
+    std::memcpy(&parent, &joint.scale.w, 4);
+    EXPECT_EQ(parent, 1) << "the parent index stays";
+
+    // A held step lock drops the frame.
+    c->stepLock.store(1);
+    EXPECT_FALSE(StepDynamicsContext(c, nullptr, 1.0f / 60.0f, m->pose));
+    c->stepLock.store(0);
+}
+
+// A wind field that blows (1, 0, 0) everywhere and keeps the forces fed to it.
+class Field final : public IDynamicsWindField {
+public:
+    bool WindAt(const float*, float out[4]) override {
+        out[0] = 1.0f;
+        out[1] = out[2] = out[3] = 0.0f;
+        return true;
+    }
+    void AddForce(const float force[3], std::uint32_t, float time) override {
+        fed += force[0];
+        lastTime = time;
+    }
+    float fed = 0.0f;
+    float lastTime = -1.0f;
+};
+
+TEST_F(ModelDynamics, WindReachesTheChainsScaledAndTheQueryOnlyDuringTheStep) {
+    SModelSpec spec;
+    spec.cloth = 1;
+    spec.meshes = {{1, 0}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    jxgl::CClothChain* cloth = Context(m)->Chain(jxgl::kChainCloth, 0);
+    Field field;
+    SDynamicsView view;
+    view.windFactor = 0.5f;
+    view.windField = &field;
+    const float wind[4] = {2.0f, 0.0f, 4.0f, 1.0f};
+
+    m->windFlags = 0;
+    m->windScale = 100.0f;
+    UpdateModelDynamics(m, nullptr, &view, m->pose, 1.0f / 60.0f, wind);
+    EXPECT_EQ(cloth->wind[0], 0.0f) << "wind flags 0: no wind however large the scaler";
+    EXPECT_EQ(m->windScale, 1.0f);
+
+    m->windFlags = 0x1u | kWindFlagField;
+    m->windScale = 3.0f;
+    m->windAngleB = 10.0f;
+    UpdateModelDynamics(m, nullptr, &view, m->pose, 1.0f / 60.0f, wind);
+    EXPECT_FLOAT_EQ(cloth->wind[0], 3.0f);
+    EXPECT_FLOAT_EQ(cloth->wind[2], 6.0f);
+    EXPECT_EQ(cloth->wind[3], 0.0f) << "w cleared for cloth";
+    EXPECT_EQ(m->windAngleB, 1e20f);
+    EXPECT_EQ(cloth->windQuery, nullptr) << "the query is removed after the step";
+    EXPECT_EQ(cloth->flags & jxgl::kChainFlagWindQuery, 0u);
+
+    SDynamicsWindQuery query{&field, 0.5f};
+    float out[4];
+    const float at[4] = {0, 0, 0, 1};
+    QueryWindForDynamics(&query, at, out);
+    EXPECT_EQ(out[0], 0.5f);
+    SDynamicsWindQuery none;
+    QueryWindForDynamics(&none, at, out);
+    EXPECT_EQ(out[0], 0.0f);
+}
+
+TEST_F(ModelDynamics, QueuedForcesGoToTheirKindsChainsAndTheCurrentKindToTheField) {
+    SModelSpec spec;
+    spec.cloth = 2;
+    spec.verlets = 1;
+    spec.meshes = {{1, 0}, {1, 1}, {1, 10000}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    DynamicsContext* c = Context(m);
+    c->Chain(jxgl::kChainCloth, 1)->group = 7;
+    SForceQueue queue;
+    queue.allocator = m->allocator;
+    queue.currentKind = 1;
+    for (std::uint32_t i = 0; i < 17; ++i) ASSERT_TRUE(QueueForce(&queue, 0, SQueuedForce{{1.0f, 0, 0}, 0, 0, {}}));
+    ASSERT_TRUE(QueueForce(&queue, 0, SQueuedForce{{5.0f, 0, 0}, 7, 1, {}}));  // only group 7
+    ASSERT_TRUE(QueueForce(&queue, 1, SQueuedForce{{2.0f, 0, 0}, 0, 0, {}}));  // the current kind
+    EXPECT_FALSE(QueueForce(&queue, kForceKinds, SQueuedForce{}));
+    Field field;
+    ApplyQueuedForces(&queue, c, &field, 0.25f, kForceFlagApply);
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->force[0], 17.0f);
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 1)->force[0], 22.0f);
+    EXPECT_EQ(c->Chain(jxgl::kChainVerlet, 0)->forceCount, 0u) << "kind 1 is the current kind";
+    EXPECT_EQ(field.fed, 2.0f);
+    EXPECT_EQ(field.lastTime, 0.25f);
+    EXPECT_EQ(queue.rows[0].count, 0u);
+    EXPECT_EQ(queue.rows[1].count, 0u);
+
+    ASSERT_TRUE(QueueForce(&queue, 0, SQueuedForce{{1.0f, 0, 0}, 0, 0, {}}));
+    const std::uint32_t count = c->Chain(jxgl::kChainCloth, 0)->forceCount;
+    ApplyQueuedForces(&queue, c, &field, 0.0f, 0);
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->forceCount, count + 1) << "applied, as a zero force";
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->force[0], 17.0f);
+    ReleaseForceQueue(&queue);
+}
+
+TEST_F(ModelDynamics, BoneClothRunsAsTasksFromSixHundredNodesAndSharesOneWorkspace) {
+    for (const auto& [nodes, parallel] : {std::pair{300u, true}, std::pair{299u, false}}) {
+        SModelSpec spec;
+        spec.boneCloth = 2;
+        spec.boneNodes = nodes;
+        spec.meshes = {{2, 10001}};
+        jxgl::CModelData* data = Load(spec);
+        ASSERT_NE(data, nullptr);
+        ASSERT_NE(data->clothNuno4, nullptr);
+        CModelPlaceable* m = NewModel();
+        ASSERT_TRUE(BindModelPose(m, *data, false));
+        DynamicsContext* c = Context(m);
+        ASSERT_NE(c, nullptr);
+        ASSERT_EQ(c->Count(jxgl::kChainBoneCloth), 2u);
+        EXPECT_EQ((c->contextFlags & kDynamicsParallelBoneCloth) != 0, parallel) << nodes;
+        ASSERT_NE(c->workspace, nullptr);
+        EXPECT_EQ(c->workspace->references.load(), 3u) << "the context's and one per chain";
+        EXPECT_FALSE(c->Chain(jxgl::kChainBoneCloth, 0)->IsActive());
+        EXPECT_TRUE(c->Chain(jxgl::kChainBoneCloth, 1)->IsActive());
+    }
+}
+
+TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
+    SModelSpec spec;
+    spec.cloth = 1;
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    data->clothNuno1->entryBytes = 40;  // smaller than a cloth record
+    CModelPlaceable* m = NewModel();
+    EXPECT_FALSE(BindModelPose(m, *data, false));
+    EXPECT_EQ(m->pose, nullptr);
+    data->clothNuno1->entryBytes = 160;
+}
+
+} // namespace model_dynamics_test
