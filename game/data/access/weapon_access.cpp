@@ -17,6 +17,8 @@ constexpr uint32_t kRowFixedLevels = 17, kRowClass = 25, kRowType = 29, kRowFixe
 constexpr uint32_t kSkillRarity = 13;
 constexpr uint32_t kSlotMark = 0x20;
 constexpr uint32_t kCompactPositions = 20, kHighFirst = 41, kDefaultPosition = 40;
+// Preset drop rows a reward entry may name (the common record keeps 31 bytes).
+constexpr uint32_t kPresetDropRows = 30;
 // Weapon kind row flags (bit 2 enabled, bit 3 content weapon); weapon type row flags.
 constexpr uint32_t kRowFlags = 38, kTypeRowFlags = 18;
 
@@ -245,6 +247,11 @@ bool AddWeaponToSlot(int32_t slot, uint32_t kind, uint32_t skillCount, int32_t m
     for (uint32_t p = 0; p < weapon_access::kPositions; ++p) ids[p] = reward->weaponSkillId[p], levels[p] = reward->weaponSkillLevel[p];
     const uint32_t rewardKind = reward->weaponId >= 0 ? uint32_t(reward->weaponId) : weapon_access::kWeaponKinds;
     weapon_access::FillSlot(slot, *record, rewardKind, reward->weaponSkillCount, mode, ids, levels);
+    // A preset drop row 0..29 counts as obtained once its weapon is stored.
+    CPlayerProgress* progress = PlayerProgress();
+    if (reward->presetWeaponRow < weapon_access::kPresetDropRows && progress != nullptr && progress->common != nullptr) {
+        progress->common->presetDropObtained[reward->presetWeaponRow] = 1;
+    }
     return true;
 }
 

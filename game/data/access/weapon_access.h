@@ -78,8 +78,9 @@ int32_t FindWeaponSlot(uint32_t weaponType, uint32_t kind, int32_t mode);
 bool AddWeapon(uint32_t kind, uint32_t skillCount, int32_t mode, const SRewardSaveData* reward);
 
 /// Adds a weapon of `kind` (0..299) to an empty slot, from a reward entry when given; the
-/// flags follow the mode (see the source). False for a slot past 1679, a missing record or
-/// an occupied slot (left unchanged).
+/// flags follow the mode (see the source). A reward entry's preset drop row 0..29 is marked
+/// obtained in the common record. False for a slot past 1679, a missing record or an
+/// occupied slot (left unchanged).
 bool AddWeaponToSlot(int32_t slot, uint32_t kind, uint32_t skillCount, int32_t mode, const SRewardSaveData* reward);
 /// The same from a description; a dry run only checks the slot.
 bool AddWeaponToSlotFromDesc(int32_t slot, uint32_t kind, uint32_t skillCount, int32_t mode, bool dryRun,

@@ -11,6 +11,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace weapon_access_test {
 
 constexpr uint32_t kType = 3;
@@ -128,6 +130,28 @@ TEST_F(WeaponAccessTest, AddsFollowTheModeAndClass) {
     EXPECT_FALSE(AddWeaponToSlot(int32_t(kWeaponSlotCount), 120, 1, 0, nullptr));
     EXPECT_TRUE(AddWeaponToSlotFromDesc(Slot(30), 120, 1, 0, true, nullptr));
     EXPECT_FALSE(IsWeaponSlotOccupied(MakeWeaponEntry(uint32_t(Slot(30)))));
+}
+
+TEST_F(WeaponAccessTest, RewardAddsMarkTheirPresetDropRow) {
+    uint8_t* obtained = PlayerProgress()->common->presetDropObtained;
+    const struct {
+        uint8_t row;
+        int32_t marked;  // index expected to become 1, -1 none
+    } cases[] = {{4, 4}, {29, 29}, {30, -1}, {255, -1}};
+    uint32_t position = 20;
+    for (const auto& c : cases) {
+        std::fill_n(obtained, 31, uint8_t(0));
+        SRewardSaveData reward;
+        reward.weaponId = 120;
+        reward.presetWeaponRow = c.row;
+        ASSERT_TRUE(AddWeaponToSlot(Slot(position++), 0, 0, 0, &reward)) << int(c.row);
+        for (int32_t i = 0; i < 31; ++i) EXPECT_EQ(obtained[i], i == c.marked ? 1 : 0) << int(c.row) << " at " << i;
+    }
+    SWeaponDescription desc{};
+    desc.kind = 120;
+    std::fill_n(obtained, 31, uint8_t(0));
+    ASSERT_TRUE(AddWeaponToSlotFromDesc(Slot(position), 120, 0, 0, false, &desc));
+    EXPECT_EQ(std::count(obtained, obtained + 31, uint8_t(1)), 0) << "descriptions mark nothing";
 }
 
 TEST_F(WeaponAccessTest, CompactingMovesWeaponsToTheFrontAndReEquips) {
