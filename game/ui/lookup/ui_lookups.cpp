@@ -3,6 +3,7 @@
 #include "game/ui/lookup/ui_lookups.h"
 
 #include "game/battle/battle_mode_flags.h"
+#include "game/data/access/officer_access.h"
 #include "game/data/access/progress_flags.h"
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
@@ -11,6 +12,7 @@
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
 #include "game/shared/small_routines.h"
+#include "engine/core/base/shared_routines.h"
 
 #include <algorithm>
 
@@ -24,6 +26,18 @@ constexpr int32_t kLockedHorseStill = 1064;
 constexpr uint32_t kThresholdCap = 9999999, kTopRank = 6;
 // The battle mode bit of battles that keep their officers (beside online battles).
 constexpr uint64_t kRestrictedBattle = 1ull << 48;
+// Unit-type row columns: character id, own face still (u16 each).
+constexpr uint32_t kUnitCharacter = 8, kUnitFaceStill = 10;
+constexpr int32_t kUnitTypes = 2118, kFirstPlayerUnitType = 2114;
+// Officer still row: first and third layout-id columns (u16).
+constexpr uint32_t kStillFirstLayout = 0, kStillThirdLayout = 4;
+// Dictionary row: unlocking scenario (u16), detail byte.
+constexpr uint32_t kDictionaryScenario = 4, kDictionaryDetail = 6;
+constexpr uint32_t kDictionaryRows = 100, kScenarios = 300;
+
+MenuTwoPlayerQuery g_menuTwoPlayer = nullptr;
+
+int32_t LayoutOrNone(uint32_t id) { return id < uint32_t(kLayoutIds) ? int32_t(id) : -1; }
 
 uint32_t Threshold(int32_t rank) {
     return std::min(static_cast<uint32_t>(RowI32(ExcelRow<CWeaponTrainingRankExcelData>(uint32_t(rank)), 0)),
@@ -149,6 +163,71 @@ bool StepToUnlockedOfficer(int32_t* current, int32_t a, int32_t b, int32_t step,
 int32_t GetCorpsStillId(int32_t corps) {
     if (corps < 0 || corps > 69) return 0;
     return static_cast<int8_t>(RowU8(ExcelRow<CCorpsStillExcelData>(uint32_t(corps)), 0));
+}
+
+int32_t GetExtraCorpsCategoryStillId(int32_t category) {
+    if (category < 0 || category > 10) return 0;
+    return static_cast<int8_t>(RowU8(ExcelRow<CExtraCorpsCategoryStillExcelData>(uint32_t(category)), 0));
+}
+
+int32_t GetUnitFaceStillId(int32_t unitType) {
+    if (unitType < 0 || unitType >= ui_lookups::kUnitTypes) return kNoFaceStill;
+    CPlayerProgress* progress = PlayerProgress();
+    const SUnitType& row = progress != nullptr && progress->unitTypes.Get(uint64_t(unitType)) != nullptr
+                               ? *progress->unitTypes.Get(uint64_t(unitType))
+                               : ExcelRow<CUnitTypeExcelData>(uint32_t(unitType));
+    const uint16_t character = RowU16(row, ui_lookups::kUnitCharacter);
+    if (character < kPlayableOfficerCount) {
+        return GetOfficerFaceStillId(character, false, false, unitType >= ui_lookups::kFirstPlayerUnitType);
+    }
+    const uint16_t still = RowU16(row, ui_lookups::kUnitFaceStill);
+    return still < 900 ? int32_t(still) : kNoFaceStill;
+}
+
+int32_t GetResultLayoutId(int32_t kind) {
+    if (kind < 0 || kind > 4) return -1;
+    if (kind == 4) {
+        const BattleModeFlags* battle = GetBattleModeFlags();
+        const int32_t stage = battle != nullptr ? battle->stageValue.load() : -1;
+        if (stage < 0) return -1;
+        return ui_lookups::LayoutOrNone(RowU16(ExcelRow<CStageStillExcelData>(uint32_t(stage)), 0));
+    }
+    const int32_t officer = GetPlayerCharacterId(uint32_t(kind & 1));
+    if (officer < 0 || officer >= kPlayableOfficerCount) return -1;
+    const int32_t still = GetOfficerFaceStillId(officer, false, false, true);
+    if (still >= kNoFaceStill) return -1;
+    const uint32_t column = kind < 2 ? ui_lookups::kStillFirstLayout : ui_lookups::kStillThirdLayout;
+    return ui_lookups::LayoutOrNone(RowU16(ExcelRow<CHazanBushouStillExcelData>(uint32_t(still)), column));
+}
+
+void SetMenuTwoPlayerQuery(MenuTwoPlayerQuery query) { ui_lookups::g_menuTwoPlayer = query; }
+
+bool IsSplitScreenLayout() {
+    const BattleModeFlags* battle = GetBattleModeFlags();
+    if (battle == nullptr) return ui_lookups::g_menuTwoPlayer != nullptr && ui_lookups::g_menuTwoPlayer();
+    const uint64_t mode = battle->mode.load();
+    return (mode & kBattleModeTwoPlayers) != 0 && (mode & (kBattleModeOnline | ui_lookups::kRestrictedBattle)) == 0;
+}
+
+bool IsRestrictedBattleMode() {
+    const BattleModeFlags* battle = GetBattleModeFlags();
+    return battle != nullptr && (battle->mode.load() & (kBattleModeOnline | ui_lookups::kRestrictedBattle)) != 0;
+}
+
+int32_t PickRandomDictionaryEntry() {
+    CPlayerProgress* progress = PlayerProgress();
+    if (progress == nullptr || progress->common == nullptr) return 0;
+    int32_t candidates[ui_lookups::kDictionaryRows];
+    uint32_t count = 0;
+    for (uint32_t row = 0; row < ui_lookups::kDictionaryRows; ++row) {
+        const auto& r = ExcelRow<CDictionaryExcelData>(row);
+        const uint16_t scenario = RowU16(r, ui_lookups::kDictionaryScenario);
+        if (RowU8(r, ui_lookups::kDictionaryDetail) > 100 || scenario >= ui_lookups::kScenarios) continue;
+        if (progress->common->scenarioProgress[scenario] != 0) candidates[count++] = int32_t(row);
+    }
+    if (count == 0) return 0;
+    if (count == 1) return candidates[0];
+    return candidates[jxgl::RandomBelow(count)];
 }
 
 int32_t GetHorseStillLayoutId(int32_t horseKind) {

@@ -42,8 +42,31 @@ void GetOfficerRecordCounters(int32_t officer, uint32_t out[15]);
 /// `keep`; false when there is none.
 bool StepToUnlockedOfficer(int32_t* current, int32_t a, int32_t b, int32_t step, bool keep);
 
-/// Still byte of a corps 0..69; 0 past it.
+/// Still byte of a corps 0..69, or of an extra corps category 0..10; 0 past them.
 int32_t GetCorpsStillId(int32_t corps);
+int32_t GetExtraCorpsCategoryStillId(int32_t category);
+/// The face still of unit type 0..2117: a playable officer's through GetOfficerFaceStillId
+/// (players left out for the four player unit types 2114..2117), else the unit type's own
+/// face still when below 900; 899 otherwise.
+int32_t GetUnitFaceStillId(int32_t unitType);
+/// Layout id of a result screen still: kinds 0/2 for the first player's officer, 1/3 for
+/// the second's (the officer still row's first layout column for 0/1, its third for 2/3),
+/// kind 4 the still of the battle's stage; -1 when unavailable or past 1077.
+int32_t GetResultLayoutId(int32_t kind);
+
+/// Whether the screen shows two halves: in a battle, a local two-player battle that is
+/// neither online nor restricted (mode bit 48); outside one, what the menu query answers.
+bool IsSplitScreenLayout();
+/// In a battle: online (mode bit 27) or restricted (mode bit 48); false outside one.
+bool IsRestrictedBattleMode();
+/// The menus' two-player state (the UI system sets it; none: false).
+using MenuTwoPlayerQuery = bool (*)();
+void SetMenuTwoPlayerQuery(MenuTwoPlayerQuery query);
+
+/// A random dictionary row among rows 0..99 whose detail byte is 0..100 and whose unlocking
+/// scenario (below 300) has progress in the common record; 0 when none, the only one
+/// without a draw, else one draw of the shared random sequence picks it.
+int32_t PickRandomDictionaryEntry();
 /// Layout id of a horse kind's still: 1064 for kinds 32 and above and for kinds 20..31 not
 /// unlocked; -1 when the table's id is past 1077.
 int32_t GetHorseStillLayoutId(int32_t horseKind);

@@ -4,7 +4,9 @@
 #include "game/ui/lookup/ui_lookups.h"
 
 #include "game/battle/battle_mode_flags.h"
+#include "engine/core/base/shared_routines.h"
 #include "game/data/access/progress_flags.h"
+#include "game/data/record/common_record.h"
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"
@@ -50,6 +52,31 @@ protected:
         auto& faces = m_fx.Table(200);
         m_fx.Row(200, 41);
         faces.Set<uint8_t>(41, 0, 77);
+        auto& extra = m_fx.Table(210);
+        m_fx.Row(210, 10);
+        extra.Set<int8_t>(10, 0, -3);
+        auto& units = m_fx.Table(224);
+        m_fx.Row(224, 2117);
+        for (uint32_t u = 0; u < 2118; ++u) units.Set<uint16_t>(u, 8, 1700);
+        units.Set<uint16_t>(7, 8, 12);     // officer 12's unit type
+        units.Set<uint16_t>(2115, 8, 12);  // a player unit type of officer 12
+        units.Set<uint16_t>(8, 10, 321);   // a plain unit with its own still
+        units.Set<uint16_t>(9, 10, 900);
+        auto& officerStills = m_fx.Table(204);
+        m_fx.Row(204, 41);
+        officerStills.Set<uint16_t>(41, 0, 500);
+        officerStills.Set<uint16_t>(41, 4, 1078);
+        auto& stages = m_fx.Table(211);
+        m_fx.Row(211, 9);
+        stages.Set<uint16_t>(9, 0, 777);
+        auto& dictionary = m_fx.Table(36);
+        m_fx.Row(36, 99);
+        for (uint32_t row = 0; row < 100; ++row) dictionary.Set<uint16_t>(row, 4, 300);
+        const uint32_t entries[][3] = {{3, 10, 0}, {40, 11, 100}, {41, 12, 101}, {60, 13, 0}};  // row, scenario, detail
+        for (const auto& e : entries) {
+            dictionary.Set<uint16_t>(e[0], 4, uint16_t(e[1]));
+            dictionary.Set<uint8_t>(e[0], 6, uint8_t(e[2]));
+        }
         ASSERT_TRUE(m_fx.Start());
     }
     void TearDown() override { DestroyBattleModeRecord(); }
@@ -150,6 +177,69 @@ TEST_F(UILookupsTest, StepToUnlockedOfficer) {
         CreateBattleModeRecord()->mode = bit;
         EXPECT_FALSE(StepToUnlockedOfficer(&current, 3, 1200, 0, false)) << bit;
         EXPECT_EQ(current, 3);
+    }
+}
+
+TEST_F(UILookupsTest, UnitAndResultStills) {
+    PlayerProgress()->officers.Get(12)->shownCostumeVariant = 0;
+    const struct {
+        int32_t unitType, still;
+    } units[] = {{7, 41}, {2115, 41}, {8, 321}, {9, kNoFaceStill}, {2118, kNoFaceStill}, {-1, kNoFaceStill}};
+    for (const auto& c : units) EXPECT_EQ(GetUnitFaceStillId(c.unitType), c.still) << c.unitType;
+    EXPECT_EQ(GetExtraCorpsCategoryStillId(10), -3);
+    EXPECT_EQ(GetExtraCorpsCategoryStillId(11), 0);
+
+    EXPECT_EQ(GetResultLayoutId(0), -1) << "no player officer chosen";
+    PlayerProgress()->common->selectedOfficer[0] = 12;
+    PlayerProgress()->common->selectedOfficer[1] = 150;  // not a playable officer
+    const struct {
+        int32_t kind, layout;
+    } results[] = {{0, 500}, {2, -1}, {1, -1}, {3, -1}, {4, -1}, {5, -1}};
+    for (const auto& c : results) EXPECT_EQ(GetResultLayoutId(c.kind), c.layout) << c.kind;
+    CreateBattleModeRecord()->stageValue = 9;
+    EXPECT_EQ(GetResultLayoutId(4), 777);
+}
+
+TEST_F(UILookupsTest, SplitScreenAndRestrictedModes) {
+    static bool menuTwoPlayers = false;
+    SetMenuTwoPlayerQuery([] { return menuTwoPlayers; });
+    EXPECT_FALSE(IsSplitScreenLayout());
+    menuTwoPlayers = true;
+    EXPECT_TRUE(IsSplitScreenLayout()) << "outside a battle the menus decide";
+    EXPECT_FALSE(IsRestrictedBattleMode());
+    const struct {
+        uint64_t mode;
+        bool split, restricted;
+    } cases[] = {{0, false, false},
+                 {kBattleModeTwoPlayers, true, false},
+                 {kBattleModeTwoPlayers | kBattleModeOnline, false, true},
+                 {kBattleModeTwoPlayers | (1ull << 48), false, true},
+                 {1ull << 48, false, true}};
+    BattleModeFlags* battle = CreateBattleModeRecord();
+    for (const auto& c : cases) {
+        battle->mode = c.mode;
+        EXPECT_EQ(IsSplitScreenLayout(), c.split) << c.mode;
+        EXPECT_EQ(IsRestrictedBattleMode(), c.restricted) << c.mode;
+    }
+    SetMenuTwoPlayerQuery(nullptr);
+}
+
+TEST_F(UILookupsTest, RandomDictionaryEntries) {
+    uint32_t* progress = PlayerProgress()->common->scenarioProgress;
+    EXPECT_EQ(PickRandomDictionaryEntry(), 0) << "nothing unlocked";
+    progress[12] = 1u << 24;  // row 41: detail byte past 100, never a candidate
+    EXPECT_EQ(PickRandomDictionaryEntry(), 0);
+    progress[11] = 1u << 24;
+    jxgl::SetRandomSeed(5);
+    EXPECT_EQ(PickRandomDictionaryEntry(), 40) << "one candidate";
+    EXPECT_EQ(jxgl::GetRandomSeed(), 5u) << "no draw for one candidate";
+    progress[10] = 4;
+    progress[13] = 1;
+    const int32_t rows[3] = {3, 40, 60};
+    for (uint32_t seed : {0u, 1u, 77u}) {
+        jxgl::SetRandomSeed(seed);
+        const uint32_t next = seed * 1103515245u + 12345u;
+        EXPECT_EQ(PickRandomDictionaryEntry(), rows[(next >> 16) % 3]) << seed;
     }
 }
 
