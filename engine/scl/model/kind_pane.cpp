@@ -3,6 +3,7 @@
 #include "engine/scl/model/kind_pane.h"
 
 #include "engine/scl/base/layout_memory.h"
+#include "engine/scl/model/layout.h"
 
 #include <algorithm>
 #include <cstring>
@@ -84,6 +85,10 @@ void CKindPane::SetUpTextEffects() {
 
 CKindPane::~CKindPane() {
     if (m_subElements != nullptr) m_subElements->Destroy();
+    if (m_canvas != nullptr) {
+        m_canvas->~CCanvas();
+        Give(m_canvas);
+    }
     for (uint32_t l = 0; l < m_layerCount; ++l) {
         for (SPaneTextureMap& map : m_layers[l].maps) Give(map.patterns);
         m_layers[l].~SPaneMaterialLayer();
@@ -91,6 +96,30 @@ CKindPane::~CKindPane() {
     Give(m_text.text);
     Give(m_vertices);
     Give(m_indices);
+}
+
+bool CKindPane::MakeCanvas(bool deferred) {
+    if (Kind() != 9 || m_canvas != nullptr) return false;
+    void* place = Carve(sizeof(CCanvas));
+    if (place == nullptr) return false;
+    m_canvas = new (place) CCanvas(this, deferred);
+    if (Layout() != nullptr) m_canvas->BindAllocator(Layout()->Allocator());
+    return true;
+}
+
+bool CKindPane::Draw(void* context) {
+    if (m_canvas != nullptr) {
+        const uint32_t flags = Flags();
+        const bool visible = (flags & kDrawAlways) != 0 ||
+                             ((flags & kReady) != 0 && IsVisibleInHierarchy() && effectiveAlpha != 0);
+        const bool handed = m_canvas->Draw(visible);
+        return CPane::Draw(context) && handed;
+    }
+    return CPane::Draw(context);
+}
+
+void CKindPane::OnAddedToLayout() {
+    if (m_canvas != nullptr && Layout() != nullptr) m_canvas->BindAllocator(Layout()->Allocator());
 }
 
 void* CKindPane::Carve(uint64_t bytes) {

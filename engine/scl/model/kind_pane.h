@@ -8,6 +8,7 @@
 //
 //   CPane* pane = CreatePaneOfKind(&layout->Memory(), 0, "Title", nullptr, 200, 40, false);
 
+#include "engine/scl/model/canvas_pane.h"
 #include "engine/scl/model/material_layer.h"
 #include "engine/scl/model/pane.h"
 
@@ -156,6 +157,19 @@ public:
     /// Gives map `map` of layer `layer` room for `count` pattern textures; false without room.
     bool ReservePatterns(uint32_t layer, uint32_t map, uint32_t count);
 
+    /// Kind 9: makes the pane's canvas in its memory (deferred or immediate, for good); false
+    /// for another kind, when it has one already or without room.
+    bool MakeCanvas(bool deferred);
+    ICanvas* GetCanvas() override { return m_canvas; }
+    ICanvasInfo* GetCanvasInfo() override { return m_canvas; }
+    /// The canvas with its drawn list (null: none).
+    CCanvas* Canvas() const { return m_canvas; }
+    /// A canvas pane hands its commands on when it draws: when it always draws, or when it is
+    /// ready, shown with all its parents and not fully transparent; otherwise they are dropped.
+    bool Draw(void* context) override;
+    /// The canvas's command list takes the layout's allocator.
+    void OnAddedToLayout() override;
+
 private:
     friend CPane* CreateKindPane(SLayoutMemory*, uint8_t, const char*, const char*, int16_t, int16_t, bool);
     CKindPane(SLayoutMemory* memory, int32_t mode, const char* name, const char* userString, uint8_t kind,
@@ -180,6 +194,7 @@ private:
     void* m_indices = nullptr;
     uint32_t m_indexCount = 0;
     ILayoutSubElements* m_subElements = nullptr;
+    CCanvas* m_canvas = nullptr;  ///< kind 9, in the pane's memory
 };
 
 /// The text settings of `pane` when it is a text pane, else null.

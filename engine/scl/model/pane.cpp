@@ -130,8 +130,31 @@ void CPane::OnFinalRelease() {
     back.Free(this);
 }
 
+SVector2 CPane::GetCornerPoint(int32_t corner) const {
+    if (corner < 0 || corner > 3) return {};
+    if (cornerPointsSet) return cornerPoints[corner];
+    // The quad spans the size from the anchor: high nibble 0 left / 2 right, low nibble 0
+    // top / 2 bottom, anything else centred.
+    const float w = width, h = height;
+    const uint32_t horizontal = anchor >> 4, vertical = anchor & 0xFu;
+    const float left = horizontal == 0 ? 0.0f : horizontal == 2 ? -w : -w * 0.5f;
+    const float top = vertical == 0 ? 0.0f : vertical == 2 ? h : h * 0.5f;
+    return {(corner & 1) != 0 ? left + w : left, (corner & 2) != 0 ? top - h : top};
+}
+
+void CPane::SetCornerPoint(int32_t corner, float x, float y) {
+    if (corner < 0 || corner > 3) return;
+    if (!cornerPointsSet) {
+        for (int32_t c = 0; c < 4; ++c) cornerPoints[c] = GetCornerPoint(c);
+        cornerPointsSet = true;
+    }
+    cornerPoints[corner] = {x, y};
+}
+
 void CPane::ResetFields() {
     width = height = 0;
+    for (SVector2& point : cornerPoints) point = {};
+    cornerPointsSet = false;
     for (float& r : rotation) r = 0.0f;
     scale[0] = scale[1] = 1.0f;
     worldScale[0] = worldScale[1] = 1.0f;

@@ -24,6 +24,8 @@ namespace jxgl::scl {
 
 class CLayout;
 class CLayoutCurve;
+class ICanvas;
+class ICanvasInfo;
 
 /// One animated property of a pane (16 bytes).
 struct SAnimationBinding {
@@ -237,6 +239,16 @@ public:
     void SetScale(float x, float y);
     /// The pane's rectangle on the screen in pixels, y down from the top-left corner.
     void GetScreenRect(int32_t out[4]);
+    /// Corner point 0..3 (top-left, top-right, bottom-left, bottom-right) in the pane's local
+    /// space, y up: the corners of its quad from size and anchor until a corner is set; (0, 0)
+    /// for another index.
+    SVector2 GetCornerPoint(int32_t corner) const;
+    /// Sets corner point 0..3; from then on the pane keeps its own four corners (the others
+    /// start where the quad put them). Another index changes nothing.
+    void SetCornerPoint(int32_t corner, float x, float y);
+    /// The canvas of a canvas pane; the base has none.
+    virtual ICanvas* GetCanvas() { return nullptr; }
+    virtual ICanvasInfo* GetCanvasInfo() { return nullptr; }
 
     // --- animation bindings -------------------------------------------------------------
     /// Evaluates every enabled binding at `time` and writes it.
@@ -291,6 +303,8 @@ public:
     float previousPosition[4] = {0, 0, 0, 1};
     float translationFactors[3] = {1.0f, 1.0f, 1.0f};
     float sizeFactors[2] = {1.0f, 1.0f};
+    SVector2 cornerPoints[4] = {};
+    bool cornerPointsSet = false;  ///< cornerPoints hold the pane's own corners
 
 protected:
     /// The base constructor: arrays empty, reset values, then the given identity. `world`

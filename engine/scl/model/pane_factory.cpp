@@ -19,6 +19,11 @@ CPane* SPaneFactory::CreatePane(int32_t kind, const char* name, const char* tag,
     CPane* pane = CreateKindPane(memory, static_cast<uint8_t>(kind), name, tag, shape ? 0 : params.size.width,
                                  shape ? 0 : params.size.height, external);
     if (!pane) return nullptr;
+    // A canvas is deferred when the first size byte says so.
+    if (kind == 9 && !static_cast<CKindPane*>(pane)->MakeCanvas(params.size.first != 0)) {
+        pane->Release();
+        return nullptr;
+    }
     if (builderOption == 1) {
         pane->SetFlags(pane->Flags() | CPane::kDrawOption);
     } else {
