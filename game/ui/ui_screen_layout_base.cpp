@@ -4,6 +4,7 @@
 
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
@@ -414,9 +415,27 @@ bool CUIScreenLayoutBase::SetPaneTextScaled(uint32_t n, const char* text, uint8_
 }
 
 void CUIScreenLayoutBase::SetTextPaneHeight(uint32_t n, int32_t height) {
+    jxgl::scl::SPaneTextData* text = jxgl::scl::PaneTextSettings(ResolvePane(n));
+    if (text == nullptr) return;
+    text->SetFitMode(jxgl::scl::kTextFitToBox);
+    if (height != 0) ResolvePane(n)->height = static_cast<int16_t>(height);
+}
+
+void CUIScreenLayoutBase::SetPaneCorners(uint32_t n, const float corners[8]) {
     CPane* pane = ResolvePane(n);
-    if (pane == nullptr || pane->Kind() != 2 || height == 0) return;
-    pane->height = static_cast<int16_t>(height);
+    if (pane == nullptr || corners == nullptr) return;
+    for (int32_t c = 0; c < 4; ++c) pane->SetCornerPoint(c, corners[2 * c], corners[2 * c + 1]);
+}
+
+void CUIScreenLayoutBase::GetPaneCorners(uint32_t n, float out[8]) {
+    for (int32_t i = 0; i < 8; ++i) out[i] = 0.0f;
+    CPane* pane = ResolvePane(n);
+    if (pane == nullptr) return;
+    for (int32_t c = 0; c < 4; ++c) {
+        const jxgl::scl::SVector2 point = pane->GetCornerPoint(c);
+        out[2 * c] = point.x;
+        out[2 * c + 1] = point.y;
+    }
 }
 
 bool CUIScreenLayoutBase::AttachObject(uint32_t slot, CUIBase* object, int32_t pane) {

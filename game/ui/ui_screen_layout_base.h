@@ -122,8 +122,13 @@ public:
     void SetPaneScale(uint32_t n, float sx, float sy);
     void SetPaneSize(uint32_t n, int16_t width, int16_t height);
     bool SetPaneTextScaled(uint32_t n, const char* text, uint8_t tagFlag, float scale);
-    /// A text pane's height (0: unchanged), keeping the width.
+    /// Turns on a text pane's fit flag (its text is fitted to the box) and sets its height
+    /// (0: unchanged), keeping the width. Nothing for other panes.
     void SetTextPaneHeight(uint32_t n, int32_t height);
+    /// The four corner points of pane n (top-left, top-right, bottom-left, bottom-right; x, y
+    /// each); GetPaneCorners answers all 0 when the pane does not resolve.
+    void SetPaneCorners(uint32_t n, const float corners[8]);
+    void GetPaneCorners(uint32_t n, float out[8]);
     /// Pins `object` to pane n in attachment slot `slot`; false past the slots.
     bool AttachObject(uint32_t slot, CUIBase* object, int32_t pane);
 

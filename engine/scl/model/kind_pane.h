@@ -54,6 +54,8 @@ enum E_TextAttributeOffset : uint32_t {
 };
 /// Flag bit of kTextAttributeFlags: the spacing factor is re-derived when the scale changes.
 inline constexpr uint32_t kTextAttributeStretch = 0x40u;
+/// Fit mode of a text fitted to its box.
+inline constexpr int8_t kTextFitToBox = 2;
 
 /// What a text pane keeps of its file record.
 struct SPaneTextData {

@@ -3,6 +3,8 @@
 #include "game/ui/layout/ui_text.h"
 
 #include "engine/file/game/game_services.h"
+#include "engine/scl/font/text_measure.h"
+#include "engine/scl/model/kind_pane.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"
@@ -357,10 +359,46 @@ uint32_t GetKeyBindingByte(int32_t index, bool alternate) {
 
 int32_t GetKeyGlyph(int32_t keyCode) { return keyCode >= 0 && keyCode < 255 ? kKeyGlyphs.glyphs[keyCode] : -1; }
 
+CUILayoutTextPane::CUILayoutTextPane(jxgl::scl::CPane* pane)
+    : m_pane(pane), m_text(jxgl::scl::PaneTextSettings(pane)) {
+    if (m_text == nullptr) return;
+    m_settings.scaleX = m_text->ScaleX();
+    m_settings.scaleY = m_text->ScaleY();
+    m_settings.spacingFactor = m_text->SpacingFactor();
+    m_settings.stretch = m_text->Stretches();
+    m_settings.width = m_pane->width;
+}
+
+void CUILayoutTextPane::Apply() {
+    if (m_text == nullptr) return;
+    m_text->SetScale(m_settings.scaleX, m_settings.scaleY);
+    m_text->SetSpacingFactor(m_settings.spacingFactor);
+}
+
+bool CUILayoutTextPane::Measure(SUITextMeasure* result) {
+    if (m_text == nullptr || result == nullptr) return false;
+    Apply();
+    SUILineBreakRules rules;
+    InstallLineBreakRules(rules);
+    jxgl::scl::STextLayoutSettings settings;
+    settings.scaleX = m_text->ScaleX();
+    settings.scaleY = m_text->ScaleY();
+    settings.letterSpacing = m_text->LetterSpacing();
+    settings.lineSpacing = m_text->LineSpacing();
+    settings.lineMode = m_text->LineMode();
+    settings.boxWidth = m_pane->width;
+    settings.noLineStart = rules.noLineStart;
+    settings.noLineStartCount = rules.noLineStartCount;
+    jxgl::scl::STextLayoutResult laid;
+    if (!jxgl::scl::MeasureLayoutText(m_text->text, m_text->length, settings, &laid)) return false;
+    result->lineCount = laid.lineCount;
+    result->width = laid.width;
+    result->height = laid.height;
+    return true;
+}
+
 bool MeasurePaneText(SUITextMeasure* result, IUITextPane* pane) {
-    (void)result;
-    (void)pane;
-    return false;
+    return pane != nullptr && pane->Measure(result);
 }
 
 namespace ui_text {

@@ -17,6 +17,11 @@
 #include <cstdint>
 #include <string_view>
 
+namespace jxgl::scl {
+class CPane;
+struct SPaneTextData;
+}
+
 /// Control codes of the UI text.
 enum EUITextCode : uint32_t {
     kUITextReset = 0,
@@ -140,6 +145,8 @@ struct SUITextFitSettings {
 /// What a measure of a text reports.
 struct SUITextMeasure {
     uint32_t lineCount = 0;
+    float width = 0.0f;   ///< the widest line, pixels
+    float height = 0.0f;  ///< all lines with their spacings, pixels
 };
 /// A text pane as the fitting services see it.
 class IUITextPane {
@@ -149,8 +156,34 @@ public:
     /// Lays the current text out with the current settings; false when it cannot.
     virtual bool Measure(SUITextMeasure* result) = 0;
 };
-/// Lays a pane's text out in the font system. The font system is not part of the UI yet:
-/// false.
+/// A layout text pane (kind 2) as the fitting services see it: FitSettings starts from the
+/// pane's text settings and width, and every Measure (and the end of the adaptor's life)
+/// writes the scales and the spacing factor back before the pane's text is laid out with its
+/// spacings, line mode, width and the current language's line-start rules.
+///
+///   CUILayoutTextPane text(instance->GetPane(7));
+///   ShrinkTextToLineCount(text, 2, 1.0f);          // the pane keeps the scale that fits
+class CUILayoutTextPane final : public IUITextPane {
+public:
+    explicit CUILayoutTextPane(jxgl::scl::CPane* pane);
+    ~CUILayoutTextPane() override { Apply(); }
+    CUILayoutTextPane(const CUILayoutTextPane&) = delete;
+    CUILayoutTextPane& operator=(const CUILayoutTextPane&) = delete;
+
+    /// False when the pane is missing or not a text pane (Measure then fails).
+    bool IsTextPane() const { return m_text != nullptr; }
+    SUITextFitSettings& FitSettings() override { return m_settings; }
+    bool Measure(SUITextMeasure* result) override;
+    /// Writes the fit settings into the pane's text settings.
+    void Apply();
+
+private:
+    jxgl::scl::CPane* m_pane = nullptr;
+    jxgl::scl::SPaneTextData* m_text = nullptr;
+    SUITextFitSettings m_settings;
+};
+/// Lays a pane's text out with its current settings and size; false without a pane or when
+/// it cannot be measured (no text settings).
 bool MeasurePaneText(SUITextMeasure* result, IUITextPane* pane);
 /// Shrinks the horizontal scale from `startScale` in steps of 1/48 until the text takes at
 /// most `maxLines` lines (at most 200 rounds); false with the scale restored when no scale

@@ -7,6 +7,7 @@
 
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
@@ -279,6 +280,35 @@ TEST_F(ScreenLayoutObject, PaneMovesAreRelativeToTheBindTimePlacementAndUndoneAt
     EXPECT_FLOAT_EQ(pane->rotation[2], 0.0f);
     other->Release(false);
     again->Release(false);
+}
+
+TEST_F(ScreenLayoutObject, PaneCornersAndTextPaneHeights) {
+    auto panel = MakeBound();
+    const float corners[8] = {-5, 5, 5, 5, -5, -5, 6, -7};
+    panel->SetPaneCorners(2, corners);
+    float out[8];
+    panel->GetPaneCorners(2, out);
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(out[i], corners[i]) << i;
+    panel->GetPaneCorners(99, out);
+    for (int i = 0; i < 8; ++i) EXPECT_FLOAT_EQ(out[i], 0.0f) << "unresolved, " << i;
+
+    jxgl::scl::CPane* text = panel->GetInstance()->GetPane(3);  // "Text_c"
+    jxgl::scl::SPaneTextData* settings = jxgl::scl::PaneTextSettings(text);
+    ASSERT_NE(settings, nullptr);
+    const int16_t width = text->width;
+    settings->SetFitMode(0);
+    panel->SetTextPaneHeight(3, 0);
+    EXPECT_EQ(settings->FitMode(), jxgl::scl::kTextFitToBox);
+    settings->SetFitMode(0);
+    panel->SetTextPaneHeight(3, 77);
+    EXPECT_EQ(settings->FitMode(), jxgl::scl::kTextFitToBox);
+    EXPECT_EQ(text->height, 77);
+    EXPECT_EQ(text->width, width);
+    jxgl::scl::CPane* plain = panel->GetInstance()->GetPane(2);
+    const int16_t plainHeight = plain->height;
+    panel->SetTextPaneHeight(2, 90);
+    EXPECT_EQ(plain->height, plainHeight) << "not a text pane";
+    panel->Release(false);
 }
 
 } // namespace ui_screen_layout_base_test

@@ -4,7 +4,11 @@
 #include "game/ui/layout/ui_text.h"
 
 #include "engine/file/game/game_services.h"
+#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
+#include "tests/game/ui/layout_fixture.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/ui_fixture.h"
 
@@ -224,7 +228,50 @@ TEST_F(UITextTest, ShrinkingStepsByAFortyEighthUntilTheTextFits) {
     EXPECT_FALSE(ShrinkTextToLineCount(pane, 1, 0.8f));
     EXPECT_FLOAT_EQ(pane.settings.scaleX, 0.8f);
     SUITextMeasure measure;
-    EXPECT_FALSE(MeasurePaneText(&measure, &pane)) << "no font system yet";
+    EXPECT_FALSE(MeasurePaneText(&measure, &pane)) << "the pane cannot be measured";
+    EXPECT_FALSE(MeasurePaneText(&measure, nullptr));
+}
+
+TEST(UILayoutTextPane, LayoutTextPanesAreMeasuredAndShrunkInPlace) {
+    test::LayoutWorld world;
+    world.Register(3, 1);
+    ASSERT_TRUE(world.manager.RequestLayoutLoad(3));
+    CUILayoutInstance instance(&world.manager);
+    instance.SetLayout(3, 1);
+    ASSERT_TRUE(instance.Bind(0, 0));
+    jxgl::scl::CPane* pane = instance.GetPane(3);  // "Text_c"
+    jxgl::scl::SPaneTextData* settings = instance.GetPaneTextSettings(3);
+    ASSERT_NE(settings, nullptr);
+    pane->width = 240;  // ten half-width characters at scale 1
+    settings->SetScale(1.0f, 1.0f);
+    settings->SetSpacings(0, 0);
+    settings->SetLineMode(0);
+    settings->SetSpacingFactor(3.0f);
+    ASSERT_TRUE(instance.SetPaneText(3, "abcdefghijklmnopqrst", 0, false, -1.0f, -1, -1, false, 0));
+    {
+        CUILayoutTextPane text(pane);
+        ASSERT_TRUE(text.IsTextPane());
+        SUITextMeasure measure;
+        ASSERT_TRUE(MeasurePaneText(&measure, &text));
+        EXPECT_EQ(measure.lineCount, 2u) << "the code prefix takes no room";
+        EXPECT_FLOAT_EQ(measure.width, 240.0f);
+        EXPECT_TRUE(ShrinkTextToLineCount(text, 1, 1.0f));
+        EXPECT_FLOAT_EQ(text.FitSettings().scaleX, 0.5f);
+    }
+    EXPECT_FLOAT_EQ(settings->ScaleX(), 0.5f) << "the pane keeps the scale that fits";
+    {
+        CUILayoutTextPane text(pane);
+        EXPECT_FALSE(ShrinkTextToLineCount(text, 0, 1.0f)) << "no scale gives no lines";
+    }
+    EXPECT_FLOAT_EQ(settings->ScaleX(), 1.0f) << "restored";
+
+    CUILayoutTextPane plain(instance.GetPane(2));
+    SUITextMeasure measure;
+    EXPECT_FALSE(plain.IsTextPane());
+    EXPECT_FALSE(MeasurePaneText(&measure, &plain));
+    CUILayoutTextPane none(nullptr);
+    EXPECT_FALSE(MeasurePaneText(&measure, &none));
+    instance.Unbind();
 }
 
 TEST_F(UITextTest, WidthFittingAndLineRulesFollowTheLanguage) {
