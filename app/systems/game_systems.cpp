@@ -42,6 +42,7 @@
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_pad.h"
+#include "game/ui/title/ui_main_menu.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
@@ -188,6 +189,17 @@ void PressDemoPad(SGameSystems& systems, const CGameStateManager* states) {
     ui.players[0].pulse |= ui.decide;
 }
 
+// The main menu's quit entry, answered Yes: the game's own quit request to the window (no
+// second question; the window procedure starts the wind-down and the flow ends it).
+void PostQuitMenuClose() {
+    if (g_appSettings == nullptr || g_appSettings->hWnd == nullptr || g_appSettings->windowSystem == nullptr) {
+        g_appClosing.store(1, std::memory_order_release);  // no window: wind down at once
+        return;
+    }
+    g_appSettings->windowSystem->PostMessage(g_appSettings->hWnd, platform::WM_CLOSE,
+                                             static_cast<uint64_t>(CloseRequestCode::QuitMenu), 0);
+}
+
 } // namespace game_systems
 
 using namespace game_systems;
@@ -308,6 +320,7 @@ bool StartGameSystems(SGameSystems& systems) {
     // The flow's states (start-up, logo, title, movie) go into the factory table first: the
     // manager's own registration keeps entries already set.
     RegisterFlowStateFactories();
+    MainMenuSources().requestClose = &PostQuitMenuClose;
     FlowHooks().language = static_cast<int32_t>(g_languageCode);
     FlowHooks().frameRate = g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f;
     if (GetGameStateManager() == nullptr && CGameStateManager::Create()) Trace("+game states");
@@ -410,6 +423,7 @@ void StopGameSystems(SGameSystems& systems) {
         CGameStateManager::Destroy();
         Trace("-game states");
     }
+    MainMenuSources().requestClose = nullptr;
     if (g_workThreadManager != nullptr) {
         GameServices().postStorageJob = nullptr;
         DestroyWorkThreadManager();

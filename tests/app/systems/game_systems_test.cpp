@@ -22,6 +22,7 @@
 #include "game/flow/game_state_manager.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_pad.h"
+#include "game/ui/title/ui_main_menu.h"
 #include "game/ui/ui_manager.h"
 #include "game/online/network_app_state.h"
 #include "game/online/online_manager.h"
@@ -161,6 +162,30 @@ TEST_F(GameSystemsTest, CloseRequestIsPostedOnTheEleventhFrameAndEveryElevenAfte
         }
     }
     EXPECT_EQ(closes, (std::vector<int>{11, 22}));
+}
+
+TEST_F(GameSystemsTest, MainMenuQuitPostsTheQuitMenuCloseToTheWindow) {
+    platform::HeadlessWindowSystem ws;
+    ws.RegisterClass({u"IRONVALE", [](platform::WindowHandle, uint32_t, uint64_t, int64_t) -> int64_t { return 0; }, 101});
+    SAppSettings settings = SAppSettings::MakeDefault();
+    settings.windowSystem = &ws;
+    settings.hWnd = ws.CreateWindow(0, u"IRONVALE", u"IRONVALE SAGA", kFullscreenStyle, 0, 0, 800, 600);
+    g_appSettings = &settings;
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_NE(MainMenuSources().requestClose, nullptr);
+    MainMenuSources().requestClose();
+    std::vector<uint64_t> codes;
+    platform::Message message;
+    while (ws.PeekMessage(message, true)) {
+        if (message.message == platform::WM_CLOSE) codes.push_back(message.wParam);
+    }
+    EXPECT_EQ(codes, std::vector<uint64_t>{static_cast<uint64_t>(CloseRequestCode::QuitMenu)});
+
+    g_appSettings = nullptr;  // no window: the game winds down at once
+    MainMenuSources().requestClose();
+    EXPECT_EQ(g_appClosing.load(), 1);
+    StopGameSystems(systems);
+    EXPECT_EQ(MainMenuSources().requestClose, nullptr);
 }
 
 std::vector<std::string> g_stateCalls;
