@@ -3,12 +3,20 @@
 // callback through which the online layer tells the application about its state (the
 // session ends the game, a peer holds the battle...). The callback is installed once by
 // the global systems start-up, before any online thread runs, and called from the online
-// layer's threads afterwards.
+// layer's threads afterwards. It also holds the flag word the title and movie states test
+// (bit 0 while an online session is active; bits 1, 4, 5, 6 and 7 requests and marks of the
+// title and movie flows) and the start-up byte (set when the start-up state leaves; the
+// battle clears it while it stores the game and sets it again afterwards).
 //
 //   g_networkAppState.SetNoticeCallback(&OnNetworkAppNotice, nullptr);
 //   g_networkAppState.Notify(0x131);
+//   if ((g_networkAppState.flags.load() & kNetworkAppOnline) != 0) ...
 
+#include <atomic>
 #include <cstdint>
+
+/// Bit 0 of the flag word: an online session is active.
+inline constexpr uint32_t kNetworkAppOnline = 0x1;
 
 class NetworkAppState {
 public:
@@ -26,6 +34,11 @@ public:
     }
     /// Whether a callback is installed.
     bool HasNoticeCallback() const { return m_callback != nullptr; }
+
+    /// The flag word (see the file comment); read and written from any thread.
+    std::atomic<uint32_t> flags{0};
+    /// 1 once the start-up state has left (main thread only).
+    uint8_t startupDone = 0;
 
 private:
     NoticeCallback m_callback = nullptr;

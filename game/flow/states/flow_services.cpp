@@ -9,6 +9,7 @@
 #include "game/data/save/save_data_container.h"
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
+#include "game/online/network_app_state.h"
 #include "game/shared/game_text.h"
 #include "platform/os/time.h"
 
@@ -158,11 +159,7 @@ const char* FlowText(int32_t table, int32_t row) {
     return GetTableText(table, lastId, &row);
 }
 
-namespace flow_services {
-uint8_t g_startupExited = 0;
-} // namespace flow_services
-
-uint8_t& StartupExited() { return flow_services::g_startupExited; }
+uint8_t& StartupExited() { return g_networkAppState.startupDone; }
 
 void DropFlowBackgroundPart(SBackReadHandle* handle) {
     CBackReadQueue* queue = BackReadQueue();

@@ -145,6 +145,6 @@ void DropFlowBackgroundPart(SBackReadHandle* handle);
 /// The text of row `row` of text table `table` (93, 94, 95 or 96); "" for a missing row.
 const char* FlowText(int32_t table, int32_t row);
 
-/// Set when the start-up state leaves (the battle state clears and sets it around storing the
-/// game in its battle phases).
+/// The network application state's start-up byte: set when the start-up state leaves (the
+/// battle clears and sets it around storing the game in its battle phases).
 uint8_t& StartupExited();

@@ -5,6 +5,7 @@
 #include "game/data/record/system_records.h"
 #include "game/data/save/battle_snapshot.h"
 #include "game/data/save/save_data_container.h"
+#include "game/online/network_app_state.h"
 #include "game/ui/common/ui_common_parts.h"
 #include "tests/game/flow/states/flow_rig.h"
 
@@ -137,7 +138,7 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
             EXPECT_EQ(SaveRecords::Option(kOptionNoticeDisplay, copy), 0);
         }
         EXPECT_EQ(g_storage.saves, 2u);            // the first save, then the options
-        EXPECT_EQ(StartupExited(), 1);
+        EXPECT_EQ(g_networkAppState.startupDone, 1);  // set by the start-up's Exit
 
         // The title: its prompt, the main menu's story entry, the home castle, the battle.
         FlowProgress().unlockWords[6] = 0x9;  // the Vudiz mode newly unlocked: tutorial 34 shows
