@@ -5,6 +5,7 @@
 #include "game/flow/states/flow_services.h"
 #include "game/flow/states/movie_states.h"
 #include "game/flow/states/startup_state.h"
+#include "game/online/network_app_state.h"
 #include "game/ui/castle/ui_home_castle.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_scripted_screen.h"
@@ -27,6 +28,7 @@ int32_t ProgressSnapshotMode() { return FlowProgress().snapshot.mode; }
 uint64_t ProgressSnapshotFrames() { return FlowProgress().snapshot.framesPlayed; }
 void ProgressDiscardSnapshot() { FlowProgress().snapshot.valid = 0; }
 bool ProgressDiscardOnMenu() { return FlowProgress().discardSnapshotOnMenu != 0; }
+uint32_t NetworkFlags() { return g_networkAppState.flags.load(std::memory_order_acquire); }
 void ProgressQueueNotice(int32_t id) {
     for (int32_t& entry : FlowProgress().pendingTutorials) {
         if (entry == id) return;
@@ -60,6 +62,7 @@ void RegisterFlowStateFactories() {
     sources.discardSnapshot = &title_state::ProgressDiscardSnapshot;
     sources.discardOnMenu = &title_state::ProgressDiscardOnMenu;
     sources.queueNotice = &title_state::ProgressQueueNotice;
+    sources.networkFlags = &title_state::NetworkFlags;
 }
 
 CGameStateTitle::~CGameStateTitle() {
