@@ -54,7 +54,7 @@ struct ModelLocalPose {
     IJointLinkTable* linkTable = nullptr;  ///< the model's joint link table, or null
     void* evaluationState = nullptr;
     void* frameRecord = nullptr;
-    void* fbikContext = nullptr;
+    void* fbikContext = nullptr;       ///< the LinkTree the pose is bound to (BindPoseToLinkTree)
     void* linkState = nullptr;         ///< per-link dynamic state (copied into scratch poses)
     void* motionState = nullptr;       ///< the uniformly accelerated player's state
     std::uint32_t flags = 0;           ///< kPoseOwnedByModel

@@ -11,6 +11,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/displayset_setup.h"
+#include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/display/shader_bind_tables_displayset.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/setting/setting_type_install.h"
@@ -212,6 +213,7 @@ bool CDisplaysetTypeInfo::Create(CTaskContext* context, CQuonSystem* system, COb
     if (m_row->hash == kModelDisplaysetTypeHash) return CreateModelDisplayset(this, context, system, record, values);
     if (m_row->hash == kShaderBindTablesTypeHash)
         return CreateShaderBindTablesDisplayset(this, context, system, record, values);
+    if (m_row->hash == kLodModelDisplaysetTypeHash) return CreateLodModelDisplayset(this, context, system, record, values);
     jxgl::IMemoryAllocator* allocator = GetTypeAllocatorOfKind(this, system, record->memoryKind);
     void* memory = allocator != nullptr ? allocator->Allocate(sizeof(CEmptyDisplaysetInstance), displayset_catalogue::kTag)
                                         : nullptr;
@@ -232,6 +234,10 @@ void CDisplaysetTypeInfo::Destroy(CTaskContext* context, CQuonSystem* system, CO
     }
     if (m_row->hash == kShaderBindTablesTypeHash) {
         DestroyShaderBindTablesDisplayset(this, context, system, record);
+        return;
+    }
+    if (m_row->hash == kLodModelDisplaysetTypeHash) {
+        DestroyLodModelDisplayset(this, context, system, record);
         return;
     }
     if (auto* instance = static_cast<DisplaysetInstance*>(record->instance)) {

@@ -7,6 +7,9 @@
 #include "engine/scene/ik/blend_space.h"
 
 #include "engine/core/object/object_record.h"
+#include "engine/core/object/type_info.h"
+#include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/anim/pose_application.h"
 
 #include <algorithm>
@@ -361,6 +364,21 @@ bool CFullbodyIKAnimationPlayerObject::ApplyPair(IRenderJob* job, CQuonSystem* s
                                                  const std::uint32_t* flags, float time, bool applyRig) {
     const SPairPlay play{m_base, first};
     return PlayPair(job, system, owner, &play, 1, flags, time, applyRig);
+}
+
+bool BindPoseToLinkTree(ModelLocalPose* pose, const CObjectRecord* linkTree) {
+    if (pose == nullptr || linkTree == nullptr || linkTree->instance == nullptr || linkTree->typeInfo == nullptr ||
+        linkTree->typeInfo->GetHash() != kLinkTreeTypeHash) {
+        return false;
+    }
+    auto* tree = static_cast<CLinkTreeObject*>(linkTree->instance);
+    if (tree->linkCount == 0 || tree->objectIds == nullptr) return false;
+    pose->fbikContext = tree;
+    return true;
+}
+
+const CLinkTreeObject* GetPoseLinkTree(const ModelLocalPose* pose) {
+    return pose != nullptr ? static_cast<const CLinkTreeObject*>(pose->fbikContext) : nullptr;
 }
 
 } // namespace quon

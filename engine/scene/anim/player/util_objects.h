@@ -205,4 +205,11 @@ public:
     CObjectRecord* generalController = nullptr;
 };
 
+/// Binds a model's pose to the LinkTree of `linkTree` (its full-body IK links) when the record
+/// is a LinkTree with an instance that lists links; false otherwise (the pose keeps what it
+/// had).
+bool BindPoseToLinkTree(ModelLocalPose* pose, const CObjectRecord* linkTree);
+/// The LinkTree a pose is bound to, or null.
+const CLinkTreeObject* GetPoseLinkTree(const ModelLocalPose* pose);
+
 } // namespace quon

@@ -9,6 +9,7 @@
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/ray_cast.h"
 #include "engine/scene/display/displayset_instance.h"
+#include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/model_pose.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
@@ -127,6 +128,11 @@ bool ForEachAdditionalModel(CModelPlaceable* model, F&& f) {
 }
 
 } // namespace model_bounds
+
+CObjectRecord* GetPrimaryDisplayset(const CModelPlaceable* model) {
+    const LodModelDisplaysetInstance* group = AsLodModelDisplayset(model->displaysetRecord);
+    return group != nullptr ? group->Level(0) : model->displaysetRecord;
+}
 
 ModelDisplaysetInstance* GetModelDisplaysetInstance(CObjectRecord* displayset, CQuonSystem* system) {
     if (displayset == nullptr || displayset->instance == nullptr || displayset->typeInfo == nullptr) return nullptr;
@@ -309,7 +315,7 @@ void ComputeWorldBounds(CModelPlaceable* model, CQuonSystem* system, jxgl::Obb* 
     Vector4 position, scale;
     Quaternion rotation;
     WorldTransformOf(model, &position, &rotation, &scale);
-    const jxgl::CModelData* data = GetDisplaysetModelData(model->displaysetRecord, system);
+    const jxgl::CModelData* data = GetDisplaysetModelData(GetPrimaryDisplayset(model), system);
     if (data == nullptr) {
         BoxFromDisplayset(model->displaysetRecord, position, rotation, scale, out);
         return;

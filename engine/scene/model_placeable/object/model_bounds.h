@@ -48,6 +48,9 @@ struct NodeTransform {
     std::int32_t parent = -1;
 };
 
+/// The displayset a model reads its model data, parts and box from: the first level of a
+/// level-of-detail group, else `displaysetRecord` itself.
+CObjectRecord* GetPrimaryDisplayset(const CModelPlaceable* model);
 /// The instance of a "Model" displayset (type or ancestor), else null.
 ModelDisplaysetInstance* GetModelDisplaysetInstance(CObjectRecord* displayset, CQuonSystem* system);
 /// The render set of a "Model" displayset once it is loaded, else null.

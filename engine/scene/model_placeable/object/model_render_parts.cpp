@@ -5,6 +5,7 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
+#include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
@@ -105,7 +106,8 @@ RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader) 
 bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out) {
     const RenderPartTablesReader reader = model_render_parts::g_reader.load();
     *out = SRenderPartTables{};
-    return reader != nullptr && model->displaysetRecord != nullptr && reader(model->displaysetRecord, system, out);
+    CObjectRecord* displayset = GetPrimaryDisplayset(model);
+    return reader != nullptr && displayset != nullptr && reader(displayset, system, out);
 }
 
 void ResetSelectedRenderParts(CModelPlaceable* model, CQuonSystem* system) {
@@ -177,6 +179,14 @@ bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint3
     }
     const bool destruction = (model->renderFlags & kRenderFlagRigid) != 0 && (model->stateFlags & 0x4000u) != 0;
     CObjectRecord* displayset = destruction ? model->destructionDisplaysetRecord : model->displaysetRecord;
+    if (!destruction) {
+        if (const LodModelDisplaysetInstance* group = AsLodModelDisplayset(displayset)) {
+            const float level = model->lodIndex;  // NaN and levels past the group name none
+            displayset = level >= 0.0f && level < static_cast<float>(group->childCount)
+                             ? group->Level(static_cast<std::uint32_t>(level))
+                             : nullptr;
+        }
+    }
     if (displayset == nullptr) return false;
     if (index == 0) {
         model->materialTable = 0;
@@ -219,7 +229,7 @@ bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system) {
     if ((model->renderFlags & kRenderFlagNotModelDisplayset) != 0 && (model->renderFlags & kRenderFlagLodDisplayset) == 0) {
         return true;
     }
-    const ModelRenderSet* set = GetDisplaysetRenderSet(model->displaysetRecord, system);
+    const ModelRenderSet* set = GetDisplaysetRenderSet(GetPrimaryDisplayset(model), system);
     STextureOverride* entry =
         MakeTextureOverride(model->allocator, set != nullptr ? set->materialHashes : nullptr,
                             set != nullptr ? set->materialCount : 0, model->materialReplacement,

@@ -13,6 +13,8 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/player/util_objects.h"
+#include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/core/services/spin_lock_scope.h"
@@ -261,6 +263,14 @@ std::uint32_t GetBoneMatrices(const ModelPose* pose, std::int32_t first, std::in
     return written;
 }
 
+std::uint32_t JointCountOf(const jxgl::CModelData& data) {
+    const jxgl::MeshGroup* group =
+        data.meshGroups != nullptr && data.meshGroups->groupCount > 0 ? data.meshGroups->Groups()[0] : nullptr;
+    const std::int32_t count =
+        group != nullptr && group->skeleton != nullptr ? static_cast<std::int16_t>(group->skeleton->jointCount) : 0;
+    return count > 0 ? static_cast<std::uint32_t>(count) : 0;
+}
+
 bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, bool swing, std::uint32_t swingCount,
                    const ModelDisplaysetInstance* instance) {
     const jxgl::CModelData* data = &model_data;
@@ -310,12 +320,47 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     return true;
 }
 
+bool LodLevelCarriesSimulation(CObjectRecord* level, CQuonSystem* system) {
+    if (GetRecordResourceAt(level, kSwingResourcePosition) != nullptr) return true;
+    const jxgl::CModelData* data = GetDisplaysetModelData(level, system);
+    if (data == nullptr) return false;
+    const SPoseSectionCounts counts = GetPoseSectionCounts(*data);
+    return DynamicsContextSize(counts) != 0 || SoftBodyBindingSize(counts, JointCountOf(*data)) != 0 ||
+           CharacterCollisionSize(counts) != 0;
+}
+
+namespace model_pose_binding {
+
+// Bit k for each level k from 1 on that carries simulation.
+std::uint32_t LodDrawBits(const LodModelDisplaysetInstance& group, CQuonSystem* system) {
+    std::uint32_t bits = 0;
+    for (std::uint32_t k = 1; k < group.childCount && k < 32; ++k) {
+        if (LodLevelCarriesSimulation(group.Level(k), system)) bits |= 1u << k;
+    }
+    return bits;
+}
+
+} // namespace model_pose_binding
+
+bool BindPoseAnimation(CModelPlaceable* model, CQuonSystem* system) {
+    if (model->pose == nullptr || model->pose->animation == nullptr) return false;
+    ModelLocalPose* pose = model->pose->animation;
+    if (GetPoseLinkTree(pose) != nullptr) return true;
+    ModelDisplaysetInstance* instance = GetModelDisplaysetInstance(GetPrimaryDisplayset(model), system);
+    if (instance == nullptr) return false;
+    return BindPoseToLinkTree(pose, instance->fbIkLinkTreeRecord);
+}
+
 bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskContext*, CObjectRecord*) {
     CObjectRecord* displayset = model->displaysetRecord;
+    const LodModelDisplaysetInstance* group = AsLodModelDisplayset(displayset);
+    if (group != nullptr) {
+        displayset = group->Level(0);
+        model->renderFlags |= kRenderFlagLodDisplayset;
+    }
     ModelDisplaysetInstance* instance = GetModelDisplaysetInstance(displayset, system);
     if (instance == nullptr) {
-        // Level-of-detail sets bind through their own levels, which this model cannot reach
-        // yet; they and every other displayset kind draw without a pose.
+        // Every other displayset kind draws without a pose.
         model->renderFlags |= kRenderFlagNotModelDisplayset;
         model_pose_binding::FinishBinding(model, system);
         return true;
@@ -331,7 +376,9 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
         if (!BindModelPose(model, *data, swing != nullptr, swings > 0 ? static_cast<std::uint32_t>(swings) : 0, instance)) {
             return false;
         }
+        if (group != nullptr && model->pose != nullptr) model->lodDrawMask |= model_pose_binding::LodDrawBits(*group, system);
     }
+    if (instance->fbIkLinkTreeRecord != nullptr) BindPoseAnimation(model, system);
     if (instance->physEntityTreeRecord != nullptr) {
         model->stateFlags |= 0x2000u;
     } else {

@@ -59,7 +59,10 @@ std::uint64_t CharacterCollisionSize(const SPoseSectionCounts& c);
 
 
 /// Binds the model's pose and attachments (set-up step 0, or step 1 for an appended model);
-/// false when the pose cannot be made or the skeleton is refused.
+/// false when the pose cannot be made or the skeleton is refused. A level-of-detail group
+/// binds through its first level (`renderFlags` bit 25) and marks in `lodDrawMask` bit k each
+/// further level k whose data carries simulation (dynamics, swing data at resource position 6,
+/// soft bodies or character collision). The pose is bound to the displayset's LinkTree.
 bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* record);
 
 /// The part of the binding that reads the model data: the pose block with its sections when
@@ -71,6 +74,13 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
 /// dynamics build fails (no pose then).
 bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& data, bool swing, std::uint32_t swingCount = 0,
                    const ModelDisplaysetInstance* instance = nullptr);
+/// Binds the pose's animation to the LinkTree the model's displayset names; true when the pose
+/// is bound (now or before), false without a pose, a Model displayset or a LinkTree with links.
+bool BindPoseAnimation(CModelPlaceable* model, CQuonSystem* system);
+/// The joints of the first skeleton of `data` (0 for none or a negative count).
+std::uint32_t JointCountOf(const jxgl::CModelData& data);
+/// Whether a level of a level-of-detail group carries simulation (see BindModelAttachments).
+bool LodLevelCarriesSimulation(CObjectRecord* level, CQuonSystem* system);
 /// Bytes of a swing set section for `swingCount` swings.
 inline std::uint64_t SwingSetSize(std::uint32_t swingCount) { return kSwingSetBaseSize + 480ull * swingCount; }
 

@@ -80,7 +80,8 @@ protected:
 };
 
 TEST_F(DisplaysetCreate, CreatesLeaveTheirStepsAndSetUpMarksExactlyThose) {
-    for (std::uint32_t hash : {0xC32486ABu, quon::kLodModelDisplaysetTypeHash}) {
+    // The level-of-detail group needs its levels to be made (lod_model_displayset_test).
+    for (std::uint32_t hash : {0xC32486ABu}) {
         quon::CDisplaysetTypeInfo* type = quon::GetDisplaysetTypeInfo(hash);
         const quon::PropertyValueList none{0, nullptr};
         quon::CObjectRecord* record = fixture.system->CreateObject(nullptr, type, &none, 0);

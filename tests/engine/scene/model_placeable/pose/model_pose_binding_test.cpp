@@ -3,7 +3,15 @@
 // against a brute-force product of joint matrices, single-bone queries with unit-bone
 // translations, the bone matrix palette, and the binding's choice of pose and lodDrawMask.
 
+#include "engine/core/data/animation_data_held_resources.h"
 #include "engine/core/math/float_matrix44.h"
+#include "engine/core/resource/resource_entry.h"
+#include "engine/core/resource/resource_manager.h"
+#include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/player/util_objects.h"
+#include "engine/scene/display/displayset_catalogue.h"
+#include "engine/scene/display/lod_model_displayset.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/physics/collision/collision_shape.h"
@@ -27,6 +35,7 @@ using namespace quon::impl_jxgl;
 using quon::ModelPose;
 using model_placeable_fixture::ModelFixture;
 using model_placeable_fixture::Values;
+using quon::CObjectRecord;
 
 TEST(ModelPoseSections, SizesFollowTheCounts) {
     SPoseSectionCounts clothAndBlobs;
@@ -299,6 +308,112 @@ TEST_F(ModelPoseBlock, TheNoEntryZoneIsACylinderAroundTheModelGivenBackWithIt) {
     EXPECT_TRUE(MakeNoEntryZone(m, system)) << "made once";
     EXPECT_EQ(m->collisionOwner, zone);
     Release(record);  // the sanitizer reports the shape or holder if the destroy kept them
+}
+
+// A Model displayset without resources (its instance as the create would leave it) and a
+// LinkTree listing two links; both outlive the fixture's system.
+class BareModelDisplaysetType : public test::TestType {
+public:
+    BareModelDisplaysetType() : test::TestType("Model", quon::kModelDisplaysetTypeHash, {quon::k3DFolderTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        last = new quon::ModelDisplaysetInstance();
+        record->instance = static_cast<quon::DisplaysetInstance*>(last);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override {
+        delete static_cast<quon::ModelDisplaysetInstance*>(static_cast<quon::DisplaysetInstance*>(record->instance));
+        record->instance = nullptr;
+    }
+    quon::ModelDisplaysetInstance* last = nullptr;
+};
+
+class LinkTreeType : public test::TestType {
+public:
+    LinkTreeType() : test::TestType("LinkTree", 0x8DEC7869u, {quon::kObjectTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        tree.linkCount = links;
+        record->instance = &tree;
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    std::uint32_t ids[2] = {3, 4};
+    std::uint32_t links = 2;
+    quon::CLinkTreeObject tree{nullptr, ids};
+};
+
+struct LevelTypes {
+    BareModelDisplaysetType bareModel;
+    LinkTreeType linkTree;
+};
+
+class ModelLevels : public testing::Test, protected LevelTypes, public ModelFixture {
+protected:
+    // A LODModel group (named 0x400) of the objects named `levels`.
+    CObjectRecord* Group(std::vector<std::uint32_t> levels) {
+        const quon::PropertyValue value{quon::MakeTypeCode(5, static_cast<std::uint32_t>(levels.size())),
+                                        quon::TypePathHash("DisplaysetObjectNameHash"), "DisplaysetObjectNameHash", 0,
+                                        levels.data()};
+        const quon::PropertyValueList list{1, &value};
+        CObjectRecord* group = system->CreateObject(
+            nullptr, quon::GetDisplaysetTypeInfo(quon::kLodModelDisplaysetTypeHash), &list, 0);
+        if (group != nullptr) {
+            RegisterName(group, 0x400);
+            named.push_back(group);
+        }
+        return group;
+    }
+    CModelPlaceable* ModelOf(std::uint32_t displaysetName) {
+        return Model(Create(Values().U32("DisplaysetObjectNameHash", {displaysetName}).F32("WorldQuaternion", {0, 0, 0, 1})));
+    }
+};
+
+TEST_F(ModelLevels, AGroupBindsThroughItsFirstLevelAndMarksLevelsWithSimulation) {
+    Named(displayset, 0x101);
+    CObjectRecord* second = Named(displayset, 0x102);
+    CObjectRecord* third = Named(displayset, 0x103);
+    ASSERT_NE(Group({0x101, 0x102, 0x103}), nullptr);
+    CModelPlaceable* m = ModelOf(0x400);
+    ASSERT_NE(m, nullptr);
+    ASSERT_TRUE(BindModelAttachments(m, system, nullptr, nullptr));
+    EXPECT_NE(m->renderFlags & kRenderFlagLodDisplayset, 0u);
+    EXPECT_NE(m->renderFlags & kRenderFlagNotModelDisplayset, 0u) << "its first level is no Model displayset";
+    EXPECT_EQ(GetPrimaryDisplayset(m), named[0]);
+
+    // Level 2 carries swing data at resource position 6, level 1 nothing.
+    std::vector<quon::SResourceTableRecord> records;
+    for (std::uint32_t i = 0; i < 7; ++i) records.push_back({0x7E000000u + i, 0xAAAA, 3u << 24});
+    ASSERT_TRUE(system->GetResourceManager().BuildTable(system, records.data(), 7));
+    quon::CResourceHeader* entries[7];
+    for (std::uint32_t i = 0; i < 7; ++i) {
+        entries[i] = system->FindResourceByHash(0x7E000000u + i);
+        quon::AddResourceRef(entries[i], system);
+    }
+    ASSERT_TRUE(quon::BuildRecordResourceList(third, system, entries, 7));
+    EXPECT_FALSE(LodLevelCarriesSimulation(second, system));
+    EXPECT_TRUE(LodLevelCarriesSimulation(third, system));
+    EXPECT_FALSE(LodLevelCarriesSimulation(nullptr, system));
+}
+
+TEST_F(ModelLevels, ThePoseIsBoundToTheLinkTreeOfItsModelDisplayset) {
+    ASSERT_NE(Named(bareModel, 0x101), nullptr);
+    CObjectRecord* treeRecord = Named(linkTree, 0x700);
+    CModelPlaceable* m = ModelOf(0x101);
+    ASSERT_NE(m, nullptr);
+    EXPECT_FALSE(BindPoseAnimation(m, system)) << "no pose";
+    const std::vector<quon::VectorSRT> joints = Chain({-1, 0});
+    m->pose = CreateModelPose(m->allocator, joints.data(), 2, 0);
+    m->pose->owner = m;
+    EXPECT_FALSE(BindPoseAnimation(m, system)) << "the displayset names no link tree";
+    treeRecord->AddRef();  // the displayset's own, given back when it goes
+    bareModel.last->fbIkLinkTreeRecord = treeRecord;
+    linkTree.tree.linkCount = 0;
+    EXPECT_FALSE(BindPoseAnimation(m, system)) << "a link tree without links";
+    linkTree.tree.linkCount = 2;
+    ASSERT_TRUE(BindPoseAnimation(m, system));
+    EXPECT_EQ(quon::GetPoseLinkTree(m->pose->animation), &linkTree.tree);
+    bareModel.last->fbIkLinkTreeRecord = nullptr;
+    EXPECT_TRUE(BindPoseAnimation(m, system)) << "bound before";
+    treeRecord->Release(nullptr, system);
 }
 
 } // namespace model_pose_binding_test
