@@ -2,6 +2,10 @@
 
 #include "game/ui/common/ui_common_fade.h"
 
+#include "engine/scl/model/kind_pane.h"
+#include "game/ui/common/ui_layout_anim.h"
+#include "game/ui/layout/layout_instance.h"
+
 #include <algorithm>
 
 bool CUICommonFade::OnCreate() {
@@ -18,77 +22,100 @@ void CUICommonFade::Update(float dt) {
             remainingTime = 0.0f;
         }
     }
-    TUILayoutObject::Update(dt);
+    CUIScreenLayoutBase::Update(dt);
 }
 
 bool CUICommonFade::Advance(int32_t animation) {
     const float progress = totalTime <= 0.0f ? 1.0f : std::clamp((totalTime - remainingTime) / totalTime, 0.0f, 1.0f);
-    m_view.SetNormalizedTime(animation, progress);
+    SetAnimationPaused(GetInstance(), animation, progress);
     if (progress < 1.0f) return false;
     totalTime = 0.0f;
     remainingTime = 0.0f;
     return true;
 }
 
+bool CUICommonFade::IsOpenFinished() {
+    return m_openingIds.count == 0 ? OnOpening() : CUIScreenLayoutBase::IsOpenFinished();
+}
+
+bool CUICommonFade::IsCloseFinished() {
+    if (m_closingIds.count != 0) return CUIScreenLayoutBase::IsCloseFinished();
+    if (!OnClosing()) return false;
+    SetInputEnabled(true);  // as the base leaves it at the end of a closing
+    return true;
+}
+
+bool CUICommonBG::IsCloseFinished() {
+    if (!OnClosing()) return false;
+    SetInputEnabled(true);
+    return true;
+}
+
 void CUICommonBG::OnOpen(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(CUICommonFade::kAnimIn, 1.0f);
+    SetAnimationPaused(GetInstance(), CUICommonFade::kAnimIn, 1.0f);
 }
 
 void CUICommonBG::OnClose(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(CUICommonFade::kAnimOut, 1.0f);
+    SetAnimationPaused(GetInstance(), CUICommonFade::kAnimOut, 1.0f);
 }
 
 void CUICommonBG::OnUpdateOpen(float dt) {
     (void)dt;
-    m_view.SetNormalizedTime(CUICommonFade::kAnimIn, 1.0f);
+    SetAnimationPaused(GetInstance(), CUICommonFade::kAnimIn, 1.0f);
 }
 
 bool CUIMovieCapture::OnCreate() {
-    restTextBoxHeight = m_view.Pane(kPaneTextBox)->height;
+    if (CUILayoutInstance* instance = GetInstance()) instance->active = 0;
     return true;
 }
 
 void CUIMovieCapture::OnOpen(bool flag) {
     (void)flag;
     subtitleCleared = 0;
-    SUILayoutView::SPane* box = m_view.Pane(kPaneTextBox);
-    box->height = static_cast<uint16_t>(std::min<uint32_t>(restTextBoxHeight * 5u / 4u, 0xFFFFu));
-    textScale = box->textScale;
+    CUILayoutInstance* instance = GetInstance();
+    int32_t width = 0;
+    int32_t height = 0;
+    if (!GetPaneSize(instance, kPaneTextBox, &width, &height)) return;
+    // The rest height is read once: growing the pane at every opening would compound.
+    if (restTextBoxHeight < 0) restTextBoxHeight = height;
+    SetPaneSize(kPaneTextBox, static_cast<int16_t>(width),
+                static_cast<int16_t>(std::min<int32_t>(restTextBoxHeight * 5 / 4, 0x7FFF)));
+    if (const jxgl::scl::SPaneTextData* settings = instance->GetPaneTextSettings(kPaneTextBox)) {
+        textScale = settings->ScaleX();
+    }
 }
 
 void CUIMovieCapture::OnUpdate(float dt) {
     (void)dt;
     if (subtitleCleared == 0) {
-        m_view.SetPaneText(kPaneTextBox, "");
+        if (CUILayoutInstance* instance = GetInstance()) {
+            instance->SetPaneText(kPaneTextBox, "", 0, false, -1.0f, -1, -1, false, 0);
+        }
         subtitleCleared = 1;
     }
 }
 
 void CUIMovieCapture::SetSubtitle(const char* text) {
-    for (int32_t id : {kAnimInText, kAnimOutText}) {
-        if (m_view.IsPlaying(id)) m_view.Stop(id);
-    }
-    const bool hidden = m_view.Pane(kPaneText)->alpha < 128;
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr) return;
+    for (int32_t id : {kAnimInText, kAnimOutText}) StopAnimationIfPlaying(instance, id);
+    const bool hidden = instance->GetPaneAlpha(kPaneText) < 128;
     if (text != nullptr && text[0] != '\0') {
-        m_view.SetPaneText(kPaneTextBox, text);
-        if (!hidden && m_view.IsPaneShown(kPaneText)) {
-            m_view.Pane(kPaneText)->alpha = 255;
+        instance->SetPaneText(kPaneTextBox, text, 0, false, -1.0f, -1, -1, false, 0);
+        if (!hidden && instance->IsPaneShown(kPaneText)) {
+            instance->SetPaneAlpha(kPaneText, 255);
             return;
         }
-        m_view.Pane(kPaneTextBox)->alpha = 0;
-        m_view.PlayOnce(kAnimInText);
-        // "IN_text" ends with the text group opaque.
-        m_view.Pane(kPaneText)->alpha = 255;
+        instance->SetPaneAlpha(kPaneTextBox, 0);
+        PlayAnimationFromStart(instance, kAnimInText, 0);
         return;
     }
     if (hidden) {
-        m_view.Pane(kPaneTextBox)->alpha = 0;
+        instance->SetPaneAlpha(kPaneTextBox, 0);
         return;
     }
-    m_view.Pane(kPaneText)->alpha = 255;
-    m_view.PlayOnce(kAnimOutText);
-    // "OUT_text" ends with the text group transparent.
-    m_view.Pane(kPaneText)->alpha = 0;
+    instance->SetPaneAlpha(kPaneText, 255);
+    PlayAnimationFromStart(instance, kAnimOutText, 0);
 }

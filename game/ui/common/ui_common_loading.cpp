@@ -2,6 +2,9 @@
 
 #include "game/ui/common/ui_common_loading.h"
 
+#include "game/ui/common/ui_layout_anim.h"
+#include "game/ui/layout/layout_instance.h"
+
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
 #include "game/ui/layout/ui_text.h"
@@ -76,8 +79,8 @@ void SLoadingGauge::Clear() {
 
 void CUICommonLoading::OnClose(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(kAnimOut, 1.0f);
-    m_view.SetNormalizedTime(kAnimOutSmall, 1.0f);
+    SetAnimationPaused(GetInstance(), kAnimOut, 1.0f);
+    SetAnimationPaused(GetInstance(), kAnimOutSmall, 1.0f);
 }
 
 void CUICommonLoading::Show(bool small) {
@@ -85,14 +88,13 @@ void CUICommonLoading::Show(bool small) {
     m_loopingIds.Clear();
     m_loopingIds.Append(small ? kAnimCircleInOutSmall : kAnimCircleInOut);
     m_loopingIds.Append(small ? kAnimCircleRotationSmall : kAnimCircleRotation);
-    if (small && IsAltTextLanguage()) m_view.MovePaneBy(kPaneLoadingSmall, 32, 0);
+    if (small && IsAltTextLanguage()) MovePaneBy(kPaneLoadingSmall, 32, 0);
     Open(false);
-    m_view.SetNormalizedTime(small ? kAnimInSmall : kAnimIn, 1.0f);
+    SetAnimationPaused(GetInstance(), small ? kAnimInSmall : kAnimIn, 1.0f);
 }
 
 bool CUICommonLoadingGaugeScreen::OnCreate() {
-    m_openingIds.Append(kAnimAllIn);
-    m_loopingIds.Append(kAnimGaugeLight);
+    // The opening "all_IN" and looping "gauge_light" are the layout's registered defaults.
     return true;
 }
 
@@ -103,35 +105,40 @@ void CUICommonLoadingGaugeScreen::OnUpdateOpen(float dt) {
 void CUICommonLoadingGaugeScreen::UpdateGauge(float seconds) {
     const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
     const float fraction = gauge.Step(settings, seconds, SpeedFactor());
-    m_view.SetNormalizedTime(kAnimGauge, fraction);
-    m_view.SetPaneVisible(m_gaugePane, !(gauge.IsFull(settings) && fraction >= 1.0f));
+    SetAnimationPaused(GetInstance(), kAnimGauge, fraction);
+    if (CUILayoutInstance* instance = GetInstance()) {
+        instance->SetPaneVisible(static_cast<uint32_t>(m_gaugePane), !(gauge.IsFull(settings) && fraction >= 1.0f));
+    }
 }
 
 void CUICommonLoadingGaugeScreen::OnClose(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(kAnimAllOut, 1.0f);
+    SetAnimationPaused(GetInstance(), kAnimAllOut, 1.0f);
 }
 
 void CUICommonLoadingChara::OnOpen(bool flag) {
     (void)flag;
     const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
     gauge.Open(settings);
-    m_view.SetNormalizedTime(kAnimGauge, gauge.Fraction(settings));
-    m_view.SetPaneVisible(2, false);
+    SetAnimationPaused(GetInstance(), kAnimGauge, gauge.Fraction(settings));
+    if (CUILayoutInstance* instance = GetInstance()) instance->SetPaneVisible(kPaneScreen, false);
 }
 
 void CUICommonLoadingEvent::OnOpen(bool flag) {
     (void)flag;
     const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
+    CUILayoutInstance* instance = GetInstance();
     if (picturesSet == 0) {
-        m_view.SetPaneVisible(2, false);
-        m_view.SetPaneVisible(4, false);
+        if (instance != nullptr) {
+            instance->SetPaneVisible(kPaneScreen, false);
+            instance->SetPaneVisible(kPaneStill, false);
+        }
     } else {
-        m_view.SetPaneVisible(4, true);
-        m_view.PlayOnce(kAnimSwitchIn);
+        if (instance != nullptr) instance->SetPaneVisible(kPaneStill, true);
+        PlayAnimationWatched(instance, m_watchedIds, kAnimSwitchIn);
     }
     gauge.Open(settings);
-    m_view.SetNormalizedTime(kAnimGauge, gauge.Fraction(settings));
+    SetAnimationPaused(instance, kAnimGauge, gauge.Fraction(settings));
     fast = 0;
 }
 

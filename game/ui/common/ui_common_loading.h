@@ -10,7 +10,7 @@
 //   gauge.Complete(settings, false);        // any thread
 //   gauge.Step(settings, dt, 1.0f);         // main thread, each frame while open
 
-#include "game/ui/common/ui_layout_object.h"
+#include "game/ui/ui_screen_layout_base.h"
 
 #include <mutex>
 
@@ -52,15 +52,17 @@ struct SLoadingGauge {
 };
 
 /// The spinning indicator (factory id 63, layout 130).
-class CUICommonLoading : public TUILayoutObject<CUIBase> {
+class CUICommonLoading : public CUIScreenLayoutBase {
 public:
     static constexpr uint32_t kFactoryId = 63;
+    static constexpr uint32_t kLayoutId = 130;
     enum EPane : int32_t { kPaneTop = 0, kPaneLoadingSmall = 1, kPaneCount };
     enum EAnimation : int32_t {
         kAnimIn = 0, kAnimInSmall, kAnimOut, kAnimOutSmall, kAnimCircleInOut, kAnimCircleRotation,
         kAnimCircleInOutSmall, kAnimCircleRotationSmall, kAnimationCount
     };
-    CUICommonLoading() : TUILayoutObject(kAnimationCount, kPaneCount) {}
+    uint32_t GetLayoutId() override { return kLayoutId; }
+    uint32_t GetLayoutVariant() override { return 8; }
     bool OnCreate() override { return true; }
     void OnRelease() override {}
     void OnClose(bool flag) override;
@@ -71,13 +73,14 @@ public:
 };
 
 /// The gauge screens' shared animation and pane ids.
-class CUICommonLoadingGaugeScreen : public TUILayoutObject<CUIBase> {
+class CUICommonLoadingGaugeScreen : public CUIScreenLayoutBase {
 public:
     enum EAnimation : int32_t {
         kAnimAllIn = 0, kAnimAllOut, kAnimSwitchIn, kAnimSwitchOut, kAnimGauge, kAnimGaugeLight, kAnimationCount
     };
-    CUICommonLoadingGaugeScreen(uint32_t panes, int32_t gaugePane)
-        : TUILayoutObject(kAnimationCount, panes), m_gaugePane(gaugePane) {}
+    CUICommonLoadingGaugeScreen(uint32_t layout, int32_t gaugePane) : m_layout(layout), m_gaugePane(gaugePane) {}
+    uint32_t GetLayoutId() override { return m_layout; }
+    uint32_t GetLayoutVariant() override { return 6; }
     bool OnCreate() override;
     void OnRelease() override {}
     void OnUpdate(float dt) override { (void)dt; }
@@ -92,23 +95,26 @@ public:
     SLoadingGauge gauge;
 
 protected:
+    uint32_t m_layout;
     int32_t m_gaugePane;
 };
 
-/// The officer loading screen (factory id 64, layout 190).
+/// The officer loading screen (factory id 64, layout 190, draw layer 6).
 class CUICommonLoadingChara : public CUICommonLoadingGaugeScreen {
 public:
     static constexpr uint32_t kFactoryId = 64;
-    CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(17, 16) {}
+    enum EPane : int32_t { kPaneScreen = 2, kPaneGauge = 16 };
+    CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(190, kPaneGauge) {}
     void OnOpen(bool flag) override;
     int32_t officer = -1;
 };
 
-/// The event loading screen (factory id 65, layout 82).
+/// The event loading screen (factory id 65, layout 82, draw layer 6).
 class CUICommonLoadingEvent : public CUICommonLoadingGaugeScreen {
 public:
     static constexpr uint32_t kFactoryId = 65;
-    CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(11, 10) {}
+    enum EPane : int32_t { kPaneScreen = 2, kPaneStill = 4, kPaneGauge = 10 };
+    CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(82, kPaneGauge) {}
     void OnOpen(bool flag) override;
     float SpeedFactor() override;
     /// The event manager's current event, -1 while there is none.

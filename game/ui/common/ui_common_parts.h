@@ -2,25 +2,66 @@
 // The smaller common parts in the form the start-up and the title need today: the key guide
 // (a main and a second line with their text ids), the tutorial window (one page per pending
 // tutorial, closed by decide), the network message window (a message window whose posted
-// message blocks every other UI object's input), the connecting and saving indicators and
-// the opening-animation group. Each is a full UI object of its common-parts slot; their
-// layouts gain panes and animations as their screens grow.
+// message blocks every other UI object's input), the frame-capture and off-screen layers,
+// the connecting, saving and online id indicators and the opening-animation group. Each is
+// the UI object of its common-parts slot on its own layout.
 
 #include "game/ui/common/ui_msg_win.h"
+#include "game/ui/ui_group_base.h"
 
-/// A common part that only shows and hides (connecting indicator, opening-animation group).
-class CUICommonSimplePart : public TUILayoutObject<CUIBase> {
+/// A common part that only shows and hides on its layout; the opening, looping and closing
+/// lists hold the given animation ids (-1 none).
+class CUICommonSimplePart : public CUIScreenLayoutBase {
 public:
-    CUICommonSimplePart() : TUILayoutObject(1, 1) {}
-    bool OnCreate() override { return true; }
+    CUICommonSimplePart(uint32_t layout, uint32_t variant, int32_t opening = -1, int32_t looping = -1,
+                        int32_t closing = -1)
+        : m_layout(layout), m_variant(variant), m_lists{opening, looping, closing} {}
+    uint32_t GetLayoutId() override { return m_layout; }
+    uint32_t GetLayoutVariant() override { return m_variant; }
+    bool OnCreate() override;
     void OnRelease() override {}
     void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override { (void)dt; }
+
+private:
+    uint32_t m_layout;
+    uint32_t m_variant;
+    int32_t m_lists[3];
 };
 
-/// The key guide (factory id 66).
+/// The frame-capture layer (factory id 58, layout 16, draw layer 0).
+class CUIBackgroundFrameCapture : public CUICommonSimplePart {
+public:
+    CUIBackgroundFrameCapture() : CUICommonSimplePart(16, 0) {}
+};
+
+/// The off-screen picture layer (factory id 59, layout 17, draw layer 9): opening "IN",
+/// closing "OUT".
+class CUICommonOffScreen : public CUICommonSimplePart {
+public:
+    CUICommonOffScreen() : CUICommonSimplePart(17, 9, 0, -1, 2) {}
+};
+
+/// The connecting indicator (factory id 67, layout 54): "all_IN", "icon_LOOP", "all_OUT".
+class CUICommonConnecting : public CUICommonSimplePart {
+public:
+    CUICommonConnecting() : CUICommonSimplePart(54, 6, 0, 1, 2) {}
+};
+
+/// The online id display (factory id 251, layout 152).
+class CUICommonOnlineIDDisp : public CUICommonSimplePart {
+public:
+    CUICommonOnlineIDDisp() : CUICommonSimplePart(152, 8) {}
+};
+
+/// The key guide (factory id 66, layout 46): opening "in", closing "out".
 class CUICommonKeyGuide : public CUICommonSimplePart {
 public:
+    enum EPane : int32_t {
+        kPaneMainGroup = 1, kPaneMainWindow = 2, kPaneMainButton = 3, kPaneMainText = 4, kPaneSubGroup = 5,
+        kPaneSubWindow = 6, kPaneSubText = 7
+    };
+    CUICommonKeyGuide() : CUICommonSimplePart(46, 8, 0, -1, 2) {}
     int32_t mainTextId = -1;
     int32_t subTextId = -1;
     int32_t subPlatformTextId = -1;
@@ -29,25 +70,39 @@ public:
     uint8_t mainVisible = 1;  ///< the main line's text and window panes (message windows hide them)
 };
 
-/// The saving indicator (factory id 68): word string row 293 or 294 in "text_saving".
+/// The saving indicator (factory id 68, layout 193): word string row 293 or 294 in
+/// "text_saving"; "all_IN", "icon_text_LOOP", "all_OUT".
 class CUICommonSaving : public CUICommonSimplePart {
 public:
+    static constexpr int32_t kPaneText = 4;
+    CUICommonSaving() : CUICommonSimplePart(193, 8, 0, 1, 2) {}
     int32_t textRow = -1;
 };
 
-/// The tutorial window (factory id 57): one tutorial at a time, closed by the decide button.
+/// The tutorial window (factory id 57, layout 27): one tutorial at a time, closed by the
+/// decide button.
 class CUITutorial : public CUICommonSimplePart {
 public:
+    CUITutorial() : CUICommonSimplePart(27, 6) {}
     /// Sets the window up for `tutorial` (0..149); false for another id.
     bool Setup(int32_t tutorial);
     void OnUpdateOpen(float dt) override;
     int32_t tutorial = -1;
 };
 
-/// The network message window (factory id 104, the message window's layout in layer 6).
+/// The opening-animation group (factory id 363): a group without children of its own yet.
+class CUIAnimIn : public CUIGroupBase {
+public:
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+};
+
+/// The network message window (factory id 104, the message window's layout in draw layer 6).
 class CUINetworkMessageWin : public CUIMsgWinLayoutBase {
 public:
-    CUINetworkMessageWin() : CUIMsgWinLayoutBase(1, 1) {}
+    uint32_t GetLayoutVariant() override { return 6; }
     bool OnCreate() override { return true; }
     void OnRelease() override {}
     void OnUpdate(float dt) override { (void)dt; }

@@ -6,8 +6,10 @@
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_common_parts.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/layout/ui_text.h"
@@ -45,12 +47,12 @@ constexpr SPartMaker kMakers[] = {
     {kCommonPartLoadingChara, &Make<CUICommonLoadingChara>},
     {kCommonPartLoadingEvent, &Make<CUICommonLoadingEvent>},
     {kCommonPartKeyGuide, &Make<CUICommonKeyGuide>},
-    {kCommonPartConnecting, &Make<CUICommonSimplePart>},
+    {kCommonPartConnecting, &Make<CUICommonConnecting>},
     {kCommonPartSaving, &Make<CUICommonSaving>},
-    {kCommonPartFrameCapture, &Make<CUICommonSimplePart>},
-    {kCommonPartOffScreen, &Make<CUICommonSimplePart>},
-    {kCommonPartAnimIn, &Make<CUICommonSimplePart>},
-    {kCommonPartOnlineId, &Make<CUICommonSimplePart>},
+    {kCommonPartFrameCapture, &Make<CUIBackgroundFrameCapture>},
+    {kCommonPartOffScreen, &Make<CUICommonOffScreen>},
+    {kCommonPartAnimIn, &Make<CUIAnimIn>},
+    {kCommonPartOnlineId, &Make<CUICommonOnlineIDDisp>},
 };
 
 void SetFadeTimes(CUICommonFade* fade, float seconds) {
@@ -82,10 +84,13 @@ bool CreateCommonParts() {
             part = cache->CreateById(CUIManager::kCommonPartIds[maker.slot], manager->LayoutManager());
         } else {
             part = maker.make();
-            if (part != nullptr && !part->Init(nullptr)) {
+            if (part != nullptr && !part->Init(manager->LayoutManager())) {
+                part->Release(false);
                 delete part;
                 part = nullptr;
             }
+            // Binds at once when the layout is loaded; the frame retries otherwise.
+            if (part != nullptr) part->IsReady();
         }
         if (part == nullptr) {
             ReleaseCommonParts();
@@ -115,8 +120,12 @@ void ReleaseCommonParts() {
 void UpdateCommonParts(float dt) {
     CUIManager* manager = GetUIManager();
     if (manager == nullptr) return;
+    CUIObjectCache* cache = manager->objectCache;
     for (CUIBase* part : manager->commonParts) {
-        if (part != nullptr) part->Update(dt);
+        if (part == nullptr) continue;
+        // The cache polls the readiness of what it holds; parts made without it bind here.
+        if (cache == nullptr || !cache->Contains(part)) part->IsReady();
+        part->Update(dt);
     }
 }
 
@@ -328,7 +337,7 @@ void AddCommonLoadingCharaProgress(float amount) {
 void CompleteCommonLoadingCharaProgress(bool instant) {
     if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
         screen->gauge.Complete(LoadingGaugeSettings(), instant);
-        if (instant) screen->View().SetNormalizedTime(CUICommonLoadingGaugeScreen::kAnimGauge, 1.0f);
+        if (instant) SetAnimationPaused(screen->GetInstance(), CUICommonLoadingGaugeScreen::kAnimGauge, 1.0f);
     }
 }
 
@@ -336,18 +345,20 @@ void ShowCommonLoadingEvent(bool fast, float start) {
     auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent);
     if (screen == nullptr || !IsClosedOrIdle(screen)) return;
     screen->Open(false);
-    constexpr int32_t kGaugePane = 10;
-    SUILayoutView& view = screen->View();
+    constexpr uint32_t kGaugePane = CUICommonLoadingEvent::kPaneGauge;
     if (fast) {
-        view.MovePaneBy(kGaugePane, IsAltTextLanguage() ? 882 : 850, 42);
+        screen->SetPaneScale(kGaugePane, 0.1f, 0.5f);
+        screen->MovePaneBy(kGaugePane, IsAltTextLanguage() ? 882 : 850, 42);
         const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
         const float factor = screen->eventNumber >= 0 ? EventLoadingSpeedFactor(screen->eventNumber, false) : 1.0f;
         std::lock_guard<std::mutex> hold(screen->gauge.lock);
         screen->gauge.shown = 2.0f * start * static_cast<float>(settings.rate[3]) * factor;
     } else if (screen->picturesSet == 0) {
-        view.MovePaneBy(kGaugePane, 816, 80);
+        screen->SetPaneScale(kGaugePane, 0.2f, 0.5f);
+        screen->MovePaneBy(kGaugePane, 816, 80);
     } else {
-        view.MovePaneBy(kGaugePane, 0, 0);
+        screen->SetPaneScale(kGaugePane, 1.0f, 1.0f);
+        screen->MovePaneBy(kGaugePane, 0, 0);
     }
     screen->fast = fast ? 1 : 0;
 }
@@ -396,6 +407,9 @@ void HideCommonKeyGuide(bool forget) {
     if (guide == nullptr) return;
     if (guide->subShown != 0) {
         guide->mainShown = 0;
+        if (CUILayoutInstance* instance = guide->GetInstance()) {
+            instance->SetPaneVisible(CUICommonKeyGuide::kPaneMainGroup, false);
+        }
     } else {
         guide->mainShown = 0;
         guide->Close(false);
@@ -416,16 +430,26 @@ int32_t GetCommonKeyGuideValue() {
 }
 
 void SetCommonKeyGuideMainVisible(bool visible) {
-    if (auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide)) guide->mainVisible = visible ? 1 : 0;
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr) return;
+    guide->mainVisible = visible ? 1 : 0;
+    if (CUILayoutInstance* instance = guide->GetInstance()) {
+        instance->SetPaneVisible(CUICommonKeyGuide::kPaneMainText, visible);
+        instance->SetPaneVisible(CUICommonKeyGuide::kPaneMainWindow, visible);
+    }
 }
 
 void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
     auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
     if (guide == nullptr || textId == nullptr) return;
-    guide->View().MovePaneBy(0, 0, offsetY);
+    guide->MovePaneBy(CUICommonKeyGuide::kPaneSubGroup, 0, offsetY);
     guide->subTextId = *textId;
     guide->subPlatformTextId = -1;
-    guide->View().SetPaneText(0, GetGameStringById(textId));
+    if (CUILayoutInstance* instance = guide->GetInstance()) {
+        instance->SetPaneText(CUICommonKeyGuide::kPaneSubText, GetGameStringById(textId), 0, IsAltTextLanguage(), -1.0f,
+                              -1, -1, false, 0);
+        instance->SetPaneVisible(CUICommonKeyGuide::kPaneSubGroup, true);
+    }
     guide->subShown = 1;
     if (IsClosedOrIdle(guide)) guide->Open(false);
 }
@@ -433,9 +457,13 @@ void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
 void HideCommonKeyGuideSub(bool forget) {
     auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
     if (guide == nullptr) return;
-    guide->View().MovePaneBy(0, 0, 0);
+    guide->MovePaneBy(CUICommonKeyGuide::kPaneSubGroup, 0, 0);
     guide->subShown = 0;
-    if (guide->mainShown == 0) guide->Close(false);
+    if (guide->mainShown == 0) {
+        guide->Close(false);
+    } else if (CUILayoutInstance* instance = guide->GetInstance()) {
+        instance->SetPaneVisible(CUICommonKeyGuide::kPaneSubGroup, false);
+    }
     if (forget) guide->mainTextId = -1;
 }
 
@@ -466,7 +494,10 @@ void ShowSavingIndicator(bool first) {
     auto* indicator = Part<CUICommonSaving>(kCommonPartSaving);
     if (indicator == nullptr || !IsClosedOrIdle(indicator)) return;
     indicator->textRow = first ? 293 : 294;
-    indicator->View().SetPaneText(0, GetTableText(94, 399, &indicator->textRow));
+    if (CUILayoutInstance* instance = indicator->GetInstance()) {
+        instance->SetPaneText(CUICommonSaving::kPaneText, GetTableText(94, 399, &indicator->textRow), 0, false, -1.0f,
+                              -1, -1, false, 0);
+    }
     indicator->Open(false);
 }
 

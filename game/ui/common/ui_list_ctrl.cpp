@@ -2,9 +2,12 @@
 
 #include "game/ui/common/ui_list_ctrl.h"
 
+#include "engine/scl/model/layout_animation.h"
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/layout/layout_instance.h"
 
 #include <algorithm>
 #include <cstring>
@@ -189,19 +192,22 @@ void CUIListCtrlBase::RefreshRow(int32_t index, bool highlighted) {
     const int32_t row = index - top;
     if (row < 0 || row >= visibleRows || static_cast<uint32_t>(row) >= rows.size()) return;
     const SUIListRow& record = rows[row];
-    if (record.onAnim > 0 && !m_view.IsPlaying(record.onAnim)) {
+    CUILayoutInstance* instance = GetInstance();
+    if (record.onAnim > 0 && !IsAnimationPlaying(instance, record.onAnim)) {
         if (highlighted) {
-            m_view.PlayOnce(record.onAnim);
+            PlayAnimationWatched(instance, m_watchedIds, record.onAnim);
         } else {
-            m_view.Stop(record.onAnim);
+            StopAnimation(record.onAnim);
         }
     }
-    if (record.loopAnim > 0 && !m_view.IsPlaying(record.loopAnim) && !highlighted) m_view.Stop(record.loopAnim);
-    if (record.offAnim > 0 && !m_view.IsPlaying(record.offAnim)) {
+    if (record.loopAnim > 0 && !IsAnimationPlaying(instance, record.loopAnim) && !highlighted) {
+        StopAnimation(record.loopAnim);
+    }
+    if (record.offAnim > 0 && !IsAnimationPlaying(instance, record.offAnim)) {
         if (highlighted) {
-            m_view.Stop(record.offAnim);
+            StopAnimation(record.offAnim);
         } else {
-            m_view.PlayOnce(record.offAnim);
+            PlayAnimationWatched(instance, m_watchedIds, record.offAnim);
         }
     }
 }
@@ -214,40 +220,48 @@ void CUIListCtrlBase::SetupScrollBar(int32_t knob, int32_t rail, int32_t knobAni
     railAnim = railAnimation;
     vertical = 1;
     if (railLength > 0) return;
-    m_view.SetNormalizedTime(railAnim, 1.0f);
-    m_view.SetNormalizedTime(knobAnim, 1.0f);
-    const SUILayoutView::SPane* railRecord = m_view.Pane(railPane);
-    railLength = static_cast<int16_t>(railRecord != nullptr ? railRecord->height : defaultLength);
+    SetAnimationPaused(GetInstance(), railAnim, 1.0f);
+    SetAnimationPaused(GetInstance(), knobAnim, 1.0f);
+    int32_t width = 0;
+    int32_t height = 0;
+    railLength = static_cast<int16_t>(GetPaneSize(GetInstance(), railPane, &width, &height) ? height : defaultLength);
 }
 
 void CUIListCtrlBase::UpdateScrollBar() {
-    SUILayoutView::SPane* knob = m_view.Pane(knobPane);
-    SUILayoutView::SPane* rail = m_view.Pane(railPane);
-    if (knob == nullptr || rail == nullptr || m_view.Animation(knobAnim) == nullptr) return;
+    CUILayoutInstance* instance = GetInstance();
+    int32_t knobWidth = 0;
+    int32_t knobHeight = 0;
+    int32_t railWidth = 0;
+    int32_t railHeight = 0;
+    if (!GetPaneSize(instance, knobPane, &knobWidth, &knobHeight) ||
+        !GetPaneSize(instance, railPane, &railWidth, &railHeight) || knobAnim < 0 ||
+        instance->FindAnimation(static_cast<uint32_t>(knobAnim)) == nullptr) {
+        return;
+    }
     const int32_t count = static_cast<int32_t>(items.size());
     const int32_t capacity = static_cast<int32_t>(GetRowCapacity());
     const bool shown = count > visibleRows;
-    knob->shown = shown ? 1 : 0;
-    rail->shown = shown ? 1 : 0;
+    instance->SetPaneVisible(static_cast<uint32_t>(knobPane), shown);
+    instance->SetPaneVisible(static_cast<uint32_t>(railPane), shown);
     // A layout without row slots has no bar to size (and nothing to divide by).
     if (!shown || capacity <= 0 || visibleRows <= 0) return;
     const float railFraction = std::min(1.0f, static_cast<float>(visibleRows) / static_cast<float>(capacity));
     const float knobFraction = static_cast<float>(visibleRows) / static_cast<float>(count) * railFraction;
-    if (m_view.Animation(railAnim) != nullptr) m_view.SetNormalizedTime(railAnim, railFraction);
-    m_view.SetNormalizedTime(knobAnim, knobFraction);
+    SetAnimationPaused(instance, railAnim, railFraction);
+    SetAnimationPaused(instance, knobAnim, knobFraction);
     const int32_t used = std::min(visibleRows, capacity);
     const float length = static_cast<float>(railLength);
     const float w = length / static_cast<float>(capacity) * static_cast<float>(used);
-    const float knobSize = static_cast<float>(vertical != 0 ? knob->height : knob->width);
+    const float knobSize = static_cast<float>(vertical != 0 ? knobHeight : knobWidth);
     const float offset = count > used ? (w - knobSize) / static_cast<float>(count - used) * static_cast<float>(top) : 0.0f;
     const int32_t railMove = static_cast<int32_t>((w - length) * 0.5f);
     const int32_t knobMove = static_cast<int32_t>((w - length) * 0.5f - (w - knobSize) * 0.5f + offset);
     if (vertical != 0) {
-        m_view.MovePaneBy(railPane, 0, railMove);
-        m_view.MovePaneBy(knobPane, 0, knobMove);
+        MovePaneBy(static_cast<uint32_t>(railPane), 0, railMove);
+        MovePaneBy(static_cast<uint32_t>(knobPane), 0, knobMove);
     } else {
-        m_view.MovePaneBy(railPane, railMove, 0);
-        m_view.MovePaneBy(knobPane, knobMove, 0);
+        MovePaneBy(static_cast<uint32_t>(railPane), railMove, 0);
+        MovePaneBy(static_cast<uint32_t>(knobPane), knobMove, 0);
     }
 }
 
@@ -261,11 +275,12 @@ void CUIListCtrlBase::OnOpen(bool flag) {
     if (!hasArrays || rows.empty()) CreateList(1, 1);
     for (int32_t row = 0; row < visibleRows && static_cast<uint32_t>(row) < rows.size(); ++row) {
         const SUIListRow& record = rows[row];
-        const bool offWasPlaying = record.offAnim > 0 && m_view.IsPlaying(record.offAnim);
+        CUILayoutInstance* instance = GetInstance();
+        const bool offWasPlaying = record.offAnim > 0 && IsAnimationPlaying(instance, record.offAnim);
         for (int32_t animation : {record.onAnim, record.loopAnim, record.offAnim}) {
-            if (animation > 0 && !m_view.IsPlaying(animation)) m_view.Stop(animation);
+            if (animation > 0 && !IsAnimationPlaying(instance, animation)) StopAnimation(animation);
         }
-        if (record.offAnim > 0 && !offWasPlaying) m_view.SetNormalizedTime(record.offAnim, 1.0f);
+        if (record.offAnim > 0 && !offWasPlaying) SetAnimationPaused(instance, record.offAnim, 1.0f);
     }
     RefreshRow(cursor, true);
     RefreshRows();
@@ -280,7 +295,7 @@ void CUIListCtrlBase::OnUpdate(float dt) {
 
 bool CUIListCtrlBase::CanAcceptInput() {
     if (!HasState(kUIStateOpen)) return false;
-    if (m_view.IsPlaying(blockAnimA) || m_view.IsPlaying(blockAnimB)) return false;
+    if (IsAnimationPlaying(GetInstance(), blockAnimA) || IsAnimationPlaying(GetInstance(), blockAnimB)) return false;
     return !IsNetworkMessageWinPosted();
 }
 
@@ -290,36 +305,42 @@ void CUIListCtrlBase::ReleaseList() {
     rows.clear();
     hasArrays = false;
     itemCapacity = 0;
-    m_view.MovePaneBy(knobPane, 0, 0);
-    m_view.MovePaneBy(railPane, 0, 0);
+    if (knobPane >= 0) MovePaneBy(static_cast<uint32_t>(knobPane), 0, 0);
+    if (railPane >= 0) MovePaneBy(static_cast<uint32_t>(railPane), 0, 0);
 }
 
 void CUICommonListScrollBar::OnOpen(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(kAnimAllOut, 0.0f);
-    m_view.SetNormalizedTime(kAnimAllIn, 1.0f);
+    SetAnimationPaused(GetInstance(), kAnimAllOut, 0.0f);
+    SetAnimationPaused(GetInstance(), kAnimAllIn, 1.0f);
 }
 
 void CUICommonListScrollBar::OnClose(bool flag) {
     (void)flag;
-    m_view.SetNormalizedTime(kAnimAllOut, 1.0f);
-    m_view.SetNormalizedTime(kAnimAllIn, 0.0f);
+    SetAnimationPaused(GetInstance(), kAnimAllOut, 1.0f);
+    SetAnimationPaused(GetInstance(), kAnimAllIn, 0.0f);
 }
 
 void CUICommonListScrollBar::UpdateBar(const int32_t position[2], int32_t first, int32_t visible, int32_t count,
                                        float availableLength) {
-    m_view.SetPaneVisible(kPaneTop, visible < count);
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr) return;
+    instance->SetPaneVisible(kPaneTop, visible < count);
     if (visible >= count || count <= 0) return;
-    const float h = static_cast<float>(m_view.Pane(kPaneTop)->height);
-    const float frames = m_view.Animation(kAnimCursorUp)->frames;
+    int32_t width = 0;
+    int32_t height = 0;
+    const jxgl::scl::CLayoutAnimation* sizeAnimation = instance->FindAnimation(kAnimCursorUp);
+    if (!GetPaneSize(instance, kPaneTop, &width, &height) || sizeAnimation == nullptr) return;
+    const float h = static_cast<float>(height);
+    const float frames = sizeAnimation->endFrame - sizeAnimation->startFrame;
     // A bar of no height or a size animation without frames has nothing to scale by.
     if (h <= 0.0f || frames <= 0.0f) return;
     const float used = std::min(1.0f, availableLength / h);
     float knob = static_cast<float>(visible) / static_cast<float>(count) * used;
     if (knob < 1.0f) knob = std::max(knob, 4.0f / frames);
-    m_view.SetNormalizedTime(kAnimRailUp, used);
-    m_view.SetNormalizedTime(kAnimCursorUp, knob);
+    SetAnimationPaused(instance, kAnimRailUp, used);
+    SetAnimationPaused(instance, kAnimCursorUp, knob);
     placedX = position[0];
     placedY = position[1];
-    m_view.MovePaneBy(kPaneCursor, 0, static_cast<int32_t>(h / static_cast<float>(count) * used * static_cast<float>(first)));
+    MovePaneBy(kPaneCursor, 0, static_cast<int32_t>(h / static_cast<float>(count) * used * static_cast<float>(first)));
 }

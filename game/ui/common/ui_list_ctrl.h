@@ -12,7 +12,7 @@
 // Invariants: 0 <= top <= max(0, count - visibleRows) after SetTop; the cursor lies in
 // [top, top + visibleRows - 1] after SetCursor. Main thread only.
 
-#include "game/ui/common/ui_layout_object.h"
+#include "game/ui/ui_screen_layout_base.h"
 
 #include <vector>
 
@@ -35,10 +35,8 @@ struct SUIListRow {
     int32_t offAnim = -1;
 };
 
-class CUIListCtrlBase : public TUILayoutObject<CUIBase> {
+class CUIListCtrlBase : public CUIScreenLayoutBase {
 public:
-    CUIListCtrlBase(uint32_t animations, uint32_t panes) : TUILayoutObject(animations, panes) {}
-
     /// False when either value is 0. Keeps an existing item array (and its capacity).
     virtual bool CreateList(uint32_t itemCapacity, uint32_t visibleRows);
     /// Draws every visible row slot.
@@ -106,12 +104,13 @@ public:
 };
 
 /// The stand-alone scroll bar (factory id 60, layout 31).
-class CUICommonListScrollBar : public TUILayoutObject<CUIBase> {
+class CUICommonListScrollBar : public CUIScreenLayoutBase {
 public:
     static constexpr uint32_t kFactoryId = 60;
+    static constexpr uint32_t kLayoutId = 31;
     enum EPane : int32_t { kPaneTop = 0, kPaneRail, kPaneCursor, kPaneCount };
     enum EAnimation : int32_t { kAnimCursorUp = 0, kAnimRailUp, kAnimCursorDown, kAnimRailDown, kAnimAllIn, kAnimAllOut, kAnimationCount };
-    CUICommonListScrollBar() : TUILayoutObject(kAnimationCount, kPaneCount) {}
+    uint32_t GetLayoutId() override { return kLayoutId; }
     bool OnCreate() override { return true; }
     void OnRelease() override {}
     void OnOpen(bool flag) override;

@@ -3,8 +3,10 @@
 #include "game/ui/common/ui_msg_win.h"
 
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/layout/ui_text.h"
 #include "platform/base/log.h"
@@ -52,12 +54,12 @@ void CUIMsgWinLayoutBase::Open(int32_t newType, const char* message, int32_t new
     messageId = id;
     choice = newChoice;
     type = newType;
-    shownFlag = 1;
-    if (HasState(kUIStateIdle | kUIStateClosed)) TUILayoutObject::Open(false);
+    posted = 1;
+    if (HasState(kUIStateIdle | kUIStateClosed)) CUIScreenLayoutBase::Open(false);
 }
 
 void CUIMsgWinLayoutBase::Reset() {
-    shownFlag = 0;
+    posted = 0;
     decided = 0;
     cancelled = 0;
     playDecideSound = 1;
@@ -73,12 +75,17 @@ void CUIMsgWinLayoutBase::OnOpen(bool flag) {
     m_openingIds.Clear();
     m_loopingIds.Clear();
     m_closingIds.Clear();
-    if (messagePane > 0) {
-        m_view.SetPaneText(messagePane, text, IsAltTextLanguage() ? 0.6f : -1.0f);
+    CUILayoutInstance* instance = GetInstance();
+    if (instance != nullptr) {
+        if (messagePane > 0) {
+            const bool alt = IsAltTextLanguage();
+            instance->SetPaneText(static_cast<uint32_t>(messagePane), text, alt || fullWidth != 0 ? 1 : 0, false,
+                                  alt ? 0.6f : -1.0f, -1, -1, false, 0);
+        }
+        if (okPane > 0) instance->SetPaneVisible(static_cast<uint32_t>(okPane), type == 0);
+        if (yesPane > 0) instance->SetPaneVisible(static_cast<uint32_t>(yesPane), type != 0);
+        if (noPane > 0) instance->SetPaneVisible(static_cast<uint32_t>(noPane), type != 0);
     }
-    if (okPane > 0) m_view.SetPaneVisible(okPane, type == 0);
-    if (yesPane > 0) m_view.SetPaneVisible(yesPane, type != 0);
-    if (noPane > 0) m_view.SetPaneVisible(noPane, type != 0);
     SetCommonKeyGuideMainVisible(false);
 }
 
@@ -88,7 +95,8 @@ void CUIMsgWinLayoutBase::OnClose(bool flag) {
 }
 
 bool CUIMsgWinLayoutBase::CanAcceptInput() {
-    // CUIBase's test already refuses input while the network window (slot 5) has a message.
+    // A posted network message blocks every other window; the network window answers it.
+    if (IsNetworkMessageWinPosted() && GetCommonPart(kCommonPartNetworkMsgWin) != this) return false;
     return CUIBase::CanAcceptInput();
 }
 
@@ -160,8 +168,8 @@ void CUICommonMsgWin::OpenWithHead(int32_t newType, const char* message, const c
     choice = newChoice;
     messageId = id;
     type = newType;
-    shownFlag = 1;
-    TUILayoutObject::Open(false);
+    posted = 1;
+    CUIScreenLayoutBase::Open(false);
 }
 
 void CUICommonMsgWin::Reset() {
@@ -186,28 +194,33 @@ int32_t CUICommonMsgWin::SizeAnimationForLines(uint32_t lines) {
 
 void CUICommonMsgWin::OnOpen(bool flag) {
     CUIMsgWinLayoutBase::OnOpen(flag);
-    m_view.SetPaneVisible(kPaneHead, head[0] != '\0');
-    m_view.SetPaneText(kPaneTextHead, head);
+    CUILayoutInstance* instance = GetInstance();
+    if (instance != nullptr) {
+        instance->SetPaneVisible(kPaneHead, head[0] != '\0');
+        instance->SetPaneText(kPaneTextHead, head, 0, false, -1.0f, -1, -1, false, 0);
+    }
     const int32_t size = SizeAnimationForLines(CountMessageLines(text));
-    for (int32_t animation : {kAnimSize3, kAnimSize6, kAnimSize15}) m_view.Stop(animation);
-    m_view.SetNormalizedTime(size, 1.0f);
-    if (IsAltTextLanguage()) m_view.MovePaneBy(kPaneText, 10, 0);
+    for (int32_t animation : {kAnimSize3, kAnimSize6, kAnimSize15}) StopAnimation(animation);
+    SetAnimationPaused(instance, size, 1.0f);
+    if (IsAltTextLanguage()) MovePaneBy(kPaneText, 10, 0);
     m_openingIds.Append(kAnimAllIn);
     m_loopingIds.Append(kAnimAllStop);
     m_closingIds.Append(kAnimAllOut);
     if (type != 0) {
         m_loopingIds.Append(kAnimNoLoop);
         m_loopingIds.Append(kAnimYesLoop);
-        m_view.SetNormalizedTime(choice == 2 ? kAnimYesOn : kAnimNoOn, 0.0f);
+        SetAnimationPaused(instance, choice == 2 ? kAnimYesOn : kAnimNoOn, 0.0f);
     } else {
         m_loopingIds.Append(kAnimOkLoop);
     }
-    m_view.SetPaneVisible(kPaneYes, type != 0);
-    m_view.SetPaneVisible(kPaneNo, type != 0);
-    m_view.SetPaneVisible(kPaneOk, type == 0);
-    m_view.SetPaneVisible(kPaneText, true);
-    m_view.SetPaneVisible(kPaneMoneySkill, false);
-    m_view.SetPaneVisible(kPaneMoney, false);
+    if (instance != nullptr) {
+        instance->SetPaneVisible(kPaneYes, type != 0);
+        instance->SetPaneVisible(kPaneNo, type != 0);
+        instance->SetPaneVisible(kPaneOk, type == 0);
+        instance->SetPaneVisible(kPaneText, true);
+        instance->SetPaneVisible(kPaneMoneySkill, false);
+        instance->SetPaneVisible(kPaneMoney, false);
+    }
     if (openSound != 0) PlayUISe(ui_msg_win::kSoundOpen);
 }
 
@@ -222,18 +235,15 @@ bool CUICommonMsgWin::CanAcceptInput() {
 
 void CUICommonMsgWin::HighlightChoice(int32_t value) {
     if (type == 0) return;
-    m_view.PlayOnce(value == 1 ? kAnimNoOn : kAnimYesOn);
+    PlayAnimationWatched(GetInstance(), m_watchedIds, value == 1 ? kAnimNoOn : kAnimYesOn);
 }
 
 void CUICommonMsgWin::PlayDecideAnimation(int32_t value) {
-    if (type != 0) {
-        m_view.PlayOnce(value == 1 ? kAnimNoDecide : kAnimYesDecide);
-    } else {
-        m_view.PlayOnce(kAnimOkDecide);
-    }
+    const int32_t animation = type != 0 ? (value == 1 ? kAnimNoDecide : kAnimYesDecide) : kAnimOkDecide;
+    PlayAnimationWatched(GetInstance(), m_watchedIds, animation);
 }
 
 bool CUICommonMsgWin::IsDecideAnimationPlaying(int32_t value) {
-    if (type != 0) return m_view.IsPlaying(value == 1 ? kAnimNoDecide : kAnimYesDecide);
-    return m_view.IsPlaying(kAnimOkDecide);
+    const int32_t animation = type != 0 ? (value == 1 ? kAnimNoDecide : kAnimYesDecide) : kAnimOkDecide;
+    return IsAnimationPlaying(GetInstance(), animation);
 }

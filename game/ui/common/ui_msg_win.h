@@ -2,9 +2,9 @@
 // The message windows: every modal question or notice of the menus. CUIMsgWinLayoutBase holds
 // the message (up to 1023 bytes), the choice of a two-choice window (1 No, 2 Yes), the
 // decided and cancelled marks and the pad handling (HandleInput); CUICommonMsgWin is the
-// common window of common-parts slot 4 with an optional head text. A window is "posted" from
-// Open until Reset: the gate's shownFlag is that mark, so the network message window built on
-// this base blocks every other UI object's input while it is posted.
+// common window of common-parts slot 4 (layout 52) with an optional head text. A window is
+// "posted" from Open until Reset; the network message window built on this base blocks every
+// other UI object's input while it is posted.
 //
 //   window->Open(1, text, 2, 302);            // two choices, cursor on Yes, message id 302
 //   ... each frame: window->Update(dt);        // the player answers
@@ -12,13 +12,15 @@
 //
 // Result word (the step word): 2 after Yes or OK, 3 after No or cancel. Main thread only.
 
-#include "game/ui/common/ui_layout_object.h"
+#include "game/ui/ui_screen_layout_base.h"
 
-class CUIMsgWinLayoutBase : public TUILayoutObject<CUIMsgWinBase> {
+class CUIMsgWinLayoutBase : public CUIScreenLayoutBase {
 public:
     static constexpr uint32_t kTextCapacity = 1024;
+    /// The message windows' layout.
+    static constexpr uint32_t kLayoutId = 52;
 
-    CUIMsgWinLayoutBase(uint32_t animations, uint32_t panes) : TUILayoutObject(animations, panes) {}
+    uint32_t GetLayoutId() override { return kLayoutId; }
 
     /// Plays the highlight of `choice` (two-choice windows).
     virtual void HighlightChoice(int32_t choice) { (void)choice; }
@@ -31,7 +33,7 @@ public:
     virtual void Open(int32_t type, const char* text, int32_t choice, int32_t messageId);
     /// Forgets the message: nothing posted, no answer, choice 0, type 0, id -1.
     virtual void Reset();
-    using TUILayoutObject::Open;
+    using CUIScreenLayoutBase::Open;
 
     void OnOpen(bool flag) override;
     void OnClose(bool flag) override;
@@ -39,7 +41,7 @@ public:
     /// The answer logic, run each frame while open; true while it handled input or an answer.
     bool HandleInput();
 
-    bool IsPosted() const { return shownFlag != 0; }
+    bool IsPosted() const { return posted != 0; }
 
     int32_t messagePane = -1;
     int32_t okPane = -1;
@@ -54,6 +56,7 @@ public:
     uint8_t playDecideSound = 1;
     int32_t decideSound = -1;
     uint8_t fullWidth = 1;
+    uint8_t posted = 0;
 };
 
 /// The common message window (factory id 61, layout 52, variant 4).
@@ -71,8 +74,7 @@ public:
         kAnimationCount
     };
 
-    CUICommonMsgWin() : CUIMsgWinLayoutBase(kAnimationCount, kPaneCount) {}
-
+    uint32_t GetLayoutVariant() override { return 4; }
     /// Posts and opens, only while the window is closed or idle (otherwise nothing changes).
     void OpenWithHead(int32_t type, const char* message, const char* head, int32_t choice, int32_t messageId,
                       bool openSound, int32_t decideSound);
@@ -106,5 +108,6 @@ public:
 /// Copies `text` into `out` (capacity bytes with the terminator); a text that does not fit is
 /// cut at the last whole UTF-8 character and logged. Answers whether it fitted.
 bool CopyMessageText(char* out, uint32_t capacity, const char* text);
-/// Lines of a message as the window lays it out without a font: line breaks plus one.
+/// Lines of a message as the window lays it out without a font: line breaks plus one (0 for
+/// the empty text).
 uint32_t CountMessageLines(const char* text);

@@ -34,12 +34,15 @@ CUIBase* CreateUIScreenById(uint32_t id) {
     if (CUIManager* manager = GetUIManager(); manager != nullptr && manager->objectCache != nullptr) {
         return manager->objectCache->CreateById(static_cast<int32_t>(id), manager->LayoutManager());
     }
+    CUIManager* manager = GetUIManager();
     CUIBase* object = ui_scripted_screen::g_makers[id]();
-    if (object != nullptr && !object->Init(nullptr)) {
+    if (object != nullptr && !object->Init(manager != nullptr ? manager->LayoutManager() : nullptr)) {
         object->Release(false);
         delete object;
         return nullptr;
     }
+    // Without the cache nothing polls readiness: a layout already loaded binds here.
+    if (object != nullptr) object->IsReady();
     return object;
 }
 

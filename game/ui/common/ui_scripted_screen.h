@@ -1,18 +1,19 @@
 #pragma once
 // CUIScriptedScreen: the form a screen has until its own screen is built: it opens, takes the
 // decide or cancel button and closes with result 2 (decided) or 3 (cancelled) in its step
-// word, or with the values its subclass gives. Screens of this form are made by id through
-// the screen makers (RegisterUIScreenMaker / CreateUIScreenById).
+// word, or with the values its subclass gives. It has no layout of its own yet. Screens of
+// this form are made by id through the screen makers (RegisterUIScreenMaker /
+// CreateUIScreenById).
 //
 //   CUIBase* castle = CreateUIScreenById(275);   // null for an id without a maker
 //   castle->Open(false);  ... castle->Update(dt);  castle->GetStepWord() == 2
 
-#include "game/ui/common/ui_layout_object.h"
+#include "game/ui/ui_base.h"
 
-class CUIScriptedScreen : public TUILayoutObject<CUIBase> {
+class CUIScriptedScreen : public CUIBase {
 public:
     CUIScriptedScreen(uint32_t id, uint32_t decidedResult = 2, uint32_t cancelledResult = 3)
-        : TUILayoutObject(1, 1), m_id(id), m_decidedResult(decidedResult), m_cancelledResult(cancelledResult) {}
+        : m_id(id), m_decidedResult(decidedResult), m_cancelledResult(cancelledResult) {}
     bool OnCreate() override { return true; }
     void OnRelease() override {}
     void OnUpdate(float dt) override { (void)dt; }

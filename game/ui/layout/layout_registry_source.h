@@ -133,11 +133,54 @@ inline constexpr const char* kAnimations41[] = {
 inline constexpr const char* kAnimations42[] = {
     "all_IN", "unused_01", "all_OUT", "press_LOOP", "press_DECIDE",
 };
+inline constexpr const char* kPanes43[] = {
+    "Null_top", "unused_01", "unused_02", "unused_03", "vudiz", "unused_05", "bg_menu_prt_circle_vudiz",
+    "unused_07", "hazan", "unused_09", "bg_menu_prt_circle_hazan", "unused_11", "unused_12", "setting", "unused_14",
+    "unused_15", "bg_menu_prt_circle_setting", "unused_17", "treasure", "unused_19", "unused_20", "unused_21",
+    "unused_22", "unused_23", "unused_24", "unused_25", "unused_26", "bg_menu_prt_circle_treasure",
+};
 inline constexpr const char* kAnimations43[] = {
-    "all_IN", "unused_01", "all_OUT",
+    "all_IN", "unused_01", "all_OUT", "vudiz_LOOP", "hazan_LOOP", "setting_LOOP", "treasure_LOOP",
+};
+inline constexpr const char* kPanes44[] = {
+    "Null_top", "05_menu_main_00_list_00", "05_menu_main_00_list_01", "05_menu_main_00_list_02",
+    "05_menu_main_00_list_03", "unused_05", "unused_06", "text_mode", "unused_08", "unused_09", "unused_10",
+    "text_chapter", "text_chapter_num", "unused_13", "unused_14", "text_scenario", "unused_16", "unused_17",
+    "men_stl_charasel_sel_0000", "unused_19", "unused_20", "Null_partner", "unused_22", "men_stl_charasel_sel_0001",
+    "unused_24", "unused_25", "unused_26", "unused_27", "unused_28", "unused_29", "unused_30", "unused_31",
+    "text_head_diff", "text_diff", "unused_34", "unused_35", "unused_36", "unused_37", "unused_38", "unused_39",
+    "text_head_time", "text_time",
+};
+inline constexpr const char* kAnimations44[] = {
+    "resume_IN", "unused_01", "resume_OUT", "all_IN", "unused_04", "all_OUT",
+};
+inline constexpr const char* kPanes45[] = {
+    "Null_top", "unused_01", "unused_02", "unused_03", "text_menu_hazan_off", "icon_menu_hazan_off",
+    "icon_menu_lock_off", "unused_07", "unused_08", "unused_09", "text_menu_hazan_on", "icon_menu_hazan_on",
+    "icon_menu_hazan_off_disable", "text_menu_hazan_off_disable", "text_00", "icon_menu_lock_on",
 };
 inline constexpr const char* kAnimations45[] = {
-    "unused_00", "all_STOP", "all_OUT",
+    "all_IN", "all_STOP", "all_OUT", "off_on", "on_off", "off_disable", "on_disable", "cursor_LOOP",
+    "cursor_DECIDE",
+};
+inline constexpr const char* kPanes46[] = {
+    "Null_top", "Null_window_r", "Window_r", "button_keyguide_r", "Text_keyguide_r", "Null_window_l", "Window_l",
+    "Text_help_l",
+};
+inline constexpr const char* kAnimations46[] = {
+    "in", "loop", "out", "window_width", "in_l", "loop_l", "out_l", "window_width_l",
+};
+inline constexpr const char* kPanes54[] = {
+    "Null_top", "inout", "icon_common_connecting_root", "icon_common_connecting",
+};
+inline constexpr const char* kAnimations54[] = {
+    "all_IN", "icon_LOOP", "all_OUT",
+};
+inline constexpr const char* kPanes193[] = {
+    "Null_top", "inout", "icon_common_connecting_root", "icon_common_auto_saving", "text_saving",
+};
+inline constexpr const char* kAnimations193[] = {
+    "all_IN", "icon_text_LOOP", "all_OUT",
 };
 inline constexpr const char* kPanes52[] = {
     "unused_00", "unused_01", "unused_02", "unused_03", "unused_04", "unused_05", "unused_06", "text_00",
@@ -226,17 +269,17 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {40, 7, false},
     {41, 1, false, {}, layout_registry_names::kAnimations41},
     {42, 1, false, {}, layout_registry_names::kAnimations42},
-    {43, 1, false, {}, layout_registry_names::kAnimations43},
-    {44, 1, false},
-    {45, 6, false, {}, layout_registry_names::kAnimations45},
-    {46, 1, false},
+    {43, 1, false, layout_registry_names::kPanes43, layout_registry_names::kAnimations43},
+    {44, 1, false, layout_registry_names::kPanes44, layout_registry_names::kAnimations44},
+    {45, 6, false, layout_registry_names::kPanes45, layout_registry_names::kAnimations45},
+    {46, 1, false, layout_registry_names::kPanes46, layout_registry_names::kAnimations46},
     {47, 1, false},
     {48, 2, false},
     {49, 1, false},
     {50, 3, false},
     {52, 20, false, layout_registry_names::kPanes52, layout_registry_names::kAnimations52},
     {53, 16, false},
-    {54, 3, false},
+    {54, 3, false, layout_registry_names::kPanes54, layout_registry_names::kAnimations54},
     {55, 4, false},
     {58, 2, false},
     {59, 2, false, {}, layout_registry_names::kAnimations59},
@@ -360,7 +403,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {190, 2, false, layout_registry_names::kPanes190, layout_registry_names::kAnimations190, {}, {}, {0, 5, -1}},
     {191, 1, false},
     {192, 1, false},
-    {193, 2, false},
+    {193, 2, false, layout_registry_names::kPanes193, layout_registry_names::kAnimations193},
     {194, 1, false},
     {195, 19, false},
     {196, 30, false},

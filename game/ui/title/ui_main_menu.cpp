@@ -5,9 +5,12 @@
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_pad.h"
+#include "game/ui/common/ui_scripted_screen.h"
 #include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/ui_text.h"
 
 #include <cstdio>
@@ -56,19 +59,165 @@ const char* FormatPlayedTime(uint64_t frames, char* out, uint32_t capacity) {
     return out;
 }
 
+void RegisterMainMenuScreens() {
+    RegisterUIScreenMaker(CUIMainMenu::kId, []() -> CUIBase* { return new CUIMainMenu(); });
+    RegisterUIScreenMaker(CUIMainMenuList::kId, []() -> CUIBase* { return new CUIMainMenuList(); });
+    RegisterUIScreenMaker(CUIMainMenuBG::kId, []() -> CUIBase* { return new CUIMainMenuBG(); });
+    RegisterUIScreenMaker(CUIMainMenuListItem::kId, []() -> CUIBase* { return new CUIMainMenuListItem(); });
+}
+
+bool CUIMainMenuListItem::OnCreate() {
+    shownId = -1;
+    selected = 0;
+    enabled = 1;
+    m_loopingIds.Append(kAnimAllStop);
+    m_closingIds.Append(kAnimAllOut);
+    return true;
+}
+
+void CUIMainMenuListItem::OnOpen(bool flag) {
+    (void)flag;
+    // Rows appear without an opening animation.
+    SetAnimationPaused(GetInstance(), kAnimAllIn, 1.0f);
+}
+
+void CUIMainMenuListItem::SetEntry(const SUIListItem& item, bool nowSelected, bool nowEnabled) {
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr) return;
+    if (item.id < 0 || item.id > 3) {
+        SetInputEnabled(false);
+        return;
+    }
+    SetInputEnabled(true);
+    const bool selectedChanged = (selected != 0) != nowSelected;
+    if (selectedChanged) {
+        if (nowSelected) {
+            if (IsAnimationPlaying(instance, kAnimOnOff)) SetAnimationPaused(instance, kAnimOnOff, 1.0f);
+            SetAnimationPaused(instance, kAnimOffOn, 1.0f);
+            PlayAnimationFromStart(instance, kAnimCursorLoop, 1);
+        } else {
+            StopAnimationIfPlaying(instance, kAnimOffOn);
+            SetAnimationPaused(instance, kAnimOnOff, 1.0f);
+            StopAnimation(kAnimCursorLoop);
+        }
+    }
+    if (selectedChanged || (enabled != 0) != nowEnabled) {
+        SetAnimationPaused(instance, nowSelected ? kAnimOnDisable : kAnimOffDisable, nowEnabled ? 0.0f : 1.0f);
+    }
+    selected = nowSelected ? 1 : 0;
+    enabled = nowEnabled ? 1 : 0;
+    instance->SetPaneVisible(kPaneLockOn, !nowEnabled);
+    instance->SetPaneVisible(kPaneLockOff, !nowEnabled);
+    instance->SetPaneText(kPaneText, item.text, 0, false, -1.0f, -1, -1, false, 0);
+    shownId = item.id;
+}
+
+void CUIMainMenuListItem::PlayDecide() { PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCursorDecide); }
+
+namespace ui_main_menu {
+/// Entry art on the picture layout: shown pane and looping animation per entry.
+struct SEntryArt {
+    int32_t pane;
+    int32_t animation;
+};
+constexpr SEntryArt kEntryArt[4] = {{8, 4}, {4, 3}, {18, 6}, {13, 5}};
+constexpr int32_t kCirclePanes[4] = {6, 10, 16, 27};
+} // namespace ui_main_menu
+
+bool CUIMainMenuBG::OnCreate() {
+    m_openingIds.Append(0);
+    m_closingIds.Append(2);
+    return true;
+}
+
+void CUIMainMenuBG::OnOpen(bool flag) {
+    (void)flag;
+    angle = 0.0f;
+}
+
+void CUIMainMenuBG::OnClose(bool flag) {
+    (void)flag;
+    for (const ui_main_menu::SEntryArt& art : ui_main_menu::kEntryArt) SetAnimationPaused(GetInstance(), art.animation, 0.0f);
+}
+
+void CUIMainMenuBG::OnUpdate(float dt) {
+    angle += dt * turnRate;
+    if (angle < 0.0f) angle += 360.0f;
+    if (angle > 360.0f) angle -= 360.0f;
+    const float turn[4] = {0.0f, 0.0f, angle, 0.0f};
+    for (int32_t pane : ui_main_menu::kCirclePanes) RotatePaneFromRest(static_cast<uint32_t>(pane), turn);
+}
+
+void CUIMainMenuBG::ShowEntryArt(int32_t entry, bool still) {
+    CUILayoutInstance* instance = GetInstance();
+    if (entry < 0 || entry > 3 || instance == nullptr) return;
+    for (int32_t i = 0; i < 4; ++i) {
+        const ui_main_menu::SEntryArt& art = ui_main_menu::kEntryArt[i];
+        instance->SetPaneVisible(static_cast<uint32_t>(art.pane), i == entry);
+        if (still) continue;
+        if (i == entry) {
+            PlayAnimationWatched(instance, m_watchedIds, art.animation);
+        } else {
+            StopAnimation(art.animation);
+        }
+    }
+    for (const ui_main_menu::SEntryArt& art : ui_main_menu::kEntryArt) {
+        instance->SetAnimationNormalizedTime(static_cast<uint32_t>(art.animation), 0.0f, true);
+    }
+}
+
 bool CUIMainMenuList::OnCreate() {
     moveSound = 573;
     otherSound = 535;
-    return CreateList(4, 4);
+    m_closingIds.Append(kAnimAllOut);
+    for (CUIMainMenuListItem*& row : m_rows) {
+        row = dynamic_cast<CUIMainMenuListItem*>(CreateUIScreenById(CUIMainMenuListItem::kId));
+        if (row == nullptr) return false;
+    }
+    return CreateList(kRows, kRows);
+}
+
+void CUIMainMenuList::OnRelease() {
+    for (CUIMainMenuListItem*& row : m_rows) {
+        ReleaseUIScreen(row);
+        row = nullptr;
+    }
+    ReleaseList();
+}
+
+void CUIMainMenuList::Update(float dt) {
+    CUIListCtrlBase::Update(dt);
+    for (CUIMainMenuListItem* row : m_rows) {
+        if (row != nullptr) row->Update(dt);
+    }
 }
 
 void CUIMainMenuList::DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) {
-    (void)row;
-    (void)item;
-    (void)highlighted;
+    CUIMainMenuListItem* object = Row(row);
+    if (object == nullptr) return;
+    if (item.id < 0) {
+        object->SetInputEnabled(false);
+        return;
+    }
+    object->SetEntry(item, highlighted, item.enabled != 0);
+    // The row sits on its anchor pane of the list layout.
+    int32_t rect[4] = {};
+    GetPaneRect(kPaneFirstAnchor + row, rect);
+    const float position[3] = {static_cast<float>(rect[0]), static_cast<float>(rect[1]), 0.0f};
+    object->SetPaneWorldPosition(0, position, false);
+}
+
+void CUIMainMenuList::PlayDecideOnCursorRow() {
+    const int32_t row = cursor - top;
+    if (row < 0 || row >= visibleRows) return;
+    CUIMainMenuListItem* object = Row(static_cast<uint32_t>(row));
+    if (object != nullptr && object->selected != 0) object->PlayDecide();
 }
 
 void CUIMainMenuList::OnOpen(bool flag) {
+    for (CUIMainMenuListItem* row : m_rows) {
+        if (row != nullptr) row->Open(false);
+    }
     CUIListCtrlBase::OnOpen(flag);
     if (ui_main_menu::HasSnapshot() && ui_main_menu::g_sources.discardOnMenu != nullptr &&
         ui_main_menu::g_sources.discardOnMenu()) {
@@ -77,29 +226,43 @@ void CUIMainMenuList::OnOpen(bool flag) {
     }
     resumePanelShown = 0;
     if (ui_main_menu::HasSnapshot()) {
+        PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimResumeIn);
         resumePanelShown = 1;
         const uint64_t frames = ui_main_menu::g_sources.snapshotFrames != nullptr ? ui_main_menu::g_sources.snapshotFrames() : 0;
         FormatPlayedTime(frames, timeText, sizeof timeText);
+        if (CUILayoutInstance* instance = GetInstance()) {
+            int32_t headDifficulty = 81;
+            int32_t headTime = 284;
+            instance->SetPaneText(kPaneHeadDifficulty, GetTableText(94, 399, &headDifficulty), 0, false, -1.0f, -1, -1,
+                                  false, 0);
+            instance->SetPaneText(kPaneHeadTime, GetTableText(94, 399, &headTime), 0, false, -1.0f, -1, -1, false, 0);
+            instance->SetPaneText(kPaneTime, timeText, 0, false, -1.0f, -1, -1, false, 0);
+        }
     }
+    SetAnimationPaused(GetInstance(), kAnimAllIn, 1.0f);
+}
+
+void CUIMainMenuList::OnClose(bool flag) {
+    for (CUIMainMenuListItem* row : m_rows) {
+        if (row != nullptr && !row->HasState(kUIStateIdle | kUIStateClosed)) row->Close(flag);
+    }
+    if (resumePanelShown != 0) PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimResumeOut);
 }
 
 bool CUIMainMenu::OnCreate() {
-    m_list = new CUIMainMenuList();
-    if (!m_list->Init(nullptr)) {
-        m_list->Release(false);
-        delete m_list;
+    m_list = dynamic_cast<CUIMainMenuList*>(CreateUIScreenById(CUIMainMenuList::kId));
+    if (!AddChild(m_list, true)) {
+        ReleaseUIScreen(m_list);
         m_list = nullptr;
         return false;
     }
-    return true;
-}
-
-void CUIMainMenu::OnRelease() {
-    if (m_list != nullptr) {
-        m_list->Release(false);
-        delete m_list;
-        m_list = nullptr;
+    m_picture = dynamic_cast<CUIMainMenuBG*>(CreateUIScreenById(CUIMainMenuBG::kId));
+    if (!AddChild(m_picture, true)) {
+        ReleaseUIScreen(m_picture);
+        m_picture = nullptr;
+        return false;
     }
+    return true;
 }
 
 void CUIMainMenu::FillEntries() {
@@ -126,38 +289,21 @@ void CUIMainMenu::OnOpen(bool flag) {
     FillEntries();
     if (cursorToRestore < static_cast<int32_t>(m_list->ItemCount())) m_list->SetCursor(cursorToRestore);
     cursorToRestore = 4;
+    if (m_picture != nullptr) m_picture->ShowEntryArt(m_list->GetCurrentItemId(), true);
     noticesDone = 0;
     resume = 0;
     quitAsked = 0;
     question = 0;
-    m_list->Open(false);
 }
 
-void CUIMainMenu::OnClose(bool flag) { m_list->Close(flag); }
-
-bool CUIMainMenu::OnOpening() {
-    m_list->Update(1.0f / 60.0f);
-    return m_list->HasState(kUIStateOpen);
-}
-
-bool CUIMainMenu::OnClosing() {
-    m_list->Update(1.0f / 60.0f);
-    return m_list->HasState(kUIStateClosed | kUIStateIdle);
-}
-
-void CUIMainMenu::OnUpdate(float dt) {
-    if (m_list->HasState(kUIStateOpen)) m_list->Update(dt);
+void CUIMainMenu::OnOpened() {
+    if (m_picture != nullptr) m_picture->ShowEntryArt(m_list->GetCurrentItemId(), false);
 }
 
 void CUIMainMenu::OnUpdateOpen(float dt) {
     (void)dt;
     HandleInput();
     if (!IsCommonFadeCovering()) ShowUnlockNotices();
-}
-
-bool CUIMainMenu::CanAcceptInput() {
-    if (m_list == nullptr || m_list->HasState(kUIStateOpening | kUIStateClosing)) return false;
-    return CUIBase::CanAcceptInput();
 }
 
 void CUIMainMenu::Ask(int32_t which) {
@@ -190,6 +336,7 @@ void CUIMainMenu::HandleInput() {
         if (CheckCommonMsgWinYes()) {
             ui_main_menu::Discard();
             SetStepWord(2);
+            m_list->PlayDecideOnCursorRow();
         } else if (CheckCommonMsgWinNo()) {
             question = 0;
         }
@@ -198,7 +345,10 @@ void CUIMainMenu::HandleInput() {
     if (ui_main_menu::WindowInUse() && !CheckCommonMsgWinOk()) return;
 
     const CPadAccessor pad(GetPadMask());
-    if (m_list->MoveCursor(kUIPadDown, kUIPadUp, 1, true, false)) return;
+    if (m_list->MoveCursor(kUIPadDown, kUIPadUp, 1, true, false)) {
+        if (m_picture != nullptr) m_picture->ShowEntryArt(m_list->GetCurrentItemId(), false);
+        return;
+    }
     const SUIPadInput& input = UIPadInput();
     if (pad.Pressed(input.decide)) {
         const int32_t cursor = m_list->cursor;
@@ -210,6 +360,7 @@ void CUIMainMenu::HandleInput() {
         if (!ui_main_menu::HasSnapshot() || (ui_main_menu::NetworkFlags() & 1) != 0) {
             SetStepWord(2);
             PlayUISe(570);
+            m_list->PlayDecideOnCursorRow();
             return;
         }
         const int32_t mode = ui_main_menu::g_sources.snapshotMode != nullptr ? ui_main_menu::g_sources.snapshotMode() : 0;

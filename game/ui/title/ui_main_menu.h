@@ -6,9 +6,12 @@
 // entry under the cursor), 3 when the player backed out; `resume` tells the title state to
 // resume the suspended battle.
 //
-// What it reads of the player's progress and the shell comes through SMainMenuSources.
+// It is a group of the list (UI object 175, layout 44) whose four rows are row layouts (176,
+// layout 45) and the picture of the entry under the cursor (174, layout 43). What it reads
+// of the player's progress and the shell comes through SMainMenuSources.
 
 #include "game/ui/common/ui_list_ctrl.h"
+#include "game/ui/ui_group_base.h"
 
 /// What the main menu reads and writes outside the UI (each entry optional).
 struct SMainMenuSources {
@@ -37,38 +40,96 @@ SMainMenuSources& MainMenuSources();
 /// at 60 per second; 99:59 at 5999983.5 ms or more.
 const char* FormatPlayedTime(uint64_t frames, char* out, uint32_t capacity);
 
-/// The main menu's list (UI object 175).
-class CUIMainMenuList : public CUIListCtrlBase {
+/// One row of the main menu's list (UI object 176, layout 45): the entry's icon and text,
+/// on, off and disabled looks, the lock icon and the cursor.
+class CUIMainMenuListItem : public CUIScreenLayoutBase {
 public:
-    CUIMainMenuList() : CUIListCtrlBase(8, 42) {}
+    static constexpr uint32_t kId = 176;
+    enum EPane : int32_t {
+        kPaneTextOff = 4, kPaneIconOff = 5, kPaneLockOff = 6, kPaneTextOn = 10, kPaneIconOn = 11,
+        kPaneIconOffDisabled = 12, kPaneTextOffDisabled = 13, kPaneText = 14, kPaneLockOn = 15
+    };
+    enum EAnimation : int32_t {
+        kAnimAllIn = 0, kAnimAllStop, kAnimAllOut, kAnimOffOn, kAnimOnOff, kAnimOffDisable, kAnimOnDisable,
+        kAnimCursorLoop, kAnimCursorDecide
+    };
+    uint32_t GetLayoutId() override { return 45; }
     bool OnCreate() override;
-    void OnUpdateOpen(float dt) override { (void)dt; }
-    void DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) override;
-    uint32_t GetRowCapacity() override { return 4; }
+    void OnRelease() override {}
     void OnOpen(bool flag) override;
-    uint8_t resumePanelShown = 0;
-    char timeText[64] = {};
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    /// Shows `item` (ids 0..3; another id turns the row off) with the cursor on it or not.
+    void SetEntry(const SUIListItem& item, bool selected, bool enabled);
+    void PlayDecide();
+
+    int32_t shownId = -1;
+    uint8_t selected = 0;
+    uint8_t enabled = 1;
 };
 
-class CUIMainMenu : public TUILayoutObject<CUIBase> {
+/// The main menu's picture of the entry under the cursor (UI object 174, layout 43).
+class CUIMainMenuBG : public CUIScreenLayoutBase {
 public:
-    static constexpr uint32_t kId = 328;
-    CUIMainMenu() : TUILayoutObject(1, 1) {}
-
+    static constexpr uint32_t kId = 174;
+    uint32_t GetLayoutId() override { return 43; }
+    uint32_t GetLayoutVariant() override { return 0; }
     bool OnCreate() override;
-    void OnRelease() override;
+    void OnRelease() override {}
     void OnOpen(bool flag) override;
     void OnClose(bool flag) override;
-    bool OnOpening() override;
-    bool OnClosing() override;
     void OnUpdate(float dt) override;
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    /// Shows entry 0..3's picture; unless `still`, its loop plays once from the start.
+    void ShowEntryArt(int32_t entry, bool still);
+    float angle = 0.0f;
+    /// Degrees per second the circles turn.
+    float turnRate = 30.0f;
+};
+
+/// The main menu's list (UI object 175, layout 44): four rows, the resume panel.
+class CUIMainMenuList : public CUIListCtrlBase {
+public:
+    static constexpr uint32_t kId = 175;
+    static constexpr uint32_t kRows = 4;
+    enum EPane : int32_t { kPaneFirstAnchor = 1, kPaneHeadDifficulty = 32, kPaneHeadTime = 40, kPaneTime = 41 };
+    enum EAnimation : int32_t { kAnimResumeIn = 0, kAnimResumeOut = 2, kAnimAllIn = 3, kAnimAllOut = 5 };
+    uint32_t GetLayoutId() override { return 44; }
+    uint32_t GetLayoutVariant() override { return 2; }
+    bool OnCreate() override;
+    void OnRelease() override;
+    void Update(float dt) override;
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    void DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) override;
+    uint32_t GetRowCapacity() override { return kRows; }
+    void OnOpen(bool flag) override;
+    void OnClose(bool flag) override;
+    /// The cursor row's decide animation, when that row is selected.
+    void PlayDecideOnCursorRow();
+    CUIMainMenuListItem* Row(uint32_t i) const { return i < kRows ? m_rows[i] : nullptr; }
+    uint8_t resumePanelShown = 0;
+    char timeText[64] = {};
+
+private:
+    CUIMainMenuListItem* m_rows[kRows] = {};
+};
+
+class CUIMainMenu : public CUIGroupBase {
+public:
+    static constexpr uint32_t kId = 328;
+
+    bool OnCreate() override;
+    void OnRelease() override {}
+    void OnOpen(bool flag) override;
+    void OnOpened() override;
+    void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override;
-    bool CanAcceptInput() override;
 
     void FillEntries();
     void HandleInput();
     void ShowUnlockNotices();
     CUIMainMenuList* List() { return m_list; }
+    CUIMainMenuBG* Picture() { return m_picture; }
 
     int32_t cursorToRestore = 4;
     uint8_t noticesDone = 0;
@@ -79,4 +140,8 @@ public:
 private:
     void Ask(int32_t which);
     CUIMainMenuList* m_list = nullptr;
+    CUIMainMenuBG* m_picture = nullptr;
 };
+
+/// Registers the makers of the main menu's objects (328, 175, 174, 176).
+void RegisterMainMenuScreens();

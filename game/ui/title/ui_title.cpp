@@ -3,10 +3,12 @@
 #include "game/ui/title/ui_title.h"
 
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_scripted_screen.h"
 #include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
 
 namespace ui_title {
@@ -15,36 +17,92 @@ constexpr uint32_t kGalleryId = 346;
 constexpr uint32_t kOptionId = 301;
 
 bool IsIdleOrClosed(const CUIBase* object) { return object->HasState(kUIStateIdle | kUIStateClosed); }
+
+/// Adds a child made by id; a child the group refuses is given back.
+bool Adopt(CUIGroupBase& group, CUIBase* child, bool openWithGroup) {
+    if (group.AddChild(child, openWithGroup)) return true;
+    ReleaseUIScreen(child);
+    return false;
+}
 } // namespace ui_title
 
 void RegisterTitleScreens() {
     RegisterUIScreenMaker(CUITitle::kId, []() -> CUIBase* { return new CUITitle(); });
     RegisterUIScreenMaker(CUITitleTop::kId, []() -> CUIBase* { return new CUITitleTop(); });
-    RegisterUIScreenMaker(CUIMainMenu::kId, []() -> CUIBase* { return new CUIMainMenu(); });
+    RegisterUIScreenMaker(CUITitleTopBackGround::kId, []() -> CUIBase* { return new CUITitleTopBackGround(); });
+    RegisterUIScreenMaker(CUITitleTopMenu::kId, []() -> CUIBase* { return new CUITitleTopMenu(); });
+    RegisterUIScreenMaker(CUITitleStartCutin::kId, []() -> CUIBase* { return new CUITitleStartCutin(); });
+    RegisterMainMenuScreens();
 }
 
-bool CUITitleTop::OnCreate() {
+bool CUITitleTopBackGround::OnCreate() {
+    m_closingIds.Append(kAnimAllOut);
+    m_closingIds.Append(kAnimCloudAllOut);
+    return true;
+}
+
+void CUITitleTopBackGround::OnOpen(bool flag) {
+    (void)flag;
+    PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimAllIn);
+}
+
+void CUITitleTopBackGround::OnAnimationEnd(int32_t id) {
+    if (HasState(kUIStateClosing)) return;
+    // The clouds drift for as long as the screen shows: each half starts the other.
+    if (id == kAnimCloudLoop || id == kAnimAllIn) {
+        PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCloudOut);
+    } else if (id == kAnimCloudOut) {
+        PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCloudLoop);
+    }
+}
+
+bool CUITitleTopMenu::OnCreate() {
     m_loopingIds.Append(kAnimPressLoop);
     m_closingIds.Append(kAnimAllOut);
     return true;
 }
 
+void CUITitleTopMenu::OnOpen(bool flag) {
+    (void)flag;
+    decideStarted = 0;
+    decideDone = 0;
+    PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimAllIn);
+    if (CUILayoutInstance* instance = GetInstance()) {
+        instance->SetPaneText(kPaneVersion, "", 0, false, -1.0f, -1, -1, false, 0);
+    }
+}
+
+void CUITitleTopMenu::OnUpdate(float dt) {
+    (void)dt;
+    // The prompt's decide animation has played out.
+    if (decideStarted != 0 && decideDone == 0 && !IsAnimationPlaying(GetInstance(), kAnimPressDecide)) decideDone = 1;
+}
+
+void CUITitleTopMenu::PlayDecide() {
+    PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimPressDecide);
+    decideStarted = 1;
+}
+
+bool CUITitleStartCutin::OnCreate() {
+    m_openingIds.Append(0);
+    return true;
+}
+
+bool CUITitleTop::OnCreate() {
+    if (!ui_title::Adopt(*this, CreateUIScreenById(CUITitleStartCutin::kId), true)) return false;
+    if (!ui_title::Adopt(*this, CreateUIScreenById(CUITitleTopBackGround::kId), true)) return false;
+    m_menu = dynamic_cast<CUITitleTopMenu*>(CreateUIScreenById(CUITitleTopMenu::kId));
+    return ui_title::Adopt(*this, m_menu, true);
+}
+
 void CUITitleTop::OnOpen(bool flag) {
     (void)flag;
     buttonAccepted = 0;
-    decideDone = 0;
-    m_view.PlayOnce(kAnimAllIn);
-}
-
-void CUITitleTop::OnUpdate(float dt) {
-    (void)dt;
-    // The prompt's decide animation has played out.
-    if (buttonAccepted != 0 && decideDone == 0 && !m_view.IsPlaying(kAnimPressDecide)) decideDone = 1;
 }
 
 void CUITitleTop::OnUpdateOpen(float dt) {
     (void)dt;
-    if (decideDone != 0) {
+    if (m_menu != nullptr && m_menu->decideDone != 0) {
         SetStepWord(2);
         return;
     }
@@ -56,27 +114,30 @@ void CUITitleTop::OnUpdateOpen(float dt) {
     if (!CanAcceptInput()) return;
     const uint32_t player = IsSecondSlotFlagged() ? 1 : 0;
     if (UIPadInput().players[player].pressed == 0 || buttonAccepted != 0) return;
-    m_view.PlayOnce(kAnimPressDecide);
+    if (m_menu != nullptr) m_menu->PlayDecide();
     PlayUISe(570);
     buttonAccepted = 1;
 }
 
 bool CUITitleTop::CanAcceptInput() {
     if (IsCommonMsgWinPosted(-1)) return false;
-    return CUIBase::CanAcceptInput();
+    return CUIGroupBase::CanAcceptInput();
 }
 
 bool CUITitle::OnCreate() {
     top = dynamic_cast<CUITitleTop*>(CreateUIScreenById(CUITitleTop::kId));
+    if (!ui_title::Adopt(*this, top, false)) return false;
     mainMenu = dynamic_cast<CUIMainMenu*>(CreateUIScreenById(CUIMainMenu::kId));
+    if (!ui_title::Adopt(*this, mainMenu, false)) return false;
     galleryMenu = CreateUIScreenById(ui_title::kGalleryId);
+    if (!ui_title::Adopt(*this, galleryMenu, false)) return false;
     optionMenu = CreateUIScreenById(ui_title::kOptionId);
-    return top != nullptr && mainMenu != nullptr && galleryMenu != nullptr && optionMenu != nullptr;
+    return ui_title::Adopt(*this, optionMenu, false);
 }
 
 void CUITitle::OnRelease() {
     for (CUIBase* child : {static_cast<CUIBase*>(top), static_cast<CUIBase*>(mainMenu), galleryMenu, optionMenu}) {
-        ReleaseUIScreen(child);
+        if (child != nullptr) RemoveChild(child);
     }
     top = nullptr;
     mainMenu = nullptr;
@@ -98,13 +159,6 @@ void CUITitle::OnClose(bool flag) {
 }
 
 bool CUITitle::OnClosing() { return active == nullptr || ui_title::IsIdleOrClosed(active); }
-
-void CUITitle::OnUpdate(float dt) {
-    // The children run with the group; the active one is the only one not idle or closed.
-    for (CUIBase* child : {static_cast<CUIBase*>(top), static_cast<CUIBase*>(mainMenu), galleryMenu, optionMenu}) {
-        if (child != nullptr) child->Update(dt);
-    }
-}
 
 CUIBase* CUITitle::Finished() {
     switch (step) {

@@ -7,35 +7,87 @@
 //
 //   CUIBase* title = CreateUIScreenById(CUITitle::kId);   // after RegisterTitleScreens()
 //   title->Open(false);  ... title->Update(dt);  if (title->GetStepWord() == 2) ...
+//
+// The title top is a group of three layouts opened together: the start cut-in (UI 241,
+// layout 59), the background with its drifting clouds (145, layout 41) and the menu with the
+// button prompt (146, layout 42).
 
 #include "game/ui/title/ui_main_menu.h"
+#include "game/ui/ui_group_base.h"
+#include "game/ui/ui_screen_layout_base.h"
 
-/// The title top: the logo, the clouds and the button prompt (UI object 317).
-class CUITitleTop : public TUILayoutObject<CUIBase> {
+/// The title's background (UI object 145, layout 41): the clouds alternate "cloud_LOOP" and
+/// "cloud_OUT" while the screen is open.
+class CUITitleTopBackGround : public CUIScreenLayoutBase {
 public:
-    static constexpr uint32_t kId = 317;
-    enum EAnimation : int32_t { kAnimAllIn = 0, kAnimAllOut = 2, kAnimPressLoop = 3, kAnimPressDecide = 4, kAnimationCount = 5 };
-    CUITitleTop() : TUILayoutObject(kAnimationCount, 1) {}
+    static constexpr uint32_t kId = 145;
+    enum EAnimation : int32_t { kAnimAllIn = 0, kAnimAllOut = 2, kAnimCloudLoop = 4, kAnimCloudOut = 5, kAnimCloudAllOut = 6 };
+    uint32_t GetLayoutId() override { return 41; }
+    uint32_t GetLayoutVariant() override { return 0; }
+    bool OnCreate() override;
+    void OnRelease() override {}
+    void OnOpen(bool flag) override;
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    void OnAnimationEnd(int32_t id) override;
+};
+
+/// The title's menu with the button prompt (UI object 146, layout 42).
+class CUITitleTopMenu : public CUIScreenLayoutBase {
+public:
+    static constexpr uint32_t kId = 146;
+    enum EAnimation : int32_t { kAnimAllIn = 0, kAnimAllOut = 2, kAnimPressLoop = 3, kAnimPressDecide = 4 };
+    static constexpr uint32_t kPaneVersion = 6;
+    uint32_t GetLayoutId() override { return 42; }
     bool OnCreate() override;
     void OnRelease() override {}
     void OnOpen(bool flag) override;
     void OnUpdate(float dt) override;
-    void OnUpdateOpen(float dt) override;
-    bool CanAcceptInput() override;
-    uint8_t buttonAccepted = 0;
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    /// Plays the prompt's decide animation; decideDone follows once it has played out.
+    void PlayDecide();
+    uint8_t decideStarted = 0;
     uint8_t decideDone = 0;
 };
 
-class CUITitle : public TUILayoutObject<CUIBase> {
+/// The start cut-in (UI object 241, layout 59): its wipe opens with the top.
+class CUITitleStartCutin : public CUIScreenLayoutBase {
+public:
+    static constexpr uint32_t kId = 241;
+    uint32_t GetLayoutId() override { return 59; }
+    uint32_t GetLayoutVariant() override { return 8; }
+    bool OnCreate() override;
+    void OnRelease() override {}
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+};
+
+/// The title top: the three layouts and the button prompt (UI object 317).
+class CUITitleTop : public CUIGroupBase {
+public:
+    static constexpr uint32_t kId = 317;
+    bool OnCreate() override;
+    void OnRelease() override {}
+    void OnOpen(bool flag) override;
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override;
+    bool CanAcceptInput() override;
+    CUITitleTopMenu* Menu() const { return m_menu; }
+    uint8_t buttonAccepted = 0;
+
+private:
+    CUITitleTopMenu* m_menu = nullptr;
+};
+
+class CUITitle : public CUIGroupBase {
 public:
     static constexpr uint32_t kId = 316;
-    CUITitle() : TUILayoutObject(1, 1) {}
     bool OnCreate() override;
     void OnRelease() override;
     void OnOpen(bool flag) override;
     void OnClose(bool flag) override;
     bool OnClosing() override;
-    void OnUpdate(float dt) override;
+    void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override;
 
     int32_t step = 5;
@@ -51,5 +103,5 @@ private:
     CUIBase* Finished();
 };
 
-/// Registers the makers of the title screens (316, 317, 328).
+/// Registers the makers of the title screens (316, 317, 145, 146, 241, 328, 175, 174, 176).
 void RegisterTitleScreens();

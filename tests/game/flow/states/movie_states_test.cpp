@@ -76,7 +76,7 @@ TEST(MovieState, TheSkipButtonSelectsYesThenStops) {
     StartMovie(rig, 7, 0.5f);
     rig.Press(0x8);
     rig.Frame();
-    for (int i = 0; i < 20; ++i) rig.Frame();  // the question opens
+    for (int i = 0; i < 90 && !GetCommonMsgWin()->HasState(kUIStateOpen); ++i) rig.Frame();  // the question opens
     GetCommonMsgWin()->choice = 1;
     test::UISounds().clear();
     rig.Press(0x8);

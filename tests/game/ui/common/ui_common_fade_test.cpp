@@ -18,7 +18,7 @@ TEST(CommonFade, HalfSecondFadeOutCoversAfterThirtyFramesAdvancingInByAThirtieth
     while (!IsCommonFadeOpen() && frames < 100) {
         parts.Frame();
         ++frames;
-        const float now = Fade()->View().GetNormalizedTime(CUICommonFade::kAnimIn);
+        const float now = test::AnimationTime(Fade(), CUICommonFade::kAnimIn);
         if (!IsCommonFadeOpen()) {
             EXPECT_NEAR(now - previous, 1.0f / 30.0f, 1e-3f) << frames;
         }
@@ -53,8 +53,8 @@ TEST(CommonFade, FadeInClosesAFadeStillCoveringAndDoesNothingWhenClosed) {
 TEST(CommonFade, FadeBlocksOtherObjectsInputUntilUncovered) {
     test::CommonParts parts;
     OpenCommonMsgWinText("notice", false);
-    for (int i = 0; i < 20; ++i) parts.Frame();
     CUIBase* window = GetCommonPart(kCommonPartMsgWin);
+    parts.FramesUntil([&] { return window->HasState(kUIStateOpen); });
     ASSERT_TRUE(window->HasState(kUIStateOpen));
     EXPECT_TRUE(window->CanAcceptInput());
     StartCommonFadeOut(0.0f);
@@ -69,40 +69,49 @@ TEST(CommonBackground, ShowsAndHidesWithoutTransition) {
     test::CommonParts parts;
     auto* background = dynamic_cast<CUICommonBG*>(GetCommonPart(kCommonPartBG));
     background->Open(false);
-    EXPECT_EQ(background->View().GetNormalizedTime(CUICommonFade::kAnimIn), 1.0f);
+    EXPECT_EQ(test::AnimationTime(background, CUICommonFade::kAnimIn), 1.0f);
     HideCommonBG();  // still opening: not hidden
     EXPECT_TRUE(background->HasState(kUIStateOpening));
     parts.Frame();
     EXPECT_TRUE(background->HasState(kUIStateOpen));
     HideCommonBG();
-    EXPECT_EQ(background->View().GetNormalizedTime(CUICommonFade::kAnimOut), 1.0f);
+    EXPECT_EQ(test::AnimationTime(background, CUICommonFade::kAnimOut), 1.0f);
     parts.Frame();
     EXPECT_FALSE(IsCommonBGActive());
 }
 
 TEST(MovieCapture, TextBoxKeepsItsOpenHeightOverReopeningsAndASecondSubtitleOnlyReplacesTheText) {
-    test::UIHeap heap;
-    CUIMovieCapture layer;
-    layer.View().Pane(CUIMovieCapture::kPaneTextBox)->height = 40;
-    ASSERT_TRUE(layer.Init(nullptr));
+    test::CommonParts parts;
+    CUIMovieCapture* layer = parts.Make<CUIMovieCapture>();
+    layer->SetPaneSize(CUIMovieCapture::kPaneTextBox, 300, 40);
+    const auto height = [&] {
+        int32_t rect[4];
+        layer->GetPaneRect(CUIMovieCapture::kPaneTextBox, rect);
+        return rect[3];
+    };
     for (int opening = 0; opening < 3; ++opening) {
-        layer.Open(false);
-        EXPECT_EQ(layer.View().Pane(CUIMovieCapture::kPaneTextBox)->height, 50);
-        layer.Update(1.0f / 60.0f);
-        layer.Close(false);
-        layer.Update(1.0f / 60.0f);
+        layer->Open(false);
+        EXPECT_EQ(height(), 50);
+        layer->Update(test::CommonParts::kFrame);
+        layer->Close(false);
+        layer->Update(test::CommonParts::kFrame);
     }
-    layer.Open(false);
-    layer.Update(1.0f / 60.0f);
-    layer.View().Pane(CUIMovieCapture::kPaneText)->alpha = 0;
-    layer.SetSubtitle("first");
-    EXPECT_EQ(layer.View().Animation(CUIMovieCapture::kAnimInText)->starts, 1u);
-    layer.SetSubtitle("second");
-    EXPECT_STREQ(layer.View().GetPaneText(CUIMovieCapture::kPaneTextBox), "second");
-    EXPECT_EQ(layer.View().Animation(CUIMovieCapture::kAnimInText)->starts, 1u);
-    layer.SetSubtitle("");
-    EXPECT_EQ(layer.View().Animation(CUIMovieCapture::kAnimOutText)->starts, 1u);
-    layer.SetClosed();
+    layer->Open(false);
+    layer->Update(test::CommonParts::kFrame);
+    CUILayoutInstance* instance = layer->GetInstance();
+    instance->SetPaneAlpha(CUIMovieCapture::kPaneText, 0);  // no subtitle shown yet
+    layer->SetSubtitle("first");
+    EXPECT_EQ(test::PaneText(layer, CUIMovieCapture::kPaneTextBox), "first");
+    EXPECT_TRUE(IsAnimationPlaying(instance, CUIMovieCapture::kAnimInText));
+    instance->SetPaneAlpha(CUIMovieCapture::kPaneText, 255);  // where "IN_text" leaves the group
+    layer->SetSubtitle("second");
+    EXPECT_EQ(test::PaneText(layer, CUIMovieCapture::kPaneTextBox), "second");
+    EXPECT_FALSE(IsAnimationPlaying(instance, CUIMovieCapture::kAnimInText));
+    layer->SetSubtitle("");
+    EXPECT_TRUE(IsAnimationPlaying(instance, CUIMovieCapture::kAnimOutText));
+    layer->SetClosed();
+    layer->Release(false);
+    delete layer;
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "engine/scl/model/layout_animation.h"
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_loading.h"
+#include "game/ui/common/ui_common_parts.h"
 #include "game/ui/common/ui_list_ctrl.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/layout/layout_instance.h"
@@ -60,6 +61,13 @@ constexpr SNamed kPanes[] = {
     {130, CUICommonLoading::kPaneLoadingSmall, "Null_loading_s"},
     {190, 16, "Null_gauge"},  // the gauge pane the officer screen is made with
     {82, 10, "Null_gauge"},   // and the event screen
+    {43, 27, "bg_menu_prt_circle_treasure"},
+    {44, CUIMainMenuList::kPaneFirstAnchor + 3, "05_menu_main_00_list_03"},
+    {44, CUIMainMenuList::kPaneTime, "text_time"},
+    {45, CUIMainMenuListItem::kPaneText, "text_00"},
+    {45, CUIMainMenuListItem::kPaneLockOn, "icon_menu_lock_on"},
+    {46, CUICommonKeyGuide::kPaneSubText, "Text_help_l"},
+    {193, CUICommonSaving::kPaneText, "text_saving"},
 };
 
 // Animations the parts play.
@@ -79,11 +87,17 @@ constexpr SNamed kAnimations[] = {
     {190, CUICommonLoadingChara::kAnimGauge, "gauge_0_100"},
     {190, CUICommonLoadingChara::kAnimGaugeLight, "gauge_light"},
     {82, CUICommonLoadingEvent::kAnimSwitchOut, "chara_still_switching_OUT"},
-    {42, CUITitleTop::kAnimPressLoop, "press_LOOP"},
-    {42, CUITitleTop::kAnimPressDecide, "press_DECIDE"},
-    {41, 6, "cloud_all_OUT"},
+    {42, CUITitleTopMenu::kAnimPressLoop, "press_LOOP"},
+    {42, CUITitleTopMenu::kAnimPressDecide, "press_DECIDE"},
+    {41, CUITitleTopBackGround::kAnimCloudOut, "cloud_OUT"},
+    {41, CUITitleTopBackGround::kAnimCloudAllOut, "cloud_all_OUT"},
     {43, 2, "all_OUT"},
-    {45, 1, "all_STOP"},
+    {43, 6, "treasure_LOOP"},
+    {44, CUIMainMenuList::kAnimAllIn, "all_IN"},
+    {44, CUIMainMenuList::kAnimResumeOut, "resume_OUT"},
+    {45, CUIMainMenuListItem::kAnimAllStop, "all_STOP"},
+    {45, CUIMainMenuListItem::kAnimCursorDecide, "cursor_DECIDE"},
+    {193, 1, "icon_text_LOOP"},
 };
 
 class CommonLayouts : public ::testing::Test {

@@ -1,6 +1,7 @@
 // The common parts' services without a UI manager, the parts and screens made through the UI
 // object cache, and the key guide and saving indicator.
 
+#include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_parts.h"
 #include "game/ui/common/ui_scripted_screen.h"
@@ -28,14 +29,19 @@ TEST(CommonServices, WithoutUIManagerNothingHappensAndQueriesAnswerFalse) {
 }
 
 TEST(CommonServices, UIManagerStartUpMakesThePartsThroughTheObjectCacheAndTheyGoBackToIt) {
-    test::UIHeap heap;
+    test::LayoutWorld world(uint64_t{32} << 20);
     CUIManager* ui = GetUIManager();
+    ui->SetLayoutManager(&world.manager);
     RegisterCommonPartCreators();
     ASSERT_TRUE(ui->Initialize());
     ASSERT_NE(ui->objectCache, nullptr);
     for (uint32_t slot = 0; slot < CUIManager::kCommonPartCount; ++slot) {
         EXPECT_TRUE(ui->objectCache->Contains(ui->commonParts[slot])) << slot;
     }
+    // The start-up waited for the parts: the fade and the message window are bound to the
+    // builder's layouts.
+    EXPECT_TRUE(dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartFade))->IsBound());
+    EXPECT_TRUE(dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartMsgWin))->IsBound());
     CUIBase* fade = GetCommonPart(kCommonPartFade);
     ASSERT_NE(dynamic_cast<CUICommonFade*>(fade), nullptr);
     EXPECT_TRUE(CreateCommonParts());  // nothing missing: nothing made twice
@@ -57,6 +63,8 @@ TEST(CommonServices, UIManagerStartUpMakesThePartsThroughTheObjectCacheAndTheyGo
     ReleaseCommonParts();
     EXPECT_EQ(ui->objectCache->ObjectCount(), 0u);
     EXPECT_EQ(GetCommonPart(kCommonPartFade), nullptr);
+    ui->Shutdown();
+    ui->SetLayoutManager(nullptr);
 }
 
 TEST(CommonServices, HidingTheMainKeyGuideLineBesideTheSecondForgetsOnlyTheMainId) {
@@ -65,18 +73,26 @@ TEST(CommonServices, HidingTheMainKeyGuideLineBesideTheSecondForgetsOnlyTheMainI
     const int32_t subId = 12;
     ShowCommonKeyGuide(&mainId);
     ShowCommonKeyGuideSub(&subId, 20);
-    parts.Frame();
+    auto* guide = dynamic_cast<CUICommonKeyGuide*>(GetCommonPart(kCommonPartKeyGuide));
+    EXPECT_EQ(test::PaneText(guide, CUICommonKeyGuide::kPaneSubText), GetGameStringById(&subId));
+    float rest[4];
+    float moved[4];
+    guide->GetPanePosition(CUICommonKeyGuide::kPaneSubGroup, moved);
+    EXPECT_EQ(moved[1], guide->GetPaneCache(CUICommonKeyGuide::kPaneSubGroup)->position[1] - 20.0f);
+    ASSERT_TRUE(parts.FramesUntil([&] { return guide->HasState(kUIStateOpen); }));
     EXPECT_TRUE(IsCommonKeyGuideShown(&mainId));
     EXPECT_EQ(GetCommonKeyGuideValue(), 48);
     HideCommonKeyGuide(true);
     parts.Frame();
     EXPECT_FALSE(IsCommonKeyGuideShown(&mainId));
+    EXPECT_FALSE(guide->GetInstance()->IsPaneShown(CUICommonKeyGuide::kPaneMainGroup));
     EXPECT_TRUE(IsCommonKeyGuideSubShown(&subId));  // the guide stays open for the second line
     EXPECT_EQ(dynamic_cast<CUICommonKeyGuide*>(GetCommonPart(kCommonPartKeyGuide))->mainTextId, -1);
     HideCommonKeyGuideSub(false);
-    parts.Frame();
+    guide->GetPanePosition(CUICommonKeyGuide::kPaneSubGroup, rest);
+    EXPECT_EQ(rest[1], guide->GetPaneCache(CUICommonKeyGuide::kPaneSubGroup)->position[1]);  // back at rest
     EXPECT_FALSE(IsCommonKeyGuideSubShown(&subId));
-    EXPECT_FALSE(GetCommonPart(kCommonPartKeyGuide)->IsActive());
+    EXPECT_TRUE(parts.FramesUntil([&] { return !guide->IsActive(); }));
 }
 
 TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
@@ -85,8 +101,10 @@ TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
     ShowSavingIndicator(true);
     ShowSavingIndicator(false);
     EXPECT_EQ(saving->textRow, 293);
+    int32_t first = 293;
+    EXPECT_EQ(test::PaneText(saving, CUICommonSaving::kPaneText), GetTableText(94, 399, &first));
     HideSavingIndicator();
-    parts.Frame();
+    ASSERT_TRUE(parts.FramesUntil([&] { return !IsSavingIndicatorShown(); }));
     ShowSavingIndicator(false);
     EXPECT_EQ(saving->textRow, 294);
 }
@@ -95,15 +113,17 @@ TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
     test::CommonParts parts;
     OpenBackgroundFrameCapture();
     OpenCommonOffScreen();
-    parts.Frame();
-    EXPECT_TRUE(IsBackgroundFrameCaptureOpen());
+    EXPECT_TRUE(parts.FramesUntil([&] {
+        return IsBackgroundFrameCaptureOpen() && GetCommonPart(kCommonPartOffScreen)->HasState(kUIStateOpen);
+    }));
     EXPECT_TRUE(IsCommonOffScreenActive());
     CloseBackgroundFrameCapture();
     CloseCommonOffScreen();
-    EXPECT_TRUE(GetCommonPart(kCommonPartOffScreen)->HasState(kUIStateInput));  // closes animated
+    auto* offScreen = dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartOffScreen));
+    EXPECT_TRUE(offScreen->HasState(kUIStateInput));  // closes animated
     parts.Frame();
-    EXPECT_FALSE(IsBackgroundFrameCaptureOpen());
-    EXPECT_FALSE(IsCommonOffScreenActive());
+    EXPECT_TRUE(IsAnimationPlaying(offScreen->GetInstance(), 2));  // "OUT" plays
+    EXPECT_TRUE(parts.FramesUntil([&] { return !IsBackgroundFrameCaptureOpen() && !IsCommonOffScreenActive(); }));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The list control base: cursor moves by pad, paging, the window over the items, the scroll
 // bars.
 
+#include "engine/scl/model/layout_animation.h"
 #include "game/ui/common/ui_list_ctrl.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
@@ -11,11 +12,13 @@
 
 namespace {
 
+/// A list on a test layout (sample panes and animations): knob "Null_a", rail "Pane_b".
 class TestList : public CUIListCtrlBase {
 public:
-    enum : int32_t { kKnob = 0, kRail = 1 };
-    enum : int32_t { kKnobAnim = 0, kRailAnim = 1, kBlockAnim = 2 };
-    TestList() : CUIListCtrlBase(8, 4) {}
+    static constexpr uint32_t kLayout = 3;
+    enum : int32_t { kKnob = 1, kRail = 2 };
+    enum : int32_t { kKnobAnim = 0, kRailAnim = 1, kBlockAnim = 3 };
+    uint32_t GetLayoutId() override { return kLayout; }
     bool OnCreate() override { return true; }
     void OnUpdateOpen(float dt) override { (void)dt; }
     void DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) override {
@@ -37,7 +40,9 @@ struct ListRig {
     test::CommonParts parts;
     TestList list;
     ListRig(int32_t count, std::vector<int32_t> blocked = {}) {
-        EXPECT_TRUE(list.Init(nullptr));
+        parts.world.Register(TestList::kLayout, 2);
+        EXPECT_TRUE(list.Init(&parts.world.manager));
+        EXPECT_TRUE(list.IsReady());
         EXPECT_TRUE(list.CreateList(32, 5));
         for (int32_t i = 0; i < count; ++i) {
             SUIListItem item;
@@ -48,10 +53,14 @@ struct ListRig {
             list.AppendItem(item);
         }
         list.Open(false);
-        list.Update(test::CommonParts::kFrame);
+        for (int i = 0; i < 5 && !list.HasState(kUIStateOpen); ++i) Frame();
         EXPECT_TRUE(list.HasState(kUIStateOpen));
     }
     ~ListRig() { list.Release(false); }
+    void Frame() {
+        list.Update(test::CommonParts::kFrame);
+        parts.Frame();
+    }
 };
 
 struct MoveCase {
@@ -140,44 +149,64 @@ TEST(ListControl, InputRefusedWhileBlockedOrANetworkMessageIsPosted) {
     StartCommonFadeOut(0.5f);  // the fade does not gate lists
     EXPECT_TRUE(rig.list.CanAcceptInput());
     rig.list.blockAnimA = TestList::kBlockAnim;
-    rig.list.View().PlayOnce(TestList::kBlockAnim);
+    PlayAnimationFromStart(rig.list.GetInstance(), TestList::kBlockAnim, 0);
     EXPECT_FALSE(rig.list.CanAcceptInput());
-    rig.list.View().Stop(TestList::kBlockAnim);
+    for (int i = 0; i < 40; ++i) rig.Frame();  // the block animation plays out
+    EXPECT_TRUE(rig.list.CanAcceptInput());
     dynamic_cast<CUIMsgWinLayoutBase*>(GetCommonPart(kCommonPartNetworkMsgWin))->Open(0, "lost", 1, 1);
     EXPECT_FALSE(rig.list.CanAcceptInput());
 }
 
 TEST(ListControl, ScrollBarHiddenForShortListsAndSafeWithoutRowSlotsOrSizes) {
     ListRig rig(4);
-    rig.list.View().Pane(TestList::kRail)->height = 200;
-    rig.list.View().Pane(TestList::kKnob)->height = 40;
+    CUIScreenLayoutBase& list = rig.list;
+    list.SetPaneSize(TestList::kRail, 16, 200);
+    list.SetPaneSize(TestList::kKnob, 16, 40);
     rig.list.SetupScrollBar(TestList::kKnob, TestList::kRail, TestList::kKnobAnim, TestList::kRailAnim, 100);
-    EXPECT_EQ(rig.list.railLength, 200);
+    EXPECT_EQ(rig.list.railLength, 200);  // the rail pane's own height
+    float rest[4];
+    float now[4];
+    list.GetPanePosition(TestList::kKnob, rest);
     rig.list.UpdateScrollBar();
-    EXPECT_FALSE(rig.list.View().IsPaneShown(TestList::kKnob));
-    EXPECT_EQ(rig.list.View().Pane(TestList::kKnob)->offsetY, 0);
+    EXPECT_FALSE(rig.list.GetInstance()->IsPaneShown(TestList::kKnob));
+    list.GetPanePosition(TestList::kKnob, now);
+    EXPECT_EQ(now[1], rest[1]);
 
     for (int32_t i = 4; i < 14; ++i) rig.list.AppendItem(SUIListItem{});
     rig.list.SetCursor(13);
     rig.list.UpdateScrollBar();
-    EXPECT_TRUE(rig.list.View().IsPaneShown(TestList::kKnob));
-    EXPECT_FLOAT_EQ(rig.list.View().GetNormalizedTime(TestList::kKnobAnim), 5.0f / 14.0f);
-    // w = 200, knob 40: at the last window the knob's offset is (200 - 40) x 9 / 9 from the top.
-    EXPECT_EQ(rig.list.View().Pane(TestList::kKnob)->offsetY, static_cast<int32_t>(-80.0f + 160.0f));
+    EXPECT_TRUE(rig.list.GetInstance()->IsPaneShown(TestList::kKnob));
+    EXPECT_NEAR(test::AnimationTime(&list, TestList::kKnobAnim), 5.0f / 14.0f, 1e-5f);
+    // w = 200, knob 40: at the last window the knob sits (200 - 40) x 9 / 9 - 80 below its
+    // rest position (y grows upwards in the layout).
+    list.GetPanePosition(TestList::kKnob, now);
+    EXPECT_EQ(now[1], rest[1] - (-80.0f + 160.0f));
 
     rig.list.capacity = 0;  // a layout without row slots
     rig.list.UpdateScrollBar();
-    CUICommonListScrollBar bar;
-    ASSERT_TRUE(bar.Init(nullptr));
+
+    // The stand-alone bar on the builder's layout 31: a zero height or a size animation
+    // without frames sizes nothing.
+    CUICommonListScrollBar* bar = rig.parts.Make<CUICommonListScrollBar>();
     const int32_t position[2] = {10, 20};
-    bar.UpdateBar(position, 3, 5, 20, 100.0f);  // zero height: nothing sized
-    bar.View().Pane(CUICommonListScrollBar::kPaneTop)->height = 100;
-    bar.View().Animation(CUICommonListScrollBar::kAnimCursorUp)->frames = 0.0f;
-    bar.UpdateBar(position, 3, 5, 20, 100.0f);  // zero frame range: nothing sized
-    bar.View().Animation(CUICommonListScrollBar::kAnimCursorUp)->frames = 100.0f;
-    bar.UpdateBar(position, 3, 5, 20, 100.0f);
-    EXPECT_FLOAT_EQ(bar.View().GetNormalizedTime(CUICommonListScrollBar::kAnimCursorUp), 0.25f);
-    EXPECT_EQ(bar.View().Pane(CUICommonListScrollBar::kPaneCursor)->offsetY, 15);
+    bar->SetPaneSize(CUICommonListScrollBar::kPaneTop, 16, 0);
+    bar->UpdateBar(position, 3, 5, 20, 100.0f);
+    EXPECT_EQ(test::AnimationTime(bar, CUICommonListScrollBar::kAnimCursorUp), 0.0f);
+    bar->SetPaneSize(CUICommonListScrollBar::kPaneTop, 16, 100);
+    jxgl::scl::CLayoutAnimation* size = bar->GetInstance()->FindAnimation(CUICommonListScrollBar::kAnimCursorUp);
+    ASSERT_NE(size, nullptr);
+    const float end = size->endFrame;
+    size->endFrame = size->startFrame;
+    bar->UpdateBar(position, 3, 5, 20, 100.0f);
+    EXPECT_EQ(test::AnimationTime(bar, CUICommonListScrollBar::kAnimCursorUp), 0.0f);
+    size->endFrame = end;
+    bar->GetPanePosition(CUICommonListScrollBar::kPaneCursor, rest);
+    bar->UpdateBar(position, 3, 5, 20, 100.0f);
+    EXPECT_FLOAT_EQ(test::AnimationTime(bar, CUICommonListScrollBar::kAnimCursorUp), 0.25f);
+    bar->GetPanePosition(CUICommonListScrollBar::kPaneCursor, now);
+    EXPECT_EQ(now[1], rest[1] - 15.0f);
+    bar->Release(false);
+    delete bar;
 }
 
 } // namespace

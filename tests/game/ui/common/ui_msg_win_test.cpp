@@ -13,7 +13,7 @@ CUICommonMsgWin* Window() { return GetCommonMsgWin(); }
 
 /// Frames until the window has opened.
 void OpenFully(test::CommonParts& parts) {
-    for (int i = 0; i < 30 && !Window()->HasState(kUIStateOpen); ++i) parts.Frame();
+    for (int i = 0; i < 60 && !Window()->HasState(kUIStateOpen); ++i) parts.Frame();
     ASSERT_TRUE(Window()->HasState(kUIStateOpen));
 }
 
@@ -51,7 +51,7 @@ TEST(MessageWindow, AnswersByPad) {
             parts.Frame();
         }
         EXPECT_EQ(Window()->HasState(kUIStateClosing), c.closingInPressFrame);
-        for (int i = 0; i < 40 && !Window()->HasState(kUIStateClosed); ++i) parts.Frame();
+        parts.FramesUntil([] { return Window()->HasState(kUIStateClosed); });
         ASSERT_TRUE(Window()->HasState(kUIStateClosed));
         EXPECT_EQ(Window()->choice, c.choice);
         EXPECT_EQ(Window()->GetStepWord(), c.result);
@@ -139,7 +139,8 @@ TEST(MessageWindow, WindowSizeFollowsTheLineCount) {
     for (const auto& c : cases) {
         test::CommonParts parts;
         OpenCommonMsgWin(c.text, 0, 1, -1);
-        EXPECT_EQ(Window()->View().GetNormalizedTime(c.animation), 1.0f) << c.text;
+        EXPECT_EQ(test::AnimationTime(Window(), c.animation), 1.0f) << c.text;
+        EXPECT_EQ(test::PaneText(Window(), CUICommonMsgWin::kPaneText), c.text);
     }
 }
 

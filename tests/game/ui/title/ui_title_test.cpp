@@ -48,8 +48,9 @@ struct MenuRig {
         menu = dynamic_cast<CUIMainMenu*>(CreateUIScreenById(CUIMainMenu::kId));
         EXPECT_NE(menu, nullptr);
         menu->Open(false);
-        Frames(20);
+        for (int i = 0; i < 90 && !menu->HasState(kUIStateOpen); ++i) Frames(1);
         EXPECT_TRUE(menu->HasState(kUIStateOpen));
+        Frames(2);  // the open menu's first frames (notices one per frame)
     }
     ~MenuRig() {
         ReleaseUIScreen(menu);
@@ -68,10 +69,12 @@ struct MenuRig {
     /// Answers the open question Yes or No and lets the menu read the answer.
     void Answer(bool yes) {
         CUICommonMsgWin* window = GetCommonMsgWin();
-        for (int i = 0; i < 30 && !window->HasState(kUIStateOpen); ++i) Frames(1);
+        for (int i = 0; i < 90 && !window->HasState(kUIStateOpen); ++i) Frames(1);
         if (window->choice != (yes ? 2 : 1)) Press(yes ? kUIPadLeft : kUIPadRight);
         Press(SUIPadInput{}.decide);
-        Frames(30);
+        // The decide animation plays out, then the window closes and the menu reads it.
+        for (int i = 0; i < 150 && !window->HasState(kUIStateClosed); ++i) Frames(1);
+        Frames(2);
     }
 };
 
@@ -197,13 +200,14 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
         }
     };
     auto pressUntil = [&](uint32_t bits, const std::function<bool()>& done) {
-        for (int i = 0; i < 200 && !done(); ++i) {
+        for (int i = 0; i < 400 && !done(); ++i) {
             if (i % 2 == 0) parts.Press(bits);
             frames(1);
         }
         return done();
     };
-    frames(15);
+    for (int i = 0; i < 90 && !title->top->HasState(kUIStateOpen); ++i) frames(1);
+    ASSERT_TRUE(title->top->HasState(kUIStateOpen));
     test::UISounds().clear();
     parts.Press(SUIPadInput{}.decide);
     frames(1);
@@ -211,7 +215,7 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     frames(1);
     EXPECT_EQ(std::count(test::UISounds().begin(), test::UISounds().end(), 570), 1);
     EXPECT_EQ(title->step, 0);
-    for (int i = 0; i < 60 && title->step == 0; ++i) frames(1);
+    for (int i = 0; i < 120 && title->step == 0; ++i) frames(1);
     EXPECT_EQ(title->step, 1);
     EXPECT_TRUE(IsCommonFadeOpen());  // the switch happens under a covering fade
     ASSERT_TRUE(pressUntil(0, [&] { return title->mainMenu->HasState(kUIStateOpen) && IsCommonFadeClosed(); }));
