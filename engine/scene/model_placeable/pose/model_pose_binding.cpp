@@ -23,6 +23,7 @@
 #include "engine/physics/geometry/oriented_box.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/scene/model_placeable/object/model_bounds.h"
+#include "engine/scene/model_placeable/object/model_collision.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
@@ -384,6 +385,7 @@ bool BindModelAttachments(CModelPlaceable* model, CQuonSystem* system, CTaskCont
     } else {
         model->stateFlags &= ~0x2000u;
     }
+    BindBoundingCollisionShapes(model, instance);  // short of memory: the model goes without them
     if ((instance->modelDisplaysetFlags & 0x1u) != 0) model->renderFlags |= kRenderFlagUsesDisplaysetFlag0;
     model_pose_binding::FinishBinding(model, system);
     return true;
