@@ -34,7 +34,10 @@ LayoutDocument UILayoutDocument(uint32_t layoutId) {
 }
 
 uint8_t UILayoutPaneKind(const char* name) {
-    return name != nullptr && (std::strncmp(name, "Text", 4) == 0 || std::strncmp(name, "text", 4) == 0) ? 2 : 0;
+    if (name == nullptr) return 0;
+    if (std::strncmp(name, "Text", 4) == 0 || std::strncmp(name, "text", 4) == 0) return 2;
+    // Still pictures ("stl_..." or "..._stl_...") are picture panes.
+    return std::strncmp(name, "stl_", 4) == 0 || std::strstr(name, "_stl_") != nullptr ? 1 : 0;
 }
 
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) { return BuildLayoutDocument(UILayoutDocument(layoutId)); }

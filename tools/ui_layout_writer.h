@@ -20,7 +20,8 @@ LayoutDocument UILayoutDocument(uint32_t layoutId);
 /// Its file bytes.
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId);
 /// The pane kind the builder writes for a registry pane name: text panes (2) for names that
-/// start with "Text" or "text", null panes (0) otherwise.
+/// start with "Text" or "text", picture panes (1) for still pictures (names that start with
+/// "stl_" or hold "_stl_"), null panes (0) otherwise.
 uint8_t UILayoutPaneKind(const char* name);
 
 } // namespace tools

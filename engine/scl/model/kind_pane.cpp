@@ -98,6 +98,19 @@ CKindPane::~CKindPane() {
     Give(m_indices);
 }
 
+const STextureHandle* CKindPane::LayerTexture(int32_t layer) const {
+    if (!HasTextureLayers() || layer < 0 || uint32_t(layer) >= m_layerCount) return nullptr;
+    return m_layers[layer].maps[0].texture;
+}
+
+bool CKindPane::SetLayerTexture(int32_t layer, const STextureHandle* texture) {
+    if (!HasTextureLayers() || layer < 0 || uint32_t(layer) >= m_layerCount) return false;
+    SPaneMaterialLayer& target = m_layers[layer];
+    target.maps[0].texture = texture;
+    if (target.mapCount == 0) target.mapCount = 1;
+    return true;
+}
+
 bool CKindPane::MakeCanvas(bool deferred) {
     if (Kind() != 9 || m_canvas != nullptr) return false;
     void* place = Carve(sizeof(CCanvas));

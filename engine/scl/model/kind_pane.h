@@ -159,6 +159,12 @@ public:
     /// Gives map `map` of layer `layer` room for `count` pattern textures; false without room.
     bool ReservePatterns(uint32_t layer, uint32_t map, uint32_t count);
 
+    /// The texture the first map of material layer `layer` shows (null: none or no layer).
+    const STextureHandle* LayerTexture(int32_t layer) const override;
+    /// Shows `texture` (one of the layout's handles, or null) in the first map of material
+    /// layer `layer` of a kind that shows textures; false for another kind or no such layer.
+    bool SetLayerTexture(int32_t layer, const STextureHandle* texture);
+
     /// Kind 9: makes the pane's canvas in its memory (deferred or immediate, for good); false
     /// for another kind, when it has one already or without room.
     bool MakeCanvas(bool deferred);

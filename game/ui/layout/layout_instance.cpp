@@ -15,6 +15,7 @@
 #include "game/ui/layout/ui_text.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 using jxgl::scl::CLayout;
@@ -379,6 +380,58 @@ void CUILayoutInstance::StepOneFrame() {
         }
     }
     m_layout->UpdateLayoutPaneTransforms(nullptr, timeStep);
+}
+
+bool CUILayoutInstance::ExternalTextureName(uint32_t n, char (&name)[64]) const {
+    if (m_layout == nullptr || GetPane(n) == nullptr) return false;
+    std::snprintf(name, sizeof name, "_exttex_%s", GetPaneName(n));
+    return true;
+}
+
+bool CUILayoutInstance::ShowExternalTexture(uint32_t n, const jxgl::scl::STextureHandle* handle) {
+    CPane* pane = handle != nullptr ? m_layout->FindPaneByName(GetPaneName(n)) : nullptr;
+    return pane != nullptr && pane->Kind() != 2 && static_cast<jxgl::scl::CKindPane*>(pane)->SetLayerTexture(0, handle);
+}
+
+bool CUILayoutInstance::BindExternalTexture(jxgl::CTexture* texture, uint32_t n) {
+    char name[64];
+    if (texture == nullptr || !ExternalTextureName(n, name)) return false;
+    return ShowExternalTexture(n, m_layout->BindTextureObject(name, texture, true));
+}
+
+bool CUILayoutInstance::BindExternalTextureResource(const jxgl::STextureSlot* texture, uint32_t n) {
+    char name[64];
+    if (texture == nullptr || !ExternalTextureName(n, name)) return false;
+    return ShowExternalTexture(n, m_layout->BindTextureResource(name, texture, true));
+}
+
+const jxgl::scl::STextureHandle* CUILayoutInstance::GetPaneTexture(uint32_t n) const {
+    if (m_layout == nullptr || GetPane(n) == nullptr) return nullptr;
+    CPane* pane = m_layout->FindPaneByName(GetPaneName(n));
+    return pane != nullptr ? pane->LayerTexture(0) : nullptr;
+}
+
+bool CUILayoutInstance::ApplyTextureToPane(uint32_t n, const jxgl::scl::STextureHandle* texture, uint32_t layer) {
+    CPane* pane = GetPane(n);
+    if (pane == nullptr || pane->Kind() == 2 || layer > 2) return false;
+    return static_cast<jxgl::scl::CKindPane*>(pane)->SetLayerTexture(int32_t(layer), texture);
+}
+
+const jxgl::scl::STextureHandle* CUILayoutInstance::FindLayoutTexture(uint32_t i) const {
+    if (m_layout == nullptr || m_layoutId < 0 || m_layoutId >= static_cast<int32_t>(kLayoutIdCount)) return nullptr;
+    const char* name = GetLayoutRegistryEntry(static_cast<uint32_t>(m_layoutId)).layoutTextures.Name(i);
+    return name != nullptr ? m_layout->FindTextureHandle(name) : nullptr;
+}
+
+void CUILayoutInstance::SetPaneLayoutTexture(uint32_t n, uint32_t textureIndex) {
+    if (const jxgl::scl::STextureHandle* texture = FindLayoutTexture(textureIndex)) ApplyTextureToPane(n, texture, 0);
+}
+
+void CUILayoutInstance::SetPanePackageTexture(uint32_t n, uint32_t textureIndex, uint32_t layer) {
+    if (m_layout == nullptr || m_layoutId < 0 || m_layoutId >= static_cast<int32_t>(kLayoutIdCount)) return;
+    const char* name = GetLayoutRegistryEntry(static_cast<uint32_t>(m_layoutId)).packageTextures.Name(textureIndex);
+    const jxgl::scl::STextureHandle* texture = name != nullptr ? m_layout->FindTextureHandle(name) : nullptr;
+    if (texture != nullptr) ApplyTextureToPane(n, texture, layer);
 }
 
 uint32_t CUILayoutInstance::GetLayoutTextureWidth(uint32_t i) const {

@@ -15,7 +15,12 @@
 
 #include <cstdint>
 
+namespace jxgl {
+class CTexture;
+struct STextureSlot;
+}
 namespace jxgl::scl {
+struct STextureHandle;
 class CLayout;
 class CLayoutAnimation;
 class CPane;
@@ -79,6 +84,8 @@ public:
     void SetPaneVertexColors(uint32_t n, uint32_t colour);
     /// Appends a pane built at run time to the additional pane table; false when it is full.
     bool AddAdditionalPane(jxgl::scl::CPane* pane);
+    /// Free places in the additional pane table.
+    uint32_t AdditionalPaneRoom() const { return m_additionalCapacity - m_additionalCount; }
     /// Registry panes of the layout id.
     uint32_t RegistryPaneCount() const;
 
@@ -113,6 +120,25 @@ public:
     void StepOneFrame();
 
     // --- textures ---------------------------------------------------------------------------
+    /// Registers `texture` in the layout under "_exttex_" and pane n's name (at most 63
+    /// characters in all) and shows it in texture layer 0 of the pane of that name; false when
+    /// n resolves to nothing, the texture is null or a step fails. The resource form takes a
+    /// texture resource (not counted).
+    bool BindExternalTexture(jxgl::CTexture* texture, uint32_t n);
+    bool BindExternalTextureResource(const jxgl::STextureSlot* texture, uint32_t n);
+    /// The texture layer 0 of pane n shows (looked up by its name); null for none.
+    const jxgl::scl::STextureHandle* GetPaneTexture(uint32_t n) const;
+    /// Shows the layout's texture named by entry i of the registry's layout texture list in
+    /// texture layer 0 of pane n, or the package texture list's entry in layer `layer`;
+    /// nothing when i is past the list or the layout has no texture of that name.
+    void SetPaneLayoutTexture(uint32_t n, uint32_t textureIndex);
+    void SetPanePackageTexture(uint32_t n, uint32_t textureIndex, uint32_t layer);
+    /// Texture layer `layer` of pane n shows `texture` (one of the layout's handles, or null);
+    /// false when the pane does not resolve or has no such layer.
+    bool ApplyTextureToPane(uint32_t n, const jxgl::scl::STextureHandle* texture, uint32_t layer);
+    /// The layout's texture named by entry i of the registry's layout texture list; null when
+    /// i is out of range or the layout has none of that name.
+    const jxgl::scl::STextureHandle* FindLayoutTexture(uint32_t i) const;
     /// Width and height of layout texture i (registry order); 0 when out of range or absent.
     uint32_t GetLayoutTextureWidth(uint32_t i) const;
     uint32_t GetLayoutTextureHeight(uint32_t i) const;
@@ -137,6 +163,11 @@ public:
 private:
     /// Frees the tables and releases the players.
     void FreeTables();
+    /// The name an external texture of pane n is registered under; false when n resolves to
+    /// nothing.
+    bool ExternalTextureName(uint32_t n, char (&name)[64]) const;
+    /// Shows a registered external texture in texture layer 0 of the pane named like pane n.
+    bool ShowExternalTexture(uint32_t n, const jxgl::scl::STextureHandle* handle);
 
     CScreenLayoutManager* m_manager = nullptr;
     jxgl::scl::CLayout* m_layout = nullptr;

@@ -5,8 +5,12 @@
 
 #include "game/ui/layout/layout_instance.h"
 
+#include "game/ui/layout/layout_registry.h"
+
 #include "engine/file/game/game_services.h"
+#include "engine/gfx/resource/gpu_resource.h"
 #include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/layout.h"
 #include "engine/scl/model/layout_animation.h"
 #include "engine/scl/model/pane.h"
 #include "tests/game/ui/layout_fixture.h"
@@ -136,6 +140,51 @@ TEST_F(LayoutInstanceTest, PaneTextsGoThroughTheMessageMarkupPasses) {
     const std::u16string cut = shown();
     EXPECT_GE(cut.size(), 1000u) << "cut to the buffer, not dropped";
     EXPECT_EQ(cut, std::u16string(cut.size(), u'x')) << "no room for the prefix";
+}
+
+TEST(LayoutInstanceTextures, TexturesGoToPicturePanesByIndexAndName) {
+    test::LayoutWorld world;
+    const char* panes[] = {"Null_top", "stl_face", "Null_a", "Text_c"};
+    const char* layoutTextures[] = {"tex_a", "tex_missing_in_file"};
+    const char* packageTextures[] = {"pkg_0", "pkg_1"};
+    ASSERT_TRUE(RegisterLayout(kLayout, panes, 4, test::kSampleAnimations, 1, layoutTextures, 1, packageTextures, 2, 1));
+    ASSERT_TRUE(world.manager.RequestLayoutLoad(kLayout));
+    CUILayoutInstance instance(&world.manager);
+    instance.SetLayout(kLayout, 1);
+    ASSERT_TRUE(instance.Bind(4, 0));
+    jxgl::scl::CLayout* layout = instance.Layout();
+
+    const jxgl::scl::STextureHandle* texA = instance.FindLayoutTexture(0);
+    ASSERT_NE(texA, nullptr);
+    EXPECT_EQ(texA, layout->FindTextureHandle("tex_a"));
+    EXPECT_EQ(instance.FindLayoutTexture(1), nullptr) << "past the registry list";
+    EXPECT_EQ(instance.GetPaneTexture(1), nullptr);
+    instance.SetPaneLayoutTexture(1, 0);
+    EXPECT_EQ(instance.GetPaneTexture(1), texA);
+    instance.SetPanePackageTexture(1, 1, 0);
+    EXPECT_EQ(instance.GetPaneTexture(1), layout->FindTextureHandle("pkg_1"));
+    instance.SetPanePackageTexture(1, 2, 0);  // past the list: kept
+    EXPECT_EQ(instance.GetPaneTexture(1), layout->FindTextureHandle("pkg_1"));
+    EXPECT_FALSE(instance.ApplyTextureToPane(1, texA, 1)) << "a picture pane has one texture layer";
+    EXPECT_FALSE(instance.ApplyTextureToPane(2, texA, 0)) << "a null pane shows no texture";
+    EXPECT_FALSE(instance.ApplyTextureToPane(3, texA, 0)) << "nor does a text pane";
+    EXPECT_FALSE(instance.ApplyTextureToPane(9, texA, 0));
+
+    jxgl::STextureSlot picture;
+    picture.width = 64;
+    picture.height = 32;
+    ASSERT_TRUE(instance.BindExternalTextureResource(&picture, 1));
+    const jxgl::scl::STextureHandle* bound = layout->FindTextureHandle("_exttex_stl_face");
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(instance.GetPaneTexture(1), bound);
+    uint32_t w = 0, h = 0;
+    layout->GetTextureSize(bound, &w, &h);
+    EXPECT_EQ(w, 64u);
+    ASSERT_TRUE(instance.BindExternalTextureResource(&picture, 1)) << "bound again in place";
+    EXPECT_FALSE(instance.BindExternalTextureResource(nullptr, 1));
+    EXPECT_FALSE(instance.BindExternalTextureResource(&picture, 9));
+    EXPECT_FALSE(instance.BindExternalTextureResource(&picture, 2)) << "a null pane";
+    instance.Unbind();
 }
 
 using jxgl::scl::SPaneTextData;
