@@ -57,8 +57,13 @@ public:
                         const VectorSRT* parent, bool needReset);
     /// 2: stop following the parent.
     virtual bool Detach(CQuonSystem* system, std::uint32_t, std::uint32_t);
-    /// 3
-    virtual bool Hook3() { return false; }
+    /// 3: the box of the skeleton's joints from node `firstNode` on, in the space of the
+    /// reference joint (joint 1); an empty range answers true with an empty box (min above
+    /// max). False for a placeable without a skeleton.
+    virtual bool GetBoneSpaceBounds(CQuonSystem* /*system*/, std::int32_t /*firstNode*/, Vector4* /*min*/,
+                                    Vector4* /*max*/) {
+        return false;
+    }
     /// 4: moves the world position by `delta` (x, y, z).
     virtual void AddWorldPosition(const Vector4& delta) = 0;
     /// 5: turns the world rotation by `rotation` (applied after the current one).

@@ -311,18 +311,104 @@ bool GetEffectAttachmentBounds(CModelPlaceable* model, CQuonSystem* system, Vect
     return any;
 }
 
+std::int32_t FirstBoundsNode(const ModelPose* pose) {
+    const auto* skeleton = pose != nullptr ? reinterpret_cast<const jxgl::SkeletonHeader*>(pose->skeleton) : nullptr;
+    for (std::int32_t node = 1; skeleton != nullptr && node < skeleton->indexCountA; ++node) {
+        if (skeleton->Indices()[node] >= 0) return node;
+    }
+    return 1;
+}
+
+bool BoneSpaceBounds(const ModelPose* pose, std::int32_t firstJoint, Vector4* min, Vector4* max) {
+    if (pose == nullptr || pose->jointCount < 2) return false;
+    const VectorSRT* world = pose->CurrentWorld();
+    const VectorSRT& reference = world[1];
+    const Quaternion back{-reference.rotation.x, -reference.rotation.y, -reference.rotation.z, reference.rotation.w};
+    const float scale[3] = {reference.scale.x, reference.scale.y, reference.scale.z};
+    *min = Vector4{FLT_MAX, FLT_MAX, FLT_MAX, 1.0f};
+    *max = Vector4{-FLT_MAX, -FLT_MAX, -FLT_MAX, 1.0f};
+    for (std::int32_t j = std::max(firstJoint, 0); j < pose->jointCount; ++j) {
+        const Vector4 offset{world[j].position.x - reference.position.x, world[j].position.y - reference.position.y,
+                             world[j].position.z - reference.position.z, 0.0f};
+        Vector4 local;
+        jxgl::RotateVectorByQuaternion(&local, &back, &offset);
+        float* at = &local.x;
+        for (int k = 0; k < 3; ++k) {
+            if (scale[k] != 0.0f) at[k] /= scale[k];
+        }
+        model_bounds::Merge(min, max, local, local);
+    }
+    return true;
+}
+
+bool CModelPlaceable::GetBoneSpaceBounds(CQuonSystem*, std::int32_t firstNode, Vector4* min, Vector4* max) {
+    const ModelPose* pose = PoseOf(this);
+    if (pose == nullptr) return false;
+    const std::int32_t joint = JointOfNode(pose, firstNode);
+    return BoneSpaceBounds(pose, joint >= 0 ? joint : pose->jointCount, min, max);
+}
+
+namespace model_bounds {
+
+// The model resource's bounds, or the displayset's box without a resource.
+bool ResourceBounds(CModelPlaceable* model, CQuonSystem* system, float low[3], float high[3]) {
+    if (const jxgl::CModelData* data = GetDisplaysetModelData(GetPrimaryDisplayset(model), system)) {
+        std::memcpy(low, data->boundsMin, 3 * sizeof(float));
+        std::memcpy(high, data->boundsMax, 3 * sizeof(float));
+        return true;
+    }
+    CObjectRecord* displayset = model->displaysetRecord;
+    float a[4] = {0.0f, 0.0f, 0.0f, 1.0f}, b[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    if (displayset == nullptr || displayset->instance == nullptr ||
+        !static_cast<DisplaysetInstance*>(displayset->instance)->GetLocalBounds(a, b)) {
+        return false;
+    }
+    std::memcpy(low, a, 3 * sizeof(float));
+    std::memcpy(high, b, 3 * sizeof(float));
+    return true;
+}
+
+// [low, high] placed by a scale, rotation and position, as an oriented box.
+jxgl::Obb PlaceBounds(const float low[3], const float high[3], const Vector4& scale, const Quaternion& rotation,
+                      const Vector4& position) {
+    Vector4 centre, half;
+    ScaledBox(low, high, scale, &centre, &half);
+    jxgl::Obb box;
+    PlaceBox(centre, half, position, rotation, &box);
+    return box;
+}
+
+} // namespace model_bounds
+
 void ComputeWorldBounds(CModelPlaceable* model, CQuonSystem* system, jxgl::Obb* out) {
     Vector4 position, scale;
     Quaternion rotation;
     WorldTransformOf(model, &position, &rotation, &scale);
-    const jxgl::CModelData* data = GetDisplaysetModelData(GetPrimaryDisplayset(model), system);
-    if (data == nullptr) {
+    float low[3], high[3];
+    if (!model_bounds::ResourceBounds(model, system, low, high)) {
         BoxFromDisplayset(model->displaysetRecord, position, rotation, scale, out);
         return;
     }
-    Vector4 centre, half;
-    ScaledBox(data->boundsMin, data->boundsMax, scale, &centre, &half);
-    PlaceBox(centre, half, position, rotation, out);
+    const ModelPose* pose = PoseOf(model);
+    Vector4 boneMin, boneMax;
+    if (pose == nullptr || !model->GetBoneSpaceBounds(system, FirstBoundsNode(pose), &boneMin, &boneMax)) {
+        *out = model_bounds::PlaceBounds(low, high, scale, rotation, position);
+        return;
+    }
+    const VectorSRT& reference = pose->CurrentWorld()[1];
+    if (boneMin.x <= boneMax.x && boneMin.y <= boneMax.y && boneMin.z <= boneMax.z) {
+        const float a[3] = {boneMin.x, boneMin.y, boneMin.z}, b[3] = {boneMax.x, boneMax.y, boneMax.z};
+        *out = model_bounds::PlaceBounds(a, b, reference.scale, reference.rotation, reference.position);
+        return;
+    }
+    const jxgl::Aabb byModel = jxgl::ObbComputeAabb(model_bounds::PlaceBounds(low, high, scale, rotation, position));
+    const jxgl::Aabb byReference = jxgl::ObbComputeAabb(
+        model_bounds::PlaceBounds(low, high, reference.scale, reference.rotation, reference.position));
+    Vector4 min = byModel.min, max = byModel.max;
+    model_bounds::Merge(&min, &max, byReference.min, byReference.max);
+    const float a[3] = {min.x, min.y, min.z}, b[3] = {max.x, max.y, max.z};
+    *out = model_bounds::PlaceBounds(a, b, Vector4{1.0f, 1.0f, 1.0f, 0.0f}, Quaternion{0.0f, 0.0f, 0.0f, 1.0f},
+                                     Vector4{0.0f, 0.0f, 0.0f, 1.0f});
 }
 
 bool GetNodeWorldTransform(CModelPlaceable* model, std::int32_t node, NodeTransform* out) {

@@ -86,11 +86,21 @@ bool JointSubtreeBounds(const ModelPose* pose, std::int32_t joint, Vector4* min,
 bool GetEffectAttachmentBounds(CModelPlaceable* model, CQuonSystem* system, Vector4* min, Vector4* max);
 /// Whether one of `additionalRegisteredObjects` is of the exact effect type.
 bool HasEffectAttachment(CModelPlaceable* model);
-/// The animated world box: the model resource's bounds (the displayset's box without one)
-/// scaled, turned and moved by the model's world transform, half extents at least the
-/// epsilon.
+/// The animated world box (half extents at least the epsilon). With bone-space bounds (the
+/// placeable's GetBoneSpaceBounds from FirstBoundsNode): those bounds placed by the reference
+/// joint (scaled, centre turned and moved, its rotation); when an axis of them is empty, the
+/// axis-aligned union of the resource bounds placed by the model and by the reference joint.
+/// Without: the model resource's bounds (the displayset's box without one) scaled, turned and
+/// moved by the model's world transform.
 void ComputeWorldBounds(CModelPlaceable* model, CQuonSystem* system, jxgl::Obb* out);
 
+/// The box of the joints from `firstJoint` on in the space of the reference joint (joint 1 of
+/// the current world buffer: translation taken off, turned back, divided by its scale); an
+/// empty box (min above max) when no joint lies in the range. False without two joints.
+bool BoneSpaceBounds(const ModelPose* pose, std::int32_t firstJoint, Vector4* min, Vector4* max);
+/// The node from 1 on whose joint the bone-space bounds start: the first the skeleton has,
+/// 1 when it has none.
+std::int32_t FirstBoundsNode(const ModelPose* pose);
 /// Node `node` (-1: the model itself) in world space; false without a pose or for a node the
 /// skeleton lacks.
 bool GetNodeWorldTransform(CModelPlaceable* model, std::int32_t node, NodeTransform* out);

@@ -107,6 +107,9 @@ public:
                 bool needReset) override;
     /// DetachFromParent: destroys the link; always true.
     bool Detach(CQuonSystem* system, std::uint32_t, std::uint32_t) override;
+    /// The box of the pose's joints from node `firstNode`'s joint on, in joint 1's space
+    /// (BoneSpaceBounds); false without a pose of at least two joints.
+    bool GetBoneSpaceBounds(CQuonSystem* system, std::int32_t firstNode, Vector4* min, Vector4* max) override;
     /// The displayset's local box scaled by the world scale, never thinner than the bounds
     /// epsilon; false without a displayset instance or box.
     bool GetLocalBounds(CQuonSystem* system, Vector4* min, Vector4* max) override;

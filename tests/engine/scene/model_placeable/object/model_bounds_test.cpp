@@ -4,6 +4,7 @@
 // by node: joint subtrees, the model's additional models, and the box of its effects.
 
 #include "engine/physics/geometry/frustum.h"
+#include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/model_bounds.h"
@@ -13,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -112,6 +114,60 @@ TEST_F(ModelBounds, NodeQueriesReadThePoseThroughTheNodeTable) {
     EXPECT_FALSE(m->GetWorldBounds(system, &min, &max, 1));
     ASSERT_TRUE(m->GetWorldBounds(system, &min, &max, 0));
     EXPECT_FLOAT_EQ(max.z, 8.0f) << "the model's own box";
+    m->pose->skeleton = nullptr;
+}
+
+// The animated box from the joints' bone-space bounds: joint 1 (the reference) at (0, 1, 0)
+// turned a quarter about y, joints 2 and 3 at (2, 0, 0) and (0, 0, -4) from it.
+TEST_F(ModelBounds, TheAnimatedBoxFollowsTheJointsAroundTheReferenceJoint) {
+    CModelPlaceable* m = Make(Values().F32("WorldQuaternion", {0, 0, 0, 1}));
+    Skeleton skeleton;
+    skeleton.header.jointCount = 4;
+    skeleton.header.indexCountA = 4;
+    const std::int16_t nodes[4] = {0, 1, 2, 3};
+    std::memcpy(skeleton.nodes, nodes, sizeof(nodes));
+    std::vector<quon::VectorSRT> joints(4);
+    const std::int32_t parents[4] = {-1, 0, 1, 1};
+    for (int j = 0; j < 4; ++j) std::memcpy(&joints[j].scale.w, &parents[j], 4);
+    const float half = std::sqrt(0.5f);
+    joints[1].position = quon::Vector4{0, 1, 0, 1};
+    joints[1].rotation = quon::Quaternion{0, half, 0, half};
+    joints[2].position = quon::Vector4{2, 0, 0, 1};
+    joints[3].position = quon::Vector4{0, 0, -4, 1};
+    m->pose = CreateModelPose(m->allocator, joints.data(), 4, 0);
+    ASSERT_NE(m->pose, nullptr);
+    m->pose->owner = m;
+    m->pose->skeleton = reinterpret_cast<const std::int16_t*>(&skeleton.header);
+    EvaluatePose(m->pose, true, true);
+    EXPECT_EQ(FirstBoundsNode(m->pose), 1);
+
+    quon::Vector4 min, max;
+    ASSERT_TRUE(m->GetBoneSpaceBounds(system, 1, &min, &max));
+    EXPECT_NEAR(max.x, 2.0f, 1e-5f) << "joint 2 in the reference joint's space";
+    EXPECT_NEAR(min.z, -4.0f, 1e-5f);
+    jxgl::Obb obb;
+    ComputeWorldBounds(m, system, &obb);
+    EXPECT_NEAR(obb.halfExtents.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(obb.halfExtents.y, kModelBoundsEpsilon, 1e-7f) << "flat joints keep the smallest extent";
+    const jxgl::Aabb world = jxgl::ObbComputeAabb(obb);
+    // World joints: (0, 1, 0), (0, 1, -2), (-4, 1, 0).
+    EXPECT_NEAR(world.min.x, -4.0f, 1e-4f);
+    EXPECT_NEAR(world.max.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(world.min.z, -2.0f, 1e-4f);
+    EXPECT_NEAR(world.max.z, 0.0f, 1e-4f);
+    EXPECT_NEAR(world.min.y, 1.0f, 1e-4f);
+
+    // No joint in the range: the model's box united with the box placed at the reference joint.
+    skeleton.nodes[1] = 7;
+    skeleton.nodes[2] = skeleton.nodes[3] = -1;
+    ASSERT_TRUE(m->GetBoneSpaceBounds(system, FirstBoundsNode(m->pose), &min, &max));
+    EXPECT_GT(min.x, max.x) << "empty";
+    ComputeWorldBounds(m, system, &obb);
+    EXPECT_EQ(obb.axis[0].x, 1.0f) << "an axis-aligned box";
+    const jxgl::Aabb united = jxgl::ObbComputeAabb(obb);
+    EXPECT_NEAR(united.min.y, -1.0f, 1e-4f);
+    EXPECT_NEAR(united.max.y, 2.0f, 1e-4f);
+    EXPECT_NEAR(united.max.x, 1.0f, 1e-4f);
     m->pose->skeleton = nullptr;
 }
 
