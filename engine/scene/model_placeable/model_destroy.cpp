@@ -6,6 +6,8 @@
 #include "engine/core/object/object_record.h"
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
+#include "engine/scene/model_placeable/object/model_child_links.h"
+#include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/model_lifecycle.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
@@ -53,6 +55,13 @@ void DestroyModelPlaceable(CModelPlaceable* model, CTaskContext* context, CQuonS
     FreeArray(allocator, model->collisionShapes);
     ReleaseNoEntryZone(model);
     model->ReleaseChildren(context, system);
+    ReleaseChildLinks(model, context, system);
+    if (auto* forces = static_cast<SForceQueue*>(model->rigBuffers)) {
+        ReleaseForceQueue(forces);
+        forces->~SForceQueue();
+        allocator->Free(forces);
+        model->rigBuffers = nullptr;
+    }
     for (std::uint32_t i = 0; i < model->additionalModelCount; ++i) {
         if (model->additionalModels != nullptr) ReleaseRecord(model->additionalModels[i], context, system);
     }

@@ -473,6 +473,16 @@ void QueryWindForDynamics(void* query, const float position[4], float out[4]) {
     for (int k = 0; k < 4; ++k) out[k] = wind[k] * q->scale;
 }
 
+SForceQueue* EnsureForceQueue(CModelPlaceable* model) {
+    if (model->rigBuffers != nullptr) return static_cast<SForceQueue*>(model->rigBuffers);
+    void* memory = model->allocator->AllocateZeroed(sizeof(SForceQueue), kDynamicsTag);
+    if (memory == nullptr) return nullptr;
+    auto* queue = new (memory) SForceQueue();
+    queue->allocator = model->allocator;
+    model->rigBuffers = queue;
+    return queue;
+}
+
 bool QueueForce(SForceQueue* queue, std::uint32_t kind, const SQueuedForce& force) {
     if (queue == nullptr || kind >= kForceKinds || queue->allocator == nullptr) return false;
     SForceQueue::Row& row = queue->rows[kind];

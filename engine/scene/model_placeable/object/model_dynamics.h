@@ -177,6 +177,9 @@ struct SForceQueue {
     } rows[kForceKinds];
     jxgl::IMemoryAllocator* allocator = nullptr;
 };
+/// The model's force queue (`rigBuffers`), made on first use; null when memory is short. The
+/// model's destroy frees it.
+SForceQueue* EnsureForceQueue(CModelPlaceable* model);
 /// Appends a force to row `kind` (grown by 16); false when memory is short or the kind is out
 /// of range.
 bool QueueForce(SForceQueue* queue, std::uint32_t kind, const SQueuedForce& force);

@@ -37,6 +37,7 @@ namespace impl_jxgl {
 
 class IModelGenerator;
 struct SDisplayProxySetting;
+struct SModelChildLinks;
 
 /// Bits of `renderFlags`.
 inline constexpr std::uint32_t kRenderFlagRigid = 0x1u;                ///< no unit-bone translations
@@ -280,6 +281,7 @@ public:
     std::uint32_t objectOcclusionAutoGenType = 0;
     void* occlusionBoneMap = nullptr;
     void* scratchBuffers[2] = {nullptr, nullptr};
+    SModelChildLinks* childLinks = nullptr;   ///< key list, active keys and linked children
     std::uint32_t scratchBufferSize = 0;
 
     /// Counts of the arrays above that the destroy path needs (what the create sized them by).

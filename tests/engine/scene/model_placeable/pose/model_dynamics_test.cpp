@@ -346,8 +346,8 @@ TEST_F(ModelDynamics, QueuedForcesGoToTheirKindsChainsAndTheCurrentKindToTheFiel
     ASSERT_TRUE(BindModelPose(m, *data, false));
     DynamicsContext* c = Context(m);
     c->Chain(jxgl::kChainCloth, 1)->group = 7;
-    SForceQueue queue;
-    queue.allocator = m->allocator;
+    ASSERT_NE(EnsureForceQueue(m), nullptr);
+    SForceQueue& queue = *EnsureForceQueue(m);  // freed by the model's destroy
     queue.currentKind = 1;
     for (std::uint32_t i = 0; i < 17; ++i) ASSERT_TRUE(QueueForce(&queue, 0, SQueuedForce{{1.0f, 0, 0}, 0, 0, {}}));
     ASSERT_TRUE(QueueForce(&queue, 0, SQueuedForce{{5.0f, 0, 0}, 7, 1, {}}));  // only group 7
@@ -368,7 +368,6 @@ TEST_F(ModelDynamics, QueuedForcesGoToTheirKindsChainsAndTheCurrentKindToTheFiel
     ApplyQueuedForces(&queue, c, &field, 0.0f, 0);
     EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->forceCount, count + 1) << "applied, as a zero force";
     EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->force[0], 17.0f);
-    ReleaseForceQueue(&queue);
 }
 
 TEST_F(ModelDynamics, BoneClothRunsAsTasksFromSixHundredNodesAndSharesOneWorkspace) {
