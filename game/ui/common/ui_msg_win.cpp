@@ -7,8 +7,8 @@
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
-#include "game/ui/ui_manager.h"
 #include "game/ui/layout/ui_text.h"
+#include "game/ui/ui_manager.h"
 #include "platform/base/log.h"
 
 #include <cstring>
@@ -199,7 +199,7 @@ void CUICommonMsgWin::OnOpen(bool flag) {
         instance->SetPaneVisible(kPaneHead, head[0] != '\0');
         instance->SetPaneText(kPaneTextHead, head, 0, false, -1.0f, -1, -1, false, 0);
     }
-    const int32_t size = SizeAnimationForLines(CountMessageLines(text));
+    const int32_t size = SizeAnimationForLines(MessageLines());
     for (int32_t animation : {kAnimSize3, kAnimSize6, kAnimSize15}) StopAnimation(animation);
     SetAnimationPaused(instance, size, 1.0f);
     if (IsAltTextLanguage()) MovePaneBy(kPaneText, 10, 0);
@@ -222,6 +222,18 @@ void CUICommonMsgWin::OnOpen(bool flag) {
         instance->SetPaneVisible(kPaneMoney, false);
     }
     if (openSound != 0) PlayUISe(ui_msg_win::kSoundOpen);
+}
+
+uint32_t CUICommonMsgWin::MessageLines() {
+    if (text[0] == '\0') return 0;  // nothing to lay out
+    CUILayoutInstance* instance = GetInstance();
+    if (instance != nullptr && instance->GetPaneTextSettings(kPaneText) != nullptr) {
+        CUILayoutTextPane pane(instance->GetPane(kPaneText));
+        SUITextMeasure measure;
+        if (MeasurePaneText(&measure, &pane)) return measure.lineCount;
+    }
+    // No text pane to lay out (the layout is not bound): the line breaks decide.
+    return CountMessageLines(text);
 }
 
 bool CUICommonMsgWin::CanAcceptInput() {

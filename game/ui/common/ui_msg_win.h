@@ -100,6 +100,8 @@ public:
 
     /// The window-size animation chosen for the message's line count.
     static int32_t SizeAnimationForLines(uint32_t lines);
+    /// Lines of the message as the message pane lays it out; the line breaks without a pane.
+    uint32_t MessageLines();
 
     char head[kHeadCapacity] = {};
     uint8_t openSound = 1;

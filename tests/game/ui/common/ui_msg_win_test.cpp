@@ -126,18 +126,22 @@ TEST(MessageWindow, TutorialAndNetworkMessageBlockThePad) {
     EXPECT_TRUE(Window()->HasState(kUIStateClosing));
 }
 
-TEST(MessageWindow, WindowSizeFollowsTheLineCount) {
+TEST(MessageWindow, WindowSizeFollowsTheLaidOutLineCount) {
     const struct {
         const char* text;
+        int16_t paneWidth;
         int32_t animation;
     } cases[] = {
-        {"one line", CUICommonMsgWin::kAnimSize3},
-        {"1\n2\n3\n4\n5", CUICommonMsgWin::kAnimSize6},
-        {"1\n2\n3\n4\n5\n6\n7\n8\n9", CUICommonMsgWin::kAnimSize15},
-        {"", CUICommonMsgWin::kAnimSize15},
+        {"one line", 1000, CUICommonMsgWin::kAnimSize3},
+        {"1\n2\n3\n4\n5", 1000, CUICommonMsgWin::kAnimSize6},
+        {"1\n2\n3\n4\n5\n6\n7\n8\n9", 1000, CUICommonMsgWin::kAnimSize15},
+        {"", 1000, CUICommonMsgWin::kAnimSize15},
+        // One line by its breaks, but the pane wraps it: the laid-out lines count.
+        {"a message far too long for a narrow window", 40, CUICommonMsgWin::kAnimSize15},
     };
     for (const auto& c : cases) {
         test::CommonParts parts;
+        Window()->SetPaneSize(CUICommonMsgWin::kPaneText, c.paneWidth, 200);
         OpenCommonMsgWin(c.text, 0, 1, -1);
         EXPECT_EQ(test::AnimationTime(Window(), c.animation), 1.0f) << c.text;
         EXPECT_EQ(test::PaneText(Window(), CUICommonMsgWin::kPaneText), c.text);
