@@ -43,13 +43,22 @@ bool CUITitleTopBackGround::OnCreate() {
 
 void CUITitleTopBackGround::OnOpen(bool flag) {
     (void)flag;
-    PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimAllIn);
+    CUILayoutInstance* instance = GetInstance();
+    PlayAnimationWatched(instance, m_watchedIds, kAnimAllIn);
+    PlayAnimationWatched(instance, m_watchedIds, kAnimCloudLoop);
+    if (instance != nullptr) instance->SetAnimationNormalizedTime(kAnimCloudLoop, 0.1f, false);
+}
+
+void CUITitleTopBackGround::OnClose(bool flag) {
+    (void)flag;
+    StopAnimationIfPlaying(GetInstance(), kAnimCloudLoop);
+    StopAnimationIfPlaying(GetInstance(), kAnimCloudOut);
 }
 
 void CUITitleTopBackGround::OnAnimationEnd(int32_t id) {
     if (HasState(kUIStateClosing)) return;
     // The clouds drift for as long as the screen shows: each half starts the other.
-    if (id == kAnimCloudLoop || id == kAnimAllIn) {
+    if (id == kAnimCloudLoop) {
         PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCloudOut);
     } else if (id == kAnimCloudOut) {
         PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCloudLoop);
@@ -72,10 +81,20 @@ void CUITitleTopMenu::OnOpen(bool flag) {
     }
 }
 
+void CUITitleTopMenu::OnClose(bool flag) {
+    (void)flag;
+    StopAnimationIfPlaying(GetInstance(), kAnimAllIn);
+}
+
 void CUITitleTopMenu::OnUpdate(float dt) {
     (void)dt;
-    // The prompt's decide animation has played out.
+    // The prompt's decide animation has played out (also when the layout never loaded and
+    // so reports no end).
     if (decideStarted != 0 && decideDone == 0 && !IsAnimationPlaying(GetInstance(), kAnimPressDecide)) decideDone = 1;
+}
+
+void CUITitleTopMenu::OnAnimationEnd(int32_t id) {
+    if (id == kAnimPressDecide) decideDone = 1;
 }
 
 void CUITitleTopMenu::PlayDecide() {
@@ -86,6 +105,11 @@ void CUITitleTopMenu::PlayDecide() {
 bool CUITitleStartCutin::OnCreate() {
     m_openingIds.Append(0);
     return true;
+}
+
+void CUITitleStartCutin::OnOpened() {
+    // The wipe plays once: closed as soon as it has opened.
+    Close(false);
 }
 
 bool CUITitleTop::OnCreate() {

@@ -27,6 +27,7 @@ public:
     bool OnCreate() override;
     void OnRelease() override {}
     void OnOpen(bool flag) override;
+    void OnClose(bool flag) override;
     void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override { (void)dt; }
     void OnAnimationEnd(int32_t id) override;
@@ -42,8 +43,10 @@ public:
     bool OnCreate() override;
     void OnRelease() override {}
     void OnOpen(bool flag) override;
+    void OnClose(bool flag) override;
     void OnUpdate(float dt) override;
     void OnUpdateOpen(float dt) override { (void)dt; }
+    void OnAnimationEnd(int32_t id) override;
     /// Plays the prompt's decide animation; decideDone follows once it has played out.
     void PlayDecide();
     uint8_t decideStarted = 0;
@@ -58,6 +61,7 @@ public:
     uint32_t GetLayoutVariant() override { return 8; }
     bool OnCreate() override;
     void OnRelease() override {}
+    void OnOpened() override;
     void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override { (void)dt; }
 };

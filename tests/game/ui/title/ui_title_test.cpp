@@ -3,6 +3,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/gallery/ui_gallery_menu.h"
 #include "game/ui/option/ui_option_screens.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
 
@@ -168,6 +169,44 @@ TEST(MainMenu, QuitButtonThenYesPostsOneCloseRequest) {
     rig.Press(0x8);
     rig.Answer(true);
     EXPECT_EQ(g_world.closes, 1u);
+}
+
+TEST(MainMenu, RowLayoutsShowTheEntriesTheCursorAndTheLocksAndThePictureFollowsTheCursor) {
+    g_world = MenuWorld{};
+    g_world.unlock[53] = 1;  // the Vudiz entry stays locked
+    MenuRig rig;
+    CUIMainMenuList* list = rig.menu->List();
+    for (uint32_t row = 0; row < CUIMainMenuList::kRows; ++row) {
+        CUIMainMenuListItem* item = list->Row(row);
+        ASSERT_NE(item, nullptr);
+        SCOPED_TRACE(row);
+        EXPECT_TRUE(item->IsBound());
+        EXPECT_EQ(item->shownId, static_cast<int32_t>(row));
+        EXPECT_EQ(test::PaneText(item, CUIMainMenuListItem::kPaneText), list->items[row].text);
+        EXPECT_EQ(item->selected, row == 0 ? 1 : 0);
+        const bool locked = row == 1;
+        EXPECT_EQ(item->GetInstance()->IsPaneShown(CUIMainMenuListItem::kPaneLockOn), locked);
+        EXPECT_EQ(item->GetInstance()->IsPaneShown(CUIMainMenuListItem::kPaneLockOff), locked);
+    }
+    EXPECT_TRUE(IsAnimationPlaying(list->Row(0)->GetInstance(), CUIMainMenuListItem::kAnimCursorLoop));
+    CUIMainMenuBG* picture = rig.menu->Picture();
+    EXPECT_TRUE(picture->GetInstance()->IsPaneShown(8));   // the story entry's picture
+    EXPECT_FALSE(picture->GetInstance()->IsPaneShown(4));
+
+    rig.Press(kUIPadDown);
+    EXPECT_EQ(list->cursor, 1);
+    rig.Frames(1);
+    EXPECT_EQ(list->Row(0)->selected, 0);
+    EXPECT_EQ(list->Row(1)->selected, 1);
+    EXPECT_TRUE(picture->GetInstance()->IsPaneShown(4));  // the Vudiz picture and its loop
+    EXPECT_FALSE(picture->GetInstance()->IsPaneShown(8));
+    EXPECT_TRUE(IsAnimationPlaying(picture->GetInstance(), 3));
+
+    rig.Press(kUIPadDown);  // the gallery, open
+    rig.Frames(1);
+    rig.Press(SUIPadInput{}.decide);
+    EXPECT_EQ(rig.menu->GetStepWord(), 2u);
+    EXPECT_TRUE(IsAnimationPlaying(list->Row(2)->GetInstance(), CUIMainMenuListItem::kAnimCursorDecide));
 }
 
 TEST(MainMenu, PlayedTimeCapsAt99Minutes59) {
