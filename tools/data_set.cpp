@@ -1,6 +1,9 @@
 #include "tools/data_set.h"
 
+#include "tools/excel_table_writer.h"
+#include "tools/link_data_writer.h"
 #include "tools/startup_data_writer.h"
+#include "tools/ui_layout_database_writer.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -36,7 +39,17 @@ void WriteDemoDataSet(const std::filesystem::path& folder) {
     for (const char* sub : {"asset/release", "movie", "dlc_data"}) {
         std::filesystem::create_directories(folder / sub);
     }
-    WriteStartupData(folder / "asset/release");
+    StartupDataOptions startup;
+    startup.withLayouts = true;
+    WriteStartupData(folder / "asset/release", startup);
+    // The game archive: every table (empty but the layout hash table), in the common pair
+    // and each language pair.
+    ExcelTableSet tables;
+    tables.Set(12, UILayoutHashTable(AllUILayoutIds()));
+    LinkDataPair common, language;
+    tables.AddTo(common, language);
+    common.WriteFiles(folder, "");
+    for (const char* code : {"JP", "EN", "FR", "IT", "GR", "SP", "TC", "HN", "SC"}) language.WriteFiles(folder, code);
     WriteTextFile(folder / "ironvale.cfg",
                   "# Ironvale program settings for the demo data set.\n"
                   "headless=1\n"

@@ -15,6 +15,7 @@
 #include "tools/object_database_writer.h"
 #include "tools/render_graph_writer.h"
 #include "tools/task_graph_writer.h"
+#include "tools/ui_layout_database_writer.h"
 
 #include <iterator>
 
@@ -108,6 +109,11 @@ std::vector<PackageSpec> BuildStartupPackages(const StartupDataOptions& options)
     AddDatabases(databases, kWaveTwoDatabases, std::size(kWaveTwoDatabases), options);
     AddDatabases(databases, kWaveThreeDatabases, std::size(kWaveThreeDatabases), options);
     databases.resources.push_back(DatabaseResource(kStartupSceneDatabase, BuildObjectDatabase(ObjectDatabaseSpec{})));
+    if (options.withLayouts) {
+        // The shared off-screen object is a placeholder until off-screen layouts exist.
+        const std::vector<uint32_t> ids = AllUILayoutIds();
+        AddUILayoutResources(packages[5], ids, UILayoutDatabase(ids, quon::kEmptyTypeHash));
+    }
     return packages;
 }
 

@@ -24,6 +24,8 @@ namespace tools {
 struct StartupDataOptions {
     /// A database file left out of the packages (empty: none).
     std::string omitDatabase;
+    /// Every UI layout (database, layout files) in the screen-layout package.
+    bool withLayouts = false;
 };
 
 /// The packages' resources: every database, the two graphs; the held objects in the waves'

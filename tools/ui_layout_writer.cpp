@@ -40,6 +40,13 @@ uint8_t UILayoutPaneKind(const char* name) {
     return std::strncmp(name, "stl_", 4) == 0 || std::strstr(name, "_stl_") != nullptr ? 1 : 0;
 }
 
-std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) { return BuildLayoutDocument(UILayoutDocument(layoutId)); }
+std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) {
+    std::vector<uint8_t> file = BuildLayoutDocument(UILayoutDocument(layoutId));
+    // The header block's first word is the file's size: the layout file resource kind reads
+    // the image by it.
+    const auto size = static_cast<uint32_t>(file.size());
+    std::memcpy(file.data() + 8, &size, 4);
+    return file;
+}
 
 } // namespace tools

@@ -17,7 +17,7 @@ namespace tools {
 
 /// The document of layout `layoutId` (an empty document for an id the source does not list).
 LayoutDocument UILayoutDocument(uint32_t layoutId);
-/// Its file bytes.
+/// Its file bytes (the header block's first word holds the file's size).
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId);
 /// The pane kind the builder writes for a registry pane name: text panes (2) for names that
 /// start with "Text" or "text", picture panes (1) for still pictures (names that start with

@@ -20,7 +20,9 @@
 #include "engine/file/game/back_read_queue.h"
 #include "engine/file/fs/file_system.h"
 #include "engine/file/game/game_services.h"
+#include "engine/gfx/graphics_device.h"
 #include "engine/movie/movie_manager.h"
+#include "engine/scl/system/screen_layout_system.h"
 #include "app/systems/app_renderer.h"
 #include "app/shell/display_modes.h"
 #include "game/act/act_resource_lists.h"
@@ -44,6 +46,7 @@
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/title/ui_main_menu.h"
 #include "game/ui/layout/screen_layout_manager.h"
+#include "game/ui/resource/screen_layout_resource_loader.h"
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
 #include "game/view/view_manager.h"
@@ -532,9 +535,20 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         systems.layoutRegistryBuilt = true;
         Trace("+layout registry");
     }
+    if (jxgl::scl::CScreenLayoutSystem::Get() == nullptr &&
+        jxgl::scl::CScreenLayoutSystem::Create(jxgl::GetGraphicsDevice(), nullptr, nullptr, {}) != nullptr) {
+        systems.ownsLayoutSystem = true;
+        Trace("+layout system");
+    }
     if (GetScreenLayoutManager() == nullptr && CScreenLayoutManager::Create()) {
         systems.ownsLayoutManager = true;
         Trace("+screen layouts");
+    }
+    if (systems.ownsLayoutManager && systems.layoutLoader == nullptr) {
+        systems.layoutLoader = new CScreenLayoutResourceLoader(EngineSystem());
+        systems.layoutLoader->KeepSharedOffScreenObject();
+        GetScreenLayoutManager()->SetLayoutFileSource(systems.layoutLoader);
+        Trace("+layout resources");
     }
     if (GetUIManager() == nullptr && CUIManager::Create()) {
         GetUIManager()->Initialize();
@@ -588,10 +602,21 @@ void StopGameSystemsEarly(SGameSystems& systems) {
         CUIManager::Destroy();
         Trace("-ui manager");
     }
+    if (systems.layoutLoader != nullptr) {
+        if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->SetLayoutFileSource(nullptr);
+        delete systems.layoutLoader;  // the shared off-screen object and the layout database go
+        systems.layoutLoader = nullptr;
+        Trace("-layout resources");
+    }
     if (systems.ownsLayoutManager) {
         CScreenLayoutManager::Destroy();
         systems.ownsLayoutManager = false;
         Trace("-screen layouts");
+    }
+    if (systems.ownsLayoutSystem) {
+        if (jxgl::scl::CScreenLayoutSystem* layoutSystem = jxgl::scl::CScreenLayoutSystem::Get()) layoutSystem->Release();
+        systems.ownsLayoutSystem = false;
+        Trace("-layout system");
     }
     if (systems.layoutRegistryBuilt) {
         FreeLayoutRegistry();

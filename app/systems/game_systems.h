@@ -66,6 +66,11 @@ struct SGameSystems {
     bool dataDrive = false;  ///< "DATA:" mounted
     SGraphicsSettings* graphicsSettings = nullptr;  ///< [0] effective, [1] the previous values
     bool ownsLayoutManager = false;
+    /// The screen-layout system the layout manager builds its layout objects with (made here
+    /// unless one exists).
+    bool ownsLayoutSystem = false;
+    /// Where the layout manager's layout files come from (table 12, the layout database).
+    class CScreenLayoutResourceLoader* layoutLoader = nullptr;
     bool layoutRegistryBuilt = false;
     bool commonPartsUp = false;  ///< the common UI parts (fade, message window, loading screens)
     uint32_t topState = 0;       ///< the top game state's kind after the last flow step (0: none; kept at the stop)

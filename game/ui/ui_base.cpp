@@ -65,8 +65,8 @@ bool CUIBase::CanAcceptInput() {
     if (CUIManager* manager = GetUIManager()) {
         CUIBase* fade = manager->commonParts[CUIManager::kCommonFade];
         if (fade != nullptr && fade->IsActive() && fade->HasState(kUIStateInput)) return false;
-        auto* window = dynamic_cast<CUIMsgWinBase*>(manager->commonParts[CUIManager::kCommonNetworkMessage]);
-        if (window != nullptr && window->shownFlag != 0) return false;
+        CUIBase* window = manager->commonParts[CUIManager::kCommonNetworkMessage];
+        if (window != nullptr && window->IsMessagePosted()) return false;
     }
     return HasState(kUIStateOpen) && HasState(kUIStateInput);
 }

@@ -91,6 +91,9 @@ public:
     /// Open with input on, and neither the common fade (active with input) nor the network
     /// message window (showing a message) blocks input.
     virtual bool CanAcceptInput();
+    /// Whether this object has a message posted: the network message window (common object 5)
+    /// gates every UI object's input with it.
+    virtual bool IsMessagePosted() const { return false; }
     /// Whether the factory may hand this live object out again for the same id.
     virtual bool CanShare() { return false; }
     /// Placement x, y, width, height in layout pixels.
@@ -133,9 +136,10 @@ protected:
     int32_t m_placement[4] = {};
 };
 
-/// The message window base: its shown flag is set while it shows a message. The network
-/// message window (common object 5) gates every UI object's input with it.
+/// The least message window base: its shown flag is set while it shows a message. Message
+/// windows built on the screen-layout object answer IsMessagePosted themselves.
 class CUIMsgWinBase : public CUIBase {
 public:
+    bool IsMessagePosted() const override { return shownFlag != 0; }
     uint8_t shownFlag = 0;
 };

@@ -5,6 +5,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
+#include "engine/file/game/game_services.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scl/model/layout.h"
 #include "engine/scl/model/pane.h"
@@ -60,6 +61,7 @@ bool CScreenLayoutManager::Create() {
         return false;
     }
     manager->StartAnimationWorkers();
+    InstallLineBreakRules(manager->m_lineBreakRules);
     screen_layout_manager::g_screenLayoutManager = manager;
     return true;
 }
@@ -179,6 +181,16 @@ SLayoutManagerEntry* CScreenLayoutManager::Entry(uint32_t layoutId) {
     return layoutId < kLayoutCount ? &m_entries[layoutId] : nullptr;
 }
 
+uint32_t LocalizedTextureLanguageSet(int32_t languageCode) {
+    switch (languageCode) {
+    case 0: return 0;
+    case 6: return 1;
+    case 2: return 3;
+    case 4: return 4;
+    default: return 2;
+    }
+}
+
 void CScreenLayoutManager::FreePool(SLayoutManagerEntry& entry) {
     if (entry.pool != nullptr) {
         for (uint32_t i = 0; i < entry.poolSize; ++i) {
@@ -187,6 +199,8 @@ void CScreenLayoutManager::FreePool(SLayoutManagerEntry& entry) {
     }
     delete[] entry.pool;
     delete[] entry.inUse;
+    delete static_cast<const SLayoutTextureResource*>(entry.baseTextures);
+    delete static_cast<const SLayoutTextureResource*>(entry.localizedTextures);
     entry = SLayoutManagerEntry{};
 }
 
@@ -204,10 +218,18 @@ bool CScreenLayoutManager::RequestLayoutLoad(uint32_t layoutId) {
         return false;
     }
     jxgl::scl::CScreenLayoutSystem* system = jxgl::scl::CScreenLayoutSystem::Get();
-    if (system == nullptr) {
-        screen_layout_manager::Warn("no screen-layout system to build layout " + std::to_string(layoutId));
-        return false;
-    }
+    if (system == nullptr) screen_layout_manager::Warn("no screen-layout system to build layout " + std::to_string(layoutId));
+    const bool built = system != nullptr && BuildPool(*entry, layoutId, system, data, size);
+    m_source->ReleaseLayoutFile(layoutId);
+    return built;
+}
+
+bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutId, jxgl::scl::CScreenLayoutSystem* system,
+                                     const uint8_t* data, uint64_t size) {
+    SLayoutManagerEntry* entry = &slot;
+    const int32_t language = GameServices().language;
+    entry->baseTextures = new SLayoutTextureResource{layoutId, 0};
+    entry->localizedTextures = new SLayoutTextureResource{layoutId, LocalizedTextureLanguageSet(language)};
     const int32_t limit = GetLayoutRegistryEntry(layoutId).instanceLimit;
     const uint32_t count = limit > 0 ? static_cast<uint32_t>(limit) : 1u;
     entry->pool = new CLayout*[count]();

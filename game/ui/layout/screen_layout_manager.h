@@ -28,6 +28,7 @@
 
 #include "engine/core/thread/worker_slot.h"
 #include "game/ui/layout/screen_layout.h"
+#include "game/ui/layout/ui_text.h"
 
 #include <atomic>
 #include <cstdint>
@@ -38,6 +39,7 @@
 
 namespace jxgl::scl {
 class CLayout;
+class CScreenLayoutSystem;
 }
 class CUILayoutInstance;
 
@@ -59,20 +61,33 @@ struct SLayoutManagerEntry {
     jxgl::scl::CLayout** pool = nullptr;  ///< null while never loaded
     uint8_t* inUse = nullptr;             ///< one mark per pool object
     uint32_t poolSize = 0;
-    const void* baseTextures = nullptr;       ///< texture resource of language set 0
-    const void* localizedTextures = nullptr;  ///< texture resource of the current language
+    const void* baseTextures = nullptr;       ///< SLayoutTextureResource of language set 0
+    const void* localizedTextures = nullptr;  ///< SLayoutTextureResource of the current language
     uint32_t usedCount = 0;                   ///< objects handed out
     uint32_t state = 0;                       ///< kLayoutEntryLoading, kLayoutEntryLoaded
     uint8_t unloadDeferred = 0;               ///< an unload waits for the last object back
 };
 
 /// Where layout files come from: the bytes of the layout file of an id, or false when there
-/// is none. The bytes must stay valid while the call that asked for them runs.
+/// is none. The bytes stay valid until ReleaseLayoutFile, which the manager calls once it
+/// built (or failed to build) its layout objects from them.
 class ILayoutFileSource {
 public:
     virtual ~ILayoutFileSource() = default;
     virtual bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) = 0;
+    virtual void ReleaseLayoutFile(uint32_t layoutId) { (void)layoutId; }
 };
+
+/// The texture resource of a loaded layout for one language set (0 Japanese, 1 traditional
+/// Chinese, 2 English, 3 French, 4 German). The layout's textures come with its layout file
+/// today; the record names the set the layout was loaded for.
+struct SLayoutTextureResource {
+    uint32_t layoutId = 0;
+    uint32_t languageSet = 0;
+};
+/// The language set of the localized texture resource for a language code: Japanese 0,
+/// traditional Chinese 1, English 2, French 3, German 4; the other languages take English.
+uint32_t LocalizedTextureLanguageSet(int32_t languageCode);
 
 /// Called for every drawn instance, in draw order.
 using LayoutDrawFunction = void (*)(void* context, CUILayoutInstance* instance);
@@ -93,8 +108,9 @@ public:
     CScreenLayoutManager(const CScreenLayoutManager&) = delete;
     CScreenLayoutManager& operator=(const CScreenLayoutManager&) = delete;
 
-    /// Makes, initialises and publishes the manager and starts its workers; false (nothing
-    /// published) when one exists already or the groups cannot be made.
+    /// Makes, initialises and publishes the manager, starts its workers and installs the
+    /// line-break rules; false (nothing published) when one exists already or the groups
+    /// cannot be made.
     static bool Create();
     /// Shuts the published manager down and destroys it.
     static void Destroy();
@@ -102,6 +118,8 @@ public:
     /// Makes the ten group lists with these capacities (max(value, 1) each); false when
     /// already initialised.
     bool Initialize(const uint32_t capacities[kGroupCount]);
+    /// The line-break rules Create installed for the current language.
+    const SUILineBreakRules& LineBreakRules() const { return m_lineBreakRules; }
     /// Starts the twelve animation workers; answers how many threads could be made (a
     /// manager without threads animates on the UI thread).
     uint32_t StartAnimationWorkers();
@@ -123,7 +141,8 @@ public:
     /// The entry of a layout id; null past 1077.
     SLayoutManagerEntry* Entry(uint32_t layoutId);
     /// Loads the layout unless it is loading or holds a pool: a pool of as many layout
-    /// objects as the registry's instance limit, each built from the id's layout file. The
+    /// objects as the registry's instance limit, each built from the id's layout file, and
+    /// its base and localized texture resources (the language of the game services). The
     /// entry is then loading until completed. False when there is no file, no screen-layout
     /// system or an object cannot be built (nothing is kept).
     bool RequestLayoutLoad(uint32_t layoutId);
@@ -174,6 +193,10 @@ private:
     /// The job: the instance's animations and pane transforms advanced by its time step.
     static void AnimationJob(CUILayoutInstance* instance);
     void DrawGroup(uint32_t group);
+    /// Makes the entry's pool and texture resources from the file's bytes; on failure frees
+    /// them again.
+    bool BuildPool(SLayoutManagerEntry& entry, uint32_t layoutId, jxgl::scl::CScreenLayoutSystem* system,
+                   const uint8_t* data, uint64_t size);
     void FreePool(SLayoutManagerEntry& entry);
 
     std::mutex m_lock;
@@ -182,6 +205,7 @@ private:
     bool m_initialized = false;
     SLayoutManagerEntry m_entries[kLayoutCount];
     ILayoutFileSource* m_source = nullptr;
+    SUILineBreakRules m_lineBreakRules;
 
     SWorkerSlot m_workers[kAnimationWorkers];
     uint32_t m_threadCount = 0;

@@ -195,7 +195,12 @@ const void* CUILayoutResourceList::FindResource(uint32_t layoutId, bool force) c
     int32_t language = GameServices().language;
     if (language < 0 || language > 8) language = 0;
     const bool localized = ExcelRow<CLanguageTextureExcelData>(layoutId).bytes[language] != 0;
-    return localized || force ? entry->localizedTextures : entry->baseTextures;
+    // The layout may have unloaded since the entry recorded its resources (its last instance
+    // let go): the manager's entry answers, so a gone resource is never handed out.
+    const CScreenLayoutManager* manager = GetScreenLayoutManager();
+    const SLayoutManagerEntry* layout = manager != nullptr ? const_cast<CScreenLayoutManager*>(manager)->Entry(layoutId) : nullptr;
+    if (layout == nullptr || layout->pool == nullptr) return nullptr;
+    return localized || force ? layout->localizedTextures : layout->baseTextures;
 }
 
 void CUILayoutResourceList::RequestStartupLayouts() {

@@ -77,7 +77,8 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
                                                  "+save manager", "+bundle checker", "+online manager",
                                                  "+voice texts", "+achievements",
                                                  "+sound managers", "+camera tuning", "+graphics settings", "+views",
-                                                 "+ui lists", "+layout registry", "+screen layouts", "+ui manager",
+                                                 "+ui lists", "+layout registry", "+layout system", "+screen layouts", "+layout resources",
+                                                 "+ui manager",
                                                  "+common parts", "+character lists",
                                                  "+effect manager", "+stage manager"}));
     ASSERT_NE(systems.jobKicker, nullptr);

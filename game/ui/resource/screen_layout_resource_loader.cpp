@@ -1,0 +1,154 @@
+// The layout resource chain (screen_layout_resource_loader.h).
+
+#include "game/ui/resource/screen_layout_resource_loader.h"
+
+#include "engine/core/database/object_database.h"
+#include "engine/core/object/object_record.h"
+#include "engine/core/resource/resource_entry.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/scl/system/static_screen_layout_entry.h"
+#include "game/data/table/excel_data_manager.h"
+#include "game/data/table/excel_data_tables.h"
+#include "game/data/table/excel_row.h"
+#include "platform/base/log.h"
+#include "platform/os/time.h"
+
+#include <string>
+
+namespace screen_layout_resource_loader {
+
+void Warn(const std::string& text) { platform::Log(platform::LogLevel::Warning, "screen layouts: " + text); }
+
+} // namespace screen_layout_resource_loader
+
+CScreenLayoutResourceLoader::~CScreenLayoutResourceLoader() {
+    ReleaseSharedOffScreenObject();
+    for (uint32_t id = 0; id < CScreenLayoutManager::kLayoutCount; ++id) ReleaseLayoutFile(id);
+    if (m_database != nullptr) quon::ReleaseResourceRef(m_database, m_system);
+}
+
+uint32_t CScreenLayoutResourceLoader::LayoutObjectHash(uint32_t layoutId) {
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return 0;
+    return RowU32(ExcelRow<CScreenLayoutResourceHashExcelData>(layoutId), 0);
+}
+
+bool CScreenLayoutResourceLoader::Refuse(uint32_t layoutId, const char* reason) {
+    if (layoutId < CScreenLayoutManager::kLayoutCount && m_warned[layoutId] == 0) {
+        m_warned[layoutId] = 1;
+        screen_layout_resource_loader::Warn("layout " + std::to_string(layoutId) + ": " + reason);
+    }
+    return false;
+}
+
+quon::CResourceHeader* CScreenLayoutResourceLoader::LayoutDatabase() {
+    if (m_system == nullptr) return nullptr;
+    if (m_database == nullptr) {
+        quon::CResourceHeader* entry = m_system->FindResourceByHash(kLayoutDatabaseHash);
+        if (entry == nullptr) return nullptr;
+        quon::AddResourceRef(entry, m_system);
+        m_database = entry;
+    }
+    m_database->WaitLoaded(nullptr, m_system);
+    return quon::GetLoadedObjectDatabase(m_database, m_system) != nullptr ? m_database : nullptr;
+}
+
+bool CScreenLayoutResourceLoader::GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) {
+    *data = nullptr;
+    *size = 0;
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+    const uint32_t objectHash = LayoutObjectHash(layoutId);
+    if (objectHash == 0) return Refuse(layoutId, "no layout object in the resource hash table");
+    quon::CResourceHeader* database = LayoutDatabase();
+    if (database == nullptr) return Refuse(layoutId, "no layout database");
+    jxgl::scl::SStaticScreenLayoutEntry layout;
+    const void* entry = quon::GetLoadedObjectDatabase(database, m_system)->FindEntry(objectHash);
+    if (!jxgl::scl::ReadStaticScreenLayoutEntry(entry, layout)) return Refuse(layoutId, "no layout object in the database");
+    quon::CResourceHeader* file = m_system->FindResourceByHash(layout.fileHash);
+    if (file == nullptr || file->typeHash != jxgl::scl::LayoutFileResourceTypeHash()) {
+        return Refuse(layoutId, "no layout file resource");
+    }
+    if (m_files[layoutId] == nullptr) {
+        quon::AddResourceRef(file, m_system);
+        m_files[layoutId] = file;
+    }
+    file->WaitLoaded(nullptr, m_system);
+    if (!jxgl::scl::GetLayoutFileImage(quon::GetResourceIfReady(file, m_system), data, size)) {
+        ReleaseLayoutFile(layoutId);
+        return Refuse(layoutId, "the layout file did not load");
+    }
+    return true;
+}
+
+void CScreenLayoutResourceLoader::ReleaseLayoutFile(uint32_t layoutId) {
+    if (layoutId >= CScreenLayoutManager::kLayoutCount || m_files[layoutId] == nullptr) return;
+    quon::ReleaseResourceRef(m_files[layoutId], m_system);
+    m_files[layoutId] = nullptr;
+}
+
+bool CScreenLayoutResourceLoader::RequestLayoutLoad(uint32_t layoutId) {
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+    bool recorded = false;
+    for (const SLayoutLoadRequest& request : m_requests) recorded = recorded || request.layoutId == int32_t(layoutId);
+    for (SLayoutLoadRequest& request : m_requests) {
+        if (recorded) break;
+        if (request.layoutId < 0 || request.layoutId >= int32_t(CScreenLayoutManager::kLayoutCount)) {
+            request = SLayoutLoadRequest{int32_t(layoutId), 0, 0};
+            recorded = true;
+        }
+    }
+    return ProcessRequests();
+}
+
+bool CScreenLayoutResourceLoader::ProcessRequests() {
+    CScreenLayoutManager* manager = Manager();
+    if (manager == nullptr) return false;
+    bool ok = true;
+    for (SLayoutLoadRequest& request : m_requests) {
+        if (request.layoutId < 0 || request.layoutId >= int32_t(CScreenLayoutManager::kLayoutCount)) continue;
+        if (request.started != 0 || request.resultCount != 0) continue;
+        const uint32_t id = uint32_t(request.layoutId);
+        request.started = 1;
+        if (!manager->RequestLayoutLoad(id)) {
+            request = SLayoutLoadRequest{};
+            ok = false;
+            continue;
+        }
+        request.resultCount = manager->Entry(id)->poolSize;
+    }
+    return ok;
+}
+
+bool CScreenLayoutResourceLoader::Unload(uint32_t layoutId) {
+    for (SLayoutLoadRequest& request : m_requests) {
+        if (request.layoutId != int32_t(layoutId) || layoutId >= CScreenLayoutManager::kLayoutCount) continue;
+        if (CScreenLayoutManager* manager = Manager()) manager->UnloadLayout(layoutId);
+        request = SLayoutLoadRequest{};
+        return true;
+    }
+    return false;
+}
+
+void CScreenLayoutResourceLoader::KeepSharedOffScreenObject() {
+    if (m_sharedObject != nullptr) return;
+    quon::CResourceHeader* database = LayoutDatabase();
+    if (database == nullptr) {
+        screen_layout_resource_loader::Warn("no layout database: no shared off-screen object");
+        return;
+    }
+    quon::CObjectRecord* object = m_system->CreateObjectFromResource(nullptr, database, kSharedOffScreenObjectHash);
+    if (object != nullptr) {
+        while (!object->ProceedSetup(nullptr, m_system)) platform::os::Sleep(0);
+        if (object->instance == nullptr) {
+            object->Release(nullptr, m_system);
+            object = nullptr;
+        }
+    }
+    if (object == nullptr) screen_layout_resource_loader::Warn("the shared off-screen object is absent");
+    m_sharedObject = object;
+}
+
+void CScreenLayoutResourceLoader::ReleaseSharedOffScreenObject() {
+    auto* object = static_cast<quon::CObjectRecord*>(m_sharedObject);
+    m_sharedObject = nullptr;
+    if (object != nullptr && m_system != nullptr) object->Release(nullptr, m_system);
+}

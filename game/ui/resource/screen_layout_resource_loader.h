@@ -1,0 +1,98 @@
+#pragma once
+// CScreenLayoutResourceLoader: where the layout manager's layout files come from. A layout id
+// names a row of the screen-layout resource hash table (table 12); the row's hash names a
+// layout object ("StaticScreenLayout") in the layout database resource; the object names the
+// layout file, a "JSCLFile" resource, whose bytes the manager builds its pool of layout
+// objects from. The loader also keeps the shared off-screen object that off-screen layouts
+// make their render targets from, and the request records of the layouts asked for.
+//
+//   CScreenLayoutResourceLoader loader(EngineSystem());
+//   loader.KeepSharedOffScreenObject();           // start-up, once the resources are indexed
+//   GetScreenLayoutManager()->SetLayoutFileSource(&loader);
+//   loader.RequestLayoutLoad(28);                 // record, then ProcessRequests
+//   loader.Unload(28);
+//   loader.ReleaseSharedOffScreenObject();        // shutdown, before the manager goes
+//
+// The layout database is referenced from the first layout asked for until the loader goes;
+// a layout file only while the manager builds from it. Every failure along the chain is
+// logged once per layout id and answers no file.
+// Threads: the UI thread (and a game state's loading thread through the resource list,
+// under its lock); nothing here locks.
+
+#include "game/ui/layout/screen_layout_manager.h"
+
+#include <cstdint>
+
+namespace quon {
+class CQuonSystem;
+struct CResourceHeader;
+}
+
+/// Name hash of the layout database resource.
+inline constexpr uint32_t kLayoutDatabaseHash = 0x208BE13Au;
+/// Name hash of the shared off-screen object in the layout database.
+inline constexpr uint32_t kSharedOffScreenObjectHash = 0xE0D0BB40u;
+
+/// One request record: a layout id asked for (above 1077: free), whether its load ran, and
+/// how many layout objects it gave.
+struct SLayoutLoadRequest {
+    int32_t layoutId = -1;
+    int32_t started = 0;
+    uint32_t resultCount = 0;
+};
+
+class CScreenLayoutResourceLoader final : public ILayoutFileSource {
+public:
+    /// Request records (the most layouts asked for and not unloaded at once).
+    static constexpr uint32_t kRequestCapacity = 64;
+
+    /// Over the object system's resources, loading into `manager` (null: the published one).
+    explicit CScreenLayoutResourceLoader(quon::CQuonSystem* system, CScreenLayoutManager* manager = nullptr)
+        : m_system(system), m_manager(manager) {}
+    ~CScreenLayoutResourceLoader() override;
+    CScreenLayoutResourceLoader(const CScreenLayoutResourceLoader&) = delete;
+    CScreenLayoutResourceLoader& operator=(const CScreenLayoutResourceLoader&) = delete;
+
+    // --- the chain ------------------------------------------------------------------------
+    /// The layout object hash of an id (table 12, row = id); 0 means no layout.
+    static uint32_t LayoutObjectHash(uint32_t layoutId);
+    /// Follows the chain to the layout file's bytes; the file stays referenced until
+    /// ReleaseLayoutFile. False (logged once per id) when a link is missing.
+    bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) override;
+    void ReleaseLayoutFile(uint32_t layoutId) override;
+
+    // --- request records --------------------------------------------------------------------
+    /// Writes the id into the first free record (none free: not recorded) and processes the
+    /// records; false for an id above 1077 or when a load failed.
+    bool RequestLayoutLoad(uint32_t layoutId);
+    /// Runs the manager's load for every record with an id that has not started; a load that
+    /// fails frees its record and makes the answer false.
+    bool ProcessRequests();
+    /// Unloads the layout through the manager and frees its record; false when no record
+    /// holds the id.
+    bool Unload(uint32_t layoutId);
+    const SLayoutLoadRequest& Request(uint32_t index) const { return m_requests[index]; }
+
+    // --- the shared off-screen object ---------------------------------------------------------
+    /// Makes the shared off-screen object from the layout database and keeps it when it got
+    /// an instance; its absence is no error (logged). Once.
+    void KeepSharedOffScreenObject();
+    void ReleaseSharedOffScreenObject();
+    /// The kept object record, or null.
+    void* SharedOffScreenObject() const { return m_sharedObject; }
+
+private:
+    /// The loaded layout database (referenced once), or null.
+    quon::CResourceHeader* LayoutDatabase();
+    bool Refuse(uint32_t layoutId, const char* reason);
+
+    CScreenLayoutManager* Manager() const { return m_manager != nullptr ? m_manager : GetScreenLayoutManager(); }
+
+    quon::CQuonSystem* m_system;
+    CScreenLayoutManager* m_manager;
+    quon::CResourceHeader* m_database = nullptr;
+    quon::CResourceHeader* m_files[CScreenLayoutManager::kLayoutCount] = {};
+    uint8_t m_warned[CScreenLayoutManager::kLayoutCount] = {};
+    SLayoutLoadRequest m_requests[kRequestCapacity];
+    void* m_sharedObject = nullptr;
+};
