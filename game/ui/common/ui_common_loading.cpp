@@ -2,8 +2,11 @@
 
 #include "game/ui/common/ui_common_loading.h"
 
+#include "engine/file/game/game_services.h"
 #include "game/ui/common/ui_layout_anim.h"
+#include "game/ui/common/ui_loading_pictures.h"
 #include "game/ui/layout/layout_instance.h"
+#include "game/ui/ui_manager.h"
 
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
@@ -116,12 +119,81 @@ void CUICommonLoadingGaugeScreen::OnClose(bool flag) {
     SetAnimationPaused(GetInstance(), kAnimAllOut, 1.0f);
 }
 
+namespace ui_common_loading {
+
+constexpr int32_t kJapanese = 0, kTraditionalChinese = 6;
+constexpr float kDetailScale = 0.58f, kFullNameScale = 0.66f;
+
+int32_t Language() { return GameServices().language; }
+
+/// Requests (or releases) picture layout `id` for the screen of layout `requester`; nothing for -1.
+void RequestPicture(int32_t id, uint32_t requester, bool load) {
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr || id < 0) return;
+    if (load) {
+        manager->layoutResources.RequestLoad(uint32_t(id), requester);
+    } else {
+        manager->layoutResources.RequestRelease(uint32_t(id), requester, false);
+    }
+}
+
+/// The full name pane: hidden in Japanese; in Traditional Chinese as it stands at the pane's
+/// scale, otherwise full width at 0.66.
+void SetFullName(CUILayoutInstance* instance, int32_t pane, int32_t nameId) {
+    if (instance == nullptr) return;
+    const int32_t language = Language();
+    if (language == kJapanese || nameId < 0) {
+        instance->SetPaneVisible(uint32_t(pane), false);
+        return;
+    }
+    char name[256];
+    FormatCharacterFullName(&nameId, language, name, sizeof name);
+    const bool wide = language != kTraditionalChinese;
+    instance->SetPaneText(uint32_t(pane), name, wide ? 1 : 0, false, wide ? kFullNameScale : -1.0f, -1, -1, false, 0);
+    instance->SetPaneVisible(uint32_t(pane), true);
+}
+
+} // namespace ui_common_loading
+
 void CUICommonLoadingChara::OnOpen(bool flag) {
     (void)flag;
+    if (officer < 0 || officer > 1699) PickOfficer();
+    RefreshTexts();
     const SLoadingGaugeSettings& settings = LoadingGaugeSettings();
     gauge.Open(settings);
     SetAnimationPaused(GetInstance(), kAnimGauge, gauge.Fraction(settings));
     if (CUILayoutInstance* instance = GetInstance()) instance->SetPaneVisible(kPaneScreen, false);
+}
+
+void CUICommonLoadingChara::PickOfficer() {
+    officer = PickRandomLoadingOfficer();
+    RequestPictures();
+}
+
+void CUICommonLoadingChara::RequestPictures() {
+    const SLoadingOfficer shown = LoadingCharaOfficer(officer);
+    portraitLayout = shown.portrait;
+    namePictureLayout = shown.namePicture;
+    profileRow = shown.profileRow;
+    ui_common_loading::RequestPicture(portraitLayout, kLayoutId, true);
+    ui_common_loading::RequestPicture(namePictureLayout, kLayoutId, true);
+}
+
+void CUICommonLoadingChara::RefreshTexts() {
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr || officer < 0) return;
+    const int32_t language = ui_common_loading::Language();
+    SLoadingOfficer shown = LoadingCharaOfficer(officer);
+    SLoadingCharaTexts texts;
+    FormatLoadingCharaTexts(shown, language, &texts);
+    instance->SetPaneText(kPaneName, texts.name, 0, false, -1.0f, -1, -1, false, 0);
+    instance->SetPaneText(kPaneYears, texts.years, 0, false, -1.0f, -1, -1, false, 0);
+    // The profile keeps its half-width characters and wraps by the language's rules; the
+    // languages read left to right get a smaller text.
+    const bool western = IsLanguageNotJapaneseOrTraditionalChinese(language);
+    instance->SetPaneText(kPaneDetail, texts.profile, 0, true, western ? ui_common_loading::kDetailScale : -1.0f,
+                          western ? 1 : -1, -1, false, 0);
+    ui_common_loading::SetFullName(instance, kPaneFullName, shown.nameId);
 }
 
 void CUICommonLoadingEvent::OnOpen(bool flag) {
@@ -135,11 +207,39 @@ void CUICommonLoadingEvent::OnOpen(bool flag) {
         }
     } else {
         if (instance != nullptr) instance->SetPaneVisible(kPaneStill, true);
+        ui_common_loading::SetFullName(instance, kPaneFullName, nameId);
         PlayAnimationWatched(instance, m_watchedIds, kAnimSwitchIn);
     }
     gauge.Open(settings);
     SetAnimationPaused(instance, kAnimGauge, gauge.Fraction(settings));
     fast = 0;
+}
+
+void CUICommonLoadingEvent::SetUpPictures(int32_t event) {
+    CUIManager* manager = GetUIManager();
+    if (manager != nullptr) manager->SetLayoutRequestsDeferred(true);
+    const SLoadingOfficer shown = EventLoadingOfficer(event);
+    portraitLayout = shown.portrait;
+    namePictureLayout = shown.namePicture;
+    crestLayout = shown.crest;
+    nameId = shown.nameId;
+    for (int32_t id : {portraitLayout, namePictureLayout, crestLayout, int32_t(kBackgroundLayout)}) {
+        ui_common_loading::RequestPicture(id, kLayoutId, true);
+    }
+    if (manager != nullptr) {
+        manager->WaitUntilAllReady();
+        manager->SetLayoutRequestsDeferred(false);
+    }
+    picturesSet = 1;
+}
+
+void CUICommonLoadingEvent::ReleasePictures() {
+    for (int32_t id : {portraitLayout, namePictureLayout, crestLayout}) {
+        ui_common_loading::RequestPicture(id, kLayoutId, false);
+    }
+    ui_common_loading::RequestPicture(int32_t(kBackgroundLayout), kLayoutId, false);
+    portraitLayout = namePictureLayout = crestLayout = nameId = -1;
+    picturesSet = 0;
 }
 
 float EventLoadingSpeedFactor(int32_t event, bool fast) {

@@ -99,28 +99,57 @@ protected:
     int32_t m_gaugePane;
 };
 
-/// The officer loading screen (factory id 64, layout 190, draw layer 6).
+/// The officer loading screen (factory id 64, layout 190, draw layer 6). Its officer stays
+/// chosen from one opening to the next unless PickOfficer chooses a new one.
 class CUICommonLoadingChara : public CUICommonLoadingGaugeScreen {
 public:
     static constexpr uint32_t kFactoryId = 64;
-    enum EPane : int32_t { kPaneScreen = 2, kPaneGauge = 16 };
-    CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(190, kPaneGauge) {}
+    static constexpr uint32_t kLayoutId = 190;
+    enum EPane : int32_t {
+        kPaneScreen = 2, kPanePortrait = 5, kPaneNamePicture = 6, kPaneFullName = 7, kPaneName = 13,
+        kPaneYears = 14, kPaneDetail = 15, kPaneGauge = 16
+    };
+    CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(kLayoutId, kPaneGauge) {}
+    /// A random officer unless one is chosen, its pictures requested; the texts; the gauge.
     void OnOpen(bool flag) override;
+    /// A new random officer with its pictures requested.
+    void PickOfficer();
+    /// Requests the officer's portrait and name-plate picture layouts (this layout as requester).
+    void RequestPictures();
+    /// The officer's name, life years, profile and (but in Japanese) full name into their panes.
+    void RefreshTexts();
     int32_t officer = -1;
+    int32_t portraitLayout = -1;
+    int32_t namePictureLayout = -1;
+    int32_t profileRow = -1;
 };
 
 /// The event loading screen (factory id 65, layout 82, draw layer 6).
 class CUICommonLoadingEvent : public CUICommonLoadingGaugeScreen {
 public:
     static constexpr uint32_t kFactoryId = 65;
-    enum EPane : int32_t { kPaneScreen = 2, kPaneStill = 4, kPaneGauge = 10 };
-    CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(82, kPaneGauge) {}
+    static constexpr uint32_t kLayoutId = 82;
+    static constexpr uint32_t kBackgroundLayout = 770;
+    enum EPane : int32_t {
+        kPaneScreen = 2, kPaneStill = 4, kPaneCrest = 5, kPanePortrait = 6, kPaneNamePicture = 7, kPaneFullName = 8,
+        kPaneGauge = 10
+    };
+    CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(kLayoutId, kPaneGauge) {}
     void OnOpen(bool flag) override;
     float SpeedFactor() override;
+    /// The event's officer and its picture layouts (with the background 770) requested and
+    /// loaded before it returns (the layout requests deferred meanwhile).
+    void SetUpPictures(int32_t event);
+    /// Queues the release of the picture layouts and forgets them.
+    void ReleasePictures();
     /// The event manager's current event, -1 while there is none.
     int32_t eventNumber = -1;
     uint8_t fast = 0;
     uint8_t picturesSet = 0;
+    int32_t portraitLayout = -1;
+    int32_t namePictureLayout = -1;
+    int32_t crestLayout = -1;
+    int32_t nameId = -1;
 };
 
 /// The life-years text of the officer loading screen: each year "%4d" when 1 or more, else

@@ -341,6 +341,18 @@ void CompleteCommonLoadingCharaProgress(bool instant) {
     }
 }
 
+void PickCommonLoadingCharaOfficer() {
+    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) screen->PickOfficer();
+}
+
+void SetUpCommonLoadingEventPictures(int32_t event) {
+    if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) screen->SetUpPictures(event);
+}
+
+void ReleaseCommonLoadingEventPictures() {
+    if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) screen->ReleasePictures();
+}
+
 void ShowCommonLoadingEvent(bool fast, float start) {
     auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent);
     if (screen == nullptr || !IsClosedOrIdle(screen)) return;

@@ -118,6 +118,8 @@ bool IsCommonLoadingCharaShown();
 void AddCommonLoadingCharaProgress(float amount);
 /// Any thread: loading complete; with `instant` the gauge is full at once.
 void CompleteCommonLoadingCharaProgress(bool instant);
+/// A new random officer for the next opening, its pictures requested.
+void PickCommonLoadingCharaOfficer();
 
 // Slot 9, the event loading screen.
 void ShowCommonLoadingEvent(bool fast, float start);
@@ -126,6 +128,10 @@ bool IsCommonLoadingEventShown();
 void AddCommonLoadingEventProgress(float amount);
 void CompleteCommonLoadingEventProgress();
 bool IsCommonLoadingEventGaugeFull();
+/// The event's officer and pictures for the next opening (loaded before it returns); the
+/// release queues their unloading.
+void SetUpCommonLoadingEventPictures(int32_t event);
+void ReleaseCommonLoadingEventPictures();
 
 // Slot 10, the key guide.
 void ShowCommonKeyGuide(const int32_t* textId);
