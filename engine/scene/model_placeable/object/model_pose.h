@@ -28,6 +28,23 @@ namespace impl_jxgl {
 class CModelPlaceable;
 }
 
+/// One entry of a pose attachment table: the deformation rows a simulation writes for the
+/// meshes whose deformation id selects it.
+struct SPoseAttachmentEntry {
+    /// Bit of `flags`: the entry supplies no rows.
+    static constexpr std::uint32_t kDisabled = 0x2u;
+    std::uint32_t flags = 0;
+    std::uint32_t tag = 0;            ///< a value the game sets on every entry of a table
+    const float* rows = nullptr;      ///< four floats a row
+    std::uint32_t rowCount = 0;
+};
+
+/// A pose attachment table, indexed by deformation id.
+struct SPoseAttachmentTable {
+    SPoseAttachmentEntry* entries = nullptr;
+    std::uint32_t count = 0;
+};
+
 /// The header of a pose block (176 bytes), followed in the same block by the joint arrays
 /// and the sections.
 struct ModelPose {
@@ -53,7 +70,10 @@ struct ModelPose {
     const VectorSRT* reference = nullptr;         ///< the skeleton's reference joints
     ModelLocalPose* animation = nullptr;          ///< the animation core's view of the local records
     unsigned char* sectionBase = nullptr;         ///< the first section byte behind the joints
-    std::uint8_t reserved[32] = {};
+    /// The three attachment tables the simulations fill (null while absent; not owned by the
+    /// header).
+    SPoseAttachmentTable* attachmentTables[3] = {nullptr, nullptr, nullptr};
+    std::uint8_t reserved[8] = {};
 
     /// The local records an animation writes.
     VectorSRT* LocalJoints() const { return joints[0]; }

@@ -142,6 +142,13 @@ bool AddMotionObject(CModelPlaceable* model, CTaskContext* context, CQuonSystem*
     return added;
 }
 
+void SetAttachmentTag(CModelPlaceable* model, std::uint32_t value) {
+    const SPoseAttachmentTable* table = model->pose != nullptr ? model->pose->attachmentTables[1] : nullptr;
+    for (std::uint32_t i = 0; table != nullptr && table->entries != nullptr && i < table->count; ++i) {
+        table->entries[i].tag = value;
+    }
+}
+
 bool FindGeneratorByNode(CModelPlaceable* model, const void* node, void* argument) {
     for (std::uint32_t i = 0; model->generators != nullptr && i < model->generatorCount; ++i) {
         IModelGenerator* generator = model->generators[i];

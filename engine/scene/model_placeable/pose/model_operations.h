@@ -46,6 +46,9 @@ Quaternion RotationFromBasis(const jxgl::S_FLOAT_MATRIX44& matrix);
 /// instance joins `motionObjects`, which keeps the reference. False, with the reference
 /// given back, for a record without an instance or when it cannot join.
 bool AddMotionObject(CModelPlaceable* model, CTaskContext* context, CQuonSystem* system, CObjectRecord* record);
+/// Every entry of the pose's second attachment table takes `value` as its tag; nothing without
+/// a pose or that table.
+void SetAttachmentTag(CModelPlaceable* model, std::uint32_t value);
 /// Hands `argument` to the generator following `node`; false when none does.
 bool FindGeneratorByNode(CModelPlaceable* model, const void* node, void* argument);
 

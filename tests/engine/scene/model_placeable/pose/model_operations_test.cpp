@@ -168,6 +168,24 @@ struct NodeGenerator final : IModelGenerator {
     int calls = 0;
 };
 
+TEST_F(ModelOperations, TheAttachmentTagReachesEveryEntryOfTheSecondTable) {
+    Named(displayset, 0x100);
+    CModelPlaceable* m = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
+    SetAttachmentTag(m, 5);  // no pose: nothing
+    const std::vector<quon::VectorSRT> joints(1);
+    m->pose = CreateModelPose(m->allocator, joints.data(), 0, 0);
+    ASSERT_NE(m->pose, nullptr);
+    SetAttachmentTag(m, 5);  // no tables: nothing
+    quon::SPoseAttachmentEntry first[2], second[3];
+    quon::SPoseAttachmentTable tables[2] = {{first, 2}, {second, 3}};
+    m->pose->attachmentTables[0] = &tables[0];
+    m->pose->attachmentTables[1] = &tables[1];
+    SetAttachmentTag(m, 7);
+    for (const quon::SPoseAttachmentEntry& e : second) EXPECT_EQ(e.tag, 7u);
+    EXPECT_EQ(first[0].tag, 0u) << "only the second table";
+    m->pose->attachmentTables[0] = m->pose->attachmentTables[1] = nullptr;
+}
+
 TEST_F(ModelOperations, MotionObjectsKeepTheCallersReferenceAndGeneratorsAreFoundByNode) {
     Named(displayset, 0x100);
     CModelPlaceable* m = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
