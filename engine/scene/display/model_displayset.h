@@ -195,6 +195,9 @@ public:
     std::uint32_t materialCount = 0;                    ///< M at the build
     std::uint32_t drawItemCount = 0;                    ///< N at the build
     std::uint32_t presentSwapCount = 0;                 ///< S'
+    const std::uint32_t* partNameHashes = nullptr;      ///< P render-part name hashes, ascending
+    const std::uint8_t* partBits = nullptr;             ///< P part bit numbers, parallel to the hashes
+    std::uint32_t partCount = 0;                        ///< P (at most kMaxRenderParts)
     const void* partsGroupTable = nullptr;
     const void* materialGroupTable = nullptr;
     const void* oidTable = nullptr;

@@ -10,8 +10,9 @@
 #include <cstdint>
 
 namespace jxgl {
+class CModelData;
 class IMemoryAllocator;
-}
+} // namespace jxgl
 
 namespace quon {
 
@@ -35,9 +36,18 @@ struct SModelBuildInputs {
     void* const* collisionData = nullptr;        ///< C collision resources' data (null: empty slot)
 };
 
+/// Render parts a model can switch (the bits of its part mask).
+inline constexpr std::uint32_t kMaxRenderParts = 256;
+/// The render-part table of a model resource: the meshes of its first kind-0 mesh group are
+/// its parts, mesh i showing as part bit i (the first kMaxRenderParts of them). Writes the
+/// name hashes ascending into `hashes` and their bits into `bits` (room for kMaxRenderParts
+/// each; a name that repeats keeps its lowest bit); answers the count.
+std::uint32_t BuildRenderPartNameTable(const jxgl::CModelData* data, std::uint32_t* hashes, std::uint8_t* bits);
+
 /// Builds the instance's block: collision records, draw items copied group by group, SDF
 /// binding, material and swap shader objects (referenced), referenced resources with their
-/// bits, swap parameter set and item slots, swap table slots; and the skeleton fit. False
+/// bits, swap parameter set and item slots, swap table slots, the render-part name table; and
+/// the skeleton fit. False
 /// when the block cannot be had or the render set's runs pass its templates.
 bool BuildModelDisplayset(ModelDisplaysetInstance* instance, CQuonSystem* system, CTaskContext* context,
                           const SModelBuildInputs& inputs, jxgl::IMemoryAllocator* allocatorOverride);

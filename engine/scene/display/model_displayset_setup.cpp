@@ -17,6 +17,7 @@
 #include "engine/scene/setting/sorted_lookup.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -105,6 +106,29 @@ void ComputeFit(ModelDisplaysetInstance* m, const ModelRenderSet* set) {
 
 using model_displayset_setup::Model;
 
+std::uint32_t BuildRenderPartNameTable(const jxgl::CModelData* data, std::uint32_t* hashes, std::uint8_t* bits) {
+    const jxgl::MeshGroupTable* groups = data != nullptr ? data->meshGroups : nullptr;
+    const jxgl::MeshGroup* group =
+        groups != nullptr && groups->firstOfKind[0] != nullptr ? *groups->firstOfKind[0] : nullptr;
+    if (group == nullptr) return 0;
+    std::uint32_t count = 0;
+    const std::uint32_t meshes = std::min(group->MeshCount(), kMaxRenderParts);
+    for (std::uint32_t i = 0; i < meshes; ++i) {
+        const jxgl::Mesh* mesh = group->Meshes()[i];
+        if (mesh == nullptr) continue;
+        // Insertion keeps the hashes ascending; a repeated name keeps the bit it had.
+        std::uint32_t at = count;
+        while (at > 0 && hashes[at - 1] > mesh->nameHash) --at;
+        if (at > 0 && hashes[at - 1] == mesh->nameHash) continue;
+        std::memmove(hashes + at + 1, hashes + at, (count - at) * sizeof(std::uint32_t));
+        std::memmove(bits + at + 1, bits + at, count - at);
+        hashes[at] = mesh->nameHash;
+        bits[at] = static_cast<std::uint8_t>(i);
+        ++count;
+    }
+    return count;
+}
+
 bool BuildModelDisplayset(ModelDisplaysetInstance* m, CQuonSystem* system, CTaskContext* context,
                           const SModelBuildInputs& in, jxgl::IMemoryAllocator* allocatorOverride) {
     using model_displayset_setup::kTag;
@@ -139,6 +163,8 @@ bool BuildModelDisplayset(ModelDisplaysetInstance* m, CQuonSystem* system, CTask
     const std::uint64_t oSwapSets = carve(present * n * 8);
     const std::uint64_t oSlots = carve(present > 0 ? n * 8 : 0);
     const std::uint64_t oTableSlots = carve(present < s ? s * 2 : 0);
+    const std::uint64_t oPartHashes = carve(kMaxRenderParts * 4);
+    const std::uint64_t oPartBits = carve(kMaxRenderParts);
     jxgl::IMemoryAllocator* allocator = allocatorOverride != nullptr ? allocatorOverride : system->GetMainAllocator();
     auto* block = static_cast<std::uint8_t*>(allocator->AllocateAlignedZeroed(at > 0 ? at : 16, 16, kTag));
     if (block == nullptr) return false;
@@ -158,6 +184,11 @@ bool BuildModelDisplayset(ModelDisplaysetInstance* m, CQuonSystem* system, CTask
     m->materialCount = static_cast<std::uint32_t>(mats);
     m->drawItemCount = static_cast<std::uint32_t>(n);
     m->presentSwapCount = present;
+    auto* partHashes = reinterpret_cast<std::uint32_t*>(block + oPartHashes);
+    auto* partBits = block + oPartBits;
+    m->partCount = BuildRenderPartNameTable(set->model, partHashes, partBits);
+    m->partNameHashes = partHashes;
+    m->partBits = partBits;
     if (r > 0) std::memcpy(m->referencedResources, in.referenced, r * 8);
     std::memset(m->referencedBits, 0xFF, ((r + 31) / 32) * 4);
     if (m->swapTableSlots != nullptr) {

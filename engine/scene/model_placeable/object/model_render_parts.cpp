@@ -6,6 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/scene/display/lod_model_displayset.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
@@ -22,6 +23,14 @@ namespace model_render_parts {
 constexpr jxgl::SAllocTag kTag{kModelRequesterTag, 0, nullptr};
 
 std::atomic<RenderPartTablesReader> g_reader{nullptr};
+
+// The installed reader, or the tables a Model displayset publishes.
+bool ReadTables(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out) {
+    *out = SRenderPartTables{};
+    if (displayset == nullptr) return false;
+    if (const RenderPartTablesReader reader = g_reader.load()) return reader(displayset, system, out);
+    return ReadModelDisplaysetPartTables(displayset, system, out);
+}
 
 // Groups that never show, whatever a caller asks.
 bool IsAlwaysHiddenGroup(std::uint32_t group) { return group == 3 || group == 7; }
@@ -103,11 +112,17 @@ RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader) 
     return model_render_parts::g_reader.exchange(reader);
 }
 
-bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out) {
-    const RenderPartTablesReader reader = model_render_parts::g_reader.load();
+bool ReadModelDisplaysetPartTables(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out) {
     *out = SRenderPartTables{};
-    CObjectRecord* displayset = GetPrimaryDisplayset(model);
-    return reader != nullptr && displayset != nullptr && reader(displayset, system, out);
+    const ModelDisplaysetInstance* instance = GetModelDisplaysetInstance(displayset, system);
+    if (instance == nullptr) return false;
+    out->parts = SortedByteTable{instance->partNameHashes, instance->partBits, instance->partCount};
+    out->materialTableCount = instance->swapCount;
+    return true;
+}
+
+bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out) {
+    return model_render_parts::ReadTables(GetPrimaryDisplayset(model), system, out);
 }
 
 void ResetSelectedRenderParts(CModelPlaceable* model, CQuonSystem* system) {
@@ -192,9 +207,8 @@ bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint3
         model->materialTable = 0;
         return true;
     }
-    const RenderPartTablesReader reader = model_render_parts::g_reader.load();
     SRenderPartTables tables;
-    if (reader == nullptr || !reader(displayset, system, &tables) || index - 1 >= tables.materialTableCount) return false;
+    if (!model_render_parts::ReadTables(displayset, system, &tables) || index - 1 >= tables.materialTableCount) return false;
     model->materialTable = static_cast<std::int32_t>(index);
     return true;
 }

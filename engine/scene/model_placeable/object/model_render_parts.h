@@ -73,9 +73,14 @@ struct SRenderPartTables {
 /// Fills `out` for the displayset of `record` (a level-of-detail set answers its first level);
 /// false when it has no render-parts table.
 using RenderPartTablesReader = bool (*)(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out);
-/// Installs the reader (null: no displayset has tables); returns the one it replaces.
+/// Installs a reader in place of the Model displaysets' own tables (null: their own tables
+/// again); returns the one it replaces.
 RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader);
-/// The tables of the model's displayset; false without a displayset, reader or tables.
+/// The tables a built Model displayset publishes: its render-part name table and, as the
+/// material tables beside the base one, its swap tables. False for another displayset kind.
+bool ReadModelDisplaysetPartTables(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out);
+/// The tables of the model's displayset (the first level of a level-of-detail group); false
+/// without a displayset or tables.
 bool GetRenderPartTables(CModelPlaceable* model, CQuonSystem* system, SRenderPartTables* out);
 
 /// Part selection index back to -1; `partMask` cleared and the model's SelectRenderParts

@@ -13,6 +13,7 @@
 #include "engine/scene/bind_table/bind_tables.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/model_displayset.h"
+#include "engine/scene/display/model_displayset_build.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/setting/sorted_lookup.h"
@@ -24,6 +25,7 @@
 #include <cstring>
 #include <deque>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace model_displayset_test {
@@ -461,6 +463,48 @@ TEST_F(ModelDisplaysetTest, RunsPastTheTemplatesFailTheSetUp) {
     EXPECT_TRUE(record->ProceedSetup(nullptr, system));
     EXPECT_EQ(record->instance, nullptr);  // failed: the instance was destroyed
     EXPECT_EQ(Refs(kModelData), 0u);
+}
+
+// A model resource whose first kind-0 mesh group has meshes named by `names`.
+struct PartsModel {
+    explicit PartsModel(const std::vector<std::uint32_t>& names) : model(nullptr), meshes(names.size()) {
+        storage.resize(sizeof(jxgl::MeshGroup) / sizeof(void*) + names.size() + 1);
+        group = new (storage.data()) jxgl::MeshGroup{};
+        group->meshCountA = static_cast<std::uint32_t>(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) {
+            meshes[i].nameHash = names[i];
+            group->Meshes()[i] = &meshes[i];
+        }
+        groups.groupCount = 1;
+        groups.firstOfKind[0] = &group;
+        model.meshGroups = &groups;
+    }
+    ~PartsModel() { model.meshGroups = nullptr; }
+    jxgl::CModelData model;
+    std::vector<jxgl::Mesh> meshes;
+    std::vector<void*> storage;
+    jxgl::MeshGroup* group = nullptr;
+    jxgl::MeshGroupTable groups{};
+};
+
+TEST(ModelRenderParts, MeshesOfTheFirstGroupBecomePartsSortedByName) {
+    std::uint32_t hashes[quon::kMaxRenderParts];
+    std::uint8_t bits[quon::kMaxRenderParts];
+    PartsModel four({30, 10, 20, 10});
+    ASSERT_EQ(quon::BuildRenderPartNameTable(&four.model, hashes, bits), 3u);
+    EXPECT_EQ(hashes[0], 10u);
+    EXPECT_EQ(bits[0], 1u) << "a repeated name keeps its first bit";
+    EXPECT_EQ(hashes[2], 30u);
+    EXPECT_EQ(bits[2], 0u);
+    EXPECT_EQ(quon::BuildRenderPartNameTable(nullptr, hashes, bits), 0u);
+
+    std::vector<std::uint32_t> many(300);
+    for (std::uint32_t i = 0; i < 300; ++i) many[i] = 1000 - i;
+    PartsModel wide(many);
+    ASSERT_EQ(quon::BuildRenderPartNameTable(&wide.model, hashes, bits), quon::kMaxRenderParts)
+        << "only the first 256 meshes can be parts";
+    EXPECT_EQ(hashes[0], 745u);
+    EXPECT_EQ(bits[0], 255u);
 }
 
 } // namespace model_displayset_test

@@ -17,6 +17,7 @@
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/geometry/primitive_records.h"
+#include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_sections.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -414,6 +415,39 @@ TEST_F(ModelLevels, ThePoseIsBoundToTheLinkTreeOfItsModelDisplayset) {
     bareModel.last->fbIkLinkTreeRecord = nullptr;
     EXPECT_TRUE(BindPoseAnimation(m, system)) << "bound before";
     treeRecord->Release(nullptr, system);
+}
+
+TEST_F(ModelLevels, AModelDisplaysetPublishesItsPartsAndMaterialTablesThroughTheGroup) {
+    ASSERT_NE(Named(bareModel, 0x101), nullptr);
+    quon::ModelDisplaysetInstance* first = bareModel.last;
+    ASSERT_NE(Named(bareModel, 0x102), nullptr);
+    quon::ModelDisplaysetInstance* second = bareModel.last;
+    const std::uint32_t hashes[2] = {0x10, 0x20};
+    const std::uint8_t bits[2] = {5, 70};
+    first->partNameHashes = hashes;
+    first->partBits = bits;
+    first->partCount = 2;
+    second->swapCount = 2;
+    ASSERT_NE(Group({0x101, 0x102}), nullptr);
+    CModelPlaceable* m = ModelOf(0x400);
+    ASSERT_NE(m, nullptr);
+    m->renderFlags |= kRenderFlagLodDisplayset;
+    ASSERT_TRUE(SetPartVisible(m, system, 0x20, false));
+    EXPECT_EQ(m->partMask[1], ~(1ull << 6)) << "bit 70 of the first level's table";
+    EXPECT_FALSE(SetPartVisible(m, system, 0x30, false));
+
+    EXPECT_FALSE(SelectMaterialTable(m, system, 1)) << "the first level has no swap tables";
+    m->lodIndex = 1.0f;  // material tables come from the level shown
+    EXPECT_TRUE(SelectMaterialTable(m, system, 2));
+    EXPECT_EQ(m->materialTable, 2);
+    EXPECT_FALSE(SelectMaterialTable(m, system, 3));
+    for (float level : {2.0f, -1.0f, std::nanf("")}) {
+        m->lodIndex = level;
+        EXPECT_FALSE(SelectMaterialTable(m, system, 1)) << level;
+    }
+    first->partNameHashes = nullptr;
+    first->partBits = nullptr;
+    first->partCount = 0;
 }
 
 } // namespace model_pose_binding_test
