@@ -8,6 +8,7 @@
 #include "engine/scl/model/layout.h"
 
 #include <cmath>
+#include <new>
 
 namespace jxgl::scl {
 
@@ -88,6 +89,25 @@ bool TransformShapeVertices(ILayoutShapeVertices& shape, CPane* from, CPane* to,
         shape.SetShapeVertex(set, layer, i, v);
     }
     return true;
+}
+
+bool CPaneControlBlock::Prepare(CLayout* layout) {
+    if (m_prepared || layout == nullptr) return false;
+    const uint32_t count = layout->PaneCount();
+    if (count != 0) {
+        m_records = new (std::nothrow) SPaneControlRecord[count];
+        if (m_records == nullptr) return false;
+    }
+    m_count = count;
+    m_prepared = true;
+    return true;
+}
+
+void CPaneControlBlock::Reset() {
+    delete[] m_records;
+    m_records = nullptr;
+    m_count = 0;
+    m_prepared = false;
 }
 
 } // namespace jxgl::scl

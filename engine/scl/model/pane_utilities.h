@@ -1,7 +1,8 @@
 #pragma once
 // Small pane utilities other parts of the layout runtime rely on: depth comparison for the
 // draw order, the liveness of a pane's layout, the next element of a layout list, the texture
-// size behind a layer, and the adapter through which a pane serves as a model attachment.
+// size behind a layer, the adapter through which a pane serves as a model attachment, and
+// the per-layout pane control block.
 
 #include "engine/scene/placeable/model_attachment.h"
 #include "engine/scl/model/material_layer.h"
@@ -58,6 +59,36 @@ public:
 
 private:
     CPane* m_pane;
+};
+
+/// What a user of a layout keeps per pane beside the pane itself.
+struct SPaneControlRecord {
+    float scale[2] = {1.0f, 1.0f};
+    uint32_t flags = 0;
+};
+
+/// One control record per pane of a layout (pane list order), prepared once against it.
+class CPaneControlBlock {
+public:
+    CPaneControlBlock() = default;
+    ~CPaneControlBlock() { Reset(); }
+    CPaneControlBlock(const CPaneControlBlock&) = delete;
+    CPaneControlBlock& operator=(const CPaneControlBlock&) = delete;
+
+    /// Fresh records for every pane of `layout`; false when already prepared, without a
+    /// layout or out of memory (then still unprepared).
+    bool Prepare(CLayout* layout);
+    /// Frees the records; the block can be prepared again.
+    void Reset();
+    bool IsPrepared() const { return m_prepared; }
+    uint32_t Count() const { return m_count; }
+    /// Record `index`, or null past the panes.
+    SPaneControlRecord* Record(uint32_t index) { return index < m_count ? &m_records[index] : nullptr; }
+
+private:
+    SPaneControlRecord* m_records = nullptr;
+    uint32_t m_count = 0;
+    bool m_prepared = false;
 };
 
 } // namespace jxgl::scl

@@ -120,7 +120,11 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
     const SLayoutRegistryEntry& registry = GetLayoutRegistryEntry(id);
 
     bool ok = true;
-    if (extraPanes > 0) {
+    if (!m_paneControls.Prepare(layout)) {
+        m_errorBits |= kLayoutErrorControlBlock;
+        ok = false;
+    }
+    if (ok && extraPanes > 0) {
         m_additional = static_cast<CPane**>(UIAllocate(uint64_t{extraPanes} * sizeof(CPane*)));
         if (m_additional == nullptr) {
             m_errorBits |= kLayoutErrorPaneTable;
@@ -188,6 +192,7 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
 }
 
 void CUILayoutInstance::FreeTables() {
+    m_paneControls.Reset();
     for (uint32_t i = 0; i < m_animationCount; ++i) {
         if (m_animations[i] != nullptr) m_animations[i]->Release();
     }

@@ -13,6 +13,8 @@
 //
 // UI thread only; the manager's workers animate a bound instance between UI updates.
 
+#include "engine/scl/model/pane_utilities.h"
+
 #include <cstdint>
 
 namespace jxgl {
@@ -154,6 +156,9 @@ public:
     uint32_t ErrorBits() const { return m_errorBits; }
     void SetErrorBits(uint32_t bits) { m_errorBits |= bits; }
 
+    /// One control record per pane of the bound layout (prepared at bind, reset at unbind).
+    jxgl::scl::CPaneControlBlock& PaneControls() { return m_paneControls; }
+
     uint8_t active = 0;   ///< animated only while set (follows the owner's input bit)
     uint8_t enabled = 1;  ///< must be set for update and draw
     uint8_t visible = 1;  ///< drawn only while set
@@ -184,4 +189,5 @@ private:
     int32_t m_layoutId = -1;
     uint32_t m_errorBits = 0;
     bool m_bound = false;
+    jxgl::scl::CPaneControlBlock m_paneControls;
 };

@@ -91,6 +91,26 @@ TEST_F(LayoutInstanceTest, AFailedBindGivesItsLayoutObjectBack) {
     other.Unbind();
 }
 
+TEST_F(LayoutInstanceTest, ThePaneControlBlockLivesFromBindToUnbind) {
+    jxgl::scl::CPaneControlBlock& controls = instance.PaneControls();
+    EXPECT_FALSE(controls.IsPrepared());
+    for (int round = 0; round < 2; ++round) {
+        if (round == 1) {
+            ASSERT_TRUE(world.manager.RequestLayoutLoad(kLayout));  // the unbind unloaded it
+        }
+        ASSERT_TRUE(instance.Bind(0, 0)) << round;
+        ASSERT_TRUE(controls.IsPrepared()) << round;
+        EXPECT_EQ(controls.Count(), instance.Layout()->PaneCount());
+        ASSERT_NE(controls.Record(0), nullptr);
+        EXPECT_FLOAT_EQ(controls.Record(0)->scale[1], 1.0f);
+        EXPECT_EQ(controls.Record(controls.Count()), nullptr);
+        EXPECT_FALSE(controls.Prepare(instance.Layout())) << "prepared once";
+        instance.Unbind();
+        EXPECT_FALSE(controls.IsPrepared()) << "a pooled layout's next bind prepares it afresh";
+    }
+    EXPECT_FALSE(controls.Prepare(nullptr));
+}
+
 TEST_F(LayoutInstanceTest, OutOfRangeIdsBindAtOnceAndShowNothing) {
     CUILayoutInstance none(&world.manager);
     none.SetLayout(1078, 1);
