@@ -29,10 +29,13 @@ private:
     int32_t m_lists[3];
 };
 
-/// The frame-capture layer (factory id 58, layout 16, draw layer 0).
+/// The frame-capture layer (factory id 58, layout 16, draw layer 0): the captured frame at
+/// half brightness.
 class CUIBackgroundFrameCapture : public CUICommonSimplePart {
 public:
     CUIBackgroundFrameCapture() : CUICommonSimplePart(16, 0) {}
+    /// Every pane opaque with its corners at 0xff808080.
+    void OnOpen(bool flag) override;
 };
 
 /// The off-screen picture layer (factory id 59, layout 17, draw layer 9): opening "IN",

@@ -117,6 +117,8 @@ TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
         return IsBackgroundFrameCaptureOpen() && GetCommonPart(kCommonPartOffScreen)->HasState(kUIStateOpen);
     }));
     EXPECT_TRUE(IsCommonOffScreenActive());
+    CUILayoutInstance* capture = dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartFrameCapture))->GetInstance();
+    EXPECT_EQ(capture->GetPane(1)->GetVertexColor(0), 0xff808080u);  // the frame at half brightness
     CloseBackgroundFrameCapture();
     CloseCommonOffScreen();
     auto* offScreen = dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartOffScreen));
