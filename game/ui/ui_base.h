@@ -135,11 +135,3 @@ protected:
     uint8_t m_padOwnerMode = 0;
     int32_t m_placement[4] = {};
 };
-
-/// The least message window base: its shown flag is set while it shows a message. Message
-/// windows built on the screen-layout object answer IsMessagePosted themselves.
-class CUIMsgWinBase : public CUIBase {
-public:
-    bool IsMessagePosted() const override { return shownFlag != 0; }
-    uint8_t shownFlag = 0;
-};

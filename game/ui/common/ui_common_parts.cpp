@@ -2,6 +2,7 @@
 
 #include "game/ui/common/ui_common_parts.h"
 
+#include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/layout/layout_instance.h"
 
@@ -20,6 +21,11 @@ void CUIBackgroundFrameCapture::OnOpen(bool flag) {
         instance->SetPaneAlpha(pane, 255);
         instance->SetPaneVertexColors(pane, 0xff808080u);
     }
+}
+
+bool CUINetworkMessageWin::CanAcceptInput() {
+    if (IsCommonFadeCovering()) return false;
+    return HasState(kUIStateOpen) && HasState(kUIStateInput);
 }
 
 bool CUITutorial::Setup(int32_t id) {

@@ -103,9 +103,11 @@ public:
 };
 
 /// The network message window (factory id 104, the message window's layout in draw layer 6).
-class CUINetworkMessageWin : public CUIMsgWinLayoutBase {
+class CUINetworkMessageWin : public CUIMsgWinBase {
 public:
     uint32_t GetLayoutVariant() override { return 6; }
+    /// The window answers its own posted message: only the fade keeps the pad from it.
+    bool CanAcceptInput() override;
     bool OnCreate() override { return true; }
     void OnRelease() override {}
     void OnUpdate(float dt) override { (void)dt; }

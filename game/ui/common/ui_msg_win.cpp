@@ -49,7 +49,7 @@ uint32_t CountMessageLines(const char* text) {
     return lines;
 }
 
-void CUIMsgWinLayoutBase::Open(int32_t newType, const char* message, int32_t newChoice, int32_t id) {
+void CUIMsgWinBase::Open(int32_t newType, const char* message, int32_t newChoice, int32_t id) {
     CopyMessageText(text, kTextCapacity, message);
     messageId = id;
     choice = newChoice;
@@ -58,7 +58,7 @@ void CUIMsgWinLayoutBase::Open(int32_t newType, const char* message, int32_t new
     if (HasState(kUIStateIdle | kUIStateClosed)) CUIScreenLayoutBase::Open(false);
 }
 
-void CUIMsgWinLayoutBase::Reset() {
+void CUIMsgWinBase::Reset() {
     posted = 0;
     decided = 0;
     cancelled = 0;
@@ -70,7 +70,7 @@ void CUIMsgWinLayoutBase::Reset() {
     text[0] = '\0';
 }
 
-void CUIMsgWinLayoutBase::OnOpen(bool flag) {
+void CUIMsgWinBase::OnOpen(bool flag) {
     (void)flag;
     m_openingIds.Clear();
     m_loopingIds.Clear();
@@ -89,18 +89,17 @@ void CUIMsgWinLayoutBase::OnOpen(bool flag) {
     SetCommonKeyGuideMainVisible(false);
 }
 
-void CUIMsgWinLayoutBase::OnClose(bool flag) {
+void CUIMsgWinBase::OnClose(bool flag) {
     (void)flag;
     SetCommonKeyGuideMainVisible(true);
 }
 
-bool CUIMsgWinLayoutBase::CanAcceptInput() {
-    // A posted network message blocks every other window; the network window answers it.
-    if (IsNetworkMessageWinPosted() && GetCommonPart(kCommonPartNetworkMsgWin) != this) return false;
+bool CUIMsgWinBase::CanAcceptInput() {
+    // CUIBase's answer already refuses while the network window has a message posted.
     return CUIBase::CanAcceptInput();
 }
 
-bool CUIMsgWinLayoutBase::HandleInput() {
+bool CUIMsgWinBase::HandleInput() {
     if (!CanAcceptInput()) return false;
     if (decided == 0 && cancelled == 0) {
         const CPadAccessor pad(GetPadMask());
@@ -173,7 +172,7 @@ void CUICommonMsgWin::OpenWithHead(int32_t newType, const char* message, const c
 }
 
 void CUICommonMsgWin::Reset() {
-    CUIMsgWinLayoutBase::Reset();
+    CUIMsgWinBase::Reset();
     head[0] = '\0';
     openSound = 1;
 }
@@ -193,7 +192,7 @@ int32_t CUICommonMsgWin::SizeAnimationForLines(uint32_t lines) {
 }
 
 void CUICommonMsgWin::OnOpen(bool flag) {
-    CUIMsgWinLayoutBase::OnOpen(flag);
+    CUIMsgWinBase::OnOpen(flag);
     CUILayoutInstance* instance = GetInstance();
     if (instance != nullptr) {
         instance->SetPaneVisible(kPaneHead, head[0] != '\0');
@@ -237,7 +236,7 @@ uint32_t CUICommonMsgWin::MessageLines() {
 }
 
 bool CUICommonMsgWin::CanAcceptInput() {
-    if (!CUIMsgWinLayoutBase::CanAcceptInput()) return false;
+    if (!CUIMsgWinBase::CanAcceptInput()) return false;
     if (CUIManager* manager = GetUIManager()) {
         CUIBase* tutorial = manager->commonParts[1];
         if (tutorial != nullptr && !tutorial->HasState(kUIStateIdle | kUIStateClosed)) return false;

@@ -1,5 +1,5 @@
 #pragma once
-// The message windows: every modal question or notice of the menus. CUIMsgWinLayoutBase holds
+// The message windows: every modal question or notice of the menus. CUIMsgWinBase holds
 // the message (up to 1023 bytes), the choice of a two-choice window (1 No, 2 Yes), the
 // decided and cancelled marks and the pad handling (HandleInput); CUICommonMsgWin is the
 // common window of common-parts slot 4 (layout 52) with an optional head text. A window is
@@ -14,7 +14,7 @@
 
 #include "game/ui/ui_screen_layout_base.h"
 
-class CUIMsgWinLayoutBase : public CUIScreenLayoutBase {
+class CUIMsgWinBase : public CUIScreenLayoutBase {
 public:
     static constexpr uint32_t kTextCapacity = 1024;
     /// The message windows' layout.
@@ -38,6 +38,8 @@ public:
     void OnOpen(bool flag) override;
     void OnClose(bool flag) override;
     bool CanAcceptInput() override;
+    /// A message is posted (the network window's posted message gates every UI object).
+    bool IsMessagePosted() const override { return posted != 0; }
     /// The answer logic, run each frame while open; true while it handled input or an answer.
     bool HandleInput();
 
@@ -60,7 +62,7 @@ public:
 };
 
 /// The common message window (factory id 61, layout 52, variant 4).
-class CUICommonMsgWin : public CUIMsgWinLayoutBase {
+class CUICommonMsgWin : public CUIMsgWinBase {
 public:
     static constexpr uint32_t kFactoryId = 61;
     static constexpr uint32_t kHeadCapacity = 512;
@@ -81,7 +83,7 @@ public:
     void Open(int32_t type, const char* message, int32_t choice, int32_t messageId) override {
         OpenWithHead(type, message, "", choice, messageId, true, -1);
     }
-    using CUIMsgWinLayoutBase::Open;
+    using CUIMsgWinBase::Open;
     void Reset() override;
     virtual int32_t GetMessagePane() { return kPaneText; }
 

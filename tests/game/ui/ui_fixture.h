@@ -35,8 +35,10 @@ private:
 
 /// A UI object whose hooks append their names to a log; its opening and closing work ends
 /// when `openingDone` / `closingDone` are set.
-class RecordingUIObject : public CUIMsgWinBase {
+class RecordingUIObject : public CUIBase {
 public:
+    /// Set while the object stands for a posted message window.
+    bool IsMessagePosted() const override { return shownFlag != 0; }
     bool OnCreate() override {
         log += "create ";
         return createResult;
@@ -61,6 +63,7 @@ public:
     bool createResult = true;
     bool openingDone = false;
     bool closingDone = false;
+    uint8_t shownFlag = 0;
 };
 
 } // namespace test

@@ -153,7 +153,7 @@ TEST(ListControl, InputRefusedWhileBlockedOrANetworkMessageIsPosted) {
     EXPECT_FALSE(rig.list.CanAcceptInput());
     for (int i = 0; i < 40; ++i) rig.Frame();  // the block animation plays out
     EXPECT_TRUE(rig.list.CanAcceptInput());
-    dynamic_cast<CUIMsgWinLayoutBase*>(GetCommonPart(kCommonPartNetworkMsgWin))->Open(0, "lost", 1, 1);
+    dynamic_cast<CUIMsgWinBase*>(GetCommonPart(kCommonPartNetworkMsgWin))->Open(0, "lost", 1, 1);
     EXPECT_FALSE(rig.list.CanAcceptInput());
 }
 

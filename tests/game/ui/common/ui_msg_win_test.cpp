@@ -113,12 +113,17 @@ TEST(MessageWindow, TutorialAndNetworkMessageBlockThePad) {
     EXPECT_TRUE(Window()->HasState(kUIStateOpen));
     ASSERT_TRUE(IsTutorialClosed());
 
-    auto* network = dynamic_cast<CUIMsgWinLayoutBase*>(GetCommonPart(kCommonPartNetworkMsgWin));
+    auto* network = dynamic_cast<CUIMsgWinBase*>(GetCommonPart(kCommonPartNetworkMsgWin));
     network->Open(0, "lost", 1, 9);
     EXPECT_TRUE(IsNetworkMessageWinPosted());
     parts.Press(SUIPadInput{}.cancel);
     parts.Frame();
     EXPECT_TRUE(Window()->HasState(kUIStateOpen));
+    // The network window itself answers: acknowledged, it closes and counts as answered.
+    ASSERT_TRUE(parts.FramesUntil([&] { return network->HasState(kUIStateOpen); }));
+    parts.Press(SUIPadInput{}.decide);
+    EXPECT_TRUE(parts.FramesUntil([&] { return IsNetworkMessageWinClosedAnswered(); }));
+    EXPECT_TRUE(Window()->HasState(kUIStateOpen));  // still posted: still blocking
     CloseNetworkMessageWin();
     EXPECT_FALSE(IsNetworkMessageWinPosted());
     parts.Press(SUIPadInput{}.cancel);
@@ -152,7 +157,7 @@ TEST(MessageWindow, OverlongTextIsCutAtACharacterBoundary) {
     // 1022 ASCII bytes then a three-byte character: it would end past byte 1023.
     std::string text(1022, 'a');
     text += "\xE3\x81\x82tail";
-    char out[CUIMsgWinLayoutBase::kTextCapacity];
+    char out[CUIMsgWinBase::kTextCapacity];
     EXPECT_FALSE(CopyMessageText(out, sizeof out, text.c_str()));
     EXPECT_EQ(std::string(out), std::string(1022, 'a'));
     EXPECT_TRUE(CopyMessageText(out, sizeof out, "short"));
