@@ -194,7 +194,165 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
     }
 }
 
+/// The entry of the instruction at `at` alone (no run), with `left` bytes from `at` on.
+uint8_t PlainEntry(const uint8_t* code, uint32_t at, uint32_t left) {
+    if (left < 2) return kDispatchEnd;
+    uint16_t opcode = 0;
+    std::memcpy(&opcode, code + at, 2);
+    uint8_t entry = opcode < OP_Count ? static_cast<uint8_t>(opcode) : 0;
+    if (left >= 6) {
+        for (uint32_t k = 0; k < kWholeOperandCount; ++k) {
+            if (kWholeOperandOpcodes[k] == opcode) entry = static_cast<uint8_t>(kWholeFirst + k);
+        }
+    }
+    return entry;
+}
+
+uint32_t U32At(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+/// The scoped operand of the PushScoped(Ref) at `p` as a step word.
+uint32_t LocalWord(const uint8_t* p) {
+    uint16_t d;
+    uint16_t i;
+    std::memcpy(&d, p + 2, 2);
+    std::memcpy(&i, p + 4, 2);
+    return uint32_t{d} | (uint32_t{i} << 16);
+}
+
+/// Length of a constant push of form `constant` (PushOne is the short one).
+uint32_t ConstantLength(uint32_t constant) { return constant == FCON_One ? 2u : 6u; }
+
+/// The value of the constant push at `p` of form `constant`.
+uint32_t ConstantAt(const uint8_t* p, uint32_t constant) { return constant == FCON_One ? 1u : U32At(p + 2); }
+
+/// The operands of the step with entry `entry` at `p` (offset `offset` of a window whose
+/// offsets run from `begin` to `end`); false when they fail a check and the run must not be
+/// fused.
+bool DecodeOperands(const uint8_t* p, uint8_t entry, uint32_t offset, uint32_t begin, uint32_t end,
+                    DecodedStep* step) {
+    // A jump whose 4-byte operand starts at `p + at` and counts from `p + at + 4`.
+    const auto target = [&](uint32_t at, bool back, uint32_t* out) {
+        const int32_t delta = static_cast<int32_t>(U32At(p + at));
+        const int64_t from = int64_t{offset} + at + 4;
+        const int64_t t = back ? from - delta : from + delta;
+        if (t < int64_t{begin} || t > int64_t{end}) return false;
+        *out = static_cast<uint32_t>(t);
+        return true;
+    };
+    step->a = step->b = step->c = 0;
+    if (entry < kWholeFirst) {   // a plain opcode (handlers shared by several read it) or the end
+        step->a = entry;
+        return true;
+    }
+    if (entry < kFusedFirst) {
+        switch (kWholeOperandOpcodes[entry - kWholeFirst]) {
+            case OP_Jump:
+            case OP_JumpIfFalse: return target(2, false, &step->a);
+            case OP_JumpBack: return target(2, true, &step->a);
+            case OP_PushIntConstant: step->a = U32At(p + 2); return true;
+            default:   // PushScoped, PushScopedRef
+                step->a = LocalWord(p) & 0xFFFFu;
+                step->b = LocalWord(p) >> 16;
+                return true;
+        }
+    }
+    if (entry < kLocalArith) {   // L (L|K) compare JumpIfFalse
+        const uint32_t operand = (entry - kCompareBranch) % FOPD_Count;
+        const uint32_t length = operand == FOPD_One || operand == FOPD_Zero ? 2u : 6u;
+        step->a = LocalWord(p);
+        step->b = operand == FOPD_Local ? LocalWord(p + 6)
+                  : operand == FOPD_Int ? U32At(p + 8)
+                  : operand == FOPD_One ? 1u
+                                        : 0u;
+        return target(6 + length + 2 + 2, false, &step->c);
+    }
+    const uint32_t constant = (entry - kLocalArith) % FCON_Count;
+    if (entry < kTopArith) {   // L K arith
+        step->a = LocalWord(p);
+        step->b = ConstantAt(p + 6, constant);
+        return true;
+    }
+    if (entry < kAssignArith) {   // K arith
+        step->a = ConstantAt(p, constant);
+        return true;
+    }
+    if (entry < kMarkArith) {   // Mark L K arith R Assign
+        step->a = LocalWord(p + 2);
+        step->b = ConstantAt(p + 8, constant);
+        step->c = LocalWord(p + 8 + ConstantLength(constant) + 2);
+        return true;
+    }
+    if (entry < kMarkLocal) {   // Mark L K arith
+        step->a = LocalWord(p + 2);
+        step->b = ConstantAt(p + 8, constant);
+        return true;
+    }
+    if (entry == kMarkLocal) {
+        step->a = LocalWord(p + 2);
+        return true;
+    }
+    if (entry == kAssignLocal || entry == kLocalReturn || (entry >= kTopLocalArith && entry < kTopArithAssign)) {
+        step->a = LocalWord(p);
+        return true;
+    }
+    if ((entry >= kLocalLocalArith && entry <= kPushLocals) || entry == kLocalElement || entry == kStoreElement) {
+        step->a = LocalWord(p);
+        step->b = LocalWord(p + 6);
+        return true;
+    }
+    if (entry >= kTopArithAssign && entry < kTopLocalArithAssign) {   // K arith R Assign
+        const uint32_t form = (entry - kTopArithAssign) % FCON_Count;
+        step->a = ConstantAt(p, form);
+        step->b = LocalWord(p + ConstantLength(form) + 2);
+        return true;
+    }
+    if (entry >= kTopLocalArithAssign && entry < kLocalElement) {   // L arith R Assign
+        step->a = LocalWord(p);
+        step->b = LocalWord(p + 8);
+        return true;
+    }
+    if (entry >= kPrologue && entry < kChainArith) {
+        uint16_t n;
+        std::memcpy(&n, p + 2, 2);
+        step->a = n | ((uint32_t{entry} - kPrologue + 1) << 16);
+        const uint8_t* const refs = p + 4 + uint32_t{n} * 8;
+        uint32_t index[kMaxPrologueArguments] = {};
+        for (uint32_t i = 0; i < uint32_t{entry} - kPrologue + 1; ++i) index[i] = LocalWord(refs + 6 * i) >> 16;
+        step->b = index[0] | (index[1] << 16);
+        step->c = index[2] | (index[3] << 16);
+        return true;
+    }
+    return true;   // chained runs read their code as they run
+}
+
 }  // namespace
+
+void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const int32_t* handlers,
+                 DecodedStep* steps) {
+    const uint32_t size = entries - 1;
+    const uint32_t end = begin + size;
+    for (uint32_t i = 0; i < entries; ++i) {
+        const uint8_t plain = PlainEntry(code, i, size - i);
+        const uint8_t fused = plain == kDispatchEnd ? 0 : FusedEntry(code, size, i);
+        DecodedStep& step = steps[i];
+        uint8_t entry = fused != 0 ? fused : plain;
+        if (!DecodeOperands(code + i, entry, begin + i, begin, end, &step)) {
+            // A jump out of the window: the run is left unfused and the jump to its plain
+            // handler, which meets the fault when it runs.
+            entry = plain;
+            if (!DecodeOperands(code + i, entry, begin + i, begin, end, &step)) {
+                entry = static_cast<uint8_t>(kWholeOperandOpcodes[entry - kWholeFirst]);
+                step.a = entry;
+                step.b = step.c = 0;
+            }
+        }
+        step.handler = handlers[entry];
+    }
+}
 
 void BuildTable(const uint8_t* code, uint32_t entries, bool fuse, uint8_t* table) {
     const uint32_t size = entries - 1;

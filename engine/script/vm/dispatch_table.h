@@ -94,5 +94,41 @@ static_assert(kFusedEnd <= 255, "entries are bytes");
 /// leaves out the fused runs.
 void BuildTable(const uint8_t* code, uint32_t entries, bool fuse, uint8_t* table);
 
+/// A decoded step: what the evaluator runs when its program counter stands at one code
+/// offset, with the operands it needs already read and checked against the code.
+///   - `handler`: the handler of the step's entry, as the evaluator gave it (an offset of its
+///     own);
+///   - a scoped operand is a word `depth | index << 16`, its depth 1 or 2;
+///   - a jump target is a code offset inside the window.
+/// Operands by entry:
+///   - plain opcodes and kDispatchEnd: a = the entry (the opcode);
+///   - the whole-operand jumps: a = the target; PushIntConstant: a = the constant;
+///     PushScoped(Ref): a = the depth, b = the index (any depth);
+///   - kCompareBranch: a = the left local, b = the right local or constant, c = the target;
+///   - kLocalArith, kMarkArith, kLocalLocalArith, kPushLocals, kLocalElement, kStoreElement:
+///     a = the first local, b = the constant or second local;
+///   - kAssignArith: a = the local, b = the constant, c = the stored local;
+///   - kTopArith: a = the constant; kTopArithAssign: a = the constant, b = the stored local;
+///   - kMarkLocal, kAssignLocal, kLocalReturn, kTopLocalArith: a = the local;
+///     kTopLocalArithAssign: a = the local, b = the stored local;
+///   - kPrologue: a = the scope's variable count n | k << 16, b and c = the k store indices
+///     as u16 pairs (each below n);
+///   - kChainArith: none (the run is read from the code when it executes).
+/// A run whose operands fail a check here (a jump target outside the window) is left
+/// unfused, so the plain instructions meet the fault.
+struct DecodedStep {
+    int32_t handler;
+    uint32_t a;
+    uint32_t b;
+    uint32_t c;
+};
+static_assert(sizeof(DecodedStep) == 16, "one step is a quarter of a cache line");
+
+/// Fills `steps` (`entries` of them) for the `entries - 1` code bytes at `code`, the window
+/// starting at offset `begin`; `handlers` gives the handler of each entry number below
+/// kFusedEnd.
+void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const int32_t* handlers,
+                 DecodedStep* steps);
+
 }  // namespace dispatch
 }  // namespace zor

@@ -786,17 +786,39 @@ bool CEvaluator::Run() {
     return Execute();
 }
 
-void CEvaluator::SelectDispatchTable(const uint8_t** table, uint32_t* entries) const {
-    *table = nullptr;
+void CEvaluator::SelectSteps(const int32_t* handlers, const dispatch::DecodedStep** steps, uint32_t* entries) const {
+    *steps = nullptr;
     *entries = 0;
     const CProgram* program = ProgramOfSpace(m_curSpace);
-    if (program == nullptr || program->GetDispatchTable() == nullptr) return;
-    // The table describes the program's own code window; any other window decodes in place.
+    if (program == nullptr) return;
+    // The steps describe the program's own code window; any other window decodes in place.
     const CodeWindow& w = program->GetCodeWindow();
     if (w.base != m_window.base || w.begin != m_window.begin || w.end != m_window.end) return;
-    *table = program->GetDispatchTable();
-    *entries = w.end - w.begin + 1;
+    *steps = program->GetDecodedSteps(handlers);
+    if (*steps != nullptr) *entries = w.end - w.begin + 1;
 }
+
+namespace evaluator {
+
+/// The handlers of the step entries as offsets from an origin, and the one step that every
+/// offset of a window without steps dispatches to (its handler decodes the code in place).
+struct StepHandlers {
+    int32_t offset[dispatch::kFusedEnd];
+    dispatch::DecodedStep decodeInPlace;
+};
+
+int32_t LabelOffset(const void* label, const void* origin) {
+    return static_cast<int32_t>(static_cast<const char*>(label) - static_cast<const char*>(origin));
+}
+
+StepHandlers MakeStepHandlers(void* const* labels, const void* decodeLabel, const void* origin) {
+    StepHandlers h{};
+    for (uint32_t i = 0; i < dispatch::kFusedEnd; ++i) h.offset[i] = LabelOffset(labels[i], origin);
+    h.decodeInPlace = dispatch::DecodedStep{LabelOffset(decodeLabel, origin), 0, 0, 0};
+    return h;
+}
+
+}  // namespace evaluator
 
 bool CEvaluator::Execute() {
     // Hot state lives in locals; every path that calls out or leaves writes it back.
@@ -811,10 +833,12 @@ bool CEvaluator::Execute() {
     // scope stack goes through the members and refreshes the innermost scope (GLOAD).
     Slot* vars = m_slots;
     uint32_t nvars = m_slotCount;
-    // The opcodes of the window decoded at load; offsets past `opLimit` decode in place.
-    const uint8_t* ops = nullptr;
-    uint32_t opLimit = 0;
-    SelectDispatchTable(&ops, &opLimit);
+    // The decoded steps of the window, one per offset from `begin` to `end`, made on the
+    // first run of the window (below, once the handlers are known): the step of `pc` lies
+    // at stepBase + pc * stepStride. A window without steps has stride 0 and every `pc` names
+    // the one step that decodes in place. Every change of `pc` keeps it inside the window.
+    uintptr_t stepBase = 0;
+    uintptr_t stepStride = 0;
 
 #define SYNC() (m_window.cursor = pc, m_S.count = sp)
 #define GLOAD() InnerScopeLimits(m_G.data, m_G.count, nvars, m_scopedBase, m_scopedLimit)
@@ -823,14 +847,15 @@ bool CEvaluator::Execute() {
     (m_scopedBase[2] = m_scopedBase[1], m_scopedLimit[2] = m_scopedLimit[1],           \
      m_scopedBase[1] = (e).base, m_scopedLimit[1] = ScopeLimit((e), nvars))
 // A call out that comes back to the same code window (a native call, a call within the own
-// program) keeps the opcode table it had.
+// program) keeps the steps it had.
 #define RELOAD()                                                                                   \
     do {                                                                                           \
         const bool sameWindow_ = m_window.base == base && m_window.begin == begin && m_window.end == end; \
         base = m_window.base, pc = m_window.cursor, end = m_window.end, begin = m_window.begin;    \
         S = m_S.data, sp = m_S.count, scap = m_S.capacity, vars = m_slots, nvars = m_slotCount;    \
         GLOAD();                                                                                   \
-        if (!sameWindow_) SelectDispatchTable(&ops, &opLimit);                                     \
+        if (!sameWindow_) STEPS_SELECT();                                                          \
+        if (pc - begin > end - begin) FAIL();                                                      \
     } while (0)
 // Faults are the rare way out: the checks fall through on the hot path.
 #define FAIL() [[unlikely]] goto fault
@@ -882,24 +907,31 @@ bool CEvaluator::Execute() {
 #define FUSED_COMPARES(X) X(Equal, ==) X(NotEqual, !=) X(Less, <) X(LessEqual, <=) X(Greater, >) X(GreaterEqual, >=)
 #define FUSED_ARITHS(X) X(Add, FAR_Add) X(Sub, FAR_Sub) X(Mul, FAR_Mul) X(Div, FAR_Div) X(Mod, FAR_Mod)
 
-    static void* const kDispatch[dispatch::kFusedEnd] = {
-        &&op_bad, &&op_AssignMany, &&op_Assign, &&op_Mark, &&op_Add, &&op_AndJump, &&op_BitAnd, &&op_BitOr,
-        &&op_BitXor, &&op_Div, &&op_Equal, &&op_Greater, &&op_GreaterEqual, &&op_Less, &&op_LessEqual, &&op_Mul,
-        &&op_NotEqual, &&op_OrJump, &&op_Sub, &&op_Mod, &&op_bad, &&op_PushFalse, &&op_PushTrue, &&op_bad,
-        &&op_bad, &&op_Call, &&op_bad, &&op_CallNativeVar, &&op_CallNativeVarCached, &&op_CallLocal, &&op_bad,
-        &&op_CallScriptVar, &&op_bad, &&op_bad, &&op_Jump, &&op_JumpBack, &&op_JumpIfFalse, &&op_BreakBlock,
-        &&op_BreakBlockUnwind, &&op_Return, &&op_ReturnUnwind, &&op_PushIntConstant, &&op_PushZero, &&op_PushOne,
-        &&op_PushIntConstants, &&op_PushDecimalConstant, &&op_PushDecimalConstants, &&op_PushString,
-        &&op_PushBlock, &&op_JumpIfFalsePopBlock, &&op_Negate, &&op_Not, &&op_LeaveScope, &&op_EnterScope,
-        &&op_IntToDecimal, &&op_Ceil, &&op_Floor, &&op_Round, &&op_PushVarRef, &&op_PushVar, &&op_PushVarCached,
-        &&op_PushScopedRef, &&op_PushScoped, &&op_PushScopedCached, &&op_PushVarTargetRef, &&op_PushVarTarget,
-        &&op_bad, &&op_PushScopedTargetRef, &&op_PushScopedTarget, &&op_bad, &&op_bad, &&op_bad, &&op_bad,
-        &&op_PushElementRef, &&op_PushElement, &&op_bad, &&op_ExpandArray, &&op_PushFieldRef, &&op_PushField,
-        &&op_bad, &&op_PushLocal, &&op_ReserveLocals, &&op_Yield,
+#define PLAIN_LABELS                                                                                           \
+    &&op_bad, &&op_AssignMany, &&op_Assign, &&op_Mark, &&op_Add, &&op_AndJump, &&op_BitAnd, &&op_BitOr,        \
+        &&op_BitXor, &&op_Div, &&op_Equal, &&op_Greater, &&op_GreaterEqual, &&op_Less, &&op_LessEqual,          \
+        &&op_Mul, &&op_NotEqual, &&op_OrJump, &&op_Sub, &&op_Mod, &&op_bad, &&op_PushFalse, &&op_PushTrue,      \
+        &&op_bad, &&op_bad, &&op_Call, &&op_bad, &&op_CallNativeVar, &&op_CallNativeVarCached, &&op_CallLocal, \
+        &&op_bad, &&op_CallScriptVar, &&op_bad, &&op_bad, &&op_Jump, &&op_JumpBack, &&op_JumpIfFalse,          \
+        &&op_BreakBlock, &&op_BreakBlockUnwind, &&op_Return, &&op_ReturnUnwind, &&op_PushIntConstant,           \
+        &&op_PushZero, &&op_PushOne, &&op_PushIntConstants, &&op_PushDecimalConstant,                           \
+        &&op_PushDecimalConstants, &&op_PushString, &&op_PushBlock, &&op_JumpIfFalsePopBlock, &&op_Negate,      \
+        &&op_Not, &&op_LeaveScope, &&op_EnterScope, &&op_IntToDecimal, &&op_Ceil, &&op_Floor, &&op_Round,       \
+        &&op_PushVarRef, &&op_PushVar, &&op_PushVarCached, &&op_PushScopedRef, &&op_PushScoped,                 \
+        &&op_PushScopedCached, &&op_PushVarTargetRef, &&op_PushVarTarget, &&op_bad, &&op_PushScopedTargetRef,   \
+        &&op_PushScopedTarget, &&op_bad, &&op_bad, &&op_bad, &&op_bad, &&op_PushElementRef, &&op_PushElement,   \
+        &&op_bad, &&op_ExpandArray, &&op_PushFieldRef, &&op_PushField, &&op_bad, &&op_PushLocal,                \
+        &&op_ReserveLocals, &&op_Yield
+
+    // The plain handlers by opcode, for code decoded in place.
+    static void* const kDispatch[OP_Count] = {PLAIN_LABELS};
+    // The handlers of the step entries (dispatch_table.h), as the decoded steps name them.
+    static void* const kStepLabels[dispatch::kFusedEnd] = {
+        PLAIN_LABELS,
         &&table_end,   // dispatch::kDispatchEnd: fewer than two bytes left
-        // kWholeOperandOpcodes in order: the operand is known to lie inside the window.
-        &&whole_Jump, &&whole_JumpBack, &&whole_JumpIfFalse, &&whole_PushIntConstant, &&whole_PushScopedRef,
-        &&whole_PushScoped,
+        // kWholeOperandOpcodes in order, their operands decoded.
+        &&step_Jump, &&step_JumpBack, &&step_JumpIfFalse, &&step_PushIntConstant, &&step_PushScopedRef,
+        &&step_PushScoped,
         // Fused runs, dispatch::kFusedFirst on.
         FUSED_COMPARES(FUSED_COMPARE_LABELS)
         FUSED_ARITHS(FUSED_LOCAL_ARITH_LABELS)
@@ -916,30 +948,50 @@ bool CEvaluator::Execute() {
         &&fused_Prologue1, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
         FUSED_CHAIN_LABELS(Int) FUSED_CHAIN_LABELS(One) FUSED_CHAIN_LABELS(Dec)
     };
+#undef PLAIN_LABELS
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
     static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4 + 12,
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
+    // Steps name their handlers by offset from this label.
+    static const evaluator::StepHandlers kStepHandlers =
+        evaluator::MakeStepHandlers(kStepLabels, &&decode_next, &&op_bad);
+#define STEPS_SELECT()                                                                              \
+    do {                                                                                            \
+        const dispatch::DecodedStep* steps_ = nullptr;                                              \
+        uint32_t entries_ = 0;                                                                      \
+        SelectSteps(kStepHandlers.offset, &steps_, &entries_);                                      \
+        if (steps_ != nullptr) {                                                                    \
+            stepBase = reinterpret_cast<uintptr_t>(steps_) - uintptr_t{begin} * sizeof(*steps_);   \
+            stepStride = sizeof(*steps_);                                                           \
+        } else {                                                                                    \
+            stepBase = reinterpret_cast<uintptr_t>(&kStepHandlers.decodeInPlace);                   \
+            stepStride = 0;                                                                         \
+        }                                                                                           \
+    } while (0)
+    STEPS_SELECT();
 
-    uint16_t opcode;
+    // The step being run; handlers shared by several opcodes read theirs as OPCODE.
+    const dispatch::DecodedStep* step = nullptr;
+    dispatch::DecodedStep decoded{};   // the step of an instruction decoded in place
     uint32_t u0, u1;
     int32_t i0;
+    bool unwind;
     uint64_t loaded;
     VariableAddress address;
     Slot* slot;
 
-// The table entry of `pc` names a known opcode (0 for an unknown one) or the window end, so
-// neither the window nor the opcode range needs a check here.
-#define DISPATCH()                                       \
-    do {                                                 \
-        const uint32_t rel_ = pc - begin;                \
-        if (rel_ >= opLimit) [[unlikely]] goto decode;   \
-        opcode = ops[rel_];                              \
-        pc += 2;                                         \
-        goto* kDispatch[opcode];                         \
+// The step of `pc` names a known opcode (0 for an unknown one), the window end or a decoded
+// run, so neither the window nor the opcode range needs a check here.
+#define DISPATCH()                                                                          \
+    do {                                                                                    \
+        step = reinterpret_cast<const dispatch::DecodedStep*>(stepBase + uintptr_t{pc} * stepStride); \
+        pc += 2;                                                                            \
+        goto* static_cast<void*>(static_cast<char*>(&&op_bad) + step->handler);             \
     } while (0)
+#define OPCODE (step->a)
 
 // Resolves scoped (d, i) into `address`/`slot` or fails.
 #define SCOPED(d, i)                                                            \
@@ -1061,17 +1113,60 @@ bool CEvaluator::Execute() {
         DISPATCH();                              \
     } while (0)
 
+    if (pc - begin > end - begin) FAIL();
     DISPATCH();
 
-decode:   // no table for this window: decode the opcode from the code
+decode_next:   // no steps for this window: decode the opcode from the code
+    pc -= 2;
     if (end - pc < 2) goto code_end;
-    opcode = ReadU16(base + pc);
+    decoded.a = ReadU16(base + pc);
     pc += 2;
-    if (opcode >= OP_Count) FAIL();
-    goto* kDispatch[opcode];
+    if (decoded.a >= OP_Count) FAIL();
+    step = &decoded;
+    goto* kDispatch[decoded.a];
 table_end:
     pc -= 2;
     goto code_end;
+
+// Whole-operand instructions with their operands decoded; a decoded jump target lies inside
+// the window, so only the step budget is checked.
+#define STEP_JUMP(targetValue)                                           \
+    do {                                                                 \
+        const uint32_t t_ = (targetValue);                               \
+        if (t_ <= pc && --m_stepBudget == 0) FAIL();                     \
+        pc = t_;                                                         \
+    } while (0)
+step_Jump:
+step_JumpBack:
+    pc += 4;
+    STEP_JUMP(step->a);
+    DISPATCH();
+step_JumpIfFalse: {
+    pc += 4;
+    bool value;
+    POP_BOOLEAN(value);
+    if (!value) STEP_JUMP(step->a);
+    DISPATCH();
+}
+step_PushIntConstant:
+    pc += 4;
+    PUSH(step->a, ST_Integer);
+    DISPATCH();
+step_PushScopedRef:
+    u0 = step->a;
+    u1 = step->b;
+    pc += 4;
+    SCOPED(u0, u1);
+    PUSH(address.raw, ST_Reference);
+    DISPATCH();
+step_PushScoped:
+    u0 = step->a;
+    u1 = step->b;
+    pc += 4;
+    SCOPED(u0, u1);
+    if (!LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
+    PUSH_RAW(loaded);
+    DISPATCH();
 
 op_bad:
     FAIL();
@@ -1197,7 +1292,7 @@ op_NotEqual: {
     } else {
         FAIL();
     }
-    if (opcode == OP_NotEqual) equal = !equal;
+    if (OPCODE == OP_NotEqual) equal = !equal;
     SetRaw(&l, MakeRaw(equal ? 1u : 0u, ST_Boolean));
     --sp;
     DISPATCH();
@@ -1207,7 +1302,7 @@ op_OrJump: {
     READ_I32(i0);
     bool value;
     POP_BOOLEAN(value);
-    if (value == (opcode == OP_OrJump)) {
+    if (value == (OPCODE == OP_OrJump)) {
         JUMP_TO(int64_t{pc} + i0);
         S[sp++] = Slot{value ? 1u : 0u, ST_Boolean, 0};
     }
@@ -1240,14 +1335,14 @@ op_Call:
     CALL_OUT(--m_stepBudget != 0 && CallVariable(VariableAddress::Make(m_curSpace, u0), pc));
 op_CallNativeVar:
 op_CallNativeVarCached: {
-    const uint32_t width = opcode == OP_CallNativeVar ? 2 : 4;
+    const uint32_t width = OPCODE == OP_CallNativeVar ? 2 : 4;
     NEED(width);
     u0 = ReadU16(base + pc);
     pc += width;
     slot = SlotAt(VariableAddress::Make(m_curSpace, u0));
     if (slot == nullptr || slot->type != VT_NativeFunction) FAIL();
     const uint16_t callable = static_cast<uint16_t>(slot->payload >> 16);
-    if (opcode == OP_CallNativeVarCached) {
+    if (OPCODE == OP_CallNativeVarCached) {
         CACHE_IN_LAST_OPERAND(RawOf(Slot{(uint32_t{callable} << 16) | m_curSpace, ST_NativeFunction, 0}));
     }
     CALL_OUT(CallNative(m_curSpace, callable));
@@ -1268,19 +1363,16 @@ op_CallScriptVar:
 
 op_Jump:
     NEED(4);
-whole_Jump:
     READ_WHOLE_I32(i0);
     JUMP_TO(int64_t{pc} + i0);
     DISPATCH();
 op_JumpBack:
     NEED(4);
-whole_JumpBack:
     READ_WHOLE_I32(i0);
     JUMP_TO(int64_t{pc} - i0);
     DISPATCH();
-op_JumpIfFalse:
+op_JumpIfFalse: {
     NEED(4);
-whole_JumpIfFalse: {
     READ_WHOLE_I32(i0);
     bool value;
     POP_BOOLEAN(value);
@@ -1301,7 +1393,7 @@ op_BreakBlock:
 op_BreakBlockUnwind: {
     if (m_B.count == 0) FAIL();
     const BlockRecord block = m_B.data[--m_B.count];
-    if (opcode == OP_BreakBlockUnwind) {
+    if (OPCODE == OP_BreakBlockUnwind) {
         if (block.scopeDepth >= m_G.count) FAIL();
         m_scopeBase = m_G.data[block.scopeDepth].base;
         m_G.count = block.scopeDepth;
@@ -1311,12 +1403,15 @@ op_BreakBlockUnwind: {
     DISPATCH();
 }
 op_Return:
+    unwind = false;
+    goto return_from_call;
 op_ReturnUnwind:
+    unwind = true;
+return_from_call:
     if (m_M.count != 0 && m_R.count != 0 && m_F.count >= 2) {
         // Back into a frame of the same space: the code window stays.
         const ReturnRecord& r = m_R.data[m_R.count - 1];
         const FrameRecord& below = m_F.data[m_F.count - 2];
-        const bool unwind = opcode == OP_ReturnUnwind;
         if (below.space == m_curSpace && r.toHost == 0 && sp >= m_M.data[m_M.count - 1] &&
             m_B.count >= r.blockDepth && (!unwind || r.scopeDepth < m_G.count) && r.returnOffset >= begin &&
             r.returnOffset <= end) {
@@ -1335,7 +1430,7 @@ op_ReturnUnwind:
             DISPATCH();
         }
     }
-    CALL_OUT(ReturnFromCall(opcode == OP_ReturnUnwind));
+    CALL_OUT(ReturnFromCall(unwind));
 
 op_PushIntConstant:
     NEED(4);
@@ -1356,7 +1451,7 @@ op_PushDecimalConstants: {
     NEED(2 + uint64_t{n} * 4);
     ENSURE_ROOM(n);
     pc += 2;
-    const uint16_t type = opcode == OP_PushIntConstants ? ST_Integer : ST_Decimal;
+    const uint16_t type = OPCODE == OP_PushIntConstants ? ST_Integer : ST_Decimal;
     for (uint32_t i = 0; i < n; ++i) {
         SetRaw(&S[sp++], MakeRaw(static_cast<uint32_t>(ReadI32(base + pc)), type));
         pc += 4;
@@ -1436,7 +1531,7 @@ op_Round: {
     Slot& t = S[sp - 1];
     if (t.type != ST_Decimal) FAIL();
     const double v = AsFloat(t.payload);
-    const double r = opcode == OP_Ceil ? std::ceil(v) : opcode == OP_Floor ? std::floor(v) : std::floor(v + 0.5);
+    const double r = OPCODE == OP_Ceil ? std::ceil(v) : OPCODE == OP_Floor ? std::floor(v) : std::floor(v + 0.5);
     SetRaw(&t, MakeRaw(static_cast<uint32_t>(SaturateToInt(r)), ST_Integer));
     DISPATCH();
 }
@@ -1446,14 +1541,14 @@ op_PushVarRef:
     DISPATCH();
 op_PushVar:
 op_PushVarCached: {
-    const uint32_t width = opcode == OP_PushVar ? 2 : 4;
+    const uint32_t width = OPCODE == OP_PushVar ? 2 : 4;
     NEED(width);
     u0 = ReadU16(base + pc);
     pc += width;
     address = VariableAddress::Make(m_curSpace, u0);
     slot = SlotAt(address);
     if (slot == nullptr || !LoadRaw(RawOf(*slot), address.raw, &loaded)) FAIL();
-    if (opcode == OP_PushVarCached) {
+    if (OPCODE == OP_PushVarCached) {
         CACHE_IN_LAST_OPERAND(loaded);
     }
     PUSH_RAW(loaded);
@@ -1495,7 +1590,7 @@ push_target: {
     Slot* target = slot;
     VariableAddress final = address;
     if (target == nullptr || !FollowReference(&target, &final)) FAIL();
-    if (opcode == OP_PushVarTargetRef || opcode == OP_PushScopedTargetRef) {
+    if (OPCODE == OP_PushVarTargetRef || OPCODE == OP_PushScopedTargetRef) {
         loaded = (uint64_t{ST_Reference} << 32) | final.raw;
     } else if (!LoadRaw(RawOf(*target), final.raw, &loaded)) {
         FAIL();
@@ -1515,7 +1610,7 @@ op_PushElement: {
     const Slot* header = SlotAt(array);
     if (header == nullptr || header->type != VT_Array || array.Index() == 0xFFFF) FAIL();
     if (index.payload >= (header->payload & 0xFFFFu)) FAIL();
-    LOAD_MEMBER(array, index.payload, opcode == OP_PushElementRef);
+    LOAD_MEMBER(array, index.payload, OPCODE == OP_PushElementRef);
     SetRaw(&S[sp++], loaded);
     DISPATCH();
 }
@@ -1544,7 +1639,7 @@ op_PushField: {
     const VariableAddress object{ref.payload};
     const Slot* header = SlotAt(object);
     if (header == nullptr || header->type != VT_Struct || u0 >= (header->payload & 0xFFFFu)) FAIL();
-    LOAD_MEMBER(object, u0, opcode == OP_PushFieldRef);
+    LOAD_MEMBER(object, u0, OPCODE == OP_PushFieldRef);
     SetRaw(&S[sp - 1], loaded);
     DISPATCH();
 }
@@ -1576,11 +1671,41 @@ op_Yield:
 
 // ---------------------------------------------------------------------------------------
 // Fused runs (dispatch_table.h). A handler starts with `pc` past the run's first opcode and
-// `at` at the run's first byte; the whole run lay inside the window when the table was built
-// and every scoped operand in it had depth 1 or 2 (read again here, clamped, and checked
+// its operands in `step`, read when the steps were made from the code: the whole run lay inside
+// the window then and every scoped operand in it had depth 1 or 2 (its index is checked here
 // against the scope's limit). Until its checks pass it changes nothing, and where one fails it
 // goes to the plain handler of its first instruction, which then runs as if nothing was fused.
+// A chained run reads its code as it runs, from `at`, the run's first byte.
 #define RUN_START() const uint8_t* const at = base + pc - 2
+// The variable index of the scoped operand word `w` (depth 1 or 2) into `x`.
+#define STEP_LOCAL(w, x, bail)                                           \
+    do {                                                                 \
+        const uint32_t w_ = (w);                                         \
+        const uint32_t d_ = w_ & 0xFFFFu;                                \
+        const uint32_t i_ = w_ >> 16;                                    \
+        if (i_ >= m_scopedLimit[d_]) goto bail;                          \
+        (x) = m_scopedBase[d_] + i_;                                     \
+    } while (0)
+// The payload of the local of word `w`, which must be of variable type `vtype`.
+#define STEP_LOCAL_OF(w, vtype, out, bail)                                              \
+    do {                                                                                \
+        uint32_t x_;                                                                    \
+        STEP_LOCAL(w, x_, bail);                                                        \
+        const uint64_t v_ = RawOf(vars[x_]);                                            \
+        if ((static_cast<uint32_t>(v_ >> 32) & 0xFFFFu) != (vtype)) goto bail;          \
+        (out) = static_cast<uint32_t>(v_);                                              \
+    } while (0)
+// The stack value the local of word `w` loads as, any type.
+#define STEP_LOCAL_RAW(w, out, bail)                                                              \
+    do {                                                                                          \
+        uint32_t x_;                                                                              \
+        STEP_LOCAL(w, x_, bail);                                                                  \
+        if (!LoadRaw(RawOf(vars[x_]), VariableAddress::Make(0, x_).raw, &(out))) goto bail;       \
+    } while (0)
+// The constant of a step word of each form.
+#define STEP_CONST_Int(w) (w)
+#define STEP_CONST_One(w) ((void)(w), 1u)
+#define STEP_CONST_Dec(w) (w)
 // The variable index of the scoped (depth 1 or 2) operand of the instruction at `p` into `x`.
 #define LOCAL_INDEX_AT(p, x, bail)                                       \
     do {                                                                 \
@@ -1597,15 +1722,6 @@ op_Yield:
         const uint64_t v_ = RawOf(vars[x_]);                                            \
         if ((static_cast<uint32_t>(v_ >> 32) & 0xFFFFu) != (vtype)) goto bail;          \
         (out) = static_cast<uint32_t>(v_);                                              \
-    } while (0)
-// The integer in the local named at `p`.
-#define LOCAL_INT(p, out, bail) LOCAL_OF(p, VT_Integer, out, bail)
-// The stack value the local named at `p` loads as, any type.
-#define LOCAL_RAW(p, out, bail)                                                                   \
-    do {                                                                                          \
-        uint32_t x_;                                                                              \
-        LOCAL_INDEX_AT(p, x_, bail);                                                              \
-        if (!LoadRaw(RawOf(vars[x_]), VariableAddress::Make(0, x_).raw, &(out))) goto bail;       \
     } while (0)
 // Constant forms: the value of the push at `p`, its length and its plain handler.
 // The constant also fixes the types of the run: its stack type and the variable type of the
@@ -1631,21 +1747,20 @@ op_Yield:
 #define BOTH_CONSTANTS(FORM, name, arith) FORM(name, arith, Int) FORM(name, arith, One) FORM(name, arith, Dec)
 
 // L (L|K) compare JumpIfFalse
-#define FUSED_COMPARE_RIGHT_Local(p, out) LOCAL_INT(p, out, whole_PushScoped)
-#define FUSED_COMPARE_RIGHT_Int(p, out) (out) = CONST_Int(p)
-#define FUSED_COMPARE_RIGHT_One(p, out) (out) = 1u
-#define FUSED_COMPARE_RIGHT_Zero(p, out) (out) = 0u
+#define FUSED_COMPARE_RIGHT_Local(w, out) STEP_LOCAL_OF(w, VT_Integer, out, whole_PushScoped)
+#define FUSED_COMPARE_RIGHT_Int(w, out) (out) = (w)
+#define FUSED_COMPARE_RIGHT_One(w, out) (out) = 1u
+#define FUSED_COMPARE_RIGHT_Zero(w, out) (out) = 0u
 #define LENGTH_Local 6
 #define FUSED_COMPARE_FORM(name, op, form)                                                           \
     fused_cmp_##name##_##form : {                                                                    \
-        RUN_START();                                                                                 \
         constexpr uint32_t jumpAt = 6 + LENGTH_##form + 2;                                           \
         uint32_t a, b;                                                                               \
-        LOCAL_INT(at, a, whole_PushScoped);                                                          \
-        FUSED_COMPARE_RIGHT_##form(at + 6, b);                                                       \
+        STEP_LOCAL_OF(step->a, VT_Integer, a, whole_PushScoped);                                     \
+        FUSED_COMPARE_RIGHT_##form(step->b, b);                                                      \
         if (scap - sp < 2) goto whole_PushScoped;                                                    \
         pc += jumpAt + 6 - 2;                                                                        \
-        if (!(static_cast<int32_t>(a) op static_cast<int32_t>(b))) JUMP_TO(int64_t{pc} + ReadI32(at + jumpAt + 2)); \
+        if (!(static_cast<int32_t>(a) op static_cast<int32_t>(b))) STEP_JUMP(step->c);               \
         DISPATCH();                                                                                  \
     }
 #define FUSED_COMPARE(name, op)               \
@@ -1658,10 +1773,9 @@ op_Yield:
 // L K arith: pushes local op constant.
 #define FUSED_LOCAL_ARITH_FORM(name, arith, form)                                         \
     fused_larith_##name##_##form : {                                                      \
-        RUN_START();                                                                      \
         uint32_t a, v;                                                                    \
-        LOCAL_OF(at, VTYPE_##form, a, whole_PushScoped);                                  \
-        if (!TypedArith<arith, TYPE_##form>(a, CONST_##form(at + 6), &v) || scap - sp < 2) goto whole_PushScoped; \
+        STEP_LOCAL_OF(step->a, VTYPE_##form, a, whole_PushScoped);                        \
+        if (!TypedArith<arith, TYPE_##form>(a, STEP_CONST_##form(step->b), &v) || scap - sp < 2) goto whole_PushScoped; \
         SetRaw(&S[sp++], MakeRaw(v, TYPE_##form));                                        \
         pc += 6 + LENGTH_##form + 2 - 2;                                                  \
         DISPATCH();                                                                       \
@@ -1672,10 +1786,9 @@ op_Yield:
 // K arith: the top value op constant.
 #define FUSED_TOP_ARITH_FORM(name, arith, form)                                            \
     fused_tarith_##name##_##form : {                                                       \
-        RUN_START();                                                                       \
         uint32_t v;                                                                        \
         if (sp == 0 || scap - sp < 1 || S[sp - 1].type != TYPE_##form) goto PLAIN_##form;  \
-        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form; \
+        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, STEP_CONST_##form(step->a), &v)) goto PLAIN_##form; \
         SetRaw(&S[sp - 1], MakeRaw(v, TYPE_##form));                                       \
         pc += LENGTH_##form + 2 - 2;                                                       \
         DISPATCH();                                                                        \
@@ -1688,18 +1801,17 @@ op_Yield:
     do {                                                                        \
         uint32_t a_;                                                            \
         if (m_M.count >= m_M.capacity || scap - sp < 2) goto op_Mark;           \
-        LOCAL_OF(at + 2, VTYPE_##form, a_, op_Mark);                            \
-        if (!TypedArith<arith, TYPE_##form>(a_, CONST_##form(at + 8), &(v))) goto op_Mark; \
+        STEP_LOCAL_OF(step->a, VTYPE_##form, a_, op_Mark);                      \
+        if (!TypedArith<arith, TYPE_##form>(a_, STEP_CONST_##form(step->b), &(v))) goto op_Mark; \
     } while (0)
 // Mark L K arith R Assign: a local set to local op constant; the mark comes and goes.
 #define FUSED_ASSIGN_ARITH_FORM(name, arith, form)                                             \
     fused_aarith_##name##_##form : {                                                           \
-        RUN_START();                                                                           \
         constexpr uint32_t refAt = 2 + 6 + LENGTH_##form + 2;                                  \
         uint32_t v;                                                                            \
         MARKED_LOCAL_ARITH(arith, form, v);                                                    \
         uint32_t x;                                                                            \
-        LOCAL_INDEX_AT(at + refAt, x, op_Mark);                                                \
+        STEP_LOCAL(step->c, x, op_Mark);                                                       \
         Slot* const d = vars + x;                                                              \
         const uint64_t dRaw = RawOf(*d);                                                       \
         if ((static_cast<uint32_t>(dRaw >> 32) & 0xFFFFu) != VTYPE_##form) goto op_Mark;       \
@@ -1713,7 +1825,6 @@ op_Yield:
 // Mark L K arith: a mark, then local op constant.
 #define FUSED_MARK_ARITH_FORM(name, arith, form)                                               \
     fused_marith_##name##_##form : {                                                           \
-        RUN_START();                                                                           \
         uint32_t v;                                                                            \
         MARKED_LOCAL_ARITH(arith, form, v);                                                    \
         m_M.data[m_M.count++] = static_cast<uint16_t>(sp);                                     \
@@ -1725,21 +1836,19 @@ op_Yield:
     FUSED_ARITHS(FUSED_MARK_ARITH)
 
 fused_MarkLocal: {   // Mark L
-    RUN_START();
     if (m_M.count >= m_M.capacity || scap - sp < 1) goto op_Mark;
-    LOCAL_RAW(at + 2, loaded, op_Mark);
+    STEP_LOCAL_RAW(step->a, loaded, op_Mark);
     m_M.data[m_M.count++] = static_cast<uint16_t>(sp);
     SetRaw(&S[sp++], loaded);
     pc += 2 + 6 - 2;
     DISPATCH();
 }
 fused_AssignLocal: {   // R Assign: the value above the top mark into a local, mark popped
-    RUN_START();
     if (m_M.count == 0 || scap - sp < 1) goto whole_PushScopedRef;
     const uint32_t m = m_M.data[m_M.count - 1];
     if (sp < m + 1) goto whole_PushScopedRef;
     uint32_t x;
-    LOCAL_INDEX_AT(at, x, whole_PushScopedRef);
+    STEP_LOCAL(step->a, x, whole_PushScopedRef);
     Slot* const d = vars + x;
     const uint64_t dRaw = RawOf(*d);
     const uint64_t source = RawOf(S[m]);
@@ -1769,12 +1878,11 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
 // L L arith: pushes local op local.
 #define FUSED_LOCAL_LOCAL_ARITH(name, arith)                                                   \
     fused_llarith_##name : {                                                                   \
-        RUN_START();                                                                           \
         uint64_t a, b;                                                                         \
         uint32_t v, type;                                                                      \
         if (scap - sp < 2) goto whole_PushScoped;                                              \
-        LOCAL_RAW(at, a, whole_PushScoped);                                                    \
-        LOCAL_RAW(at + 6, b, whole_PushScoped);                                                \
+        STEP_LOCAL_RAW(step->a, a, whole_PushScoped);                                          \
+        STEP_LOCAL_RAW(step->b, b, whole_PushScoped);                                          \
         LOCALS_ARITH(arith, a, b, v, type, whole_PushScoped);                                  \
         SetRaw(&S[sp++], MakeRaw(v, type));                                                    \
         pc += 6 + 6 + 2 - 2;                                                                   \
@@ -1783,11 +1891,10 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
     FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH)
 
 fused_PushLocals: {   // L L
-    RUN_START();
     uint64_t second;
     if (scap - sp < 2) goto whole_PushScoped;
-    LOCAL_RAW(at, loaded, whole_PushScoped);
-    LOCAL_RAW(at + 6, second, whole_PushScoped);
+    STEP_LOCAL_RAW(step->a, loaded, whole_PushScoped);
+    STEP_LOCAL_RAW(step->b, second, whole_PushScoped);
     SetRaw(&S[sp], loaded);
     SetRaw(&S[sp + 1], second);
     sp += 2;
@@ -1795,22 +1902,19 @@ fused_PushLocals: {   // L L
     DISPATCH();
 }
 fused_LocalReturn: {   // L ReturnUnwind
-    RUN_START();
     if (scap - sp < 1) goto whole_PushScoped;
-    LOCAL_RAW(at, loaded, whole_PushScoped);
+    STEP_LOCAL_RAW(step->a, loaded, whole_PushScoped);
     SetRaw(&S[sp++], loaded);
     pc += 8 - 2;
-    opcode = OP_ReturnUnwind;
     goto op_ReturnUnwind;
 }
 // L arith: the top value op a local of the same type.
 #define FUSED_TOP_LOCAL_ARITH(name, arith)                                                     \
     fused_ltarith_##name : {                                                                   \
-        RUN_START();                                                                           \
         uint64_t r;                                                                            \
         uint32_t v;                                                                            \
         if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
-        LOCAL_RAW(at, r, whole_PushScoped);                                                    \
+        STEP_LOCAL_RAW(step->a, r, whole_PushScoped);                                          \
         uint32_t type;                                                                         \
         LOCALS_ARITH(arith, RawOf(S[sp - 1]), r, v, type, whole_PushScoped);                   \
         SetRaw(&S[sp - 1], MakeRaw(v, type));                                                  \
@@ -1820,12 +1924,12 @@ fused_LocalReturn: {   // L ReturnUnwind
     FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH)
 
 // The end of `... R Assign` where the one value above the top mark is the result `v` of stack
-// type `type` and `R` stands at `ref`: stores it into the local, pops value and mark. Until
-// the store, checks only (`bail` on any).
+// type `type` and `R` names the local of word `ref`: stores it into the local, pops value and
+// mark. Until the store, checks only (`bail` on any).
 #define STORE_SOLE_RESULT(ref, v, type, bail)                                                  \
     do {                                                                                       \
         uint32_t x_;                                                                           \
-        LOCAL_INDEX_AT(ref, x_, bail);                                                         \
+        STEP_LOCAL(ref, x_, bail);                                                             \
         Slot* const d_ = vars + x_;                                                            \
         const uint64_t dRaw_ = RawOf(*d_);                                                     \
         if (PlainStoreTypeOf(dRaw_) != (type)) goto bail;                                      \
@@ -1842,12 +1946,11 @@ fused_LocalReturn: {   // L ReturnUnwind
 // K arith R Assign
 #define FUSED_TOP_ARITH_ASSIGN_FORM(name, arith, form)                                         \
     fused_tassign_##name##_##form : {                                                          \
-        RUN_START();                                                                           \
         uint32_t v;                                                                            \
         if (sp == 0 || scap - sp < 1 || S[sp - 1].type != TYPE_##form) goto PLAIN_##form;      \
         SOLE_VALUE_MARK(PLAIN_##form);                                                         \
-        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, CONST_##form(at), &v)) goto PLAIN_##form; \
-        STORE_SOLE_RESULT(at + LENGTH_##form + 2, v, TYPE_##form, PLAIN_##form);               \
+        if (!TypedArith<arith, TYPE_##form>(S[sp - 1].payload, STEP_CONST_##form(step->a), &v)) goto PLAIN_##form; \
+        STORE_SOLE_RESULT(step->b, v, TYPE_##form, PLAIN_##form);                              \
         pc += LENGTH_##form + 2 + 6 + 2 - 2;                                                   \
         DISPATCH();                                                                            \
     }
@@ -1857,28 +1960,27 @@ fused_LocalReturn: {   // L ReturnUnwind
 // L arith R Assign
 #define FUSED_TOP_LOCAL_ARITH_ASSIGN(name, arith)                                              \
     fused_ltassign_##name : {                                                                  \
-        RUN_START();                                                                           \
         uint64_t r;                                                                            \
         uint32_t v;                                                                            \
         if (sp == 0 || scap - sp < 1) goto whole_PushScoped;                                   \
         SOLE_VALUE_MARK(whole_PushScoped);                                                     \
-        LOCAL_RAW(at, r, whole_PushScoped);                                                    \
+        STEP_LOCAL_RAW(step->a, r, whole_PushScoped);                                          \
         uint32_t type;                                                                         \
         LOCALS_ARITH(arith, RawOf(S[sp - 1]), r, v, type, whole_PushScoped);                   \
-        STORE_SOLE_RESULT(at + 8, v, type, whole_PushScoped);                                  \
+        STORE_SOLE_RESULT(step->b, v, type, whole_PushScoped);                                 \
         pc += 6 + 2 + 6 + 2 - 2;                                                               \
         DISPATCH();                                                                            \
     }
     FUSED_ARITHS(FUSED_TOP_LOCAL_ARITH_ASSIGN)
 
-// The element variable that `R L` at `at` name (the array in the first local, the index in
+// The element variable that the step's `R L` name (the array in the first local, the index in
 // the second) into `x`, or `bail` unless PushElementRef would find it in the own instance.
 #define ARRAY_ELEMENT(x, bail)                                                                 \
     do {                                                                                       \
         uint32_t h_;                                                                           \
         uint32_t k_;                                                                           \
-        LOCAL_INDEX_AT(at, h_, bail);                                                          \
-        LOCAL_INT(at + 6, k_, bail);                                                           \
+        STEP_LOCAL(step->a, h_, bail);                                                         \
+        STEP_LOCAL_OF(step->b, VT_Integer, k_, bail);                                          \
         const uint64_t header_ = RawOf(vars[h_]);                                              \
         if ((static_cast<uint32_t>(header_ >> 32) & 0xFFFFu) != VT_Array) goto bail;           \
         if (k_ >= (static_cast<uint32_t>(header_) & 0xFFFFu)) goto bail;                       \
@@ -1887,7 +1989,6 @@ fused_LocalReturn: {   // L ReturnUnwind
     } while (0)
 
 fused_LocalElement: {   // R L PushElement
-    RUN_START();
     uint32_t x;
     if (scap - sp < 2) goto whole_PushScopedRef;
     ARRAY_ELEMENT(x, whole_PushScopedRef);
@@ -1897,7 +1998,6 @@ fused_LocalElement: {   // R L PushElement
     DISPATCH();
 }
 fused_StoreElement: {   // R L PushElementRef Assign: the value above the top mark into the element
-    RUN_START();
     uint32_t x;
     if (m_M.count == 0 || scap - sp < 2) goto whole_PushScopedRef;
     const uint32_t m = m_M.data[m_M.count - 1];
@@ -1913,22 +2013,17 @@ fused_StoreElement: {   // R L PushElementRef Assign: the value above the top ma
     pc += 6 + 6 + 2 + 2 - 2;
     DISPATCH();
 }
-// EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it. The run was
-// checked whole when the table was built, but the code bytes stay the caller's: what the
-// reads and stores below depend on is checked again, and anything unlike the run found at
-// load takes the plain path. `k` is a constant for the one-argument form.
+// EnterScope n; R x k; AssignMany k: a new scope, the arguments stored in it. The run, its
+// store indices (each below n) and its count were checked when the steps were made; what
+// depends on the stacks is checked here. `k` is a constant for the one-argument form.
 #define FUSED_PROLOGUE(kValue)                                                                               \
     {                                                                                                        \
-        RUN_START();                                                                                         \
         const uint32_t k = (kValue);                                                                         \
-        const uint32_t n = ReadU16(at + 2);                                                                  \
-        if (end - pc - 2 < n * 8 + 6 * k + 4) goto op_EnterScope;                                            \
-        const uint8_t* const initial = at + 4;                                                               \
+        const uint32_t n = step->a & 0xFFFFu;                                                                \
+        const uint8_t* const initial = base + pc + 2;                                                        \
         const uint32_t after = pc + 2 + n * 8;   /* the first R */                                          \
-        const uint8_t* const refs = base + after;                                                            \
         const uint32_t scopeBase = m_scopeBase;                                                              \
-        if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k ||   \
-            ReadU16(refs + 6 * k) != OP_AssignMany || ReadU16(refs + 6 * k + 2) != k) {                      \
+        if (scopeBase + n > m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap - sp < k) {   \
             goto op_EnterScope;                                                                              \
         }                                                                                                    \
         const uint32_t m = m_M.data[m_M.count - 1];                                                          \
@@ -1936,11 +2031,7 @@ fused_StoreElement: {   // R L PushElementRef Assign: the value above the top ma
         const uint32_t stores = sp - m < k ? sp - m : k;                                                     \
         uint32_t index[dispatch::kMaxPrologueArguments];                                                     \
         for (uint32_t i = 0; i < k; ++i) {                                                                   \
-            const uint8_t* const ref = refs + 6 * i;                                                         \
-            index[i] = ReadU16(ref + 4);                                                                     \
-            if (ReadU16(ref) != OP_PushScopedRef || ReadU16(ref + 2) != 1 || index[i] >= n) {               \
-                goto op_EnterScope;                                                                          \
-            }                                                                                                \
+            index[i] = ((i < 2 ? step->b : step->c) >> (16 * (i & 1))) & 0xFFFFu;                            \
             if (i < stores) {                                                                                \
                 uint64_t initialRaw;                                                                         \
                 std::memcpy(&initialRaw, initial + index[i] * 8, 8);                                         \
@@ -1970,7 +2061,7 @@ fused_StoreElement: {   // R L PushElementRef Assign: the value above the top ma
 fused_Prologue1:
     FUSED_PROLOGUE(1u)
 fused_Prologue:
-    FUSED_PROLOGUE(uint32_t{opcode} - dispatch::kPrologue + 1)
+    FUSED_PROLOGUE(step->a >> 16)
 
 // Mark L K arith (K|L) arith R Assign: a local set to (local op constant) op a second
 // operand of the first constant's type; the mark comes and goes, and no value is pushed.
@@ -2035,6 +2126,9 @@ fault_synced:
 #undef ENSURE_ROOM
 #undef PUSH
 #undef JUMP_TO
+#undef STEP_JUMP
+#undef STEPS_SELECT
+#undef OPCODE
 #undef LOCAL_INDEX
 #undef DISPATCH
 #undef SCOPED
@@ -2054,8 +2148,6 @@ fault_synced:
 #undef COMPARE
 #undef BITWISE
 #undef RUN_START
-#undef LOCAL_INT
-#undef LOCAL_RAW
 #undef FUSED_COMPARE_LABELS
 #undef FUSED_ARITH_LABELS
 #undef FUSED_TOP_LOCAL_ARITH_LABELS
@@ -2071,6 +2163,12 @@ fault_synced:
 #undef SOLE_VALUE_MARK
 #undef FUSED_TOP_LOCAL_ARITH
 #undef LOCAL_INDEX_AT
+#undef STEP_LOCAL
+#undef STEP_LOCAL_OF
+#undef STEP_LOCAL_RAW
+#undef STEP_CONST_Int
+#undef STEP_CONST_One
+#undef STEP_CONST_Dec
 #undef LOCAL_OF
 #undef ARRAY_ELEMENT
 #undef CONST_Dec

@@ -34,6 +34,9 @@ namespace zor {
 
 class CDebugInfo;
 class CEnvironment;
+namespace dispatch {
+struct DecodedStep;
+}
 
 /// The status word a stop request leaves.
 enum E_EvaluatorStatus : uint32_t {
@@ -181,8 +184,9 @@ private:
     bool CallVariable(VariableAddress address, uint32_t returnOffset);
     bool ReturnFromCall(bool unwind);
     bool Execute();
-    /// The current window's pre-decoded opcode table and its entry count (0 when there is none).
-    void SelectDispatchTable(const uint8_t** table, uint32_t* entries) const;
+    /// The current window's decoded steps (made with `handlers` if the program has none yet)
+    /// and their count; null and 0 when the window decodes in place.
+    void SelectSteps(const int32_t* handlers, const dispatch::DecodedStep** steps, uint32_t* entries) const;
 
     jxgl::IMemoryAllocator* m_allocator = nullptr;
     CEnvironment* m_environment = nullptr;

@@ -31,6 +31,16 @@ int CompareNames(const char* a, uint64_t aLength, const char* b, uint64_t bLengt
 
 }  // namespace
 
+namespace program {
+
+// States of the decoded steps.
+
+constexpr uint8_t kStepsEmpty = 0;
+constexpr uint8_t kStepsMaking = 1;
+constexpr uint8_t kStepsReady = 2;
+
+}  // namespace program
+
 CProgram* CProgram::Create(const ProgramCreateInfo& info) {
     if (info.allocator == nullptr || info.environment == nullptr) return nullptr;
     void* memory = ScriptAllocate(info.allocator, sizeof(CProgram));
@@ -81,6 +91,9 @@ void CProgram::ReleaseTables() {
     m_imports.Release(a);
     ScriptFree(a, m_dispatch);
     m_dispatch = nullptr;
+    ScriptFree(a, m_steps);
+    m_steps = nullptr;
+    m_stepsState.store(0, std::memory_order_relaxed);
     ScriptFree(a, m_bucketStarts);
     m_bucketStarts = nullptr;
     m_bucketCount = 0;
@@ -210,6 +223,27 @@ void CProgram::BuildDispatchTable() {
     m_dispatch = static_cast<uint8_t*>(ScriptAllocate(m_allocator, entries));
     if (m_dispatch == nullptr) return;   // optional: the evaluator decodes in place instead
     dispatch::BuildTable(m_window.base + m_window.begin, entries, true, m_dispatch);
+    // Room for the decoded steps, filled on the first run so that running allocates nothing.
+    m_steps = static_cast<dispatch::DecodedStep*>(
+        ScriptAllocate(m_allocator, uint64_t{entries} * sizeof(dispatch::DecodedStep)));
+    m_stepsState.store(program::kStepsEmpty, std::memory_order_relaxed);
+}
+
+const dispatch::DecodedStep* CProgram::GetDecodedSteps(const int32_t* handlers) const {
+    const CProgram& module = Module();
+    if (module.m_steps == nullptr) return nullptr;
+    uint8_t state = module.m_stepsState.load(std::memory_order_acquire);
+    if (state == program::kStepsReady) return module.m_steps;
+    // The first run fills the room taken at load; a run on another thread meanwhile decodes
+    // in place.
+    if (state != program::kStepsEmpty ||
+        !module.m_stepsState.compare_exchange_strong(state, program::kStepsMaking, std::memory_order_acquire)) {
+        return nullptr;
+    }
+    const CodeWindow& w = module.m_window;
+    dispatch::DecodeSteps(w.base + w.begin, w.end - w.begin + 1, w.begin, handlers, module.m_steps);
+    module.m_stepsState.store(program::kStepsReady, std::memory_order_release);
+    return module.m_steps;
 }
 
 bool CProgram::BuildSymbolIndex() {

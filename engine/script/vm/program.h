@@ -18,6 +18,7 @@
 #include "engine/script/vm/script_memory.h"
 #include "engine/script/vm/script_value.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 
@@ -28,6 +29,9 @@ class CEvaluator;
 class CInstance;
 class CProgram;
 class IByteReader;
+namespace dispatch {
+struct DecodedStep;
+}
 
 /// The format stamp every byte-code image begins with.
 inline constexpr const char kByteCodeStamp[] = "2011-04-29T14:26:48+0900";
@@ -153,6 +157,12 @@ public:
     /// entries are laid out in dispatch_table.h). Null when the program was made to decode in
     /// place or the table could not be allocated; the code is then decoded as it runs.
     const uint8_t* GetDispatchTable() const { return Module().m_dispatch; }
+    /// The decoded steps of the code window, one per entry of the opcode table (laid out in
+    /// dispatch_table.h). Their room is taken at load; they are made from the code as it
+    /// stands when the first evaluator runs the program, with that evaluator's `handlers`.
+    /// Null without an opcode table, when the room could not be allocated, or while another
+    /// thread is making them; the code is then decoded as it runs.
+    const dispatch::DecodedStep* GetDecodedSteps(const int32_t* handlers) const;
     /// Import indices the most recent link left unresolved.
     const ScriptArray<uint16_t>& GetUnresolvedImports() const { return Module().m_unresolved; }
 
@@ -203,6 +213,9 @@ private:
     uint32_t m_codeSize = 0;
     uint16_t m_globalCount = 0;
     uint8_t* m_dispatch = nullptr;   // end - begin + 1 entries, see GetDispatchTable
+    dispatch::DecodedStep* m_steps = nullptr;   // as many as opcode table entries
+    // kStepsEmpty, then kStepsMaking while the first run fills them, then kStepsReady.
+    mutable std::atomic<uint8_t> m_stepsState{0};
 
     ScriptArray<LinkEntry> m_links;
     ScriptArray<uint16_t> m_remap;
