@@ -90,6 +90,15 @@ uint8_t ArithEntry(uint8_t first, E_FusedArith arith, E_FusedConstant constant) 
     return static_cast<uint8_t>(first + uint32_t{arith} * FCON_Count + constant);
 }
 
+/// Whether an Add, Sub or Mul follows where `run` stands (it does not move); its operation into
+/// `arith`.
+bool TopArithFollows(RunReader run, E_FusedArith* arith = nullptr) {
+    E_FusedArith second{};
+    if (!run.TakeArith(&second) || second > FAR_Mul) return false;
+    if (arith != nullptr) *arith = second;
+    return true;
+}
+
 /// Whether `R Assign` follows where `run` stands (it does not move).
 bool IsStore(RunReader run) { return run.TakeLocal(OP_PushScopedRef) && run.Take(OP_Assign, 0); }
 
@@ -141,11 +150,12 @@ uint8_t FusedEntry(const uint8_t* code, uint32_t size, uint32_t at) {
             }
             run = RunReader(code, size, at);
             if (run.TakeLocal(OP_PushScoped) && run.TakeConstant(&constant) && run.TakeArith(&arith)) {
-                return ArithEntry(kLocalArith, arith, constant);
+                return ArithEntry(TopArithFollows(run) ? kLocalArithTop : kLocalArith, arith, constant);
             }
             run = RunReader(code, size, at);
             if (run.TakeLocal(OP_PushScoped) && run.TakeLocal(OP_PushScoped)) {
-                return run.TakeArith(&arith) ? static_cast<uint8_t>(kLocalLocalArith + arith) : kPushLocals;
+                if (!run.TakeArith(&arith)) return kPushLocals;
+                return static_cast<uint8_t>((TopArithFollows(run) ? kLocalLocalArithTop : kLocalLocalArith) + arith);
             }
             run = RunReader(code, size, at);
             if (run.TakeLocal(OP_PushScoped) && run.Take(OP_ReturnUnwind, 0)) return kLocalReturn;
@@ -315,7 +325,18 @@ bool DecodeOperands(const uint8_t* p, uint8_t entry, uint32_t offset, uint32_t b
         step->b = LocalWord(p + 8);
         return true;
     }
-    if (entry >= kPrologue && entry < kChainArith) {
+    if (entry >= kLocalArithTop) {   // L (K|L) arith arith2
+        const bool constantForm = entry < kLocalLocalArithTop;
+        const uint32_t form = (entry - kLocalArithTop) % FCON_Count;
+        step->a = LocalWord(p);
+        step->b = constantForm ? ConstantAt(p + 6, form) : LocalWord(p + 6);
+        const uint32_t secondAt = 6 + (constantForm ? ConstantLength(form) : 6u) + 2;
+        E_FusedArith second{};
+        TopArithFollows(RunReader(p, secondAt + 2, secondAt), &second);
+        step->c = second;
+        return true;
+    }
+    if (entry >= kPrologue && entry < kChainArith) {   // (kPrologueSingle is chosen after)
         uint16_t n;
         std::memcpy(&n, p + 2, 2);
         step->a = n | ((uint32_t{entry} - kPrologue + 1) << 16);
@@ -350,6 +371,7 @@ void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const in
                 step.b = step.c = 0;
             }
         }
+        if (entry == kPrologue && (step.a & 0xFFFFu) == 1) entry = kPrologueSingle;
         step.handler = handlers[entry];
     }
 }

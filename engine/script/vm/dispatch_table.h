@@ -86,9 +86,20 @@ inline constexpr uint8_t kPrologue = kStoreElement + 1;
 /// constant or local of the same type, as in `x = x * a + b`. + constant * FCHAIN_Count +
 /// second operand; the two operations are read from the code when the run executes.
 inline constexpr uint8_t kChainArith = kPrologue + kMaxPrologueArguments;
-inline constexpr uint8_t kFusedEnd = kChainArith + uint32_t{FCON_Count} * FCHAIN_Count;
+/// `L K arith arith2`: the top value op2 (local op constant), op2 being Add, Sub or Mul, as in
+/// `acc + i * 3`. + arith * FCON_Count + constant.
+inline constexpr uint8_t kLocalArithTop = kChainArith + uint32_t{FCON_Count} * FCHAIN_Count;
+/// `L L arith arith2`: the top value op2 (local op local), Integers or Decimals. + arith.
+inline constexpr uint8_t kLocalLocalArithTop = kLocalArithTop + uint32_t{FAR_Count} * FCON_Count;
+inline constexpr uint8_t kFusedEnd = kLocalLocalArithTop + FAR_Count;
 
 static_assert(kFusedEnd <= 255, "entries are bytes");
+
+/// Steps only (never in the opcode table): the prologue of one argument into a scope of one
+/// variable, `EnterScope 1; R 1 0; AssignMany 1`. Operands as kPrologue.
+inline constexpr uint8_t kPrologueSingle = kFusedEnd;
+/// First entry number past those a step can have.
+inline constexpr uint32_t kStepEnd = kPrologueSingle + 1;
 
 /// Fills `table` (`entries` bytes) for the `entries - 1` code bytes at `code`; `fuse` false
 /// leaves out the fused runs.
@@ -113,7 +124,9 @@ void BuildTable(const uint8_t* code, uint32_t entries, bool fuse, uint8_t* table
 ///     kTopLocalArithAssign: a = the local, b = the stored local;
 ///   - kPrologue: a = the scope's variable count n | k << 16, b and c = the k store indices
 ///     as u16 pairs (each below n);
-///   - kChainArith: none (the run is read from the code when it executes).
+///   - kChainArith: none (the run is read from the code when it executes);
+///   - kLocalArithTop: a = the local, b = the constant, c = arith2 (an E_FusedArith);
+///     kLocalLocalArithTop: a and b = the locals, c = arith2.
 /// A run whose operands fail a check here (a jump target outside the window) is left
 /// unfused, so the plain instructions meet the fault.
 struct DecodedStep {
@@ -126,7 +139,7 @@ static_assert(sizeof(DecodedStep) == 16, "one step is a quarter of a cache line"
 
 /// Fills `steps` (`entries` of them) for the `entries - 1` code bytes at `code`, the window
 /// starting at offset `begin`; `handlers` gives the handler of each entry number below
-/// kFusedEnd.
+/// kStepEnd.
 void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const int32_t* handlers,
                  DecodedStep* steps);
 

@@ -132,16 +132,17 @@ __attribute__((always_inline)) inline uint32_t ScopeLimit(const ScopeEntry& e, u
 }
 
 /// The scopes of depth 1 and 2 of `G` as bases and the counts of their indices that fall
-/// inside a variable table of `nvars` slots (0 where there is no such scope).
+/// inside a variable table of `nvars` slots (0 where there is no such scope). Every scope
+/// above the bottom one (the instance's globals) was checked to fit when it was entered.
 __attribute__((always_inline)) inline void InnerScopeLimits(const ScopeEntry* G, uint32_t gcount, uint32_t nvars, uint32_t* bases,
                              uint32_t* limits) {
     static constexpr ScopeEntry kNone{0, 0, 0};
     const ScopeEntry& first = gcount >= 1 ? G[gcount - 1] : kNone;
     const ScopeEntry& second = gcount >= 2 ? G[gcount - 2] : kNone;
     bases[1] = first.base;
-    limits[1] = ScopeLimit(first, nvars);
+    limits[1] = gcount >= 2 ? first.count : ScopeLimit(first, nvars);
     bases[2] = second.base;
-    limits[2] = ScopeLimit(second, nvars);
+    limits[2] = gcount >= 3 ? second.count : ScopeLimit(second, nvars);
 }
 
 /// A scoped depth read from the code, clamped to 3 (whose limit is always 0).
@@ -182,6 +183,17 @@ __attribute__((always_inline)) inline bool OpcodeArith(uint16_t opcode, uint32_t
         case OP_Mul: return TypedArith<FAR_Mul, Type>(a, b, out);
         case OP_Div: return TypedArith<FAR_Div, Type>(a, b, out);
         case OP_Mod: return TypedArith<FAR_Mod, Type>(a, b, out);
+        default: return false;
+    }
+}
+
+/// TypedArith of Add, Sub or Mul named by `arith` (an E_FusedArith); false for any other.
+template <uint32_t Type>
+__attribute__((always_inline)) inline bool SecondArith(uint32_t arith, uint32_t a, uint32_t b, uint32_t* out) {
+    switch (arith) {
+        case FAR_Add: return TypedArith<FAR_Add, Type>(a, b, out);
+        case FAR_Sub: return TypedArith<FAR_Sub, Type>(a, b, out);
+        case FAR_Mul: return TypedArith<FAR_Mul, Type>(a, b, out);
         default: return false;
     }
 }
@@ -803,7 +815,7 @@ namespace evaluator {
 /// The handlers of the step entries as offsets from an origin, and the one step that every
 /// offset of a window without steps dispatches to (its handler decodes the code in place).
 struct StepHandlers {
-    int32_t offset[dispatch::kFusedEnd];
+    int32_t offset[dispatch::kStepEnd];
     dispatch::DecodedStep decodeInPlace;
 };
 
@@ -813,7 +825,7 @@ int32_t LabelOffset(const void* label, const void* origin) {
 
 StepHandlers MakeStepHandlers(void* const* labels, const void* decodeLabel, const void* origin) {
     StepHandlers h{};
-    for (uint32_t i = 0; i < dispatch::kFusedEnd; ++i) h.offset[i] = LabelOffset(labels[i], origin);
+    for (uint32_t i = 0; i < dispatch::kStepEnd; ++i) h.offset[i] = LabelOffset(labels[i], origin);
     h.decodeInPlace = dispatch::DecodedStep{LabelOffset(decodeLabel, origin), 0, 0, 0};
     return h;
 }
@@ -842,10 +854,11 @@ bool CEvaluator::Execute() {
 
 #define SYNC() (m_window.cursor = pc, m_S.count = sp)
 #define GLOAD() InnerScopeLimits(m_G.data, m_G.count, nvars, m_scopedBase, m_scopedLimit)
-// After a scope `e` was pushed: the innermost scope becomes the second.
+// After a scope `e` was pushed: the innermost scope becomes the second. Every scope is
+// checked to fit in the variable table before it is pushed.
 #define GPUSHED(e)                                                                     \
     (m_scopedBase[2] = m_scopedBase[1], m_scopedLimit[2] = m_scopedLimit[1],           \
-     m_scopedBase[1] = (e).base, m_scopedLimit[1] = ScopeLimit((e), nvars))
+     m_scopedBase[1] = (e).base, m_scopedLimit[1] = (e).count)
 // A call out that comes back to the same code window (a native call, a call within the own
 // program) keeps the steps it had.
 #define RELOAD()                                                                                   \
@@ -899,6 +912,8 @@ bool CEvaluator::Execute() {
 #define FUSED_TOP_ARITH_ASSIGN_LABELS(name, arith) FUSED_ARITH_LABELS(tassign, name)
 #define FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS(name, arith) &&fused_ltassign_##name,
 #define FUSED_LOCAL_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(larith, name)
+#define FUSED_LOCAL_ARITH_TOP_LABELS(name, arith) FUSED_ARITH_LABELS(ltop, name)
+#define FUSED_LOCAL_LOCAL_ARITH_TOP_LABELS(name, arith) &&fused_lltop_##name,
 #define FUSED_TOP_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(tarith, name)
 #define FUSED_ASSIGN_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(aarith, name)
 #define FUSED_MARK_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(marith, name)
@@ -926,7 +941,7 @@ bool CEvaluator::Execute() {
     // The plain handlers by opcode, for code decoded in place.
     static void* const kDispatch[OP_Count] = {PLAIN_LABELS};
     // The handlers of the step entries (dispatch_table.h), as the decoded steps name them.
-    static void* const kStepLabels[dispatch::kFusedEnd] = {
+    static void* const kStepLabels[dispatch::kStepEnd] = {
         PLAIN_LABELS,
         &&table_end,   // dispatch::kDispatchEnd: fewer than two bytes left
         // kWholeOperandOpcodes in order, their operands decoded.
@@ -947,15 +962,20 @@ bool CEvaluator::Execute() {
         &&fused_LocalElement, &&fused_StoreElement,
         &&fused_Prologue1, &&fused_Prologue, &&fused_Prologue, &&fused_Prologue,   // k = 1 .. 4
         FUSED_CHAIN_LABELS(Int) FUSED_CHAIN_LABELS(One) FUSED_CHAIN_LABELS(Dec)
+        FUSED_ARITHS(FUSED_LOCAL_ARITH_TOP_LABELS)
+        FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH_TOP_LABELS)
+        // Step-only entries, dispatch::kFusedEnd on.
+        &&fused_PrologueSingle,
     };
 #undef PLAIN_LABELS
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
     static_assert(dispatch::kWholeFirst == OP_Count + 1 && dispatch::kFusedFirst == OP_Count + 7,
                   "the labels above follow the entry layout");
-    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4 + 12,
+    static_assert(dispatch::kFusedEnd == dispatch::kFusedFirst + 24 + 4 * 15 + 4 + 5 + 5 + 15 + 5 + 2 + 4 + 12 + 15 + 5,
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
     // Steps name their handlers by offset from this label.
+    static_assert(dispatch::kStepEnd == dispatch::kFusedEnd + 1, "one label per step-only entry");
     static const evaluator::StepHandlers kStepHandlers =
         evaluator::MakeStepHandlers(kStepLabels, &&decode_next, &&op_bad);
 #define STEPS_SELECT()                                                                              \
@@ -1875,6 +1895,21 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
         }                                                                                      \
     } while (0)
 
+// L K arith arith2: the top value op2 (local op constant).
+#define FUSED_LOCAL_ARITH_TOP_FORM(name, arith, form)                                          \
+    fused_ltop_##name##_##form : {                                                             \
+        uint32_t a, v, w;                                                                      \
+        if (sp == 0 || scap - sp < 2 || S[sp - 1].type != TYPE_##form) goto whole_PushScoped;  \
+        STEP_LOCAL_OF(step->a, VTYPE_##form, a, whole_PushScoped);                             \
+        if (!TypedArith<arith, TYPE_##form>(a, STEP_CONST_##form(step->b), &v)) goto whole_PushScoped; \
+        if (!SecondArith<TYPE_##form>(step->c, S[sp - 1].payload, v, &w)) goto whole_PushScoped; \
+        SetRaw(&S[sp - 1], MakeRaw(w, TYPE_##form));                                           \
+        pc += 6 + LENGTH_##form + 2 + 2 - 2;                                                   \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_LOCAL_ARITH_TOP(name, arith) BOTH_CONSTANTS(FUSED_LOCAL_ARITH_TOP_FORM, name, arith)
+    FUSED_ARITHS(FUSED_LOCAL_ARITH_TOP)
+
 // L L arith: pushes local op local.
 #define FUSED_LOCAL_LOCAL_ARITH(name, arith)                                                   \
     fused_llarith_##name : {                                                                   \
@@ -1889,6 +1924,27 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
         DISPATCH();                                                                            \
     }
     FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH)
+
+// L L arith arith2: the top value op2 (local op local).
+#define FUSED_LOCAL_LOCAL_ARITH_TOP(name, arith)                                               \
+    fused_lltop_##name : {                                                                     \
+        uint64_t a, b;                                                                         \
+        uint32_t v, w, type;                                                                   \
+        if (sp == 0 || scap - sp < 2) goto whole_PushScoped;                                   \
+        STEP_LOCAL_RAW(step->a, a, whole_PushScoped);                                          \
+        STEP_LOCAL_RAW(step->b, b, whole_PushScoped);                                          \
+        LOCALS_ARITH(arith, a, b, v, type, whole_PushScoped);                                  \
+        if (S[sp - 1].type != type) goto whole_PushScoped;                                     \
+        if (type == ST_Integer) {                                                              \
+            if (!SecondArith<ST_Integer>(step->c, S[sp - 1].payload, v, &w)) goto whole_PushScoped; \
+        } else if (!SecondArith<ST_Decimal>(step->c, S[sp - 1].payload, v, &w)) {              \
+            goto whole_PushScoped;                                                             \
+        }                                                                                      \
+        SetRaw(&S[sp - 1], MakeRaw(w, type));                                                  \
+        pc += 6 + 6 + 2 + 2 - 2;                                                               \
+        DISPATCH();                                                                            \
+    }
+    FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH_TOP)
 
 fused_PushLocals: {   // L L
     uint64_t second;
@@ -2062,6 +2118,29 @@ fused_Prologue1:
     FUSED_PROLOGUE(1u)
 fused_Prologue:
     FUSED_PROLOGUE(step->a >> 16)
+fused_PrologueSingle: {   // EnterScope 1; R 1 0; AssignMany 1: the prologue of one argument and no other local
+    const uint32_t scopeBase = m_scopeBase;
+    if (scopeBase >= m_slotCount || m_G.count >= m_G.capacity || m_M.count == 0 || scap == sp) goto op_EnterScope;
+    const uint32_t m = m_M.data[m_M.count - 1];
+    if (sp < m) goto op_EnterScope;
+    uint64_t value;
+    std::memcpy(&value, base + pc + 2, 8);   // the initial slot
+    if (sp != m) {
+        const uint32_t plain = PlainStoreTypeOf(value);
+        if (plain == 0 || plain != S[m].type) goto op_EnterScope;
+        value = PlainStored(value, RawOf(S[m]));
+    }
+    const uint32_t after = pc + 2 + 8;
+    const ScopeEntry scope{static_cast<uint16_t>(scopeBase), 1, after};
+    m_G.data[m_G.count++] = scope;
+    SetRaw(vars + scopeBase, value);
+    m_scopeBase = static_cast<uint16_t>(scopeBase + 1);
+    GPUSHED(scope);
+    sp = m;
+    --m_M.count;
+    pc = after + 6 + 4;
+    DISPATCH();
+}
 
 // Mark L K arith (K|L) arith R Assign: a local set to (local op constant) op a second
 // operand of the first constant's type; the mark comes and goes, and no value is pushed.
@@ -2153,6 +2232,11 @@ fault_synced:
 #undef FUSED_TOP_LOCAL_ARITH_LABELS
 #undef FUSED_LOCAL_LOCAL_ARITH_LABELS
 #undef FUSED_LOCAL_LOCAL_ARITH
+#undef FUSED_LOCAL_LOCAL_ARITH_TOP
+#undef FUSED_LOCAL_ARITH_TOP_FORM
+#undef FUSED_LOCAL_ARITH_TOP
+#undef FUSED_LOCAL_ARITH_TOP_LABELS
+#undef FUSED_LOCAL_LOCAL_ARITH_TOP_LABELS
 #undef LOCALS_ARITH
 #undef FUSED_TOP_ARITH_ASSIGN_LABELS
 #undef FUSED_TOP_LOCAL_ARITH_ASSIGN_LABELS

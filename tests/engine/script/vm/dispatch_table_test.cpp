@@ -96,6 +96,15 @@ test::RigOptions WithMarks(uint16_t marks) {
     return o;
 }
 
+/// Room for deep recursion (scopes, marks and calls) but only `slots` variables past the
+/// globals.
+test::RigOptions WithSlots(uint16_t slots) {
+    test::RigOptions o;
+    o.extraSlots = slots;
+    o.scopes = o.marks = o.calls = 128;
+    return o;
+}
+
 test::RigOptions WithScopes(uint16_t scopes) {
     test::RigOptions o;
     o.scopes = scopes;
@@ -428,11 +437,41 @@ const std::vector<Case>& Cases() {
         {"element store without a mark faults",
          "EnterScope int:0 array:1 int:5\nPushOne\nPushScopedRef 1 1\nPushScoped 1 0\nPushElementRef\nAssign\n",
          "", {}, {}},
+        // A local op an operand, then the value below op that (as in acc + i * 3).
+        {"local op constant then the value below op it",
+         "EnterScope int:5 dec:1.5\n"
+         "PushIntConstant 7\nPushScoped 1 0\nPushIntConstant 3\nMul\nAdd\n"
+         "PushDecimalConstant 2\nPushScoped 1 1\nPushDecimalConstant 0.5\nMul\nSub\n"
+         "PushIntConstant 4\nPushScoped 1 0\nPushOne\nSub\nMul\n"
+         "PushIntConstant 9\nPushScoped 1 0\nPushOne\nAdd\nMod\n",
+         "", {}, {}},
+        {"local op local then the value below op it",
+         "EnterScope int:5 int:6 dec:1.5 dec:2\n"
+         "PushOne\nPushScoped 1 0\nPushScoped 1 1\nMul\nAdd\n"
+         "PushDecimalConstant 1\nPushScoped 1 2\nPushScoped 1 3\nDiv\nSub\n"
+         "PushIntConstant 3\nPushScoped 1 1\nPushScoped 1 0\nMod\nMul\n",
+         "", {}, {}},
+        {"a value below of another type faults",
+         "EnterScope int:5\nPushDecimalConstant 1\nPushScoped 1 0\nPushOne\nMul\nAdd\n", "", {}, {}},
+        {"two locals over a value of another type faults",
+         "EnterScope int:5 int:6\nPushDecimalConstant 1\nPushScoped 1 0\nPushScoped 1 1\nMul\nAdd\n", "", {}, {}},
+        {"nothing below the local's operation faults",
+         "EnterScope int:5\nPushScoped 1 0\nPushOne\nMul\nAdd\n", "", {}, {}},
+        {"nothing below the locals' operation faults",
+         "EnterScope int:5\nPushScoped 1 0\nPushScoped 1 0\nMul\nAdd\n", "", {}, {}},
+        {"a division by zero under the value below faults",
+         "EnterScope int:5 int:0\nPushOne\nPushScoped 1 0\nPushScoped 1 1\nDiv\nAdd\n", "", {}, {}},
+        {"a local outside the scope under the value below faults",
+         "EnterScope int:5\nPushOne\nPushScoped 1 4\nPushOne\nMul\nAdd\n", "", {}, {}},
+        {"a local op constant over the value below with one value of room faults",
+         "EnterScope int:5\nPushOne\nPushScoped 1 0\nPushOne\nMul\nAdd\n", "", {}, WithValues(2)},
         {"prologue with every argument", kTwoParameters, "pair", {4, 2}, {}},
         {"prologue with fewer arguments than parameters", kTwoParameters, "pair", {4}, {}},
         {"prologue with more arguments than parameters", kTwoParameters, "pair", {4, 2, 9}, {}},
         {"prologue with an argument of the wrong type faults", kDecimalParameter, "half", {3}, {}},
         {"prologue past the scope stack faults", kDeep, "deep", {40}, WithScopes(8)},
+        {"prologue past the variables faults", kDeep, "deep", {40}, WithSlots(8)},
+        {"one-argument prologue without an argument", kDeep, "deep", {}, {}},
         {"recursion within the stacks", kDeep, "deep", {20}, {}},
     };
     return cases;
