@@ -13,7 +13,9 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/spin_lock_scope.h"
+#include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/object/model_object_refs.h"
+#include "engine/scene/model_placeable/object/model_pose.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/placeable/empty_object.h"
@@ -248,9 +250,14 @@ public:
         record->instance = nullptr;
         if (object != nullptr) {
             jxgl::IMemoryAllocator* allocator = object->allocator;
+            CModelPlaceable* model = object->parentModel != nullptr ? AsModelPlaceable(object->parentModel) : nullptr;
+            ModelPose* pose = model != nullptr ? (model->pose != nullptr ? model->pose : model->poseAlt) : nullptr;
+            if (pose != nullptr && pose->dynamicsContext != nullptr) {
+                DetachCollisionSet(static_cast<DynamicsContext*>(pose->dynamicsContext), object);
+            }
             if (object->parentModel != nullptr) object->parentModel->ReleaseResolved(context, system);
             DestroyIn(allocator, object->attachment);
-            allocator->Free(object->targetIds);
+            if (object->targetIds != nullptr) allocator->Free(object->targetIds);
             DestroyIn(allocator, object);
         }
         FlushRecordResourceList(record, system);
@@ -267,7 +274,7 @@ public:
             if (!object->parentModel->ProceedSetup(context, system)) return false;
             // Binding to the model's chains needs its pose.
             CModelPlaceable* model = CModelPlaceable::FromRecord(object->parentModel);
-            if (model == nullptr || (model->pose == nullptr && model->poseAlt == nullptr)) {
+            if (model == nullptr || !BindClothCollision(object, model)) {
                 *failed = 1;
                 return false;
             }
@@ -815,6 +822,24 @@ const PropertyValue* CModelComponentTypeInfo::FindValue(const PropertyValueList*
     if (index >= m_propertyCount) return nullptr;
     return FindPropertyValue(values, TypePathHash(m_properties[index].name),
                              TypeCodeElementType(m_properties[index].typeCode));
+}
+
+bool BindClothCollision(CClothCollision* object, CModelPlaceable* target) {
+    ModelPose* pose = target->pose != nullptr ? target->pose : target->poseAlt;
+    if (pose == nullptr) return false;
+    auto* dynamics = static_cast<DynamicsContext*>(pose->dynamicsContext);
+    if (dynamics == nullptr && pose->softBodyBinding == nullptr) return true;
+    if (object->targetIds != nullptr) {
+        std::uint32_t chains = 0, ponytails = 0, hair = 0;
+        const std::uint32_t* chainIds = object->TargetRun(0, &chains);
+        const std::uint32_t* ponytailIds = object->TargetRun(1, &ponytails);
+        const std::uint32_t* hairIds = object->TargetRun(2, &hair);
+        if (dynamics != nullptr) AttachCollisionSet(dynamics, object, chainIds, chains, ponytailIds, ponytails, hairIds, hair);
+        object->allocator->Free(object->targetIds);
+        object->targetIds = nullptr;
+    }
+    if (dynamics != nullptr) ResetAllChains(dynamics);
+    return true;
 }
 
 void CClothCollision::AddWorldPosition(const Vector4& delta) {

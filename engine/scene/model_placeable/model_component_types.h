@@ -24,6 +24,8 @@ class CSrtModelAttachment;
 
 namespace impl_jxgl {
 
+class CModelPlaceable;
+
 /// The shape a ClothCollision object describes: kind, id, local scale, 3-row local matrix.
 struct SClothCollisionShape {
     std::uint32_t kind = 0;
@@ -64,6 +66,12 @@ public:
     /// The ids of run `run` (0 cloth, 1 ponytail, 2 hair, 3 soft body) and their count.
     const std::uint32_t* TargetRun(std::uint32_t run, std::uint32_t* count) const;
 };
+
+/// Binds a ClothCollision object to its target model's simulations: its collision set (the
+/// object itself) goes to the chains and hair groups its id runs name, the runs are freed and
+/// every chain restarts. False when the model has no pose; true at once when the pose has
+/// neither a dynamics context nor soft bodies.
+bool BindClothCollision(CClothCollision* object, CModelPlaceable* target);
 
 /// "ManipulateBone": scale, rotation and translation curves (x, y, z per bone) and bone ids.
 struct CManipulateBone {

@@ -403,6 +403,42 @@ void ResetAllChains(DynamicsContext* c) {
     ForEachChain(c, [](jxgl::CClothChain* chain) { chain->RequestReset(); });
 }
 
+void AttachCollisionSet(DynamicsContext* c, void* set, const std::uint32_t* chainIds, std::uint32_t chainCount,
+                        const std::uint32_t* ponytailIds, std::uint32_t ponytailCount, const std::uint32_t* hairIds,
+                        std::uint32_t hairCount) {
+    for (std::uint32_t n = 0; chainIds != nullptr && n < chainCount; ++n) {
+        for (jxgl::EClothChainKind kind :
+             {jxgl::kChainCloth, jxgl::kChainVerlet, jxgl::kChainSkinnedCloth, jxgl::kChainCloth2}) {
+            if (jxgl::CClothChain* chain = c->Chain(kind, chainIds[n])) chain->AttachCollisionSet(set);
+        }
+    }
+    for (std::uint32_t n = 0; ponytailIds != nullptr && n < ponytailCount; ++n) {
+        for (jxgl::EClothChainKind kind : {jxgl::kChainPonytail, jxgl::kChainBoneCloth}) {
+            if (jxgl::CClothChain* chain = c->Chain(kind, ponytailIds[n])) chain->AttachCollisionSet(set);
+        }
+    }
+    SHairStrandSet* hair = c->hair;
+    for (std::uint32_t n = 0; hair != nullptr && hairIds != nullptr && n < hairCount; ++n) {
+        if (hairIds[n] >= hair->groupCount) continue;
+        bool known = false;
+        for (std::uint32_t k = 0; k < hair->collisionSetCount; ++k) known = known || hair->collisionSets[k] == set;
+        if (!known && hair->collisionSetCount < jxgl::kMaxChainCollisionSets) hair->collisionSets[hair->collisionSetCount++] = set;
+    }
+}
+
+void DetachCollisionSet(DynamicsContext* c, void* set) {
+    ForEachChain(c, [set](jxgl::CClothChain* chain) { chain->DetachCollisionSet(set); });
+    SHairStrandSet* hair = c->hair;
+    for (std::uint32_t k = 0; hair != nullptr && k < hair->collisionSetCount;) {
+        if (hair->collisionSets[k] != set) {
+            ++k;
+            continue;
+        }
+        for (std::uint32_t m = k + 1; m < hair->collisionSetCount; ++m) hair->collisionSets[m - 1] = hair->collisionSets[m];
+        hair->collisionSets[--hair->collisionSetCount] = nullptr;
+    }
+}
+
 void SetWindAll(DynamicsContext* c, const float wind[4]) {
     ForEachChain(c, [wind](jxgl::CClothChain* chain) { chain->SetWind(wind); });
 }

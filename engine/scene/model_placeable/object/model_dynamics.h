@@ -122,6 +122,15 @@ void ReleaseDynamicsContext(DynamicsContext* context);
 /// Asks every chain to restart from its rest state.
 void ResetAllChains(DynamicsContext* context);
 
+/// Attaches a collision set: to cloth, verlet, skinned-cloth and second-cloth chain i for
+/// every i of `chainIds`, to ponytail and bone-cloth chain o for every o of `ponytailIds`, and
+/// to the hair set for every hair group index of `hairIds`; indices past a list are skipped.
+void AttachCollisionSet(DynamicsContext* context, void* set, const std::uint32_t* chainIds, std::uint32_t chainCount,
+                        const std::uint32_t* ponytailIds, std::uint32_t ponytailCount, const std::uint32_t* hairIds,
+                        std::uint32_t hairCount);
+/// Removes a collision set from every chain and from the hair set.
+void DetachCollisionSet(DynamicsContext* context, void* set);
+
 /// The wind vector to every chain (w = 0 except bone cloth).
 void SetWindAll(DynamicsContext* context, const float wind[4]);
 /// Installs a wind query into every chain (null removes it).

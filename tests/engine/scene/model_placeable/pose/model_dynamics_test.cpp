@@ -8,6 +8,7 @@
 #include "engine/scene/model/g1m_reader.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/scene/model_placeable/model_component_types.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
@@ -390,6 +391,42 @@ TEST_F(ModelDynamics, BoneClothRunsAsTasksFromSixHundredNodesAndSharesOneWorkspa
         EXPECT_FALSE(c->Chain(jxgl::kChainBoneCloth, 0)->IsActive());
         EXPECT_TRUE(c->Chain(jxgl::kChainBoneCloth, 1)->IsActive());
     }
+}
+
+TEST_F(ModelDynamics, AClothCollisionBindsToTheChainsItNamesAndLeavesThemWhenDestroyed) {
+    SModelSpec spec;
+    spec.cloth = 2;
+    spec.ponytails = 1;
+    spec.hair = true;
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    Named(displayset, 0x100);
+    quon::CObjectRecord* modelRecord = Create(Values().U32("DisplaysetObjectNameHash", {0x100}));
+    CModelPlaceable* m = Model(modelRecord);
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    RegisterName(modelRecord, 0x110);
+    quon::CObjectRecord* record = CreateComponent(quon::kClothCollisionTypeHash, Values()
+                                                                                   .U32("ParentModel", {0x110})
+                                                                                   .U32("TargetClothID", {1, 5})
+                                                                                   .U32("TargetPonytailID", {0})
+                                                                                   .U32("TargetHairID", {0, 3}));
+    ASSERT_NE(record, nullptr);
+    auto* cloth = static_cast<CClothCollision*>(static_cast<quon::IPlaceable*>(record->instance));
+    DynamicsContext* c = Context(m);
+    for (std::uint32_t i = 0; i < 2; ++i) c->Chain(jxgl::kChainCloth, i)->Step(0.0f);  // no reset pending
+    ASSERT_TRUE(record->ProceedSetup(nullptr, system));
+    ASSERT_NE(record->instance, nullptr) << "bound";
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 0)->collisionSetCount, 0u);
+    ASSERT_EQ(c->Chain(jxgl::kChainCloth, 1)->collisionSetCount, 1u) << "index 5 names no chain";
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 1)->collisionSets[0], cloth);
+    EXPECT_EQ(c->Chain(jxgl::kChainPonytail, 0)->collisionSetCount, 1u);
+    EXPECT_EQ(c->hair->collisionSetCount, 1u) << "hair group 3 does not exist; group 0 takes it once";
+    EXPECT_EQ(cloth->targetIds, nullptr) << "the runs are used up";
+    EXPECT_TRUE(c->Chain(jxgl::kChainCloth, 0)->resetPending) << "every chain restarts";
+    Release(record);
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth, 1)->collisionSetCount, 0u);
+    EXPECT_EQ(c->Chain(jxgl::kChainPonytail, 0)->collisionSetCount, 0u);
+    EXPECT_EQ(c->hair->collisionSetCount, 0u);
 }
 
 TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
