@@ -37,18 +37,23 @@ struct SActiveHandle {
 };
 static_assert(sizeof(SActiveHandle) == 48, "a handle entry is 48 bytes");
 
-/// The instance of an ActiveHandles record.
+/// The instance of an ActiveHandles record. Each container implements what its users need;
+/// the rest answer as an empty container would.
 class IActiveHandles {
 public:
     virtual ~IActiveHandles() = default;
     /// Copies up to `capacity` of its handles in use into `out`; answers how many.
-    virtual std::uint32_t CollectHandles(SActiveHandle* out, std::uint32_t capacity) = 0;
+    virtual std::uint32_t CollectHandles(SActiveHandle* /*out*/, std::uint32_t /*capacity*/) { return 0; }
     /// Handles it can hold.
-    virtual std::uint32_t Capacity() const = 0;
+    virtual std::uint32_t Capacity() const { return kActiveHandlesTableSize; }
     /// Replaces its handles with the whole table; false (nothing changed) when it refuses.
-    virtual bool TakeTable(const SActiveHandle* table, std::uint32_t count) = 0;
+    virtual bool TakeTable(const SActiveHandle* /*table*/, std::uint32_t /*count*/) { return false; }
     /// Lets go of the emitters of every handle it holds.
-    virtual void ReleaseEmitters() = 0;
+    virtual void ReleaseEmitters() {}
+    /// Stops, through the system's sound interface, every held handle marked active.
+    virtual void StopActiveHandles(CQuonSystem* /*system*/) {}
+    /// Hands every held handle id to the sound interface with a false flag.
+    virtual void ReleaseHandleIds(CQuonSystem* /*system*/) {}
 };
 
 /// The ActiveHandles of `record`, or null when it has no instance or is of another type.

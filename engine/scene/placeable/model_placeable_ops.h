@@ -13,6 +13,7 @@
 // entries and records without an instance are skipped. The recursive walks stop at a model
 // already on the path from the root and below kMaxModelAttachmentDepth levels.
 
+#include "engine/scene/anim/active_handles.h"
 #include "engine/scene/placeable/model_placeable_links.h"
 
 #include <cstdint>
@@ -42,18 +43,6 @@ struct SModelVariantTable {
     std::uint32_t variantCount = 0;
     CObjectRecord** drawRecords = nullptr;   ///< per variant: the record drawn with
     void** holderEntries = nullptr;          ///< per variant: the variant holder's entry (may be null)
-};
-
-/// The instance of a sound ActiveHandles dope-sheet object: its two stop operations.
-class IActiveHandles {
-public:
-    /// Stops, through the system's sound interface, every held handle marked active.
-    virtual void StopActiveHandles(CQuonSystem* system) = 0;
-    /// Hands every held handle id to the sound interface with a false flag.
-    virtual void ReleaseHandleIds(CQuonSystem* system) = 0;
-
-protected:
-    ~IActiveHandles() = default;
 };
 
 /// A pass a model is drawn in.
