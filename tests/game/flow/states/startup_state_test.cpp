@@ -333,3 +333,67 @@ TEST(StartupFlow, BackgroundPartsRunOnTheBackgroundReadThread) {
 }
 
 } // namespace
+
+#include "engine/file/save/input_mapping.h"
+#include "engine/file/save/storage_process.h"
+#include "game/flow/states/flow_save_storage.h"
+#include "tools/startup_save_writer.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace {
+
+/// The start-up over the real save storage, on the builder's save files of each case.
+TEST(StartupFlow, SaveCasesOnBuilderSaveFiles) {
+    constexpr uint64_t kUser = 0x0110000100A1B2C3ull;
+    struct Case {
+        const char* name;
+        std::vector<tools::StartupSlotSpec> slots;
+        bool carryOver;
+        std::vector<int32_t> run;    // a run of steps the trace holds
+        std::vector<int32_t> never;  // steps that never run
+        int32_t currentSlot;
+    };
+    const Case cases[] = {
+        {"no saves, no carry-over", {}, false, {17, 18, 17, 19, 20, 35, 36, 46, 47, 48}, {21, 33}, 0},
+        {"equal newest save times take the lower slot", {{1, 5}, {2, 9}, {4, 9}}, false, {17, 33, 34, 48}, {35, 46}, 2},
+        {"version 40 goes to the save selection", {{0, 3, 40}}, false, {17, 33, 41, 42, 43, 44, 45, 48}, {34}, 0},
+        {"a damaged slot beside a good one", {{0, 3}, {3, 4, 39, 1, true}}, false, {17, 39, 40, 43}, {33}, 0},
+        {"load mode 0 goes to the save selection", {{2, 3, 39, 0}}, false, {17, 43, 44, 45, 48}, {33, 39}, 2},
+        {"the carry-over save taken", {}, true, {19, 20, 21, 22, 25, 26, 27, 28, 48}, {35, 46}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        test::ServicesInBlock services(std::size_t{64} << 20);  // the storage's work buffers
+        SGameServices game;
+        game.userId = [] { return uint64_t{0x0110000100A1B2C3ull}; };
+        uint8_t keys[2][kInputMapBufferSize] = {};
+        SetDefaultInputMapping(keys[0], 0);
+        SetDefaultInputMapping(keys[1], 1);
+        game.inputMapBuffers[0] = keys[0];
+        game.inputMapBuffers[1] = keys[1];
+        InstallGameServices(&game);
+        const auto folder = ConnectedStorageManager::SaveDataFolder();
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(folder);
+        for (const tools::StartupSaveFile& file : tools::StartupSaveFiles(c.slots, c.carryOver, kUser)) {
+            std::ofstream(folder / file.name, std::ios::binary)
+                .write(reinterpret_cast<const char*>(file.bytes.data()), std::streamsize(file.bytes.size()));
+        }
+        {
+            SaveRecords records;
+            FlowOptions()[kOptionSetupDone] = 1;
+            test::FlowRig rig;
+            InstallStorageSaveBackend();
+            const std::vector<int32_t> trace = RunStartup(rig);
+            EXPECT_TRUE(Contains(trace, c.run)) << ::testing::PrintToString(trace);
+            for (int32_t step : c.never) EXPECT_EQ(std::count(trace.begin(), trace.end(), step), 0) << step;
+            EXPECT_EQ(FlowSaveManager().currentSlot, c.currentSlot);
+        }
+        InstallGameServices(nullptr);
+    }
+    std::filesystem::remove_all(ConnectedStorageManager::SaveDataFolder());
+}
+
+} // namespace
