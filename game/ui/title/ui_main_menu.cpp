@@ -166,30 +166,13 @@ void CUIMainMenuBG::ShowEntryArt(int32_t entry, bool still) {
     }
 }
 
+CUIBase* CUIMainMenuList::CreateRowLayout() { return CreateUIScreenById(CUIMainMenuListItem::kId); }
+
 bool CUIMainMenuList::OnCreate() {
     moveSound = 573;
     otherSound = 535;
     m_closingIds.Append(kAnimAllOut);
-    for (CUIMainMenuListItem*& row : m_rows) {
-        row = dynamic_cast<CUIMainMenuListItem*>(CreateUIScreenById(CUIMainMenuListItem::kId));
-        if (row == nullptr) return false;
-    }
-    return CreateList(kRows, kRows);
-}
-
-void CUIMainMenuList::OnRelease() {
-    for (CUIMainMenuListItem*& row : m_rows) {
-        ReleaseUIScreen(row);
-        row = nullptr;
-    }
-    ReleaseList();
-}
-
-void CUIMainMenuList::Update(float dt) {
-    CUIListCtrlBase::Update(dt);
-    for (CUIMainMenuListItem* row : m_rows) {
-        if (row != nullptr) row->Update(dt);
-    }
+    return CreateRowLayouts() && CreateList(kRows, kRows);
 }
 
 void CUIMainMenuList::DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) {
@@ -215,10 +198,7 @@ void CUIMainMenuList::PlayDecideOnCursorRow() {
 }
 
 void CUIMainMenuList::OnOpen(bool flag) {
-    for (CUIMainMenuListItem* row : m_rows) {
-        if (row != nullptr) row->Open(false);
-    }
-    CUIListCtrlBase::OnOpen(flag);
+    CUIListCtrlGroupBase::OnOpen(flag);
     if (ui_main_menu::HasSnapshot() && ui_main_menu::g_sources.discardOnMenu != nullptr &&
         ui_main_menu::g_sources.discardOnMenu()) {
         ui_main_menu::Discard();
@@ -227,25 +207,42 @@ void CUIMainMenuList::OnOpen(bool flag) {
     resumePanelShown = 0;
     if (ui_main_menu::HasSnapshot()) {
         PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimResumeIn);
+        ShowResumeInfo();
         resumePanelShown = 1;
-        const uint64_t frames = ui_main_menu::g_sources.snapshotFrames != nullptr ? ui_main_menu::g_sources.snapshotFrames() : 0;
-        FormatPlayedTime(frames, timeText, sizeof timeText);
-        if (CUILayoutInstance* instance = GetInstance()) {
-            int32_t headDifficulty = 81;
-            int32_t headTime = 284;
-            instance->SetPaneText(kPaneHeadDifficulty, GetTableText(94, 399, &headDifficulty), 0, false, -1.0f, -1, -1,
-                                  false, 0);
-            instance->SetPaneText(kPaneHeadTime, GetTableText(94, 399, &headTime), 0, false, -1.0f, -1, -1, false, 0);
-            instance->SetPaneText(kPaneTime, timeText, 0, false, -1.0f, -1, -1, false, 0);
-        }
     }
     SetAnimationPaused(GetInstance(), kAnimAllIn, 1.0f);
 }
 
-void CUIMainMenuList::OnClose(bool flag) {
-    for (CUIMainMenuListItem* row : m_rows) {
-        if (row != nullptr && !row->HasState(kUIStateIdle | kUIStateClosed)) row->Close(flag);
+void CUIMainMenuList::ShowResumeInfo() {
+    const SMainMenuSources& sources = ui_main_menu::g_sources;
+    const uint64_t frames = sources.snapshotFrames != nullptr ? sources.snapshotFrames() : 0;
+    FormatPlayedTime(frames, timeText, sizeof timeText);
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr) return;
+    const int32_t mode = sources.snapshotMode != nullptr ? sources.snapshotMode() : -1;
+    const int32_t scenario = sources.snapshotScenario != nullptr ? sources.snapshotScenario() : -1;
+    const int32_t difficulty = sources.snapshotDifficulty != nullptr ? sources.snapshotDifficulty() : -1;
+    int32_t headDifficulty = 81;
+    int32_t headTime = 284;
+    const struct {
+        int32_t pane;
+        const char* text;
+    } texts[] = {
+        {kPaneMode, GetTableText(134, 2, &mode)},  // empty for a mode outside 0..2
+        {kPaneChapterNumber, ""},
+        {kPaneScenario, GetTextTableText(ETextTable::ScenarioString, &scenario)},
+        {kPaneHeadDifficulty, GetTextTableText(ETextTable::WordString, &headDifficulty)},
+        {kPaneDifficulty, GetTextTableText(ETextTable::DifficultyString, &difficulty)},
+        {kPaneHeadTime, GetTextTableText(ETextTable::WordString, &headTime)},
+        {kPaneTime, timeText},
+    };
+    for (const auto& entry : texts) {
+        instance->SetPaneText(static_cast<uint32_t>(entry.pane), entry.text, 0, false, -1.0f, -1, -1, false, 0);
     }
+}
+
+void CUIMainMenuList::OnClose(bool flag) {
+    CUIListCtrlGroupBase::OnClose(flag);
     if (resumePanelShown != 0) PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimResumeOut);
 }
 

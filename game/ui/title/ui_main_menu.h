@@ -10,7 +10,7 @@
 // layout 45) and the picture of the entry under the cursor (174, layout 43). What it reads
 // of the player's progress and the shell comes through SMainMenuSources.
 
-#include "game/ui/common/ui_list_ctrl.h"
+#include "game/ui/common/ui_list_ctrl_group.h"
 #include "game/ui/ui_group_base.h"
 
 /// What the main menu reads and writes outside the UI (each entry optional).
@@ -25,6 +25,9 @@ struct SMainMenuSources {
     bool (*hasSnapshot)() = nullptr;
     int32_t (*snapshotMode)() = nullptr;
     uint64_t (*snapshotFrames)() = nullptr;
+    /// The suspended battle's scenario id and difficulty (the resume panel's texts).
+    int32_t (*snapshotScenario)() = nullptr;
+    int32_t (*snapshotDifficulty)() = nullptr;
     void (*discardSnapshot)() = nullptr;
     bool (*discardOnMenu)() = nullptr;
     /// The network state's flag word (0x1, 0x10, 0x100 are read).
@@ -87,18 +90,20 @@ public:
     float turnRate = 30.0f;
 };
 
-/// The main menu's list (UI object 175, layout 44): four rows, the resume panel.
-class CUIMainMenuList : public CUIListCtrlBase {
+/// The main menu's list (UI object 175, layout 44): four row layouts, the resume panel.
+class CUIMainMenuList : public CUIListCtrlGroupBase {
 public:
     static constexpr uint32_t kId = 175;
     static constexpr uint32_t kRows = 4;
-    enum EPane : int32_t { kPaneFirstAnchor = 1, kPaneHeadDifficulty = 32, kPaneHeadTime = 40, kPaneTime = 41 };
+    enum EPane : int32_t {
+        kPaneFirstAnchor = 1, kPaneMode = 7, kPaneChapter = 11, kPaneChapterNumber = 12, kPaneScenario = 15,
+        kPaneHeadDifficulty = 32, kPaneDifficulty = 33, kPaneHeadTime = 40, kPaneTime = 41
+    };
     enum EAnimation : int32_t { kAnimResumeIn = 0, kAnimResumeOut = 2, kAnimAllIn = 3, kAnimAllOut = 5 };
     uint32_t GetLayoutId() override { return 44; }
     uint32_t GetLayoutVariant() override { return 2; }
+    CUIBase* CreateRowLayout() override;
     bool OnCreate() override;
-    void OnRelease() override;
-    void Update(float dt) override;
     void OnUpdateOpen(float dt) override { (void)dt; }
     void DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) override;
     uint32_t GetRowCapacity() override { return kRows; }
@@ -106,12 +111,12 @@ public:
     void OnClose(bool flag) override;
     /// The cursor row's decide animation, when that row is selected.
     void PlayDecideOnCursorRow();
-    CUIMainMenuListItem* Row(uint32_t i) const { return i < kRows ? m_rows[i] : nullptr; }
+    /// Fills the resume panel from the suspended battle: mode, scenario, difficulty, the
+    /// played time and their heads.
+    void ShowResumeInfo();
+    CUIMainMenuListItem* Row(uint32_t i) const { return dynamic_cast<CUIMainMenuListItem*>(RowLayout(i)); }
     uint8_t resumePanelShown = 0;
     char timeText[64] = {};
-
-private:
-    CUIMainMenuListItem* m_rows[kRows] = {};
 };
 
 class CUIMainMenu : public CUIGroupBase {

@@ -21,6 +21,7 @@ struct MenuWorld {
     bool snapshot = false;
     int32_t mode = 0;
     uint32_t network = 0;
+    uint64_t frames = 0;
     uint32_t closes = 0;
     std::vector<int32_t> notices;
 };
@@ -35,6 +36,7 @@ void InstallSources() {
     sources.queueNotice = [](int32_t id) { g_world.notices.push_back(id); };
     sources.hasSnapshot = [] { return g_world.snapshot; };
     sources.snapshotMode = [] { return g_world.mode; };
+    sources.snapshotFrames = [] { return g_world.frames; };
     sources.discardSnapshot = [] { g_world.snapshot = false; };
     sources.networkFlags = [] { return g_world.network; };
     sources.requestClose = [] { ++g_world.closes; };
@@ -207,6 +209,25 @@ TEST(MainMenu, RowLayoutsShowTheEntriesTheCursorAndTheLocksAndThePictureFollowsT
     rig.Press(SUIPadInput{}.decide);
     EXPECT_EQ(rig.menu->GetStepWord(), 2u);
     EXPECT_TRUE(IsAnimationPlaying(list->Row(2)->GetInstance(), CUIMainMenuListItem::kAnimCursorDecide));
+}
+
+TEST(MainMenu, ResumePanelShowsTheSuspendedBattlesPlayedTime) {
+    g_world = MenuWorld{};
+    g_world.snapshot = true;
+    g_world.frames = 60 * 3661;  // 61 minutes 1 second
+    MenuRig rig;
+    CUIMainMenuList* list = rig.menu->List();
+    EXPECT_EQ(list->resumePanelShown, 1);
+    EXPECT_EQ(test::PaneText(list, CUIMainMenuList::kPaneTime), "61:01");
+    EXPECT_EQ(test::PaneText(list, CUIMainMenuList::kPaneTime), list->timeText);
+
+    g_world.snapshot = false;  // the next opening has no panel
+    rig.menu->Close(false);
+    for (int i = 0; i < 120 && !rig.menu->HasState(kUIStateClosed); ++i) rig.Frames(1);
+    ASSERT_TRUE(rig.menu->HasState(kUIStateClosed));
+    rig.menu->Open(false);
+    rig.Frames(1);
+    EXPECT_EQ(list->resumePanelShown, 0);
 }
 
 TEST(MainMenu, PlayedTimeCapsAt99Minutes59) {
