@@ -194,6 +194,9 @@ inline constexpr const char* kAnimations52[] = {
     "no_cursor_LOOP", "no_cursor_DECIDE", "ok_LOOP", "ok_DECIDE", "win_SIZE_line_3", "win_SIZE_line_6",
     "win_SIZE_line_15",
 };
+inline constexpr const char* kPanes59[] = {
+    "00",
+};
 inline constexpr const char* kAnimations59[] = {
     "IN_wipe_talkev_in",
 };
@@ -282,7 +285,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {54, 3, false, layout_registry_names::kPanes54, layout_registry_names::kAnimations54},
     {55, 4, false},
     {58, 2, false},
-    {59, 2, false, {}, layout_registry_names::kAnimations59},
+    {59, 2, false, layout_registry_names::kPanes59, layout_registry_names::kAnimations59},
     {60, 4, false},
     {61, 4, false},
     {62, 4, false},

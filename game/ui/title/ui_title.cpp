@@ -2,6 +2,7 @@
 
 #include "game/ui/title/ui_title.h"
 
+#include "engine/scl/model/pane.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
@@ -105,6 +106,19 @@ void CUITitleTopMenu::PlayDecide() {
 bool CUITitleStartCutin::OnCreate() {
     m_openingIds.Append(0);
     return true;
+}
+
+void CUITitleStartCutin::OnOpen(bool flag) {
+    (void)flag;
+    CUILayoutInstance* instance = GetInstance();
+    if (jxgl::scl::CPane* picture = instance != nullptr && IsBound() ? instance->GetPane(0) : nullptr) {
+        SetPaneScale(0, 2.0f, 2.0f);
+        constexpr float kCorners[4][2] = {{0.0f, 0.0f}, {0.9375f, 0.0f}, {0.0f, 0.52734375f}, {0.9375f, 0.52734375f}};
+        for (int32_t corner = 0; corner < 4; ++corner) {
+            picture->SetTexCoord(0, corner, kCorners[corner][0], kCorners[corner][1]);
+        }
+    }
+    PlayUISe(0);
 }
 
 void CUITitleStartCutin::OnOpened() {

@@ -61,6 +61,8 @@ public:
     uint32_t GetLayoutVariant() override { return 8; }
     bool OnCreate() override;
     void OnRelease() override {}
+    /// The picture pane shows the 1920 x 1080 part of its 2048 x 2048 picture at scale 2.
+    void OnOpen(bool flag) override;
     void OnOpened() override;
     void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override { (void)dt; }

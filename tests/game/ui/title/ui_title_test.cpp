@@ -268,6 +268,11 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     };
     for (int i = 0; i < 90 && !title->top->HasState(kUIStateOpen); ++i) frames(1);
     ASSERT_TRUE(title->top->HasState(kUIStateOpen));
+    // The start cut-in played its wipe at picture scale 2 and closed itself.
+    auto* cutin = dynamic_cast<CUITitleStartCutin*>(title->top->Child(0));
+    ASSERT_NE(cutin, nullptr);
+    EXPECT_TRUE(cutin->HasState(kUIStateClosed));
+    EXPECT_EQ(cutin->GetInstance()->GetPane(0)->scale[0], 2.0f);
     test::UISounds().clear();
     parts.Press(SUIPadInput{}.decide);
     frames(1);
