@@ -15,6 +15,7 @@
 #include <atomic>
 #include <cmath>
 #include <new>
+#include <vector>
 
 namespace quon::impl_jxgl {
 
@@ -213,26 +214,42 @@ bool SelectMaterialTable(CModelPlaceable* model, CQuonSystem* system, std::uint3
     return true;
 }
 
-STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
-                                      std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount) {
-    const std::uint32_t n = materialHashes != nullptr ? materialCount : 0;
-    const std::uint64_t bytes = sizeof(STextureOverride) + std::uint64_t{n} * (sizeof(void*) + sizeof(std::int32_t));
-    auto* block = static_cast<unsigned char*>(allocator->AllocateZeroed(bytes, model_render_parts::kTag));
+STextureOverride* MakeTextureOverrides(jxgl::IMemoryAllocator* allocator, const SMaterialNames* sets,
+                                       std::uint32_t setCount, const std::uint32_t* pairs, std::uint32_t pairCount) {
+    std::uint64_t bytes = std::uint64_t{setCount} * sizeof(STextureOverride);
+    for (std::uint32_t d = 0; d < setCount; ++d) {
+        const std::uint32_t n = sets[d].hashes != nullptr ? sets[d].count : 0;
+        bytes += std::uint64_t{n} * (sizeof(void*) + sizeof(std::int32_t));
+    }
+    auto* block = static_cast<unsigned char*>(allocator->AllocateZeroed(bytes > 0 ? bytes : 16, model_render_parts::kTag));
     if (block == nullptr) return nullptr;
-    auto* entry = new (block) STextureOverride();
-    entry->materialCount = n;
-    entry->objects = reinterpret_cast<void**>(block + sizeof(STextureOverride));
-    entry->pairIndex = reinterpret_cast<std::int32_t*>(block + sizeof(STextureOverride) + std::uint64_t{n} * sizeof(void*));
-    for (std::uint32_t m = 0; m < n; ++m) {
-        entry->pairIndex[m] = -1;
-        for (std::uint32_t p = 0; pairs != nullptr && p < pairCount; ++p) {
-            if (pairs[2 * p] == materialHashes[m]) {
-                entry->pairIndex[m] = static_cast<std::int32_t>(p);
-                break;
+    auto* entries = reinterpret_cast<STextureOverride*>(block);
+    unsigned char* at = block + std::uint64_t{setCount} * sizeof(STextureOverride);
+    for (std::uint32_t d = 0; d < setCount; ++d) {
+        const std::uint32_t n = sets[d].hashes != nullptr ? sets[d].count : 0;
+        STextureOverride* entry = new (&entries[d]) STextureOverride();
+        entry->materialCount = n;
+        entry->objects = reinterpret_cast<void**>(at);
+        at += std::uint64_t{n} * sizeof(void*);
+        entry->pairIndex = reinterpret_cast<std::int32_t*>(at);
+        at += std::uint64_t{n} * sizeof(std::int32_t);
+        for (std::uint32_t m = 0; m < n; ++m) {
+            entry->pairIndex[m] = -1;
+            for (std::uint32_t p = 0; pairs != nullptr && p < pairCount; ++p) {
+                if (pairs[2 * p] == sets[d].hashes[m]) {
+                    entry->pairIndex[m] = static_cast<std::int32_t>(p);
+                    break;
+                }
             }
         }
     }
-    return entry;
+    return entries;
+}
+
+STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
+                                      std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount) {
+    const SMaterialNames names{materialHashes, materialCount};
+    return MakeTextureOverrides(allocator, &names, 1, pairs, pairCount);
 }
 
 bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system) {
@@ -243,14 +260,20 @@ bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system) {
     if ((model->renderFlags & kRenderFlagNotModelDisplayset) != 0 && (model->renderFlags & kRenderFlagLodDisplayset) == 0) {
         return true;
     }
-    const ModelRenderSet* set = GetDisplaysetRenderSet(GetPrimaryDisplayset(model), system);
-    STextureOverride* entry =
-        MakeTextureOverride(model->allocator, set != nullptr ? set->materialHashes : nullptr,
-                            set != nullptr ? set->materialCount : 0, model->materialReplacement,
-                            model->materialReplacementPairCount);
-    if (entry == nullptr) return false;
-    model->textureOverrides = entry;
-    model->textureOverrideCount = 1;
+    // One map per level of a level-of-detail group, else one for the displayset.
+    const LodModelDisplaysetInstance* group = AsLodModelDisplayset(model->displaysetRecord);
+    const std::uint32_t count = group != nullptr ? group->childCount : 1;
+    std::vector<SMaterialNames> names(count);
+    for (std::uint32_t d = 0; d < count; ++d) {
+        const ModelRenderSet* set =
+            GetDisplaysetRenderSet(group != nullptr ? group->Level(d) : model->displaysetRecord, system);
+        if (set != nullptr) names[d] = SMaterialNames{set->materialHashes, set->materialCount};
+    }
+    STextureOverride* entries = MakeTextureOverrides(model->allocator, names.data(), count, model->materialReplacement,
+                                                     model->materialReplacementPairCount);
+    if (entries == nullptr) return false;
+    model->textureOverrides = entries;
+    model->textureOverrideCount = count;
     return true;
 }
 

@@ -112,13 +112,23 @@ struct STextureOverride {
     std::int32_t* pairIndex = nullptr;
 };
 static_assert(sizeof(STextureOverride) == 24, "24-byte entries");
-/// One map for `materialCount` materials named by `materialHashes` against `pairCount` pairs
-/// of (material hash, replacement hash), in one block from `allocator` (null when short).
+/// The material names of one displayset.
+struct SMaterialNames {
+    const std::uint32_t* hashes = nullptr;
+    std::uint32_t count = 0;
+};
+/// One map per displayset of `sets` against `pairCount` pairs of (material hash, replacement
+/// hash): the `setCount` entries in a row, then their arrays, in one block from `allocator`
+/// (null when short).
+STextureOverride* MakeTextureOverrides(jxgl::IMemoryAllocator* allocator, const SMaterialNames* sets,
+                                       std::uint32_t setCount, const std::uint32_t* pairs, std::uint32_t pairCount);
+/// MakeTextureOverrides for one displayset.
 STextureOverride* MakeTextureOverride(jxgl::IMemoryAllocator* allocator, const std::uint32_t* materialHashes,
                                       std::uint32_t materialCount, const std::uint32_t* pairs, std::uint32_t pairCount);
-/// Builds `textureOverrides` in one allocation, once: nothing when it exists, without a
-/// displayset, without replacement pairs, or for a displayset that is not a model's. False
-/// when memory is short.
+/// Builds `textureOverrides` in one allocation, once: one map for the displayset, or one per
+/// level of a level-of-detail group (`textureOverrideCount` of them). Nothing when it exists,
+/// without a displayset, without replacement pairs, or for a displayset that is not a
+/// model's. False when memory is short.
 bool BuildTextureOverrides(CModelPlaceable* model, CQuonSystem* system);
 /// Frees `textureOverrides`.
 void ReleaseTextureOverrides(CModelPlaceable* model);

@@ -174,6 +174,19 @@ TEST_F(ModelRenderParts, ReplacementMapsNameTheFirstPairOfEachMaterial) {
     EXPECT_EQ(map->objects[2], nullptr);
     fixture.services.Allocator().Free(map);
 
+    // One map per level, in a row in one block: the second level's materials 0x40 and 0x50.
+    const std::uint32_t second[2] = {0x40, 0x50};
+    const SMaterialNames levels[2] = {{materials, 3}, {second, 2}};
+    STextureOverride* maps = MakeTextureOverrides(&fixture.services.Allocator(), levels, 2, pairs, 3);
+    ASSERT_NE(maps, nullptr);
+    EXPECT_EQ(maps[0].pairIndex[1], 0);
+    ASSERT_EQ(maps[1].materialCount, 2u);
+    EXPECT_EQ(maps[1].pairIndex[0], 1);
+    EXPECT_EQ(maps[1].pairIndex[1], -1);
+    EXPECT_EQ(reinterpret_cast<unsigned char*>(maps[1].objects), reinterpret_cast<unsigned char*>(maps[0].pairIndex) + 12)
+        << "the second level's arrays follow the first's";
+    fixture.services.Allocator().Free(maps);
+
     CModelPlaceable* m = Make();
     EXPECT_TRUE(CopyMaterialReplacementPairs(m, system, pairs, 3));
     EXPECT_EQ(m->textureOverrideCount, 1u) << "a displayset without materials still gets its map";

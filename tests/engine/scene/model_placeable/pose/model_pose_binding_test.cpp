@@ -18,6 +18,7 @@
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model_placeable/object/model_render_parts.h"
+#include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_sections.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -448,6 +449,10 @@ TEST_F(ModelLevels, AModelDisplaysetPublishesItsPartsAndMaterialTablesThroughThe
     first->partNameHashes = nullptr;
     first->partBits = nullptr;
     first->partCount = 0;
+
+    const std::uint32_t pairs[2] = {0x10, 0x11};
+    ASSERT_TRUE(CopyMaterialReplacementPairs(m, system, pairs, 1));
+    EXPECT_EQ(m->textureOverrideCount, 2u) << "one replacement map per level";
 }
 
 } // namespace model_pose_binding_test
