@@ -322,7 +322,7 @@ G1MSubSection G1MCollisionGroups(const std::vector<G1MCollisionGroup>& groups, s
         for (const G1MCollisionShape& s : g.shapes) {
             const size_t start = w.Size();
             w.U32(s.type);
-            w.U32(0);
+            w.U32(s.joint);
             w.U32(0);
             w.U32(0);
             for (float v : s.halfExtents) w.F32(v);
@@ -331,6 +331,11 @@ G1MSubSection G1MCollisionGroups(const std::vector<G1MCollisionGroup>& groups, s
                 for (float v : axis) w.F32(v);
             }
             const size_t shapeBytes = version < Version("0013") ? 96u : 112u;
+            while (w.Size() - start < 96u) w.U8(0);
+            if (shapeBytes > 96u) {
+                w.U8(std::uint8_t(s.group & 0xFF));
+                w.U8(std::uint8_t(s.group >> 8));
+            }
             while (w.Size() - start < shapeBytes) w.U8(0);
             ++shapes;
         }

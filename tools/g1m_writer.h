@@ -138,6 +138,8 @@ struct G1MSimChunk {
 
 struct G1MCollisionShape {
     std::uint32_t type = 0;
+    std::uint32_t joint = 0;   ///< word 1: the joint the shape follows
+    std::uint16_t group = 0;   ///< the u16 at byte 96 (112-byte shapes only)
     std::array<float, 3> halfExtents{1.0f, 1.0f, 1.0f};
     std::array<std::array<float, 4>, 3> axes{{{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}}};
 };

@@ -458,10 +458,13 @@ bool CopyCollisionShapes(ModelPose* pose, const jxgl::CModelData& data) {
     return true;
 }
 
-void ReleaseModelPose(CModelPlaceable* model, CTaskContext*, CQuonSystem*) {
+void ReleaseModelPose(CModelPlaceable* model, CTaskContext* context, CQuonSystem* system) {
     model->poseAlt = nullptr;
     ModelPose* pose = model->pose;
     model->pose = nullptr;
+    if (pose != nullptr && pose->characterCollision != nullptr) {
+        ReleaseCharacterCollision(static_cast<CharacterCollision*>(pose->characterCollision), context, system);
+    }
     DestroyModelPose(pose);
 }
 

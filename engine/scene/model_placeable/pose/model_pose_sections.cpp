@@ -27,10 +27,10 @@ void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_
     pose->dynamicsContext = PlaceSection<DynamicsContext>(at, dynamicsBytes);
     pose->swingSet = PlaceSection<SSwingSetSection>(at, swingBytes);
     pose->softBodyBinding = PlaceSection<SSoftBodySection>(at, softBodyBytes);
-    auto* character = PlaceSection<SCharacterCollisionSection>(at, characterBytes);
+    auto* character = PlaceSection<CharacterCollision>(at, characterBytes);
     if (character != nullptr) {
         character->allocator = pose->allocator;
-        character->shapes = reinterpret_cast<unsigned char*>(character + 1);
+        character->capacity = static_cast<std::uint32_t>((characterBytes - sizeof(CharacterCollision)) / 128);
     }
     pose->characterCollision = character;
 }
@@ -41,6 +41,10 @@ void ReleasePoseSections(ModelPose* pose) {
         dynamics->~DynamicsContext();
     }
     if (auto* softBody = static_cast<SSoftBodySection*>(pose->softBodyBinding)) softBody->~SSoftBodySection();
+    if (auto* character = static_cast<CharacterCollision*>(pose->characterCollision)) {
+        ReleaseCharacterCollision(character, nullptr, nullptr);
+        character->~CharacterCollision();
+    }
     pose->dynamicsContext = nullptr;
     pose->swingSet = nullptr;
     pose->softBodyBinding = nullptr;

@@ -7,6 +7,7 @@
 //   quon::impl_jxgl::InitPoseSections(pose, dynamicsBytes, swingBytes, softBodyBytes, characterBytes);
 //   auto* dynamics = static_cast<quon::impl_jxgl::DynamicsContext*>(pose->dynamicsContext);
 
+#include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
@@ -40,17 +41,6 @@ struct SSoftBodySection {
     CSrtModelAttachment attachment{0xFFFFFFFFu, VectorSRT{}};
     std::uint8_t cleared[80] = {};
 };
-
-/// The 64-byte header of a character collision section; its shapes follow it.
-struct SCharacterCollisionSection {
-    jxgl::IMemoryAllocator* allocator = nullptr;
-    void* pointers[3] = {};
-    std::uint32_t counts[4] = {};
-    std::int32_t index = -1;
-    std::uint32_t reserved = 0;
-    unsigned char* shapes = nullptr;  ///< the byte right after the header
-};
-static_assert(sizeof(SCharacterCollisionSection) == 64, "the character collision header is 64 bytes");
 
 /// Places and starts the sections of the given sizes (0: absent) in `pose`'s section area, in
 /// the order dynamics context, swing set, soft-body binding, character collision.

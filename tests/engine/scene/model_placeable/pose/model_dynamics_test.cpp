@@ -7,8 +7,10 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/model/g1m_reader.h"
 #include "engine/scene/display/model_displayset.h"
+#include "engine/physics/collision/collision_shape.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/model_component_types.h"
+#include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
@@ -62,6 +64,7 @@ struct SModelSpec {
     std::uint32_t cloth = 0, ponytails = 0, verlets = 0, boneCloth = 0;
     std::uint32_t boneNodes = 0;                  ///< nodes of each bone-cloth chain
     bool hair = false;
+    std::vector<tools::G1MCollisionGroup> collision;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> meshes;  ///< {cloth type, cloth index}
 };
 
@@ -117,6 +120,10 @@ std::vector<std::uint8_t> WriteModel(const SModelSpec& spec) {
         std::vector<tools::G1MListEntry> entries;
         for (std::uint32_t i = 0; i < spec.verlets; ++i) entries.push_back(PointEntry(116, 0, 1, 4));
         model.chunks.push_back(tools::G1MSimChunk{"NUNV", 1, {tools::G1MList(1, entries)}});
+    }
+    if (!spec.collision.empty()) {
+        model.chunks.push_back(tools::G1MSimChunk{
+            "COLL", tools::G1MVersion("0013"), {tools::G1MCollisionGroups(spec.collision, tools::G1MVersion("0013"))}});
     }
     if (spec.hair) {
         tools::G1MHairGroup hair;
@@ -427,6 +434,88 @@ TEST_F(ModelDynamics, AClothCollisionBindsToTheChainsItNamesAndLeavesThemWhenDes
     EXPECT_EQ(c->Chain(jxgl::kChainCloth, 1)->collisionSetCount, 0u);
     EXPECT_EQ(c->Chain(jxgl::kChainPonytail, 0)->collisionSetCount, 0u);
     EXPECT_EQ(c->hair->collisionSetCount, 0u);
+}
+
+// A physics scene that hands out a chosen slot and counts what it is given.
+class FakeScene final : public IPhysicsSceneCharacters {
+public:
+    std::int32_t RegisterPose(const void*, float value, std::uint32_t bits) override {
+        extent = value;
+        mask = bits;
+        if (slot <= kMaxCharacterSlot) ++registered;  // a refused registration leaves nothing
+        return slot;
+    }
+    void AddShape(jxgl::CCollisionShape*, std::int32_t) override { ++shapes; }
+    void Unregister(const void*) override { --registered; }
+    void RemoveShape(jxgl::CCollisionShape*) override { --shapes; }
+    std::int32_t slot = 3;
+    int registered = 0, shapes = 0;
+    float extent = 0.0f;
+    std::uint32_t mask = 0;
+};
+FakeScene* g_scene = nullptr;
+IPhysicsSceneCharacters* SceneAccess(quon::CObjectRecord*) { return g_scene; }
+
+TEST_F(ModelDynamics, CharacterCollisionShapesFollowTheirJointsInTheScene) {
+    model_placeable_fixture::CollisionSystemScope collision(&fixture.services.Allocator());
+    SModelSpec spec;
+    spec.ponytails = 1;  // the simulation that makes the pose
+    tools::G1MCollisionShape sphere, box, far, odd;
+    sphere.type = 6;
+    sphere.joint = 1;
+    sphere.halfExtents = {0.5f, 0.0f, 0.0f};
+    box.type = 2;
+    box.joint = 2;
+    box.group = 3;
+    far.type = 6;
+    far.joint = 5;  // past the skeleton
+    odd.type = 7;   // no shape of this kind
+    spec.collision = {{1, {sphere, box, far, odd}}, {2, {sphere}}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->collisionGroups, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    auto* c = static_cast<CharacterCollision*>(m->pose->characterCollision);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->capacity, 5u) << "one entry per shape of every group";
+    quon::CObjectRecord* sceneRecord = Named(fixture.thing, 0x500);
+    FakeScene scene;
+    g_scene = &scene;
+    const PhysicsSceneAccess previous = SetPhysicsSceneAccess(&SceneAccess);
+
+    ASSERT_TRUE(InitModelCharacterCollision(m, sceneRecord, -1, 40));
+    EXPECT_EQ(c->count, 2u) << "the sphere and the box of the value-1 group";
+    EXPECT_EQ(c->highestJoint, 2);
+    EXPECT_EQ(c->slot, 3);
+    EXPECT_EQ(scene.mask, 0xFFFFFFFFu);
+    EXPECT_EQ(scene.shapes, 2);
+    EXPECT_EQ(c->Entries()[0].shape->userOwner, c);
+    EXPECT_FALSE(InitModelCharacterCollision(m, sceneRecord, -1, 2)) << "bound already";
+    EXPECT_EQ(scene.registered, 1);
+
+    UpdateCharacterCollision(c, m->pose->CurrentWorld());
+    const quon::VectorSRT& joint1 = m->pose->CurrentWorld()[1];
+    EXPECT_FLOAT_EQ(c->Entries()[0].shape->GetCenter().y, joint1.position.y);
+    EXPECT_NE(c->flags & kCharacterCollisionUpdated, 0u);
+
+    ReleaseCharacterCollision(c, nullptr, system);
+    EXPECT_EQ(scene.shapes, 0);
+    EXPECT_EQ(scene.registered, 0);
+    ASSERT_TRUE(InitModelCharacterCollision(m, sceneRecord, 3, 2));
+    EXPECT_EQ(c->count, 1u) << "group 3 only";
+    EXPECT_EQ(scene.mask, 4u);
+    ReleaseCharacterCollision(c, nullptr, system);
+    scene.slot = 31;
+    EXPECT_FALSE(InitModelCharacterCollision(m, sceneRecord, -1, 0)) << "a slot above 30";
+    EXPECT_EQ(c->flags & kCharacterCollisionBound, 0u);
+    scene.slot = 3;
+    ReleaseCharacterCollision(c, nullptr, system);
+    ASSERT_TRUE(InitModelCharacterCollision(m, sceneRecord, -1, 0));
+    ReleaseModelPose(m, nullptr, system);  // the destroy path takes the shapes out of the scene
+    EXPECT_EQ(scene.shapes, 0);
+    EXPECT_EQ(scene.registered, 0);
+    SetPhysicsSceneAccess(previous);
 }
 
 TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
