@@ -2,6 +2,8 @@
 
 #include "game/ui/ui_manager.h"
 
+#include "engine/core/math/matrix_math.h"
+#include "engine/scl/system/screen_layout_system.h"
 #include "game/ui/draw/ui_2d_state.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
@@ -10,8 +12,10 @@
 #include "game/ui/ui_base.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
+#include "game/view/view_manager.h"
 #include "platform/base/log.h"
 
+#include <cmath>
 #include <string>
 #include <thread>
 
@@ -158,8 +162,40 @@ void CUIManager::WaitUntilAllReady() {
     PollUntilReady();
 }
 
+void CUIManager::CaptureMatrices() {
+    CViewManager* views = GetViewManager();
+    for (uint32_t i = 0; i < 2; ++i) {
+        const SPlayerView* view = views != nullptr ? views->PlayerView(i) : nullptr;
+        viewMatrix[i] = view != nullptr ? view->camera.m_viewProjection : jxgl::IdentityMatrix44();
+    }
+    screenMatrix = jxgl::IdentityMatrix44();
+    jxgl::scl::CScreenLayoutSystem* layouts = jxgl::scl::CScreenLayoutSystem::Get();
+    const jxgl::scl::SDisplayTarget* target = layouts != nullptr ? layouts->GetDisplayTargetRecord(1) : nullptr;
+    if (target == nullptr) return;
+    jxgl::S_FLOAT_MATRIX44 inverse;
+    jxgl::S_FLOAT_VECTOR4 determinant;
+    jxgl::InvertMatrix4x4Simd(&inverse, &determinant, &target->camera.m_viewProjection);
+    // A matrix without an inverse would fill the screen matrix with infinities.
+    if (determinant.x != 0.0f && std::isfinite(determinant.x)) screenMatrix = inverse;
+}
+
+CUIBase* CUIManager::CreateScreen(uint32_t slot) {
+    if (slot >= kScreenSlotCount) return nullptr;
+    if (screens[slot] == nullptr && objectCache != nullptr) {
+        screens[slot] = objectCache->CreateById(kScreenIds[slot], LayoutManager());
+    }
+    return screens[slot];
+}
+
+void CUIManager::ReleaseScreen(uint32_t slot) {
+    if (slot >= kScreenSlotCount || screens[slot] == nullptr) return;
+    if (objectCache != nullptr && objectCache->Contains(screens[slot])) objectCache->Release(screens[slot]);
+    screens[slot] = nullptr;
+}
+
 void CUIManager::Update(float dt) {
     ++frames;
+    CaptureMatrices();
     if (m_inputQuery != nullptr) {
         uint8_t values[4] = {255, 255, 255, 255};
         m_inputQuery(values);
@@ -190,7 +226,8 @@ void CUIManager::Shutdown() {
             part = nullptr;
         }
         if (GetUIObjectCache() == objectCache) SetUIObjectCache(nullptr);
-        delete objectCache;  // releases and destroys what is left
+        delete objectCache;  // releases and destroys what is left, the screens among them
+        for (CUIBase*& screen : screens) screen = nullptr;
         objectCache = nullptr;
     }
     if (commonPartsTexture != nullptr) {

@@ -10,6 +10,7 @@
 //
 // Main thread only. Both live in application heap 4.
 
+#include "engine/core/math/float_matrix44.h"
 #include "game/memory/app_memory_allocator.h"
 #include "game/ui/resource/ui_layout_resource_list.h"
 
@@ -54,8 +55,9 @@ public:
     /// common objects made and waited for in immediate mode. False only when the cache
     /// cannot be made.
     bool Initialize();
-    /// The frame step, after the game-state update and before the layout manager's: the input
-    /// device switch, the queued layout requests, the readiness poll, the common objects.
+    /// The frame step, after the game-state update and before the layout manager's: the
+    /// matrices, the input device switch, the queued layout requests, the readiness poll, the
+    /// common objects.
     void Update(float dt);
     /// Releases the common objects and every object of the cache, the layout requests and
     /// the cache.
@@ -92,6 +94,31 @@ public:
     /// The flag value layouts are requested again with.
     static constexpr uint32_t kReloadFlag = 19;
     void FrameUpdate() { ++frames; }
+
+    /// The twelve screen slots: the screen groups the game flow makes through the factory.
+    enum EScreenSlot : uint32_t {
+        kScreenBattle, kScreenMinimap, kScreenPauseMenu, kScreenBriefing, kScreenResult, kScreenCharaSelect,
+        kScreenVudizCharaSelect, kScreenCastle, kScreenTitle, kScreenGalleryModelViewer, kScreenSetupOption,
+        kScreenSaveStartupLoad, kScreenSlotCount
+    };
+    /// UI ids of the screen slots, by slot.
+    static constexpr int32_t kScreenIds[kScreenSlotCount] = {255, 349, 263, 310, 271, 283, 335, 275, 316, 126, 353, 356};
+    /// Makes the slot's screen through the factory unless the slot holds one; the slot's
+    /// screen (null for a slot past 11 or a screen the factory cannot make).
+    CUIBase* CreateScreen(uint32_t slot);
+    /// Gives the slot's screen back to the factory and empties the slot.
+    void ReleaseScreen(uint32_t slot);
+    /// The slot's screen, or null.
+    CUIBase* Screen(uint32_t slot) const { return slot < kScreenSlotCount ? screens[slot] : nullptr; }
+    CUIBase* screens[kScreenSlotCount] = {};
+
+    /// Refreshes the matrices (the first step of Update): the view-projection matrices of the
+    /// two players' view cameras (identity while there is no view system) and the inverse of
+    /// display target 1's view-projection (identity without a screen-layout system or for a
+    /// matrix that cannot be inverted).
+    void CaptureMatrices();
+    jxgl::S_FLOAT_MATRIX44 viewMatrix[2] = {jxgl::IdentityMatrix44(), jxgl::IdentityMatrix44()};
+    jxgl::S_FLOAT_MATRIX44 screenMatrix = jxgl::IdentityMatrix44();
 
     /// The common UI objects every screen may use; index 0 is the fade, 5 the network
     /// message window (both gate every UI object's input).

@@ -1,13 +1,14 @@
 // The UI system object: the fifteen common objects made through the factory in their order,
 // the input device switch (notices only on a change, only to ready live objects), queued
-// layout requests held across frames, and a wait that ends for an object whose layout can
-// never load.
+// layout requests held across frames, a wait that ends for an object whose layout can never
+// load, the captured matrices and the screen slots.
 
 #include "game/ui/ui_manager.h"
 
 #include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
+#include "game/view/view_manager.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -136,6 +137,58 @@ TEST_F(UIManagerTest, TheWaitEndsForAnObjectWhoseLayoutCanNeverLoad) {
     EXPECT_TRUE(ui->objectCache->IsObjectReady(object));
     EXPECT_FALSE(static_cast<Unloadable*>(object)->IsBound());
     ui->objectCache->Release(object);
+}
+
+// The view-projection matrices of both players' cameras; the inverse of display target 1's
+// (a scale and a translation), and identity again for a target that cannot be inverted.
+TEST_F(UIManagerTest, MatricesFollowTheViewsAndInvertTheHudTarget) {
+    ui->Update(0.016f);
+    EXPECT_EQ(ui->viewMatrix[0].at(0, 0), 1.0f) << "no view system: identity";
+    test::AlignedBlock heap(std::size_t{1} << 20);
+    ASSERT_TRUE(GetAppHeap(0).Initialize(heap.Data(), heap.Size(), 0));
+    ASSERT_TRUE(CViewManager::Create());
+    GetViewManager()->players[0].camera.m_viewProjection.at(0, 0) = 3.0f;
+    GetViewManager()->players[1].camera.m_viewProjection.at(3, 1) = -7.0f;
+    jxgl::S_FLOAT_MATRIX44& hud = world.system->GetDisplayTargetRecord(1)->camera.m_viewProjection;
+    hud = jxgl::IdentityMatrix44();
+    hud.at(0, 0) = 2.0f;
+    hud.at(1, 1) = 4.0f;
+    hud.at(3, 0) = 10.0f;
+    ui->Update(0.016f);
+    EXPECT_EQ(ui->viewMatrix[0].at(0, 0), 3.0f);
+    EXPECT_EQ(ui->viewMatrix[1].at(3, 1), -7.0f);
+    EXPECT_FLOAT_EQ(ui->screenMatrix.at(0, 0), 0.5f);
+    EXPECT_FLOAT_EQ(ui->screenMatrix.at(1, 1), 0.25f);
+    EXPECT_FLOAT_EQ(ui->screenMatrix.at(3, 0), -5.0f);
+    hud.at(2, 2) = 0.0f;  // singular
+    ui->Update(0.016f);
+    for (int r = 0; r < 4; ++r) {
+        for (int c = 0; c < 4; ++c) EXPECT_EQ(ui->screenMatrix.at(r, c), r == c ? 1.0f : 0.0f) << r << c;
+    }
+    CViewManager::Destroy();
+    GetAppHeap(0).Teardown();
+}
+
+TEST_F(UIManagerTest, ScreenSlotsAreMadeOnceThroughTheCacheAndGoWithIt) {
+    int made = 0;
+    static int* s_made = nullptr;
+    s_made = &made;
+    SetUIObjectCreator(316, [] () -> CUIBase* { ++*s_made; return new Part(); });
+    CUIBase* title = ui->CreateScreen(CUIManager::kScreenTitle);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(ui->CreateScreen(CUIManager::kScreenTitle), title);
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(ui->objectCache->Contains(title));
+    EXPECT_EQ(ui->CreateScreen(CUIManager::kScreenBattle), nullptr) << "no class for id 255";
+    EXPECT_EQ(ui->CreateScreen(CUIManager::kScreenSlotCount), nullptr);
+    ui->ReleaseScreen(CUIManager::kScreenTitle);
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenTitle), nullptr);
+    EXPECT_FALSE(ui->objectCache->Contains(title));
+    ASSERT_NE(ui->CreateScreen(CUIManager::kScreenTitle), nullptr);
+    EXPECT_EQ(made, 2);
+    ui->Shutdown();  // the cache releases it
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenTitle), nullptr);
+    SetUIObjectCreator(316, nullptr);
 }
 
 } // namespace ui_manager_test
