@@ -138,4 +138,18 @@ TEST(ListControlGroup, ReadyOnlyOnceEveryRowIsReady) {
     unmade.Release(false);
 }
 
+TEST(ListControlGroup, RowsThatCouldNotBeMadeAreNeverOpened) {
+    GroupRig rig;
+    rig.list.failAt = 1;  // one row of three
+    EXPECT_FALSE(rig.Init(rig.list));
+    ASSERT_TRUE(rig.list.CreateList(8, 3));  // three rows visible
+    rig.list.Open(false);
+    EXPECT_TRUE(rig.list.Row(0)->HasState(kUIStateOpening));
+    EXPECT_FALSE(rig.list.AreRowLayoutsOpen());
+    rig.list.Row(0)->opens = true;
+    rig.list.Update(test::CommonParts::kFrame);
+    EXPECT_TRUE(rig.list.AreRowLayoutsOpen());
+    rig.list.Release(false);
+}
+
 } // namespace
