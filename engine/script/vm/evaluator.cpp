@@ -76,6 +76,15 @@ inline uint32_t PlainStoreTypeOf(uint64_t variableRaw) {
     return type < 16 ? kPlainStoreType[type] : 0u;
 }
 
+/// Whether a plain store of a value of stack type `stackType` into variable slot `variableRaw`
+/// is taken: only an Integer variable takes an Integer, only a Decimal one a Decimal.
+__attribute__((always_inline)) inline bool PlainStoreTakes(uint64_t variableRaw, uint32_t stackType) {
+    const uint32_t type = static_cast<uint32_t>(variableRaw >> 32) & 0xFFFFu;
+    if (stackType == ST_Integer) return type == VT_Integer;
+    if (stackType == ST_Decimal) return type == VT_Decimal;
+    return PlainStoreTypeOf(variableRaw) == stackType;
+}
+
 /// A variable slot `variableRaw` after a plain store of stack slot `sourceRaw`: the source's
 /// payload and extra bits under the variable's own type.
 inline uint64_t PlainStored(uint64_t variableRaw, uint64_t sourceRaw) {
@@ -1925,19 +1934,34 @@ fused_AssignLocal: {   // R Assign: the value above the top mark into a local, m
     }
     FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH)
 
-// L L arith arith2: the top value op2 (local op local).
+// L L arith arith2: the top value op2 (local op local). Only an Integer or a Decimal variable
+// loads as a value that arithmetic takes, each unchanged, so the variable types are checked
+// in place of loading them.
 #define FUSED_LOCAL_LOCAL_ARITH_TOP(name, arith)                                               \
     fused_lltop_##name : {                                                                     \
-        uint64_t a, b;                                                                         \
-        uint32_t v, w, type;                                                                   \
+        uint32_t xa, xb, v, w;                                                                 \
         if (sp == 0 || scap - sp < 2) goto whole_PushScoped;                                   \
-        STEP_LOCAL_RAW(step->a, a, whole_PushScoped);                                          \
-        STEP_LOCAL_RAW(step->b, b, whole_PushScoped);                                          \
-        LOCALS_ARITH(arith, a, b, v, type, whole_PushScoped);                                  \
-        if (S[sp - 1].type != type) goto whole_PushScoped;                                     \
-        if (type == ST_Integer) {                                                              \
-            if (!SecondArith<ST_Integer>(step->c, S[sp - 1].payload, v, &w)) goto whole_PushScoped; \
-        } else if (!SecondArith<ST_Decimal>(step->c, S[sp - 1].payload, v, &w)) {              \
+        STEP_LOCAL(step->a, xa, whole_PushScoped);                                             \
+        STEP_LOCAL(step->b, xb, whole_PushScoped);                                             \
+        const uint64_t va = RawOf(vars[xa]);                                                   \
+        const uint64_t vb = RawOf(vars[xb]);                                                   \
+        const uint32_t ta = static_cast<uint32_t>(va >> 32) & 0xFFFFu;                         \
+        const uint32_t tb = static_cast<uint32_t>(vb >> 32) & 0xFFFFu;                         \
+        const uint32_t top = S[sp - 1].type;                                                   \
+        uint32_t type;                                                                         \
+        if (ta == VT_Integer && tb == VT_Integer && top == ST_Integer) {                       \
+            if (!TypedArith<arith, ST_Integer>(static_cast<uint32_t>(va), static_cast<uint32_t>(vb), &v) || \
+                !SecondArith<ST_Integer>(step->c, S[sp - 1].payload, v, &w)) {                 \
+                goto whole_PushScoped;                                                         \
+            }                                                                                  \
+            type = ST_Integer;                                                                 \
+        } else if (ta == VT_Decimal && tb == VT_Decimal && top == ST_Decimal) {                \
+            if (!TypedArith<arith, ST_Decimal>(static_cast<uint32_t>(va), static_cast<uint32_t>(vb), &v) || \
+                !SecondArith<ST_Decimal>(step->c, S[sp - 1].payload, v, &w)) {                 \
+                goto whole_PushScoped;                                                         \
+            }                                                                                  \
+            type = ST_Decimal;                                                                 \
+        } else {                                                                               \
             goto whole_PushScoped;                                                             \
         }                                                                                      \
         SetRaw(&S[sp - 1], MakeRaw(w, type));                                                  \
@@ -1988,7 +2012,7 @@ fused_LocalReturn: {   // L ReturnUnwind
         STEP_LOCAL(ref, x_, bail);                                                             \
         Slot* const d_ = vars + x_;                                                            \
         const uint64_t dRaw_ = RawOf(*d_);                                                     \
-        if (PlainStoreTypeOf(dRaw_) != (type)) goto bail;                                      \
+        if (!PlainStoreTakes(dRaw_, (type))) goto bail;                                        \
         SetRaw(d_, PlainStored(dRaw_, MakeRaw((v), (type))));                                  \
         sp = m_;                                                                               \
         --m_M.count;                                                                           \
