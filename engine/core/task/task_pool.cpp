@@ -29,10 +29,6 @@ STaskPoolBlock* HeadOf(const void* address) {
                                              sizeof(STaskPoolBlock));
 }
 
-// A batch in the depot is a chain of blocks; its first block's free bytes carry the link to
-// the next batch and the chain's length.
-STaskPoolBatch* BatchOf(STaskPoolBlock* first) { return reinterpret_cast<STaskPoolBatch*>(first + 1); }
-
 constexpr std::uint64_t kCacheLine = 64;
 // The bytes a block of each class takes from the backing allocator: head and task rounded
 // up to whole cache lines.
@@ -53,7 +49,6 @@ std::uint32_t TaskPoolClassOf(std::uint64_t size) {
 } // namespace
 
 static_assert(sizeof(STaskPoolBlock) == 16, "the head keeps a block 16-byte aligned");
-static_assert(sizeof(STaskPoolBatch) <= CTaskPool::kClassSizes[0], "a batch link fits in the smallest block");
 
 void CTaskPool::Attach(jxgl::IMemoryAllocator* backing, STaskPoolDepot* depot) {
     m_backing = backing;
@@ -66,25 +61,25 @@ CTaskPool* CTaskPool::Current() { return t_currentTaskPool; }
 
 void CTaskPool::Release() {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
-        while (STaskPoolBlock* block = m_lists[c]) {
-            m_lists[c] = block->next;
-            m_backing->Free(block);
-        }
+        for (std::uint32_t i = 0; i < m_counts[c]; ++i) m_backing->Free(m_lists[c][i]);
         m_counts[c] = 0;
     }
+    if (m_spare != nullptr) m_backing->Free(m_spare);
+    m_spare = nullptr;
 }
 
 void CTaskPool::ReleaseDepot(STaskPoolDepot& depot, jxgl::IMemoryAllocator* backing) {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
-        while (STaskPoolBlock* batch = depot.lists[c]) {
-            depot.lists[c] = BatchOf(batch)->nextBatch;
-            while (batch != nullptr) {
-                STaskPoolBlock* next = batch->next;
-                backing->Free(batch);
-                batch = next;
-            }
+        while (STaskPoolMagazine* magazine = depot.lists[c]) {
+            depot.lists[c] = magazine->next;
+            for (std::uint32_t i = 0; i < magazine->count; ++i) backing->Free(magazine->blocks[i]);
+            backing->Free(magazine);
         }
         depot.counts[c] = 0;
+    }
+    while (STaskPoolMagazine* magazine = depot.empty) {
+        depot.empty = magazine->next;
+        backing->Free(magazine);
     }
 }
 
@@ -114,49 +109,83 @@ bool CTaskPool::Refill(std::uint32_t classIndex) {
     if (m_depot == nullptr) return false;
     // A hint read without the lock (checked again locked), so the list heads are written
     // and hinted at as atomics.
-    if (std::atomic_ref<STaskPoolBlock*>(m_depot->lists[classIndex]).load(std::memory_order_relaxed) == nullptr)
+    if (std::atomic_ref<STaskPoolMagazine*>(m_depot->lists[classIndex]).load(std::memory_order_relaxed) == nullptr)
         return false;
-    // The depot holds whole batches: taking one is a pop, with no walk over blocks that
-    // other workers freed (each a cache miss of its own, one after another).
     AcquireBitLock(m_depot->lock, kDepotLockBit);
-    STaskPoolBlock* batch = m_depot->lists[classIndex];
-    std::uint32_t moved = 0;
-    if (batch != nullptr) {
-        const STaskPoolBatch* link = BatchOf(batch);
-        std::atomic_ref<STaskPoolBlock*>(m_depot->lists[classIndex]).store(link->nextBatch, std::memory_order_relaxed);
-        moved = link->count;
-        m_depot->counts[classIndex] -= moved;
+    STaskPoolMagazine* magazine = m_depot->lists[classIndex];
+    if (magazine != nullptr) {
+        std::atomic_ref<STaskPoolMagazine*>(m_depot->lists[classIndex]).store(magazine->next, std::memory_order_relaxed);
+        m_depot->counts[classIndex] -= magazine->count;
     }
     ReleaseBitLock(m_depot->lock, kDepotLockBit);
-    if (batch == nullptr) return false;
-    // Only called on an empty list: the batch becomes the list.
-    m_lists[classIndex] = batch;
-    m_counts[classIndex] += moved;
-    return true;
+    if (magazine == nullptr) return false;
+    // Only called on an empty list: the magazine's blocks become the list.
+    const std::uint32_t count = magazine->count;
+    for (std::uint32_t i = 0; i < count; ++i) m_lists[classIndex][i] = magazine->blocks[i];
+    m_counts[classIndex] = count;
+    PutEmptyMagazine(magazine);
+    return count != 0;
+}
+
+STaskPoolMagazine* CTaskPool::TakeDepotMagazine(STaskPoolDepot& depot, jxgl::IMemoryAllocator* backing) {
+    STaskPoolMagazine* magazine = nullptr;
+    if (std::atomic_ref<STaskPoolMagazine*>(depot.empty).load(std::memory_order_relaxed) != nullptr) {
+        AcquireBitLock(depot.lock, kDepotLockBit);
+        magazine = depot.empty;
+        if (magazine != nullptr) std::atomic_ref<STaskPoolMagazine*>(depot.empty).store(magazine->next, std::memory_order_relaxed);
+        ReleaseBitLock(depot.lock, kDepotLockBit);
+    }
+    if (magazine == nullptr && backing != nullptr) {
+        magazine = static_cast<STaskPoolMagazine*>(
+            backing->AllocateAligned(sizeof(STaskPoolMagazine), kCacheLine, kTaskPoolTag));
+    }
+    if (magazine != nullptr) magazine->count = 0;
+    return magazine;
+}
+
+STaskPoolMagazine* CTaskPool::TakeEmptyMagazine() {
+    STaskPoolMagazine* spare = m_spare;
+    if (spare == nullptr) return TakeDepotMagazine(*m_depot, m_backing);
+    m_spare = nullptr;
+    return spare;
+}
+
+void CTaskPool::PutEmptyMagazine(STaskPoolMagazine* magazine) {
+    magazine->count = 0;
+    if (m_spare == nullptr) {
+        m_spare = magazine;
+        return;
+    }
+    AcquireBitLock(m_depot->lock, kDepotLockBit);
+    magazine->next = m_depot->empty;
+    std::atomic_ref<STaskPoolMagazine*>(m_depot->empty).store(magazine, std::memory_order_relaxed);
+    ReleaseBitLock(m_depot->lock, kDepotLockBit);
 }
 
 void CTaskPool::Push(std::uint32_t classIndex, STaskPoolBlock* block) {
-    block->next = m_lists[classIndex];
-    m_lists[classIndex] = block;
-    if (++m_counts[classIndex] < 2 * kBatch) return;
-    // Too many here: a batch goes to the depot for the workers that make tasks.
-    STaskPoolBlock* first = m_lists[classIndex];
-    STaskPoolBlock* last = first;
-    for (std::uint32_t i = 1; i < kBatch; ++i) last = last->next;
-    m_lists[classIndex] = last->next;
-    m_counts[classIndex] -= kBatch;
-    last->next = nullptr;
-    PushBatch(*m_depot, classIndex, first, kBatch);
+    std::uint32_t& count = m_counts[classIndex];
+    m_lists[classIndex][count] = block;
+    if (++count < 2 * kBatch) return;
+    // Too many here: the oldest batch goes to the depot for the workers that make tasks.
+    STaskPoolBlock** list = m_lists[classIndex];
+    STaskPoolMagazine* magazine = TakeEmptyMagazine();
+    if (magazine == nullptr) {
+        // No memory for a magazine: the batch goes back to the backing allocator instead.
+        for (std::uint32_t i = 0; i < kBatch; ++i) m_backing->Free(list[i]);
+    } else {
+        for (std::uint32_t i = 0; i < kBatch; ++i) magazine->blocks[i] = list[i];
+        magazine->count = kBatch;
+        PushMagazine(*m_depot, classIndex, magazine);
+    }
+    for (std::uint32_t i = kBatch; i < count; ++i) list[i - kBatch] = list[i];
+    count -= kBatch;
 }
 
-void CTaskPool::PushBatch(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolBlock* first,
-                          std::uint32_t count) {
-    STaskPoolBatch* link = BatchOf(first);
-    link->count = count;
+void CTaskPool::PushMagazine(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolMagazine* magazine) {
     AcquireBitLock(depot.lock, kDepotLockBit);
-    link->nextBatch = depot.lists[classIndex];
-    std::atomic_ref<STaskPoolBlock*>(depot.lists[classIndex]).store(first, std::memory_order_relaxed);
-    depot.counts[classIndex] += count;
+    magazine->next = depot.lists[classIndex];
+    std::atomic_ref<STaskPoolMagazine*>(depot.lists[classIndex]).store(magazine, std::memory_order_relaxed);
+    depot.counts[classIndex] += magazine->count;
     ReleaseBitLock(depot.lock, kDepotLockBit);
 }
 
@@ -167,7 +196,7 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
     if (classIndex == kUncachedClass || alignment > 16 || t_currentTaskPool != this) {
         return AllocateUncached(size, alignment, tag);
     }
-    if (m_lists[classIndex] == nullptr && !Refill(classIndex)) {
+    if (m_counts[classIndex] == 0 && !Refill(classIndex)) {
         if (m_backing == nullptr) return nullptr;
         // Whole cache lines of its own: a task runs and is freed on one worker while its
         // maker builds the next one, and a line shared by two blocks would move between them.
@@ -178,15 +207,14 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
         head->check = kTaskPoolCheck;
         return head + 1;
     }
-    STaskPoolBlock* head = m_lists[classIndex];
-    STaskPoolBlock* next = head->next;
-    m_lists[classIndex] = next;
-    --m_counts[classIndex];
-    // The next block was most likely freed on another worker: start bringing it here
-    // while the caller builds its task in this one.
-    if (next != nullptr) {
+    std::uint32_t& count = m_counts[classIndex];
+    STaskPoolBlock* head = m_lists[classIndex][--count];
+    // The next block was most likely freed on another worker: start bringing it here (to
+    // be written) while the caller builds its task in this one.
+    if (count != 0) {
+        char* next = reinterpret_cast<char*>(m_lists[classIndex][count - 1]);
         __builtin_prefetch(next, 1);
-        __builtin_prefetch(reinterpret_cast<char*>(next) + 64, 1);
+        __builtin_prefetch(next + 64, 1);
     }
     return head + 1;
 }
@@ -226,9 +254,16 @@ void CTaskPool::Free(void* address) {
         current->Push(head->classIndex, head);
         return;
     }
-    // Off the scheduler's workers: straight to the depot, as a batch of one.
-    head->next = nullptr;
-    PushBatch(*m_depot, head->classIndex, head, 1);
+    // Off the scheduler's workers: straight to the depot, as a batch of one (or back to the
+    // backing allocator when not even a magazine can be had).
+    STaskPoolMagazine* magazine = TakeDepotMagazine(*m_depot, m_backing);
+    if (magazine == nullptr) {
+        m_backing->Free(head);
+        return;
+    }
+    magazine->blocks[0] = head;
+    magazine->count = 1;
+    PushMagazine(*m_depot, head->classIndex, magazine);
 }
 
 std::uint64_t CTaskPool::GetBlockSize(const void* address) {

@@ -3,7 +3,8 @@
 // pool in a task request (STaskNodeRequest::allocator) and the task's memory comes from the
 // pool's free lists without a lock; a task freed on any worker of the same scheduler goes
 // to that worker's own lists. Lists that grow long pass a batch to the scheduler's depot,
-// where a worker whose lists ran dry takes a batch back, so memory flows from the workers
+// where a worker whose lists ran dry takes a batch back (batches travel as magazines:
+// arrays of block addresses), so memory flows from the workers
 // that free tasks to the ones that make them. Every block is one allocation of the
 // scheduler's allocator with a 16-byte head, so a block the pool does not cache simply goes
 // back there.
@@ -32,21 +33,28 @@ struct STaskPoolBlock {
 /// Block classes of the pools (task bytes, the head not counted).
 inline constexpr std::uint32_t kTaskPoolClassCount = 4;
 
-/// Kept in the free bytes of a batch's first block while the batch lies in a depot.
-struct STaskPoolBatch {
-    STaskPoolBlock* nextBatch;
+/// A batch of free blocks of one class on its way between pools: an array, so the pool that
+/// takes it reads the blocks' addresses in a few lines instead of one block after another.
+struct STaskPoolMagazine {
+    /// The next magazine of the same depot list.
+    STaskPoolMagazine* next;
+    /// Blocks held.
     std::uint32_t count;
+    /// The blocks (their heads), kBatch at most.
+    STaskPoolBlock* blocks[32];
 };
 
-/// The blocks the workers of one scheduler pass between them, as whole batches: chains of
-/// blocks (ended by null) stacked per class, so a worker takes a batch in one step.
+/// The blocks the workers of one scheduler pass between them, as whole magazines stacked per
+/// class, so a worker takes a batch in one step; emptied magazines wait for the next batch.
 struct STaskPoolDepot {
     /// Bit 31: the depot's lock.
     std::atomic<std::uint32_t> lock{0};
-    /// The first block of each class's top batch.
-    STaskPoolBlock* lists[kTaskPoolClassCount] = {};
-    /// Blocks held per class, over all its batches.
+    /// The top magazine of each class.
+    STaskPoolMagazine* lists[kTaskPoolClassCount] = {};
+    /// Blocks held per class, over all its magazines.
     std::uint32_t counts[kTaskPoolClassCount] = {};
+    /// Magazines without blocks.
+    STaskPoolMagazine* empty = nullptr;
 };
 
 /// A worker's task memory (see the file comment).
@@ -56,6 +64,7 @@ public:
     static constexpr std::uint32_t kClassSizes[kTaskPoolClassCount] = {64, 128, 256, 512};
     /// Blocks moved to or from the depot at once; a list holds at most twice as many.
     static constexpr std::uint32_t kBatch = 32;
+    static_assert(sizeof(STaskPoolMagazine::blocks) / sizeof(STaskPoolBlock*) == kBatch, "a magazine holds a batch");
 
     CTaskPool() = default;
     ~CTaskPool() override { Release(); }
@@ -104,15 +113,24 @@ private:
     void* AllocateUncached(std::uint64_t size, std::uint64_t alignment, const SAllocTag& tag);
     void Push(std::uint32_t classIndex, STaskPoolBlock* block);
     bool Refill(std::uint32_t classIndex);
-    static void PushBatch(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolBlock* first, std::uint32_t count);
+    // A magazine without blocks: the depot's, else a new one from `backing`; none when
+    // memory is short.
+    static STaskPoolMagazine* TakeDepotMagazine(STaskPoolDepot& depot, jxgl::IMemoryAllocator* backing);
+    // A magazine without blocks: the pool's spare, else TakeDepotMagazine.
+    STaskPoolMagazine* TakeEmptyMagazine();
+    // Keeps `magazine` as the spare, or gives it to the depot's empty ones.
+    void PutEmptyMagazine(STaskPoolMagazine* magazine);
+    static void PushMagazine(STaskPoolDepot& depot, std::uint32_t classIndex, STaskPoolMagazine* magazine);
 
     jxgl::IMemoryAllocator* m_backing = nullptr;
     STaskPoolDepot* m_depot = nullptr;
     // The lists start a line of their own: every worker that frees a task of this pool reads
     // the pool's operations table and fields above, while the owner writes the lists for
-    // every task it makes.
-    alignas(64) STaskPoolBlock* m_lists[kTaskPoolClassCount] = {};
-    std::uint32_t m_counts[kTaskPoolClassCount] = {};
+    // every task it makes. A list is an array of the free blocks, newest last: taking a block
+    // reads no line of the block itself, which another worker most likely wrote last.
+    alignas(64) std::uint32_t m_counts[kTaskPoolClassCount] = {};
+    STaskPoolMagazine* m_spare = nullptr;
+    STaskPoolBlock* m_lists[kTaskPoolClassCount][2 * kBatch] = {};
 };
 
 } // namespace quon

@@ -46,6 +46,9 @@ CTask* DecodeTask(STaskReadyList& list, std::int32_t units) {
 
 // Looks for work this many times, yielding in between, before a worker goes to sleep.
 constexpr std::uint32_t kWorkerSpinChecks = 64;
+// Looks (each after a processor pause) an idle worker spends watching for work before it
+// starts yielding.
+constexpr std::uint32_t kWorkerWatchChecks = 256;
 // Most extra yields between two looks of a worker whose passes keep finding nothing.
 constexpr std::uint32_t kWorkerBackOffLimit = 16;
 
@@ -99,6 +102,8 @@ std::uint32_t ApplicationTaskWorkerCount(std::uint32_t processors) {
 
 void PushReadyTask(CTaskWorker* worker, CTask* task) {
     const std::uint32_t level = TaskLevelOfPriority(task->priority);
+    // A worker's own pushes go to its ring while the ring holds their level.
+    if (worker->IsCurrentThread() && worker->PushOwnDeque(task, level)) return;
     STaskReadyList& list = worker->lists[level];
     const std::int32_t encoded = EncodeTask(list, task);
     std::int32_t head = list.head.load(std::memory_order_relaxed);
@@ -119,6 +124,96 @@ void PushReadyTask(CTaskWorker* worker, CTask* task) {
 
 CTaskWorker::CTaskWorker(CTaskScheduler* owner, CQuonSystem* quonSystem, std::uint32_t workerIndex)
     : system(quonSystem), scheduler(owner), index(workerIndex) {}
+
+bool CTaskWorker::IsCurrentThread() const { return CTaskPool::Current() == &taskPool; }
+
+// The ring follows the work-stealing deque pattern: the owner's pop lowers the bottom and
+// then reads the top, a thief reads the top and then the bottom, all sequentially
+// consistent, so at most the last task is seen by both, and an exchange on the top decides it.
+bool CTaskWorker::PushOwnDeque(CTask* task, std::uint32_t taskLevel) {
+    STaskOwnerDeque& ring = ownDeque;
+    const std::int64_t b = ring.bottom.load(std::memory_order_relaxed);
+    // The owner's last look at the top answers most pushes; only a ring that looks full or
+    // of another level needs the real one.
+    std::int64_t t = ring.ownerTop;
+    const bool sameLevel = ring.level.load(std::memory_order_relaxed) == taskLevel;
+    if (b - t >= static_cast<std::int64_t>(STaskOwnerDeque::kCapacity) || (b > t && !sameLevel)) {
+        t = ring.top.load(std::memory_order_acquire);
+        ring.ownerTop = t;
+        if (b - t >= static_cast<std::int64_t>(STaskOwnerDeque::kCapacity)) return false;
+    }
+    if (b <= t) {
+        if (!sameLevel) ring.level.store(taskLevel, std::memory_order_relaxed);
+    } else if (!sameLevel) {
+        return false;
+    }
+    ring.slots[static_cast<std::uint64_t>(b) % STaskOwnerDeque::kCapacity].store(task, std::memory_order_relaxed);
+    // Release: whoever sees the new bottom sees the task, its slot and the level. A sleeper
+    // still sees it: its wait bit and the waker's clear of that bit are read-modify-writes
+    // of one word, ordered after this store on the waker's side.
+    ring.bottom.store(b + 1, std::memory_order_release);
+    return true;
+}
+
+CTask* CTaskWorker::PopOwnDeque() {
+    STaskOwnerDeque& ring = ownDeque;
+    const std::int64_t b = ring.bottom.load(std::memory_order_relaxed) - 1;
+    if (b < ring.ownerTop) return nullptr;  // empty: nothing to claim
+    ring.bottom.exchange(b, std::memory_order_seq_cst);
+    std::int64_t t = ring.top.load(std::memory_order_seq_cst);
+    for (;;) {
+        ring.ownerTop = t;
+        if (t > b) {
+            ring.bottom.store(b + 1, std::memory_order_relaxed);
+            return nullptr;
+        }
+        // A thief takes at most kStealMost tasks from the top, so a task that far from it is
+        // the owner's alone.
+        if (b - t >= static_cast<std::int64_t>(STaskOwnerDeque::kStealMost)) {
+            return ring.slots[static_cast<std::uint64_t>(b) % STaskOwnerDeque::kCapacity].load(std::memory_order_relaxed);
+        }
+        // Within a thief's reach: the owner claims the oldest task the way thieves do, and
+        // the newest stays in the ring.
+        CTask* task = ring.slots[static_cast<std::uint64_t>(t) % STaskOwnerDeque::kCapacity].load(std::memory_order_relaxed);
+        if (ring.top.compare_exchange_strong(t, t + 1, std::memory_order_seq_cst, std::memory_order_seq_cst)) {
+            ring.ownerTop = t + 1;
+            ring.bottom.store(b + 1, std::memory_order_relaxed);
+            return task;
+        }
+    }
+}
+
+std::uint32_t CTaskWorker::StealOwnDeque(CTask** taken, std::uint32_t most) {
+    STaskOwnerDeque& ring = ownDeque;
+    if (most > STaskOwnerDeque::kStealMost) most = STaskOwnerDeque::kStealMost;
+    if (most == 0) return 0;
+    std::int64_t t = ring.top.load(std::memory_order_seq_cst);
+    for (;;) {
+        const std::int64_t b = ring.bottom.load(std::memory_order_seq_cst);
+        if (t >= b) return 0;
+        // Half of what is there, at most `most`: the owner keeps work of its own, and one
+        // exchange pays for several tasks.
+        std::int64_t count = (b - t) / 2;
+        if (count < 1) count = 1;
+        if (count > static_cast<std::int64_t>(most)) count = most;
+        // The owner never reuses these slots before the top has moved past them (a full
+        // ring refuses pushes), so reads that lose the exchange below are simply dropped.
+        for (std::int64_t i = 0; i < count; ++i) {
+            taken[i] = ring.slots[static_cast<std::uint64_t>(t + i) % STaskOwnerDeque::kCapacity].load(std::memory_order_relaxed);
+        }
+        if (ring.top.compare_exchange_strong(t, t + count, std::memory_order_seq_cst, std::memory_order_seq_cst)) {
+            return static_cast<std::uint32_t>(count);
+        }
+        // Another thread took from the ring (so it moved on): look again, as a thief that
+        // gave up here would go to sleep while work is left.
+    }
+}
+
+std::uint32_t CTaskWorker::OwnDequeLevel() const {
+    const std::int64_t t = ownDeque.top.load(std::memory_order_seq_cst);
+    const std::int64_t b = ownDeque.bottom.load(std::memory_order_seq_cst);
+    return b > t ? ownDeque.level.load(std::memory_order_relaxed) : STaskOwnerDeque::kNoLevel;
+}
 
 CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t>& word, std::uint32_t bit) {
     std::int32_t free = 0;
@@ -153,7 +248,21 @@ CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t
     return task;
 }
 
-bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
+CTask* CTaskWorker::TakeOwnTask(std::uint32_t minimumLevel) {
+    // The ring counts as one more list of its level, taken before a list of the same level.
+    std::uint32_t ringLevel = OwnerRingLevel();
+    if (ringLevel != STaskOwnerDeque::kNoLevel && ringLevel < minimumLevel) ringLevel = STaskOwnerDeque::kNoLevel;
+    if (ringLevel != STaskOwnerDeque::kNoLevel) {
+        // The common case: no list above the ring's level, so no walk over the bitmap.
+        const std::uint32_t word = ringLevel / 32;
+        const std::uint32_t above = ringLevel % 32 == 31 ? 0u : ~0u << (ringLevel % 32 + 1);
+        bool listAbove = (bitmap[word].load(std::memory_order_acquire) & above) != 0;
+        for (std::uint32_t w = word + 1; w < 4 && !listAbove; ++w) listAbove = bitmap[w].load(std::memory_order_acquire) != 0;
+        if (!listAbove) {
+            if (CTask* task = PopOwnDeque()) return task;
+            ringLevel = STaskOwnerDeque::kNoLevel;
+        }
+    }
     const std::uint32_t lowestWord = minimumLevel / 32 < 3 ? minimumLevel / 32 : 3;
     for (std::int32_t w = 3; w >= static_cast<std::int32_t>(lowestWord); --w) {
         std::uint32_t busy = 0;  // lists whose pop lock was held in this pass
@@ -162,51 +271,77 @@ bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag)
             if (bits == 0) break;
             const std::uint32_t bit = 31u - static_cast<std::uint32_t>(std::countl_zero(bits));
             const std::uint32_t level = 32u * static_cast<std::uint32_t>(w) + bit;
-            if (level < minimumLevel) return false;
+            if (ringLevel != STaskOwnerDeque::kNoLevel && ringLevel >= level) {
+                if (CTask* task = PopOwnDeque()) return task;
+                ringLevel = STaskOwnerDeque::kNoLevel;
+            }
+            if (level < minimumLevel) return nullptr;
             STaskReadyList& list = lists[level];
             const bool locked = list.popLock.load(std::memory_order_relaxed) != 0;
-            CTask* task = PopReadyList(list, bitmap[w], 1u << bit);
-            if (task == nullptr) {
-                if (locked) busy |= 1u << bit;
-                continue;
-            }
-            if (wakeFlag != nullptr && *wakeFlag != 0) {
-                scheduler->WakeOtherWorker(this);
-                *wakeFlag = 0;
-                tasksSinceWake = 0;
-            } else if (++tasksSinceWake >= kTasksPerExtraWake && scheduler != nullptr &&
-                       scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 && HasOwnWork()) {
-                // More ready work stays behind while others sleep: share it (a pass that
-                // never ends, as under a running graph, would otherwise wake nobody). Bounded,
-                // so a worker running many short tasks does not pay a wake for each.
-                scheduler->WakeOtherWorker(this);
-                tasksSinceWake = 0;
-            }
-            RunTask(task);
-            return true;
+            if (CTask* task = PopReadyList(list, bitmap[w], 1u << bit)) return task;
+            if (locked) busy |= 1u << bit;
         }
     }
-    return false;
+    return ringLevel != STaskOwnerDeque::kNoLevel ? PopOwnDeque() : nullptr;
 }
 
-CTask* CTaskWorker::TakeLowestTask(std::uint32_t minimumLevel) {
-    std::uint32_t w = minimumLevel / 32;
-    std::uint32_t b = minimumLevel % 32;
-    if (w >= 4) {
-        w = 3;
-        b = 31;
+bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
+    CTask* task = TakeOwnTask(minimumLevel);
+    if (task == nullptr) return false;
+    if (wakeFlag != nullptr && *wakeFlag != 0) {
+        scheduler->WakeOtherWorker(this);
+        *wakeFlag = 0;
+        tasksSinceWake = 0;
+    } else if (++tasksSinceWake >= kTasksPerExtraWake && scheduler != nullptr &&
+               scheduler->m_idleCount.load(std::memory_order_relaxed) > 0 && HasOwnWork()) {
+        // More ready work stays behind while others sleep: share it (a pass that never
+        // ends, as under a running graph, would otherwise wake nobody). Bounded, so a
+        // worker running many short tasks does not pay a wake for each.
+        scheduler->WakeOtherWorker(this);
+        tasksSinceWake = 0;
     }
-    for (; w < 4; ++w, b = 0) {
+    RunTask(task);
+    return true;
+}
+
+CTask* CTaskWorker::StealRingTask(std::uint32_t minimumLevel, CTaskWorker* thief) {
+    CTask* taken[STaskOwnerDeque::kStealMost];
+    const std::uint32_t count = StealOwnDeque(taken, thief != nullptr ? STaskOwnerDeque::kStealMost : 1);
+    CTask* first = nullptr;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        CTask* task = taken[i];
+        if (TaskLevelOfPriority(task->priority) < minimumLevel) {
+            // The ring changed level since the thief looked: the task stays this worker's work.
+            PushReadyTask(this, task);
+        } else if (first == nullptr) {
+            first = task;
+        } else {
+            PushReadyTask(thief, task);
+        }
+    }
+    return first;
+}
+
+CTask* CTaskWorker::TakeLowestTask(std::uint32_t minimumLevel, CTaskWorker* thief) {
+    if (minimumLevel >= kTaskLevelCount) minimumLevel = kTaskLevelCount - 1;
+    std::uint32_t ringLevel = OwnDequeLevel();
+    if (ringLevel != STaskOwnerDeque::kNoLevel && ringLevel < minimumLevel) ringLevel = STaskOwnerDeque::kNoLevel;
+    std::uint32_t b = minimumLevel % 32;
+    for (std::uint32_t w = minimumLevel / 32; w < 4; ++w, b = 0) {
         std::uint32_t tried = 0;
         for (;;) {
             const std::uint32_t bits = bitmap[w].load(std::memory_order_acquire) & ~tried & (~0u << b);
             if (bits == 0) break;
             const std::uint32_t bit = static_cast<std::uint32_t>(std::countr_zero(bits));
+            if (ringLevel <= 32 * w + bit) {
+                if (CTask* task = StealRingTask(minimumLevel, thief)) return task;
+                ringLevel = STaskOwnerDeque::kNoLevel;
+            }
             if (CTask* task = PopReadyList(lists[32 * w + bit], bitmap[w], 1u << bit)) return task;
             tried |= 1u << bit;
         }
     }
-    return nullptr;
+    return ringLevel != STaskOwnerDeque::kNoLevel ? StealRingTask(minimumLevel, thief) : nullptr;
 }
 
 void CTaskWorker::RunTask(CTask* task) {
@@ -249,6 +384,7 @@ bool CTaskWorker::WorkUntilIdle() {
 }
 
 bool CTaskWorker::HasOwnWork() const {
+    if (OwnDequeLevel() != STaskOwnerDeque::kNoLevel) return true;
     for (const auto& word : bitmap) {
         if (word.load(std::memory_order_relaxed) != 0) return true;
     }
@@ -257,6 +393,8 @@ bool CTaskWorker::HasOwnWork() const {
 
 bool CTaskWorker::HasOwnWorkFrom(std::uint32_t minimumLevel) const {
     if (minimumLevel >= kTaskLevelCount) minimumLevel = kTaskLevelCount - 1;
+    const std::uint32_t ringLevel = OwnDequeLevel();
+    if (ringLevel != STaskOwnerDeque::kNoLevel && ringLevel >= minimumLevel) return true;
     for (std::uint32_t w = minimumLevel / 32; w < 4; ++w) {
         std::uint32_t bits = bitmap[w].load(std::memory_order_relaxed);
         if (w == minimumLevel / 32) bits &= ~0u << (minimumLevel % 32);
@@ -268,6 +406,7 @@ bool CTaskWorker::HasOwnWorkFrom(std::uint32_t minimumLevel) const {
 bool CTaskWorker::SeesReadyWork() const {
     for (std::uint32_t i = 0; i < scheduler->m_workerCount; ++i) {
         const CTaskWorker& other = scheduler->m_workers[i];
+        if (other.OwnDequeLevel() != STaskOwnerDeque::kNoLevel) return true;
         for (const auto& word : other.bitmap) {
             if (word.load(std::memory_order_seq_cst) != 0) return true;
         }
@@ -327,6 +466,13 @@ std::uint32_t TaskWorkerThreadMain(CTaskWorker* worker) {
         // times before paying for a sleep and a wake.
         bool found = false;
         for (std::uint32_t spin = 0; spin < kWorkerSpinChecks && !found; ++spin) {
+            // A short watch first: giving up the processor on a busy machine can cost a
+            // whole time slice, while the next work of a fork/join comes within microseconds.
+            for (std::uint32_t look = 0; spin == 0 && look < kWorkerWatchChecks && !found; ++look) {
+                WaitPause();
+                found = worker->SeesReadyWork();
+            }
+            if (found) break;
             YieldThread();
             found = worker->SeesReadyWork();
         }
@@ -362,7 +508,7 @@ CTaskScheduler::~CTaskScheduler() { Stop(); }
 bool CTaskScheduler::StealFor(CTaskWorker* thief, std::uint32_t minimumLevel) {
     for (std::uint32_t k = 1; k < m_workerCount; ++k) {
         CTaskWorker& victim = m_workers[(thief->index + k) % m_workerCount];
-        if (CTask* task = victim.TakeLowestTask(minimumLevel)) {
+        if (CTask* task = victim.TakeLowestTask(minimumLevel, thief)) {
             PushReadyTask(thief, task);
             return true;
         }

@@ -22,6 +22,10 @@
 // a worker makes its tasks cheapest from the worker's pool (CTaskWorker::taskPool, over the
 // same allocator), handed in the task request.
 //
+// Each worker also keeps a ring of the tasks it pushes onto itself at one level
+// (STaskOwnerDeque): the owner works it from the newest end and thieves from the oldest, and
+// it takes part in the level order like one more list of its level.
+//
 // Waking: a worker that takes the first task of a pass wakes one sleeping worker, which does
 // the same when it finds work, so sleepers wake one after another while work lasts. A pass
 // that never ends (a running graph) wakes one more sleeper per kTasksPerExtraWake tasks it
@@ -94,6 +98,31 @@ struct STaskReadyList {
     std::atomic<std::int32_t> popLock{0};
 };
 
+/// A worker's own ready work: the tasks it pushes onto itself while it runs, all of one
+/// level, in a ring. The owner pushes and pops at the bottom without a read-modify-write
+/// (only the tasks within a thief's reach of the top are contended); thieves take the
+/// oldest tasks from the top, several with one exchange, so the owner's common path touches no line a thief writes. Tasks of another
+/// level, a full ring and pushes from other threads go to the ready lists instead.
+struct STaskOwnerDeque {
+    static constexpr std::uint32_t kCapacity = 1024;
+    static constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
+    /// Most tasks a thief takes at once; the owner claims a task this near the top by
+    /// exchange, like a thief.
+    static constexpr std::uint32_t kStealMost = 8;
+
+    /// One past the newest task; written by the owner only.
+    alignas(64) std::atomic<std::int64_t> bottom{0};
+    /// The level of every task in the ring; set by the owner when it pushes into an empty
+    /// ring (thieves read it as a hint and check the task they take).
+    std::atomic<std::uint32_t> level{kNoLevel};
+    /// The owner's last read of the top (never past the real one, which only grows), so
+    /// the owner's push and its look for work need not read the line thieves write.
+    std::int64_t ownerTop = 0;
+    /// The oldest task; advanced by whoever takes it.
+    alignas(64) std::atomic<std::int64_t> top{0};
+    alignas(64) std::atomic<CTask*> slots[kCapacity] = {};
+};
+
 /// A worker's thread: OS thread, auto-reset wake event and the wait word (bit 0: about to
 /// sleep or sleeping on the event).
 class CTaskThread {
@@ -130,11 +159,37 @@ public:
     /// later tasks wake one per kTasksPerExtraWake when workers sleep while this worker's
     /// lists still hold work.
     bool RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag);
+    /// Takes this worker's highest-level task at or above `minimumLevel` (owner only).
+    CTask* TakeOwnTask(std::uint32_t minimumLevel);
     /// Takes this worker's lowest-level task at or above `minimumLevel` (for a thief).
-    CTask* TakeLowestTask(std::uint32_t minimumLevel);
+    /// With `thief` given (called on the thief's thread), a take from the ring may bring
+    /// several tasks: the others go onto the thief.
+    CTask* TakeLowestTask(std::uint32_t minimumLevel, CTaskWorker* thief = nullptr);
+    /// StealOwnDeque for a thief whose minimum is `minimumLevel`: one task is answered, the
+    /// rest of a batch go onto `thief` (none: a batch of one), and a task below the minimum
+    /// goes back to this worker's lists.
+    CTask* StealRingTask(std::uint32_t minimumLevel, CTaskWorker* thief);
     /// Pops one task from `list` (level bit `bit` of `word`); none when empty or when
     /// another pop holds the list.
     CTask* PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t>& word, std::uint32_t bit);
+    /// Pushes `task` (of `level`) onto the owner's ring; false when the ring is full or holds
+    /// another level. Only the worker's own thread calls it.
+    bool PushOwnDeque(CTask* task, std::uint32_t level);
+    /// The newest task of the owner's ring; none when empty. Owner only.
+    CTask* PopOwnDeque();
+    /// Takes the oldest tasks of the ring for a thief: half of them, at least one and at
+    /// most `most` (and kStealMost), into `taken`; answers how many (0: empty).
+    std::uint32_t StealOwnDeque(CTask** taken, std::uint32_t most);
+    /// The ring's level while it holds tasks, else kNoLevel (a hint for other threads).
+    std::uint32_t OwnDequeLevel() const;
+    /// The owner's view of OwnDequeLevel: the level while the ring may hold tasks (thieves
+    /// may have taken them since; the pop finds out).
+    std::uint32_t OwnerRingLevel() const {
+        return ownDeque.bottom.load(std::memory_order_relaxed) > ownDeque.ownerTop ? ownDeque.level.load(std::memory_order_relaxed)
+                                                                                 : STaskOwnerDeque::kNoLevel;
+    }
+    /// Whether the calling thread is this worker's own.
+    bool IsCurrentThread() const;
     /// Works own and stolen tasks until there are none; answers whether the scheduler still
     /// runs (CheckRunning).
     bool WorkUntilIdle();
@@ -159,6 +214,8 @@ public:
     alignas(64) std::atomic<std::uint32_t> bitmap[4] = {};
     /// Task memory for code running on this worker (see task_pool.h).
     alignas(64) CTaskPool taskPool;
+    /// The owner's own ready work (see STaskOwnerDeque).
+    STaskOwnerDeque ownDeque;
     /// Tasks run since this worker last woke another beyond its pass's first wake; only the
     /// worker's thread touches it.
     std::uint32_t tasksSinceWake = 0;

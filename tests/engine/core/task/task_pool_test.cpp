@@ -69,7 +69,6 @@ TEST(TaskPool, BlocksFreedOnAnotherWorkerReachTheMakerThroughTheDepot) {
     CTaskPool::SetCurrent(&pools.first);
     std::vector<void*> made;
     for (int i = 0; i < kBlocks; ++i) made.push_back(pools.first.Allocate(48, kTag));
-    const std::uint64_t used = pools.arena.Used();
     const std::set<void*> madeSet(made.begin(), made.end());
 
     // The second worker frees them all: it keeps fewer than two batches, the rest go on.
@@ -81,6 +80,7 @@ TEST(TaskPool, BlocksFreedOnAnotherWorkerReachTheMakerThroughTheDepot) {
     // The first worker makes as many again out of the depot, without the heap; a dry list
     // takes one whole batch at a time.
     CTaskPool::SetCurrent(&pools.first);
+    const std::uint64_t used = pools.arena.Used();  // the blocks and the magazines they travel in
     const int fromDepot = kBlocks - static_cast<int>(pools.second.GetCachedCount());
     ASSERT_EQ(pools.depot.counts[0], static_cast<std::uint32_t>(fromDepot));
     void* first = pools.first.Allocate(48, kTag);

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <chrono>
@@ -183,6 +184,69 @@ TEST(TaskScheduler, ThiefTakesTheLowestLevelWithinOneBitmapWord) {
         EXPECT_EQ(stolen->priority, c.priority) << "from level " << c.minimumLevel;
         worker->RunTask(stolen);
     }
+}
+
+// Pushes made on the worker's own thread go to its ring while the ring holds their level;
+// the ring takes part in the level order and thieves take its oldest task.
+TEST(TaskScheduler, OwnRingKeepsTheLevelOrderAndThievesTakeItsOldestTasks) {
+    test::TaskArena arena;
+    LoneWorker worker(arena);
+    LoneWorker thief(arena);
+    std::vector<int> log;
+    quon::CTaskPool::SetCurrent(&worker->taskPool);  // the test thread acts as the owner
+    std::vector<CTask*> ring;
+    for (std::uint32_t i = 0; i < quon::STaskOwnerDeque::kStealMost + 3; ++i) ring.push_back(worker.Push(10, &log));
+    worker.Push(5, &log);   // another level: a list
+    worker.Push(20, &log);  // likewise
+    EXPECT_EQ(worker->OwnDequeLevel(), 9u);
+    EXPECT_EQ(worker->bitmap[0].load(), (1u << 4) | (1u << 19)) << "the ring's level has no list bit";
+
+    CTask* stolen = worker->TakeLowestTask(0);
+    ASSERT_NE(stolen, nullptr);
+    EXPECT_EQ(stolen->priority, 5) << "the lowest level first, ring or list";
+    worker->RunTask(stolen);
+    EXPECT_EQ(worker->TakeLowestTask(0), ring[0]) << "a thief takes the ring's oldest task";
+    worker->RunTask(ring[0]);
+    EXPECT_EQ(worker->TakeLowestTask(15)->priority, 20) << "the ring's level is below the minimum";
+    EXPECT_EQ(worker->TakeOwnTask(0), ring.back()) << "the owner takes the newest task out of a thief's reach";
+    worker->RunTask(ring.back());
+
+    // Nine left: a thief with a worker of its own takes half, one answered and the rest
+    // pushed onto it.
+    EXPECT_EQ(worker->TakeLowestTask(0, thief.Get()), ring[1]);
+    worker->RunTask(ring[1]);
+    std::vector<CTask*> moved;
+    while (CTask* task = thief->TakeOwnTask(0)) moved.push_back(task);
+    std::sort(moved.begin(), moved.end());
+    std::vector<CTask*> expected(ring.begin() + 2, ring.begin() + 5);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(moved, expected);
+    for (CTask* task : moved) worker->RunTask(task);
+    // Five left, all within a thief's reach: the owner claims the oldest by exchange.
+    EXPECT_EQ(worker->TakeOwnTask(0), ring[5]);
+    worker->RunTask(ring[5]);
+    while (worker->RunOwnTask(0, nullptr)) {
+    }
+    EXPECT_EQ(worker->OwnDequeLevel(), quon::STaskOwnerDeque::kNoLevel);
+    EXPECT_FALSE(worker->HasOwnWork());
+
+    // A full ring sends the next task of its level to the list.
+    std::vector<CTask*> filled;
+    for (std::uint32_t i = 0; i <= quon::STaskOwnerDeque::kCapacity; ++i) filled.push_back(worker.Push(3, &log));
+    EXPECT_EQ(worker->bitmap[0].load(), 1u << 2) << "the task past the ring's room";
+    while (worker->RunOwnTask(0, nullptr)) {
+    }
+    EXPECT_FALSE(worker->HasOwnWork());
+
+    // A thief whose look at the ring's level went stale (the owner refilled the ring with
+    // a lower level meanwhile) leaves the task it took below its minimum to the owner.
+    CTask* low = worker.Push(10, &log);
+    worker->ownDeque.level.store(50);
+    quon::CTaskPool::SetCurrent(nullptr);  // the thief's thread
+    EXPECT_EQ(worker->TakeLowestTask(30), nullptr) << "never handed a task below the minimum";
+    EXPECT_EQ(worker->bitmap[0].load(), 1u << 9) << "the task went to the owner's list";
+    EXPECT_EQ(worker->TakeOwnTask(0), low);
+    worker->RunTask(low);
 }
 
 // A task whose completion mode is chosen by the test; counts its runs.
@@ -415,6 +479,32 @@ public:
 private:
     std::atomic<int>* m_slot;
 };
+
+// One worker forks wide rounds onto its own ring while three others steal from it: the
+// owner's pops and the thieves' takes meet at the ring's last task every round.
+TEST(TaskSchedulerConcurrency, OwnRingTasksRunExactlyOnceUnderStealing) {
+    test::TaskArena arena;
+    CTaskScheduler scheduler;
+    ASSERT_TRUE(scheduler.Start(nullptr, arena.Get(), nullptr, Workers(4), 0));
+    constexpr int kRounds = 40, kWidth = 700;
+    std::vector<std::atomic<int>> slots(kRounds * kWidth);
+    RunOnWorker(scheduler, arena, 1, [&](CTask* self) {
+        for (int round = 0; round < kRounds; ++round) {
+            self->counter.store(kWidth + 1);
+            for (int i = 0; i < kWidth; ++i) {
+                CCountTask* task = quon::NewTaskNode<CCountTask>({self, &self->worker->taskPool, quon::kTaskCreateChild},
+                                                                 &slots[round * kWidth + i]);
+                ASSERT_NE(task, nullptr);
+                quon::PushReadyTask(self->worker, task);
+            }
+            scheduler.WakeTopWorker();
+            CTaskScheduler::WaitCounter(self->worker, self, false);
+        }
+    });
+    for (std::size_t i = 0; i < slots.size(); ++i) ASSERT_EQ(slots[i].load(), 1) << i;
+    scheduler.Stop();
+    EXPECT_EQ(arena.Used(), 0u);
+}
 
 TEST(TaskSchedulerConcurrency, TasksPushedFromManyThreadsRunExactlyOnce) {
     test::TaskArena arena;
