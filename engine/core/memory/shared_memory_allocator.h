@@ -295,6 +295,10 @@ private:
     // Bit p of class c's bitmap: page p serves class c and may have a free element.
     std::atomic<std::uint32_t> m_classBitmaps[kClassCount][kPoolWords] = {};
     PageRecord m_pages[kPageCount];
+    // Per page: its class + 1 while it serves one, else 0. Written only when a page is taken
+    // from or given back to the pool, so frees read it without pulling the page record's
+    // line (which every claim on the page writes).
+    std::atomic<std::uint8_t> m_pageClasses[kPageCount] = {};
 };
 
 /// The object system's main shared allocator: a 32 MiB region of 8192 pages.

@@ -59,6 +59,20 @@ inline bool HasFrontMark(const void* block) {
     return value == FrontMarkOf(block);
 }
 
+/// The word a block given back to its page carries at its start, so a free of it that comes
+/// later is checked against the page's bitmap without reading that bitmap on every free.
+constexpr std::uint64_t kPageMark = 0xBB67AE8584CAA73Bull;
+
+inline std::uint64_t PageMarkOf(const void* block) {
+    return kPageMark ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
+}
+
+inline std::uint64_t MarkWord(const void* block) {
+    std::uint64_t value = 0;
+    std::memcpy(&value, block, sizeof(value));
+    return value;
+}
+
 } // namespace shared_memory_allocator_detail
 
 QUON_SMA_TEMPLATE
@@ -523,6 +537,7 @@ void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex) {
     const std::uint32_t size = (classIndex + 1) * kClassStep;
     const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / size);
     record.elementSize.store(size, std::memory_order_relaxed);
+    m_pageClasses[page].store(static_cast<std::uint8_t>(classIndex + 1), std::memory_order_relaxed);
     const std::uint32_t tail = shared_memory_allocator_detail::TailBits(capacity);
     if (tail != 0) record.bitmap[capacity / 32].fetch_or(tail, std::memory_order_relaxed);
     std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][page / 32];
@@ -533,7 +548,9 @@ void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex) {
     // Opened only now: until its first element is taken, a page with a used count of 0
     // would look like one being retired.
     record.state.fetch_and(~PageRecord::kClosed);
-    return RegionBase() + page * kPageSize + element * size;
+    char* block = RegionBase() + page * kPageSize + element * size;
+    shared_memory_allocator_detail::SetFrontMark(block, 0);
+    return block;
 }
 
 QUON_SMA_TEMPLATE
@@ -568,7 +585,11 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
                 taken = ClaimBitmapSlot(record, capacity, word, 1u << (page % 32), 1, element);
             }
             record.users.fetch_sub(1, std::memory_order_release);
-            if (taken) return RegionBase() + page * kPageSize + element * elementSize;
+            if (taken) {
+                char* block = RegionBase() + page * kPageSize + element * elementSize;
+                shared_memory_allocator_detail::SetFrontMark(block, 0);  // no stale page mark
+                return block;
+            }
             SpinBackOff(tries);
             pages = word.load(std::memory_order_relaxed);
         }
@@ -590,14 +611,17 @@ QUON_SMA_TEMPLATE
 void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
     const std::uint64_t offset = static_cast<char*>(address) - RegionBase();
     const std::uint32_t page = static_cast<std::uint32_t>(offset / kPageSize);
-    PageRecord& record = m_pages[page];
-    const std::uint32_t size = record.elementSize.load(std::memory_order_relaxed);
+    // The page's class from the class table, which changes only when a page is taken from
+    // or given back to the pool: the page record itself is written by every claim on the
+    // page, and reading it here would pull its line from the threads that claim.
+    const std::uint32_t pageClass = m_pageClasses[page].load(std::memory_order_relaxed);
     const std::uint32_t inPage = static_cast<std::uint32_t>(offset % kPageSize);
+    const std::uint32_t classIndex = pageClass - 1;
+    const std::uint32_t size = pageClass * kClassStep;
     // The element number by a multiply (a division here costs more than the rest of a free).
-    const std::uint32_t classIndex = size / kClassStep - 1;
     const std::uint32_t element =
-        size != 0 ? static_cast<std::uint32_t>((inPage * kClassTable.reciprocal[classIndex]) >> 32) : 0;
-    if (size == 0 || element * size != inPage || element >= kClassTable.capacity[classIndex]) {
+        pageClass != 0 ? static_cast<std::uint32_t>((inPage * kClassTable.reciprocal[classIndex]) >> 32) : 0;
+    if (pageClass == 0 || element * size != inPage || element >= kClassTable.capacity[classIndex]) {
         platform::Log(platform::LogLevel::Warning,
                       "shared allocator: free of an address that is no small block ignored");
         return;
@@ -608,14 +632,18 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
         return;
     }
     // A block the page holds as free, or one already in this thread's front, is not
-    // allocated: a second free must not hand it out twice.
-    const bool taken = (record.bitmap[element / 32].load(std::memory_order_relaxed) & (1u << (element % 32))) != 0;
-    bool cachedAlready = false;
+    // allocated: a second free must not hand it out twice. Both kinds carry a mark (mixed
+    // with their address); only a marked block is checked further, so the common free reads
+    // nothing but the block itself.
+    const std::uint64_t mark = shared_memory_allocator_detail::MarkWord(address);
     std::uint32_t& count = front->count[classIndex];
-    if (taken && shared_memory_allocator_detail::HasFrontMark(address)) {
-        for (std::uint32_t i = 0; i < count && !cachedAlready; ++i) cachedAlready = front->blocks[classIndex][i] == address;
+    bool allocated = true;
+    if (mark == shared_memory_allocator_detail::FrontMarkOf(address)) {
+        for (std::uint32_t i = 0; i < count && allocated; ++i) allocated = front->blocks[classIndex][i] != address;
+    } else if (mark == shared_memory_allocator_detail::PageMarkOf(address)) {
+        allocated = (m_pages[page].bitmap[element / 32].load(std::memory_order_relaxed) & (1u << (element % 32))) != 0;
     }
-    if (!taken || cachedAlready) {
+    if (!allocated) {
         platform::Log(platform::LogLevel::Warning,
                       "shared allocator: free of a small block that is not allocated ignored");
         return;
@@ -626,9 +654,13 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
 }
 
 QUON_SMA_TEMPLATE
-void QUON_SMA::ReleaseToPage(void* /*address*/, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element) {
+void QUON_SMA::ReleaseToPage(void* address, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element) {
     PageRecord& record = m_pages[page];
     const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / ((classIndex + 1) * kClassStep));
+    // Marked while the block is still this caller's: once its bit is clear another thread
+    // may take it.
+    const bool wasTaken = (record.bitmap[element / 32].load(std::memory_order_relaxed) & (1u << (element % 32))) != 0;
+    if (wasTaken) shared_memory_allocator_detail::SetFrontMark(address, shared_memory_allocator_detail::PageMarkOf(address));
     const Release released =
         ReleaseBitmapSlot(record, capacity, element, m_classBitmaps[classIndex][page / 32], 1u << (page % 32));
     if (released == Release::kNotTaken) {
@@ -639,6 +671,7 @@ void QUON_SMA::ReleaseToPage(void* /*address*/, std::uint32_t page, std::uint32_
     if (released == Release::kReleased) return;
     // The page's last element: the page goes back to the pool; the pool's last page (only
     // the sentinel's, at destruction) retires the region.
+    m_pageClasses[page].store(0, std::memory_order_relaxed);
     if (ReleaseBitmapSlot(m_pool, kPageCount, page, m_status, kPoolHasRoom) == Release::kRetired) {
         m_base.store(nullptr, std::memory_order_relaxed);
     }
@@ -652,7 +685,6 @@ void QUON_SMA::SpillFront(SSmallBlockFront& front, std::uint32_t classIndex) {
     const std::uint32_t spilled = count < kHalf ? count : kHalf;
     const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
     for (std::uint32_t i = 0; i < spilled; ++i) {
-        shared_memory_allocator_detail::SetFrontMark(blocks[i], 0);
         const std::uint64_t offset = static_cast<char*>(blocks[i]) - RegionBase();
         ReleaseToPage(blocks[i], static_cast<std::uint32_t>(offset / kPageSize), classIndex,
                       static_cast<std::uint32_t>(offset % kPageSize / elementSize));

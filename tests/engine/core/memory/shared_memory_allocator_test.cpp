@@ -351,6 +351,27 @@ TEST(SharedMemoryAllocatorTest, FreeIgnoresForeignPointersAndSecondFrees) {
     EXPECT_EQ(shared.GetUsedPageCount(), 2u);  // the block taken above is still out
 }
 
+// Frees are checked by a word freed blocks carry; a live block whose own data happens to
+// spell that word is still freed (and handed out again), not refused.
+TEST(SharedMemoryAllocatorTest, ALiveBlockHoldingAFreeMarkIsStillFreed) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    // Marks of a block in a thread's front and of one back in its page (see the allocator).
+    const std::uint64_t marks[] = {0x6A09E667F3BCC909ull, 0xBB67AE8584CAA73Bull};
+    for (std::uint64_t mark : marks) {
+        void* keep = shared.Allocate(32, kTag);  // keeps the page in use
+        void* block = shared.Allocate(32, kTag);
+        const std::uint64_t word = mark ^ reinterpret_cast<std::uintptr_t>(block);
+        std::memcpy(block, &word, sizeof(word));
+        shared.Free(block);
+        EXPECT_EQ(shared.Allocate(32, kTag), block) << std::hex << mark;
+        shared.Free(block);
+        shared.Free(keep);
+        shared.FlushThreadFront();
+        EXPECT_EQ(shared.GetUsedPageCount(), 1u) << "only the sentinel's page is left";
+    }
+}
+
 TEST(SharedMemoryAllocatorTest, AClassTakesItsLowestPageWithRoom) {
     SmallFixture f;
     Small& shared = *f.shared;
