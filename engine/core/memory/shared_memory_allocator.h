@@ -272,6 +272,16 @@ private:
     static bool ClaimBitmapSlot(SBitmapRecord<kWords>& record, std::uint32_t capacity,
                                          std::atomic<std::uint32_t>& word, std::uint32_t bit,
                                          std::uint32_t minimumUsed, std::uint32_t& element);
+    // Reserves and takes up to `want` elements of `record` into `elements`, answering how
+    // many (0 as ClaimBitmapSlot fails).
+    template <std::uint32_t kWords>
+    static std::uint32_t ClaimBitmapSlots(SBitmapRecord<kWords>& record, std::uint32_t capacity,
+                                          std::atomic<std::uint32_t>& word, std::uint32_t bit,
+                                          std::uint32_t minimumUsed, std::uint32_t want, std::uint32_t* elements);
+    // Takes up to `want` elements of class `classIndex` from `page` when it serves that class
+    // and has room; answers how many.
+    std::uint32_t ClaimFromPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t want,
+                                std::uint32_t* elements);
     // Gives `element` back and sets `bit` in `word`; retires the record when it was the last.
     template <std::uint32_t kWords>
     static Release ReleaseBitmapSlot(SBitmapRecord<kWords>& record, std::uint32_t capacity,

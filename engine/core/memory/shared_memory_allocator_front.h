@@ -3,7 +3,8 @@
 // uses, a small cache of free small blocks per size class. A free puts the block into the
 // freeing thread's cache and an allocation takes the most recently cached block of its
 // class, so the common request touches no memory another thread writes. A full cache gives
-// half its blocks back to the shared pages; an empty one sends the request to them. When a
+// half its blocks back to the shared pages; an empty one takes a run of elements from them,
+// from the page its last run came from while that page has room. When a
 // thread ends, its caches go back to the pages, where any thread finds them again.
 //
 // CSmallBlockFrontOwner is the non-template part of the shared allocator that keeps the
@@ -22,6 +23,8 @@ struct SSmallBlockFront {
     static constexpr std::uint32_t kClasses = 8;
     /// Blocks a class holds before half of them go back to the pages.
     static constexpr std::uint32_t kCapacity = 64;
+    /// Most elements an empty class takes from the pages at once.
+    static constexpr std::uint32_t kRefillRun = 16;
 
     /// The allocator the blocks belong to; null once it is gone (guarded by the registry).
     CSmallBlockFrontOwner* owner = nullptr;
@@ -33,6 +36,8 @@ struct SSmallBlockFront {
     std::uint64_t ownerId = 0;
     /// Cached blocks per class; only the front's thread touches them.
     std::uint32_t count[kClasses] = {};
+    /// Per class: the page (+ 1; 0 none) the last run came from, asked first next time.
+    std::uint32_t homePage[kClasses] = {};
     void* blocks[kClasses][kCapacity] = {};
 };
 

@@ -464,38 +464,62 @@ template <std::uint32_t kWords>
 bool QUON_SMA::ClaimBitmapSlot(SBitmapRecord<kWords>& record, std::uint32_t capacity,
                                std::atomic<std::uint32_t>& word, std::uint32_t bit,
                                std::uint32_t minimumUsed, std::uint32_t& element) {
-    if (record.elementSize.load(std::memory_order_relaxed) == 0) return false;
+    return ClaimBitmapSlots(record, capacity, word, bit, minimumUsed, 1, &element) == 1;
+}
+
+QUON_SMA_TEMPLATE
+template <std::uint32_t kWords>
+std::uint32_t QUON_SMA::ClaimBitmapSlots(SBitmapRecord<kWords>& record, std::uint32_t capacity,
+                                         std::atomic<std::uint32_t>& word, std::uint32_t bit,
+                                         std::uint32_t minimumUsed, std::uint32_t want,
+                                         std::uint32_t* elements) {
+    if (want == 0 || record.elementSize.load(std::memory_order_relaxed) == 0) return 0;
 
     std::uint32_t used = record.used.load(std::memory_order_relaxed);
+    std::uint32_t count = 0;
     for (;;) {
-        if (used < minimumUsed) return false;  // being retired: no new elements
+        if (used < minimumUsed) return 0;  // being retired: no new elements
         if (used >= capacity) {
             word.fetch_and(~bit, std::memory_order_relaxed);  // full: no room to advertise
-            return false;
+            return 0;
         }
-        if (record.used.compare_exchange_weak(used, used + 1, std::memory_order_acq_rel,
+        count = capacity - used < want ? capacity - used : want;
+        if (record.used.compare_exchange_weak(used, used + count, std::memory_order_acq_rel,
                                               std::memory_order_relaxed)) {
             break;
         }
     }
 
-    // The reservation guarantees a clear bit at every moment, but one freed behind the walk
-    // while a later one was taken makes a walk come up empty: walk again until it succeeds.
+    // The reservation guarantees `count` clear bits at every moment, but ones freed behind
+    // the walk while later ones were taken make a walk come up short: walk again until it
+    // has them all. Each exchange takes as many of a word's clear bits as are still wanted,
+    // highest first.
     const std::uint32_t words = (capacity + 31) / 32;
+    std::uint32_t got = 0;
     std::uint32_t tries = 0;
     for (;;) {
-        for (std::uint32_t w = 0; w < words; ++w) {
+        for (std::uint32_t w = 0; w < words && got < count; ++w) {
             std::uint32_t value = record.bitmap[w].load(std::memory_order_relaxed);
-            while (value != ~0u) {
-                const std::uint32_t b = shared_memory_allocator_detail::HighestClearBit(value);
-                if (record.bitmap[w].compare_exchange_weak(value, value | (1u << b),
-                                                           std::memory_order_acq_rel,
+            while (value != ~0u && got < count) {
+                std::uint32_t clear = ~value;
+                std::uint32_t take = 0;
+                for (std::uint32_t n = got; clear != 0 && n < count; ++n) {
+                    const std::uint32_t b = 31u - static_cast<std::uint32_t>(std::countl_zero(clear));
+                    take |= 1u << b;
+                    clear &= ~(1u << b);
+                }
+                if (record.bitmap[w].compare_exchange_weak(value, value | take, std::memory_order_acq_rel,
                                                            std::memory_order_relaxed)) {
-                    element = w * 32 + b;
-                    return true;
+                    while (take != 0) {
+                        const std::uint32_t b = 31u - static_cast<std::uint32_t>(std::countl_zero(take));
+                        elements[got++] = w * 32 + b;
+                        take &= ~(1u << b);
+                    }
+                    break;  // the word had no more clear bits than were taken
                 }
             }
         }
+        if (got == count) return count;
         SpinBackOff(tries);
     }
 }
@@ -554,10 +578,29 @@ void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex) {
 }
 
 QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::ClaimFromPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t want,
+                                      std::uint32_t* elements) {
+    const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
+    PageRecord& record = m_pages[page];
+    std::uint32_t count = 0;
+    record.users.fetch_add(1);
+    // The size check refuses a page that was retired and given to another class between
+    // the caller's look at it and the user count going up.
+    if ((record.state.load() & PageRecord::kClosed) == 0 &&
+        record.elementSize.load(std::memory_order_relaxed) == elementSize) {
+        count = ClaimBitmapSlots(record, kClassTable.capacity[classIndex], m_classBitmaps[classIndex][page / 32],
+                                 1u << (page % 32), 1, want, elements);
+    }
+    record.users.fetch_sub(1, std::memory_order_release);
+    return count;
+}
+
+QUON_SMA_TEMPLATE
 void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
     const std::uint32_t classIndex =
         size <= kClassStep ? 0 : static_cast<std::uint32_t>((size - kClassStep - 1) / kClassStep + 1);
-    if (SSmallBlockFront* front = ThreadFront()) {
+    SSmallBlockFront* front = ThreadFront();
+    if (front != nullptr) {
         std::uint32_t& count = front->count[classIndex];
         if (count != 0) {
             void* block = front->blocks[classIndex][--count];
@@ -566,45 +609,58 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
         }
     }
     const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
-    const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / elementSize);
+    // A thread with a front takes a run of elements at once, from the page it took its last
+    // run from while that page has room: its blocks then lie together, away from the lines
+    // other threads write, and the page record is touched once per run.
+    const std::uint32_t want = front != nullptr ? SSmallBlockFront::kRefillRun : 1;
+    std::uint32_t elements[SSmallBlockFront::kRefillRun];
+    std::uint32_t page = 0;
+    std::uint32_t count = 0;
+    if (front != nullptr && front->homePage[classIndex] != 0) {
+        page = front->homePage[classIndex] - 1;
+        count = ClaimFromPage(page, classIndex, want, elements);
+    }
 
+    // Else the lowest page of the class with room.
     std::uint32_t tries = 0;
-    for (std::uint32_t w = 0; w < kPoolWords; ++w) {
+    for (std::uint32_t w = 0; w < kPoolWords && count == 0; ++w) {
         std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][w];
         std::uint32_t pages = word.load(std::memory_order_relaxed);
         while (pages != 0) {
-            const std::uint32_t page = w * 32 + static_cast<std::uint32_t>(std::countr_zero(pages));
-            PageRecord& record = m_pages[page];
-            std::uint32_t element = 0;
-            bool taken = false;
-            record.users.fetch_add(1);
-            // The size check refuses a page that was retired and given to another class
-            // between the read of the class word and the user count going up.
-            if ((record.state.load() & PageRecord::kClosed) == 0 &&
-                record.elementSize.load(std::memory_order_relaxed) == elementSize) {
-                taken = ClaimBitmapSlot(record, capacity, word, 1u << (page % 32), 1, element);
-            }
-            record.users.fetch_sub(1, std::memory_order_release);
-            if (taken) {
-                char* block = RegionBase() + page * kPageSize + element * elementSize;
-                shared_memory_allocator_detail::SetFrontMark(block, 0);  // no stale page mark
-                return block;
-            }
+            page = w * 32 + static_cast<std::uint32_t>(std::countr_zero(pages));
+            count = ClaimFromPage(page, classIndex, want, elements);
+            if (count != 0) break;
             SpinBackOff(tries);
             pages = word.load(std::memory_order_relaxed);
         }
     }
 
-    // No page of the class has room: take a fresh page from the pool.
-    std::uint32_t page = 0;
-    bool taken = false;
-    m_pool.users.fetch_add(1);
-    if ((m_pool.state.load() & PoolRecord::kClosed) == 0) {
-        taken = ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 1, page);
+    char* block = nullptr;
+    if (count != 0) {
+        block = RegionBase() + page * kPageSize + elements[0] * elementSize;
+        shared_memory_allocator_detail::SetFrontMark(block, 0);  // no stale page mark
+    } else {
+        // No page of the class has room: take a fresh page from the pool.
+        bool taken = false;
+        m_pool.users.fetch_add(1);
+        if ((m_pool.state.load() & PoolRecord::kClosed) == 0) {
+            taken = ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 1, page);
+        }
+        m_pool.users.fetch_sub(1, std::memory_order_release);
+        if (!taken) return nullptr;  // the region is full (or was never had)
+        block = static_cast<char*>(InitBitmapPage(page, classIndex));
+        count = 1 + (front != nullptr ? ClaimFromPage(page, classIndex, want - 1, elements + 1) : 0);
     }
-    m_pool.users.fetch_sub(1, std::memory_order_release);
-    if (!taken) return nullptr;  // the region is full (or was never had)
-    return InitBitmapPage(page, classIndex);
+    if (front != nullptr) {
+        front->homePage[classIndex] = page + 1;
+        // The rest of the run waits in the front, the next element to hand out last.
+        for (std::uint32_t i = count; i-- > 1;) {
+            void* extra = RegionBase() + page * kPageSize + elements[i] * elementSize;
+            shared_memory_allocator_detail::SetFrontMark(extra, shared_memory_allocator_detail::FrontMarkOf(extra));
+            front->blocks[classIndex][front->count[classIndex]++] = extra;
+        }
+    }
+    return block;
 }
 
 QUON_SMA_TEMPLATE
