@@ -129,7 +129,9 @@ bool CTaskWorker::IsCurrentThread() const { return CTaskPool::Current() == &task
 
 // The ring follows the work-stealing deque pattern: the owner's pop lowers the bottom and
 // then reads the top, a thief reads the top and then the bottom, all sequentially
-// consistent, so at most the last task is seen by both, and an exchange on the top decides it.
+// consistent. A thief takes at most kStealMost tasks from the top, so only a task that near
+// the top can be wanted by both; the owner takes such a task by the same exchange on the
+// top, which decides between them.
 bool CTaskWorker::PushOwnDeque(CTask* task, std::uint32_t taskLevel) {
     STaskOwnerDeque& ring = ownDeque;
     const std::int64_t b = ring.bottom.load(std::memory_order_relaxed);

@@ -99,10 +99,11 @@ struct STaskReadyList {
 };
 
 /// A worker's own ready work: the tasks it pushes onto itself while it runs, all of one
-/// level, in a ring. The owner pushes and pops at the bottom without a read-modify-write
-/// (only the tasks within a thief's reach of the top are contended); thieves take the
-/// oldest tasks from the top, several with one exchange, so the owner's common path touches no line a thief writes. Tasks of another
-/// level, a full ring and pushes from other threads go to the ready lists instead.
+/// level, in a ring. The owner pushes and pops at the bottom, which only it writes (only
+/// the tasks within a thief's reach of the top are contended); thieves take the oldest
+/// tasks from the top, several with one exchange, so the owner's common path writes no line
+/// a thief writes. Tasks of another level, a full ring and pushes from other threads go to
+/// the ready lists instead.
 struct STaskOwnerDeque {
     static constexpr std::uint32_t kCapacity = 1024;
     static constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
