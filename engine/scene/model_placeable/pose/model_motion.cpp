@@ -168,11 +168,11 @@ bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObj
     }
     auto* animation = static_cast<IModelAnimationDataObject*>(player->instance);
     ModelLocalPose* pose = model->pose->animation;
-    if (player->typeInfo->GetHash() == kBlendPlayerObjectTypeHash &&
-        static_cast<CBlendAnimationPlayerObject*>(animation)->ApplyDirectionBlend(context, pose, model) == 3) {
-        return true;
-    }
     ApplyAnimationObjectDefault(pose, context, animation, time);
+    // The direction blend of a BlendPlayer needs the model it turns.
+    if (player->typeInfo->GetHash() == kBlendPlayerObjectTypeHash) {
+        static_cast<CBlendAnimationPlayerObject*>(animation)->ApplyDirectionBlend(context, pose, model);
+    }
     return true;
 }
 

@@ -48,9 +48,9 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
 /// fix-up after it; the frame reached goes to `*result`. `behaviorHash` is left alone.
 bool ApplyMotionByHandle(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* motion,
                          float time, const void* parameters, float* result);
-/// Plays an animation player into the model's pose at `time`: a BlendPlayer of the direction
-/// blend type runs that blend for the model, every other player the plain apply (time
-/// clamped to its length). False without a pose or a player instance.
+/// Plays an animation player into the model's pose at `time` (clamped to its length); a
+/// BlendPlayer of the direction blend type then adds its direction poses as the model faces.
+/// False without a pose or a player instance.
 bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObjectRecord* player, float time);
 /// Evaluates the pose with the model as its root when `dynamicFlag` is 0.
 void UpdatePose(CModelPlaceable* model);
