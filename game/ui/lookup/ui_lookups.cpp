@@ -4,6 +4,7 @@
 
 #include "game/battle/battle_mode_flags.h"
 #include "game/data/access/officer_access.h"
+#include "game/data/access/officer_params.h"
 #include "game/data/access/progress_flags.h"
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
@@ -34,6 +35,8 @@ constexpr uint32_t kStillFirstLayout = 0, kStillThirdLayout = 4;
 // Dictionary row: unlocking scenario (u16), detail byte.
 constexpr uint32_t kDictionaryScenario = 4, kDictionaryDetail = 6;
 constexpr uint32_t kDictionaryRows = 100, kScenarios = 300;
+// Weapon kind row: the weapon kind byte.
+constexpr uint32_t kWeaponKind = 29;
 
 MenuTwoPlayerQuery g_menuTwoPlayer = nullptr;
 
@@ -132,6 +135,37 @@ void GetOfficerRecordCounters(int32_t officer, uint32_t out[15]) {
     for (uint32_t i = 0; i < 15; ++i) {
         out[i] = record != nullptr ? std::min(record->trainingPoints[i], ui_lookups::kThresholdCap) : 0u;
     }
+}
+
+int32_t BuildOfficerStatusRecord(int32_t officer, SOfficerStatusRecord* out) {
+    CPlayerProgress* progress = PlayerProgress();
+    if (out == nullptr || officer < 0 || officer >= kPlayableOfficerCount || progress == nullptr) return 0;
+    const SHazanBushouSaveData* record = progress->officers.Get(uint32_t(officer));
+    if (record == nullptr) return 0;
+    SOfficerStatusRecord r;
+    r.officer = officer;
+    r.progress = std::min<int32_t>(record->level, 49);
+    r.firstWord = int32_t(std::min(record->experience, ui_lookups::kThresholdCap));
+    const SHaveWeaponSaveData* weapon = record->equippedWeaponSlot >= 0 && record->equippedWeaponSlot < 1680
+                                            ? progress->weapons.Get(uint32_t(record->equippedWeaponSlot))
+                                            : nullptr;
+    if (weapon != nullptr && weapon->weaponId < 300) {
+        r.weaponId = weapon->weaponId;
+        const uint8_t kind = RowU8(ExcelRow<CWeaponExcelData>(weapon->weaponId), ui_lookups::kWeaponKind);
+        r.weaponKind = kind < 60 ? kind : -1;
+    }
+    r.total0 = GetOfficerParamBreakdown(officer, nullptr, 0);
+    const int32_t grade = GetSkillEffectValue(49, officer, record->equippedHorseSlot, record->equippedWeaponSlot);
+    r.skillGrade = std::min(grade != 0 && grade != -1 ? grade + 1 : 1, 3);
+    r.total1 = ComputeOfficerParamTotal(officer, nullptr);
+    r.total2 = GetOfficerParamBreakdown(officer, nullptr, 2);
+    r.total4 = GetOfficerParamBreakdown(officer, nullptr, 4);
+    r.total3 = GetOfficerParamBreakdown(officer, nullptr, 3);
+    if (r.weaponKind >= 0) r.proficiency = int32_t(std::min(record->trainingPoints[r.weaponKind], ui_lookups::kThresholdCap));
+    r.largestGap = ComputeOfficerParamGaps(officer, &r.growthThird);
+    r.skill53 = GetSkillEffectValue(53, officer, record->equippedHorseSlot, record->equippedWeaponSlot) != 0 ? 1 : 0;
+    *out = r;
+    return 0;
 }
 
 bool StepToUnlockedOfficer(int32_t* current, int32_t a, int32_t b, int32_t step, bool keep) {

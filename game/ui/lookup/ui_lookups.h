@@ -36,6 +36,27 @@ void GetFaceStillRecord(SFaceStillRecord* out, int32_t officer);
 /// The fifteen counters after the first word of officer 0..99's record, each capped at
 /// 9999999; all 0 when the officer or its record is missing.
 void GetOfficerRecordCounters(int32_t officer, uint32_t out[15]);
+/// An officer's status figures as the status screens show them (all 32-bit, in this order).
+struct SOfficerStatusRecord {
+    int32_t officer = 0;
+    int32_t progress = 0;        ///< level byte, at most 49
+    int32_t firstWord = 0;       ///< experience, at most 9999999
+    int32_t total0 = 0;          ///< parameter 0
+    int32_t skillGrade = 1;      ///< skill 49's value + 1 (1 when it is 0 or -1), at most 3
+    int32_t total1 = 0;          ///< the attack total
+    int32_t total2 = 0;
+    int32_t total3 = 0;
+    int32_t total4 = 0;
+    int32_t proficiency = 0;     ///< the equipped weapon kind's training points, at most 9999999
+    int32_t weaponId = -1;       ///< equipped weapon 0..299, -1 none
+    int32_t weaponKind = -1;     ///< its kind 0..59, -1 none
+    int32_t growthThird = 0;     ///< the largest third of the growth parts
+    int32_t largestGap = 0;      ///< the largest third of the room left
+    int32_t skill53 = 0;         ///< 1 when skill 53 has a value
+};
+/// Fills the status record of playable officer 0..99 (nothing for others); answers 0.
+int32_t BuildOfficerStatusRecord(int32_t officer, SOfficerStatusRecord* out);
+
 /// Steps from `*current` to the next unlocked officer by `step` (wrapping over 0..99, at most
 /// 100 tries, never the current one). Step 0 swaps between `a` and `b` (a character id below
 /// 1700), refused in an online or restricted battle. The target is written back unless

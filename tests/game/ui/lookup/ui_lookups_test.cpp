@@ -49,6 +49,9 @@ protected:
         m_fx.Row(240, 6);
         const int32_t thresholds[7] = {0, 100, 300, 300, 600, 1000, 20000000};
         for (uint32_t r = 0; r < 7; ++r) ranks.Set<int32_t>(r, 0, thresholds[r]);
+        auto& weaponRows = m_fx.Table(235);
+        m_fx.Row(235, 299);
+        weaponRows.Set<uint8_t>(120, 29, 7);
         auto& faces = m_fx.Table(200);
         m_fx.Row(200, 41);
         faces.Set<uint8_t>(41, 0, 77);
@@ -241,6 +244,44 @@ TEST_F(UILookupsTest, RandomDictionaryEntries) {
         const uint32_t next = seed * 1103515245u + 12345u;
         EXPECT_EQ(PickRandomDictionaryEntry(), rows[(next >> 16) % 3]) << seed;
     }
+}
+
+TEST_F(UILookupsTest, OfficerStatusRecords) {
+    SHazanBushouSaveData* record = PlayerProgress()->officers.Get(3);
+    record->level = 60;
+    record->experience = 12000000;
+    record->levelPart[2] = 100;
+    record->trainingPart[2] = 20;
+    record->growthPart[4] = 30;
+    record->levelPart[4] = 280;
+    record->trainingPart[4] = 5;
+    record->equippedWeaponSlot = 12;
+    SHaveWeaponSaveData* weapon = PlayerProgress()->weapons.Get(12);
+    weapon->weaponId = 120;
+    record->trainingPoints[7] = 20000000;  // the proficiency of weapon kind 7
+    SOfficerStatusRecord status;
+    EXPECT_EQ(BuildOfficerStatusRecord(3, &status), 0);
+    EXPECT_EQ(status.officer, 3);
+    EXPECT_EQ(status.progress, 49);
+    EXPECT_EQ(status.firstWord, 9999999);
+    EXPECT_EQ(status.total2, 120);
+    EXPECT_EQ(status.total4, 305) << "min(280 + 30, 300) + 5";
+    EXPECT_EQ(status.weaponId, 120);
+    EXPECT_EQ(status.weaponKind, 7);
+    EXPECT_EQ(status.proficiency, 9999999);
+    EXPECT_EQ(status.skillGrade, 1) << "no skill 49";
+    EXPECT_EQ(status.skill53, 0);
+    EXPECT_EQ(status.largestGap, 117) << "parameter 0's room 350 in thirds";
+
+    weapon->weaponId = 0xFFFF;
+    EXPECT_EQ(BuildOfficerStatusRecord(3, &status), 0);
+    EXPECT_EQ(status.weaponId, -1);
+    EXPECT_EQ(status.weaponKind, -1);
+    EXPECT_EQ(status.proficiency, 0);
+    SOfficerStatusRecord untouched;
+    untouched.officer = 55;
+    BuildOfficerStatusRecord(100, &untouched);
+    EXPECT_EQ(untouched.officer, 55) << "nothing for an officer past 99";
 }
 
 } // namespace ui_lookups_test
