@@ -1,7 +1,9 @@
 #pragma once
-// Test support for the game flow's states: the UI and state-manager heaps, the common parts,
-// the flow services reset, the flow's state factories with a kind-3 state that records the
-// battle entry record it was given, and a frame loop with scripted pads.
+// Test support for the game flow's states: the UI and state-manager heaps, the common parts
+// bound to the data builder's layouts (test::CommonParts brings up a layout world, so the
+// parts play their real opening and closing animations), the flow services reset, the flow's
+// state factories with a kind-3 state that records the battle entry record it was given, and
+// a frame loop with scripted pads.
 //
 //   test::FlowRig rig;
 //   rig.Run(600, [&](test::FlowRig& r) { r.AnswerEverything(); });
