@@ -2,6 +2,7 @@
 
 #include "game/ui/title/ui_main_menu.h"
 
+#include "game/flow/battle_start.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
 #include "game/ui/common/ui_common_services.h"
@@ -23,6 +24,7 @@ SMainMenuSources g_sources;
 constexpr int32_t kResumeQuestion = 302;
 constexpr int32_t kDiscardQuestion = 303;
 constexpr uint32_t kQuitButton = 0x8;
+constexpr int32_t kMenuMusic = 62;
 
 uint32_t Unlock(uint32_t word) { return g_sources.unlockWord != nullptr ? g_sources.unlockWord(word) : 0; }
 bool HasSnapshot() { return g_sources.hasSnapshot != nullptr && g_sources.hasSnapshot(); }
@@ -287,6 +289,7 @@ void CUIMainMenu::OnOpen(bool flag) {
     if (cursorToRestore < static_cast<int32_t>(m_list->ItemCount())) m_list->SetCursor(cursorToRestore);
     cursorToRestore = 4;
     if (m_picture != nullptr) m_picture->ShowEntryArt(m_list->GetCurrentItemId(), true);
+    PlayFlowMusic(ui_main_menu::kMenuMusic);
     noticesDone = 0;
     resume = 0;
     quitAsked = 0;

@@ -3,6 +3,7 @@
 #include "game/ui/title/ui_title.h"
 
 #include "engine/scl/model/pane.h"
+#include "game/flow/battle_start.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
@@ -16,6 +17,7 @@ namespace ui_title {
 constexpr float kSwitchFade = 0.25f;
 constexpr uint32_t kGalleryId = 346;
 constexpr uint32_t kOptionId = 301;
+constexpr int32_t kTitleMusic = 62;
 
 bool IsIdleOrClosed(const CUIBase* object) { return object->HasState(kUIStateIdle | kUIStateClosed); }
 
@@ -136,6 +138,7 @@ bool CUITitleTop::OnCreate() {
 void CUITitleTop::OnOpen(bool flag) {
     (void)flag;
     buttonAccepted = 0;
+    PlayFlowMusic(ui_title::kTitleMusic);
 }
 
 void CUITitleTop::OnUpdateOpen(float dt) {

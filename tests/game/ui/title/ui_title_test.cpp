@@ -3,6 +3,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/gallery/ui_gallery_menu.h"
 #include "game/ui/option/ui_option_screens.h"
+#include "game/battle/battle_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
@@ -247,6 +248,10 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     g_world.unlock[53] = 1;
     InstallSources();
     test::CommonParts parts;
+    // The sound managers hear the title's music (they live in application heap 0).
+    test::AlignedBlock heap0(std::size_t{1} << 20);
+    const bool ownsHeap0 = GetAppHeap(0).GetHeapSize() == 0 && GetAppHeap(0).Initialize(heap0.Data(), heap0.Size(), 0);
+    ASSERT_TRUE(CreateGameSoundManagers());
     RegisterTitleScreens();
     RegisterGalleryScreens();
     RegisterOptionScreens();
@@ -273,6 +278,8 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     ASSERT_NE(cutin, nullptr);
     EXPECT_TRUE(cutin->HasState(kUIStateClosed));
     EXPECT_EQ(cutin->GetInstance()->GetPane(0)->scale[0], 2.0f);
+    SGameSoundManagers* sound = GetGameSoundManagers();
+    EXPECT_EQ(sound->bgmIds[sound->voiceVariant & 1], 62);  // the title music
     test::UISounds().clear();
     parts.Press(SUIPadInput{}.decide);
     frames(1);
@@ -300,6 +307,8 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     EXPECT_EQ(title->GetStepWord(), 2u);
     ReleaseUIScreen(title);
     MainMenuSources() = SMainMenuSources{};
+    DestroyGameSoundManagers();
+    if (ownsHeap0) GetAppHeap(0).Teardown();
 }
 
 } // namespace
