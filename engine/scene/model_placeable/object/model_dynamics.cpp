@@ -20,6 +20,7 @@
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_pose.h"
+#include "engine/scene/model_placeable/object/model_soft_body.h"
 
 #include <algorithm>
 #include <cmath>
@@ -439,6 +440,22 @@ void DetachCollisionSet(DynamicsContext* c, void* set) {
     }
 }
 
+bool ValidateDynamicsForSkeleton(DynamicsContext* c, const jxgl::SkeletonHeader* skeleton) {
+    c->contextFlags |= kDynamicsBuilt;
+    for (std::uint32_t k = 0; k < jxgl::kChainKindCount; ++k) {
+        for (std::uint32_t i = 0; i < c->counts[k]; ++i) {
+            if (i >= c->usageCount || (c->usageFlags[i] & kKindBits[k]) == 0) continue;
+            const std::int32_t id = c->chains[k][i]->rootJointId;
+            const bool valid = skeleton != nullptr && id >= 0 && id < skeleton->indexCountA && skeleton->Indices()[id] >= 0;
+            if (!valid) {
+                c->contextFlags &= ~kDynamicsBuilt;
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 void SetWindAll(DynamicsContext* c, const float wind[4]) {
     ForEachChain(c, [wind](jxgl::CClothChain* chain) { chain->SetWind(wind); });
 }
@@ -496,7 +513,11 @@ std::uint32_t StepModelDynamics(ModelPose* pose, CTaskContext* task, float step)
         pose->catchUpTime = 0.0f;
     }
     auto* dynamics = static_cast<DynamicsContext*>(pose->dynamicsContext);
-    for (std::uint32_t s = 0; s < substeps; ++s) StepDynamicsContext(dynamics, task, step, pose);
+    auto* softBodies = static_cast<SoftBodyBinding*>(pose->softBodyBinding);
+    for (std::uint32_t s = 0; s < substeps; ++s) {
+        StepSoftBodies(softBodies, task, step, pose, s == 0);
+        StepDynamicsContext(dynamics, task, step, pose);
+    }
     return substeps;
 }
 

@@ -24,6 +24,7 @@
 namespace jxgl {
 class CModelData;
 class IMemoryAllocator;
+struct SkeletonHeader;
 } // namespace jxgl
 
 namespace quon {
@@ -131,6 +132,11 @@ void AttachCollisionSet(DynamicsContext* context, void* set, const std::uint32_t
 /// Removes a collision set from every chain and from the hair set.
 void DetachCollisionSet(DynamicsContext* context, void* set);
 
+/// When a skeleton is bound: the context steps again unless a chain in use (its index's usage
+/// bit for its kind) has a root joint id the skeleton's index table lacks; then the whole
+/// context stops stepping. Answers whether it steps.
+bool ValidateDynamicsForSkeleton(DynamicsContext* context, const jxgl::SkeletonHeader* skeleton);
+
 /// The wind vector to every chain (w = 0 except bone cloth).
 void SetWindAll(DynamicsContext* context, const float wind[4]);
 /// Installs a wind query into every chain (null removes it).
@@ -143,7 +149,8 @@ void InstallWindQuery(DynamicsContext* context, jxgl::ClothWindQuery query, void
 /// pose's current joint records. False when the step was skipped.
 bool StepDynamicsContext(DynamicsContext* context, CTaskContext* task, float step, ModelPose* pose);
 /// The pose's simulations for one frame step: `catchUpTime` turns into extra substeps (and
-/// goes back to 0), each substep steps the dynamics context. Answers the substeps run.
+/// goes back to 0), each substep steps the soft bodies, then the dynamics context. Answers the
+/// substeps run.
 std::uint32_t StepModelDynamics(ModelPose* pose, CTaskContext* task, float step);
 
 /// A wind field the simulations may read (a view's wind) and feed forces into.

@@ -312,6 +312,13 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
             InitDynamicsChains(context, nullptr, 0, nullptr, 0);
         }
     }
+    if (auto* softBodies = static_cast<SoftBodyBinding*>(pose->softBodyBinding)) {
+        if (!BindSoftBodies(softBodies, *data, pose, model->allocator, softBody)) {
+            model->pose = nullptr;
+            DestroyModelPose(pose);
+            return false;
+        }
+    }
     StepModelDynamics(pose, nullptr, 0.0f);
     for (std::uint32_t i = 0; i < model->attachedDrawCount; ++i) model->attachedDraws[i]->poseAlt = pose;
     CopyCollisionShapes(pose, *data);

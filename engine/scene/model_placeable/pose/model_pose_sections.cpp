@@ -26,7 +26,7 @@ void InitPoseSections(ModelPose* pose, std::uint64_t dynamicsBytes, std::uint64_
     unsigned char* at = pose->sectionBase;
     pose->dynamicsContext = PlaceSection<DynamicsContext>(at, dynamicsBytes);
     pose->swingSet = PlaceSection<SSwingSetSection>(at, swingBytes);
-    pose->softBodyBinding = PlaceSection<SSoftBodySection>(at, softBodyBytes);
+    pose->softBodyBinding = PlaceSection<SoftBodyBinding>(at, softBodyBytes);
     auto* character = PlaceSection<CharacterCollision>(at, characterBytes);
     if (character != nullptr) {
         character->allocator = pose->allocator;
@@ -40,7 +40,10 @@ void ReleasePoseSections(ModelPose* pose) {
         ReleaseDynamicsContext(dynamics);
         dynamics->~DynamicsContext();
     }
-    if (auto* softBody = static_cast<SSoftBodySection*>(pose->softBodyBinding)) softBody->~SSoftBodySection();
+    if (auto* softBody = static_cast<SoftBodyBinding*>(pose->softBodyBinding)) {
+        ReleaseSoftBodyBinding(softBody);
+        softBody->~SoftBodyBinding();
+    }
     if (auto* character = static_cast<CharacterCollision*>(pose->characterCollision)) {
         ReleaseCharacterCollision(character, nullptr, nullptr);
         character->~CharacterCollision();

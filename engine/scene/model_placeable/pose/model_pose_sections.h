@@ -9,6 +9,7 @@
 
 #include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
+#include "engine/scene/model_placeable/object/model_soft_body.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
 #include <cstdint>
@@ -33,13 +34,6 @@ struct SSwingSetSection {
     void* solver = nullptr;
     std::uint8_t cleared[512] = {};
     std::int32_t index = -1;
-};
-
-/// The start of a soft-body binding.
-struct SSoftBodySection {
-    void* bodies = nullptr;
-    CSrtModelAttachment attachment{0xFFFFFFFFu, VectorSRT{}};
-    std::uint8_t cleared[80] = {};
 };
 
 /// Places and starts the sections of the given sizes (0: absent) in `pose`'s section area, in

@@ -12,6 +12,7 @@
 #include "engine/scene/model_placeable/model_component_types.h"
 #include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
+#include "engine/scene/model_placeable/object/model_soft_body.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -64,6 +65,7 @@ struct SModelSpec {
     std::uint32_t cloth = 0, ponytails = 0, verlets = 0, boneCloth = 0;
     std::uint32_t boneNodes = 0;                  ///< nodes of each bone-cloth chain
     bool hair = false;
+    bool softBody = false;
     std::vector<tools::G1MCollisionGroup> collision;
     std::vector<std::pair<std::uint16_t, std::uint16_t>> meshes;  ///< {cloth type, cloth index}
 };
@@ -120,6 +122,28 @@ std::vector<std::uint8_t> WriteModel(const SModelSpec& spec) {
         std::vector<tools::G1MListEntry> entries;
         for (std::uint32_t i = 0; i < spec.verlets; ++i) entries.push_back(PointEntry(116, 0, 1, 4));
         model.chunks.push_back(tools::G1MSimChunk{"NUNV", 1, {tools::G1MList(1, entries)}});
+    }
+    if (spec.softBody) {
+        // One soft-body mesh of version 0016 (48-byte header, 68-byte nodes, node-count lists).
+        const std::uint32_t version = tools::G1MVersion("0016");
+        const std::uint32_t header = tools::G1MSoftMeshHeaderBytes(version);
+        tools::G1MSoftMesh mesh;
+        mesh.header = {1, 2u, 0u, 1, 1, 1, 1, 0, 0, header >= 40 ? 1u : 0u, header >= 44 ? 1u : 0u};
+        mesh.parts.push_back(Words({1, 1}));
+        mesh.parts.push_back(std::vector<std::uint8_t>(2 * 68, 0));
+        std::vector<std::uint8_t> link(40, 0x33);
+        const std::uint32_t pairs = 2;
+        std::memcpy(link.data() + 36, &pairs, 4);
+        link.insert(link.end(), 16, 0x44);
+        link.insert(link.end(), 32, 0x55);
+        mesh.parts.push_back(link);
+        mesh.parts.push_back(Words({0x66, 3, 10, 11, 12}));
+        mesh.parts.push_back(Words({2, 5, 6}));
+        mesh.parts.push_back(Words({0x77}));
+        if (header >= 40) mesh.parts.push_back(std::vector<std::uint8_t>(12, 0x88));
+        if (header >= 44) mesh.parts.push_back(std::vector<std::uint8_t>(32, 0x99));
+        mesh.parts.push_back(Words({8, 0xABCD}));
+        model.chunks.push_back(tools::G1MSimChunk{"SOFT", version, {tools::G1MSoftMeshes({mesh}, version)}});
     }
     if (!spec.collision.empty()) {
         model.chunks.push_back(tools::G1MSimChunk{
@@ -516,6 +540,64 @@ TEST_F(ModelDynamics, CharacterCollisionShapesFollowTheirJointsInTheScene) {
     EXPECT_EQ(scene.shapes, 0);
     EXPECT_EQ(scene.registered, 0);
     SetPhysicsSceneAccess(previous);
+}
+
+TEST_F(ModelDynamics, ASkeletonWithoutAUsedChainsRootStopsTheWholeContext) {
+    SModelSpec spec;
+    spec.cloth = 2;  // both rooted at joint id 1
+    spec.meshes = {{1, 1}};  // only chain 1 is in use
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    DynamicsContext* c = Context(m);
+    // A skeleton header followed by its index table: id 0 -> joint 0, id 1 -> none.
+    struct {
+        jxgl::SkeletonHeader header{0, 2, 2, 0, 2};
+        std::int16_t indices[2] = {0, -1};
+    } skeleton;
+    EXPECT_FALSE(ValidateDynamicsForSkeleton(c, &skeleton.header));
+    EXPECT_EQ(c->contextFlags & kDynamicsBuilt, 0u);
+    EXPECT_FALSE(StepDynamicsContext(c, nullptr, 1.0f / 60.0f, m->pose)) << "the context no longer steps";
+    skeleton.indices[1] = 1;
+    EXPECT_TRUE(ValidateDynamicsForSkeleton(c, &skeleton.header));
+    EXPECT_TRUE(StepDynamicsContext(c, nullptr, 1.0f / 60.0f, m->pose));
+    c->Chain(jxgl::kChainCloth, 0)->rootJointId = 7;  // not in use: not checked
+    EXPECT_TRUE(ValidateDynamicsForSkeleton(c, &skeleton.header));
+}
+
+TEST_F(ModelDynamics, SoftBodiesBindToTheSkeletonAndStepWithThePose) {
+    SModelSpec spec;
+    spec.softBody = true;
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->softBody, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    auto* b = static_cast<SoftBodyBinding*>(m->pose->softBodyBinding);
+    ASSERT_NE(b, nullptr);
+    ASSERT_NE(b->manager, nullptr);
+    EXPECT_NE(b->softBodyFlags & kSoftBodyEnabled, 0u);
+    ASSERT_EQ(b->manager->EntityCount(), 1u);
+    EXPECT_EQ(b->manager->Entity(0)->value, 0.25f);
+    EXPECT_EQ(b->minJoint, 0xFFFFFFFFu) << "no joint marked: the manager drives none";
+    // The matrices close the section: joints, then the skeleton's model-space matrices.
+    const auto* end = reinterpret_cast<const std::uint8_t*>(b) + SoftBodyBindingSize(GetPoseSectionCounts(*data), 3);
+    EXPECT_EQ(reinterpret_cast<const std::uint8_t*>(b->bindMatrices + 3), end);
+    EXPECT_EQ(b->jointMatrices + 3, b->bindMatrices);
+    EXPECT_FLOAT_EQ(b->bindMatrices[2].r[3].y, 3.0f) << "three joints one unit apart";
+    EXPECT_EQ(b->manager->resets, 1u) << "handed over with a reset at binding";
+
+    const std::uint32_t solves = b->manager->Entity(0)->solves;
+    RequestSoftBodyReset(b);
+    m->pose->catchUpTime = 0.05f;
+    EXPECT_EQ(StepModelDynamics(m->pose, nullptr, 0.02f), 3u);
+    EXPECT_EQ(b->manager->Entity(0)->solves, solves + 3);
+    EXPECT_EQ(b->manager->Entity(0)->timeStep, 0.02f);
+    EXPECT_EQ(b->manager->resets, 2u) << "a reset request is honoured by exactly one step";
+    StepModelDynamics(m->pose, nullptr, 0.02f);
+    EXPECT_EQ(b->manager->resets, 2u);
+    EXPECT_EQ(b->manager->begun, b->manager->ended);
 }
 
 TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
