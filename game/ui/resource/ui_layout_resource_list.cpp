@@ -231,12 +231,32 @@ void CUILayoutResourceList::PreloadResident() {
     }
 }
 
+uint32_t GetBriefingTutorialLayoutIds(int32_t* out, uint32_t capacity) {
+    // Tutorial row: six title rows, six body rows, six picture layout ids (u16 each), ...,
+    // the movie byte last (82 or less: the page shows a movie).
+    constexpr uint32_t kRows[] = {32, 11, 16, 79, 42, 2, 94};
+    constexpr uint32_t kTitles = 0, kPictures = 24, kMovie = 39, kPages = 6;
+    uint32_t count = 0;
+    for (uint32_t row : kRows) {
+        const auto& r = ExcelRow<CTutorialExcelData>(row);
+        if (RowU8(r, kMovie) <= 82) continue;
+        for (uint32_t page = 0; page < kPages; ++page) {
+            if (RowU16(r, kTitles + 2 * page) > 300) break;
+            const uint16_t id = RowU16(r, kPictures + 2 * page);
+            if (id < CUILayoutResourceList::kLayoutCount && out != nullptr && count < capacity) out[count++] = int32_t(id);
+        }
+    }
+    return count;
+}
+
 void CUILayoutResourceList::RequestBriefingLayouts() {
     if (m_briefingLoaded != 0) return;
     m_briefingLoaded = 1;
-    for (int32_t type = 0; type < 6; ++type) {
-        m_briefingIds[type] = GetBriefingLayoutId(type);
-        if (m_briefingIds[type] >= 0) RequestLoad(uint32_t(m_briefingIds[type]), kBriefingLayoutTag);
+    for (int32_t& id : m_briefingIds) id = -1;
+    for (int32_t type = 0; type < 6; ++type) m_briefingIds[type] = GetBriefingLayoutId(type);
+    GetBriefingTutorialLayoutIds(m_briefingIds + 6, kBriefingLayoutCapacity - 6);
+    for (int32_t id : m_briefingIds) {
+        if (id >= 0) RequestLoad(uint32_t(id), kBriefingLayoutTag);
     }
 }
 

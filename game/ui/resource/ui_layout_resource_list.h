@@ -36,6 +36,13 @@ int32_t GetResidentLayoutId(int32_t index);
 /// still (its first, third and second layout-id columns give types 0/1, 2/3 and 4/5); -1 for
 /// an officer that is not playable or an id above 1077.
 int32_t GetBriefingLayoutId(int32_t type);
+/// The picture layouts of the briefing's tutorial pages: for tutorial rows 32, 11, 16, 79,
+/// 42, 2 and 94 in order, the picture layout id (0..1077) of each of the row's up to six pages
+/// (they end at the first title row above 300) when the row shows no movie (its last byte
+/// above 82). Writes at most `capacity` ids and answers how many.
+uint32_t GetBriefingTutorialLayoutIds(int32_t* out, uint32_t capacity);
+/// Layouts of the briefing list: six officer stills and up to 42 tutorial pictures.
+inline constexpr uint32_t kBriefingLayoutCapacity = 48;
 
 class CUILayoutResourceList {
 public:
@@ -94,7 +101,8 @@ public:
     void PreloadResident();
     /// The resident list was requested and every one of its layouts is loaded.
     bool AreResidentLoaded() const;
-    /// The briefing list (tag 50): the six layouts of GetBriefingLayoutId.
+    /// The briefing list (tag 50): the six layouts of GetBriefingLayoutId and the tutorial
+    /// pictures of GetBriefingTutorialLayoutIds.
     void RequestBriefingLayouts();
     void ReleaseBriefingLayouts();
     bool AreBriefingLayoutsLoaded() const;
@@ -126,6 +134,6 @@ private:
     uint8_t m_titleLoaded = 0;
     uint8_t m_residentLoaded = 0;
     uint8_t m_briefingLoaded = 0;
-    int32_t m_briefingIds[6] = {-1, -1, -1, -1, -1, -1};  ///< as requested, so a release matches
+    int32_t m_briefingIds[kBriefingLayoutCapacity] = {};  ///< as requested (-1 unused), so a release matches; read only while the list is loaded
     CScreenLayoutManager* m_manager = nullptr;
 };

@@ -129,10 +129,24 @@ protected:
         horseStills.Set<uint16_t>(25, 0, 705);
         horseStills.Set<uint16_t>(26, 0, 703);
         horseStills.Set<uint16_t>(27, 0, 704);
+        // Tutorials: row 32 has two pages (pictures 706, 707; the third title ends the list),
+        // row 11 shows a movie (its picture 708 is not wanted), row 16 a picture past 1077.
+        auto& tutorials = fx.Table(198);
+        fx.Row(198, 149);
+        for (uint32_t row = 0; row < 150; ++row) {
+            for (uint32_t page = 0; page < 6; ++page) tutorials.Set<uint16_t>(row, 2 * page, 301);
+            tutorials.Set<uint8_t>(row, 39, 255);
+        }
+        const uint32_t pages[][3] = {{32, 0, 706}, {32, 1, 707}, {32, 3, 709}, {11, 0, 708}, {16, 0, 1078}};
+        for (const auto& p : pages) {
+            tutorials.Set<uint16_t>(p[0], 2 * p[1], p[1] == 3 ? 301 : 5);
+            tutorials.Set<uint16_t>(p[0], 24 + 2 * p[1], uint16_t(p[2]));
+        }
+        tutorials.Set<uint8_t>(11, 39, 82);
         ASSERT_TRUE(fx.Start());
         PlayerProgress()->common->selectedOfficer[0] = 12;
         PlayerProgress()->common->selectedOfficer[1] = 150;  // not playable
-        for (uint32_t id = 701; id <= 705; ++id) world.Register(id, 1);
+        for (uint32_t id = 701; id <= 708; ++id) world.Register(id, 1);
         list.SetLayoutManager(&world.manager);
         list.SetImmediateMode(true);
     }
@@ -151,13 +165,19 @@ TEST_F(PreloadListTest, BriefingLayoutsFollowThePlayersOfficersStills) {
     list.RequestBriefingLayouts();
     EXPECT_TRUE(list.AreBriefingLayoutsLoaded());
     EXPECT_TRUE(Loaded(701) && Loaded(702));
+    EXPECT_TRUE(Loaded(706) && Loaded(707)) << "the tutorial pages' pictures";
+    EXPECT_FALSE(Loaded(708)) << "a tutorial with a movie";
+    int32_t pictures[4] = {};
+    EXPECT_EQ(GetBriefingTutorialLayoutIds(pictures, 4), 2u);
+    EXPECT_EQ(pictures[1], 707);
+    EXPECT_EQ(GetBriefingTutorialLayoutIds(pictures, 1), 1u) << "bounded by the room given";
     EXPECT_EQ(list.FindEntry(701)->counters[kBriefingLayoutTag], 1);
     list.RequestBriefingLayouts();  // once until released
     EXPECT_EQ(list.FindEntry(701)->counters[kBriefingLayoutTag], 1);
 
     PlayerProgress()->common->selectedOfficer[0] = 150;  // the release lets go of what it took
     list.ReleaseBriefingLayouts();
-    EXPECT_FALSE(Loaded(701) || Loaded(702));
+    EXPECT_FALSE(Loaded(701) || Loaded(702) || Loaded(706) || Loaded(707));
     EXPECT_FALSE(list.AreBriefingLayoutsLoaded());
 }
 
