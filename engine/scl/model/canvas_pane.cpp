@@ -147,7 +147,8 @@ bool CCanvas::Draw(bool visible) {
         if (m_drawn.Reserve(m_commands.Count())) {
             for (uint32_t i = 0; i < m_commands.Count(); ++i) {
                 const int32_t type = m_commands[i].Type();
-                if (type < kCanvasQuad || type > kCanvasMask) ok = false;
+                // The draw-list executor skips unknown types; an immediate canvas reports them.
+                if (!m_deferred && (type < kCanvasQuad || type > kCanvasMask)) ok = false;
                 m_drawn.Push(m_commands[i]);
             }
         } else {

@@ -130,9 +130,9 @@ public:
     uint32_t CommandCount() const { return m_commands.Count(); }
     const SCanvasCommand& Command(uint32_t index) const { return m_commands[index]; }
     /// The pane is drawn: when `visible`, the commands become the drawn list (an empty list
-    /// leaves the drawn list empty); in every case the list is emptied and the state returns
-    /// to its defaults. False when a command has an unknown type (it is still handed on) or
-    /// the drawn list had no room.
+    /// leaves the drawn list empty); in every case the list is emptied and the texture pushed
+    /// last is forgotten. False when an immediate canvas holds a command of an unknown type
+    /// (it is still handed on) or the drawn list had no room.
     bool Draw(bool visible);
     /// What the last draw handed on, for the draw-list executor.
     uint32_t DrawnCount() const { return m_drawn.Count(); }
