@@ -18,11 +18,14 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/engine_primitives.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/core/object/object_record.h"
+#include "engine/scene/model_placeable/object/model_object_refs.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_pose.h"
 #include "engine/scene/model_placeable/object/model_soft_body.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -618,6 +621,24 @@ void UpdateModelDynamics(CModelPlaceable* model, CTaskContext* task, const SDyna
     if (withQuery) InstallWindQuery(dynamics, nullptr, nullptr);
     model->windScale = 1.0f;
     model->windAngleB = kWindAngleUnset;
+}
+
+namespace model_dynamics {
+std::atomic<TreeWindAccess> g_treeWindAccess{nullptr};
+} // namespace model_dynamics
+
+TreeWindAccess SetTreeWindAccess(TreeWindAccess access) { return g_treeWindAccess.exchange(access); }
+
+bool ApplyTreeWind(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, const float* viewData,
+                   std::uint32_t entries, std::uint32_t index, float value) {
+    if (model->treeWindHash == 0) return false;
+    if (model->treeWindRecord == nullptr) model->treeWindRecord = CModelObjectRefs(system, context).Find(model->treeWindHash);
+    if (model->treeWindRecord == nullptr || entries <= 8 || viewData == nullptr) return false;
+    const TreeWindAccess access = g_treeWindAccess.load();
+    ITreeWind* wind = access != nullptr && model->treeWindRecord->instance != nullptr ? access(model->treeWindRecord) : nullptr;
+    if (wind == nullptr) return false;
+    wind->Apply(viewData, entries, index, value);
+    return true;
 }
 
 void ScaleModelClothPoints(CModelPlaceable* model, float scale) {

@@ -29,7 +29,9 @@ struct SkeletonHeader;
 
 namespace quon {
 
+class CQuonSystem;
 class CTaskContext;
+struct CObjectRecord;
 struct ModelPose;
 
 namespace impl_jxgl {
@@ -221,6 +223,25 @@ inline constexpr std::uint32_t kWindFlagField = 0x2u;
 /// step, then `windPowerScaler` back to 1 and `windAngleB` to unset.
 void UpdateModelDynamics(CModelPlaceable* model, CTaskContext* task, const SDynamicsView* view, ModelPose* pose,
                          float frameStep, const float wind[4]);
+
+/// A tree wind object as the models that name it drive it.
+class ITreeWind {
+public:
+    /// Applies the wind parameters of view item data `viewData` (`entries` values) at `index`.
+    virtual void Apply(const float* viewData, std::uint32_t entries, std::uint32_t index, float value) = 0;
+
+protected:
+    ~ITreeWind() = default;
+};
+/// The tree wind interface of a record, or null; installed by the tree wind object's type.
+using TreeWindAccess = ITreeWind* (*)(CObjectRecord* record);
+/// Installs the access (null: no record answers); returns the one it replaces.
+TreeWindAccess SetTreeWindAccess(TreeWindAccess access);
+/// With a `treeWindHash`: the named object is taken into `treeWindRecord` on first use (one
+/// reference, given back by the destroy) and, when the view item has more than 8 entries,
+/// gets the item's wind parameters. Answers whether they were applied.
+bool ApplyTreeWind(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, const float* viewData,
+                   std::uint32_t entries, std::uint32_t index, float value);
 
 /// Scales the points of every chain of the model's dynamics context.
 void ScaleModelClothPoints(CModelPlaceable* model, float scale);

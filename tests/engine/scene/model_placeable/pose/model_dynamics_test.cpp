@@ -600,6 +600,42 @@ TEST_F(ModelDynamics, SoftBodiesBindToTheSkeletonAndStepWithThePose) {
     EXPECT_EQ(b->manager->begun, b->manager->ended);
 }
 
+// A tree wind object that keeps what it was handed.
+class FakeTreeWind final : public ITreeWind {
+public:
+    void Apply(const float*, std::uint32_t count, std::uint32_t at, float v) override {
+        entries = count;
+        index = at;
+        value = v;
+    }
+    std::uint32_t entries = 0, index = 0;
+    float value = 0.0f;
+};
+FakeTreeWind* g_treeWind = nullptr;
+ITreeWind* TreeWindOf(quon::CObjectRecord*) { return g_treeWind; }
+
+TEST_F(ModelDynamics, TreeWindIsTakenOnFirstUseAndAppliedToItemsOfMoreThanEightEntries) {
+    quon::CObjectRecord* tree = Named(fixture.thing, 0x700);
+    const std::uint32_t users = tree->GetUserCount();
+    Named(displayset, 0x100);
+    quon::CObjectRecord* record =
+        Create(Values().U32("DisplaysetObjectNameHash", {0x100}).U32("TreeWindObjectNameHash", {0x700}));
+    CModelPlaceable* m = Model(record);
+    FakeTreeWind wind;
+    g_treeWind = &wind;
+    const TreeWindAccess previous = SetTreeWindAccess(&TreeWindOf);
+    const float item[9] = {};
+    EXPECT_FALSE(ApplyTreeWind(m, system, nullptr, item, 8, 2, 0.5f)) << "eight entries are not enough";
+    EXPECT_EQ(m->treeWindRecord, tree) << "taken on first use all the same";
+    EXPECT_TRUE(ApplyTreeWind(m, system, nullptr, item, 9, 2, 0.5f));
+    EXPECT_EQ(wind.index, 2u);
+    EXPECT_EQ(wind.value, 0.5f);
+    EXPECT_EQ(tree->GetUserCount(), users + 1) << "one reference, taken once";
+    SetTreeWindAccess(previous);
+    Release(record);
+    EXPECT_EQ(tree->GetUserCount(), users) << "given back by the destroy";
+}
+
 TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
     SModelSpec spec;
     spec.cloth = 1;
