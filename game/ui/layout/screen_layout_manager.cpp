@@ -191,6 +191,14 @@ uint32_t LocalizedTextureLanguageSet(int32_t languageCode) {
     }
 }
 
+const jxgl::scl::STextureHandle* LayoutTextureResourceTexture(const SLayoutTextureResource* resource, uint32_t index) {
+    if (resource == nullptr || resource->layout == nullptr || resource->layoutId >= CScreenLayoutManager::kLayoutCount) {
+        return nullptr;
+    }
+    const char* name = GetLayoutRegistryEntry(resource->layoutId).packageTextures.Name(index);
+    return name != nullptr ? resource->layout->FindTextureHandle(name) : nullptr;
+}
+
 void CScreenLayoutManager::FreePool(SLayoutManagerEntry& entry) {
     if (entry.pool != nullptr) {
         for (uint32_t i = 0; i < entry.poolSize; ++i) {
@@ -228,8 +236,10 @@ bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutI
                                      const uint8_t* data, uint64_t size) {
     SLayoutManagerEntry* entry = &slot;
     const int32_t language = GameServices().language;
-    entry->baseTextures = new SLayoutTextureResource{layoutId, 0};
-    entry->localizedTextures = new SLayoutTextureResource{layoutId, LocalizedTextureLanguageSet(language)};
+    auto* base = new SLayoutTextureResource{layoutId, 0, nullptr};
+    auto* localized = new SLayoutTextureResource{layoutId, LocalizedTextureLanguageSet(language), nullptr};
+    entry->baseTextures = base;
+    entry->localizedTextures = localized;
     const int32_t limit = GetLayoutRegistryEntry(layoutId).instanceLimit;
     const uint32_t count = limit > 0 ? static_cast<uint32_t>(limit) : 1u;
     entry->pool = new CLayout*[count]();
@@ -248,6 +258,8 @@ bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutI
             return false;
         }
     }
+    base->layout = entry->pool[0];
+    localized->layout = entry->pool[0];
     return true;
 }
 

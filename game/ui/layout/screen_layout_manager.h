@@ -40,6 +40,7 @@
 namespace jxgl::scl {
 class CLayout;
 class CScreenLayoutSystem;
+struct STextureHandle;
 }
 class CUILayoutInstance;
 
@@ -79,12 +80,18 @@ public:
 };
 
 /// The texture resource of a loaded layout for one language set (0 Japanese, 1 traditional
-/// Chinese, 2 English, 3 French, 4 German). The layout's textures come with its layout file
-/// today; the record names the set the layout was loaded for.
+/// Chinese, 2 English, 3 French, 4 German). The layout's textures come with its layout file:
+/// the resource names the set and the layout object whose texture table holds them (the
+/// pool's first).
 struct SLayoutTextureResource {
     uint32_t layoutId = 0;
     uint32_t languageSet = 0;
+    jxgl::scl::CLayout* layout = nullptr;
 };
+/// Texture `index` of a texture resource: the texture named by entry `index` of the layout's
+/// package texture list (registry order); null for no resource, an index past the list or a
+/// name the layout does not hold.
+const jxgl::scl::STextureHandle* LayoutTextureResourceTexture(const SLayoutTextureResource* resource, uint32_t index);
 /// The language set of the localized texture resource for a language code: Japanese 0,
 /// traditional Chinese 1, English 2, French 3, German 4; the other languages take English.
 uint32_t LocalizedTextureLanguageSet(int32_t languageCode);

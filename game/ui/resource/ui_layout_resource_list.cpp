@@ -8,6 +8,8 @@
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
+#include "engine/scl/model/texture_handle.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/lookup/ui_lookups.h"
 
@@ -197,10 +199,25 @@ const void* CUILayoutResourceList::FindResource(uint32_t layoutId, bool force) c
     const bool localized = ExcelRow<CLanguageTextureExcelData>(layoutId).bytes[language] != 0;
     // The layout may have unloaded since the entry recorded its resources (its last instance
     // let go): the manager's entry answers, so a gone resource is never handed out.
-    const CScreenLayoutManager* manager = GetScreenLayoutManager();
-    const SLayoutManagerEntry* layout = manager != nullptr ? const_cast<CScreenLayoutManager*>(manager)->Entry(layoutId) : nullptr;
+    CScreenLayoutManager* manager = Manager();
+    const SLayoutManagerEntry* layout = manager != nullptr ? manager->Entry(layoutId) : nullptr;
     if (layout == nullptr || layout->pool == nullptr) return nullptr;
     return localized || force ? layout->localizedTextures : layout->baseTextures;
+}
+
+bool CUILayoutResourceList::BindTextureToPane(CUILayoutInstance* instance, uint32_t layoutId, uint32_t n,
+                                             uint32_t textureIndex) const {
+    const auto* resource = static_cast<const SLayoutTextureResource*>(FindResource(layoutId, false));
+    const jxgl::scl::STextureHandle* texture = LayoutTextureResourceTexture(resource, textureIndex);
+    if (instance == nullptr || texture == nullptr || texture->object == nullptr) return false;
+    switch (texture->kind) {
+    case jxgl::scl::kTextureHandleResource:
+        return instance->BindExternalTextureResource(static_cast<const jxgl::STextureSlot*>(texture->object), n);
+    case jxgl::scl::kTextureHandleObject:
+        return instance->BindExternalTexture(static_cast<jxgl::CTexture*>(texture->object), n);
+    default:
+        return false;  // a region shows part of another texture: not a texture of its own
+    }
 }
 
 void CUILayoutResourceList::RequestStartupLayouts() {

@@ -19,6 +19,7 @@
 #include <mutex>
 
 class CScreenLayoutManager;
+class CUILayoutInstance;
 
 /// Requester tags of the preload lists.
 inline constexpr uint32_t kStartupLayoutTag = 19;
@@ -79,8 +80,14 @@ public:
     bool RequestLoadWithFlag(uint32_t layoutId, uint32_t flag);
     /// The id's texture resource while not pending: the localized one when the language
     /// texture table marks the current language or when forced, else the base one; null
-    /// for an id past 1077, not in the list or pending.
+    /// for an id past 1077, not in the list, pending, or whose layout unloaded meanwhile (the
+    /// manager's entry answers, so nothing gone is handed out).
     const void* FindResource(uint32_t layoutId, bool force) const;
+
+    /// Shows texture `textureIndex` of the id's texture resource (FindResource, not forced) in
+    /// pane n of `instance` as an external texture; false when the id has no resource, the
+    /// index names no texture that carries one, or the pane cannot show it.
+    bool BindTextureToPane(CUILayoutInstance* instance, uint32_t layoutId, uint32_t n, uint32_t textureIndex) const;
 
     void ApplyLoad(const SRequest& request);
     void ApplyRelease(const SRequest& request);

@@ -1,11 +1,14 @@
 // The UI layout resource list on builder layouts: requester tags keep a layout until the last
 // tag lets go, forced releases, tags past 250, saturating counters, a release that waits for
-// a bound instance, queued and held requests, the preload lists.
+// a bound instance, queued and held requests, textures shown in panes, the preload lists.
 
 #include "game/ui/resource/ui_layout_resource_list.h"
 
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
+#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/model/texture_handle.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
@@ -44,6 +47,51 @@ TEST_F(LayoutResourceListTest, ALayoutStaysUntilItsLastTagReleasesOrAForcedRelea
     list.RequestRelease(kLayout, 7, true);
     EXPECT_FALSE(Loaded());
     EXPECT_FALSE(list.RequestLoad(1078, 1));
+}
+
+// Layout 701 is a texture set (package textures pkg_0, pkg_1; only pkg_1 carries a texture);
+// layout 702 shows a picture pane "stl_face" (pane 1).
+TEST_F(LayoutResourceListTest, TexturesOfAListedLayoutGoToPanesByIndex) {
+    const char* picturePanes[] = {"Null_top", "stl_face"};
+    const char* packageTextures[] = {"pkg_0", "pkg_1"};
+    ASSERT_TRUE(RegisterLayout(701, nullptr, 0, nullptr, 0, nullptr, 0, packageTextures, 2, 1));
+    ASSERT_TRUE(RegisterLayout(702, picturePanes, 2, nullptr, 0, nullptr, 0, nullptr, 0, 1));
+    ASSERT_TRUE(list.RequestLoad(701, 50));
+    EXPECT_EQ(list.FindResource(701, false), nullptr) << "pending";
+    list.CompletePending();
+    const auto* resource = static_cast<const SLayoutTextureResource*>(list.FindResource(701, false));
+    ASSERT_NE(resource, nullptr);
+    ASSERT_NE(resource->layout, nullptr);
+    jxgl::STextureSlot picture;
+    picture.width = 48;
+    ASSERT_NE(resource->layout->BindTextureResource("pkg_1", &picture, true), nullptr);
+
+    CUILayoutInstance instance(&world.manager);
+    instance.SetLayout(702, 1);
+    ASSERT_TRUE(world.manager.RequestLayoutLoad(702));
+    ASSERT_TRUE(instance.Bind(4, 0));
+    EXPECT_TRUE(list.BindTextureToPane(&instance, 701, 1, 1));
+    ASSERT_NE(instance.GetPaneTexture(1), nullptr);
+    EXPECT_EQ(instance.GetPaneTexture(1)->object, &picture);
+    const struct {
+        uint32_t layoutId, pane, texture;
+        const char* why;
+    } refused[] = {{701, 1, 0, "pkg_0 carries no texture"}, {701, 1, 2, "past the package list"},
+                   {701, 0, 1, "a null pane shows no texture"}, {703, 1, 1, "not in the list"}};
+    for (const auto& c : refused) EXPECT_FALSE(list.BindTextureToPane(&instance, c.layoutId, c.pane, c.texture)) << c.why;
+    EXPECT_FALSE(list.BindTextureToPane(nullptr, 701, 1, 1));
+
+    // The set's last instance lets go: the manager unloads it although the list still holds
+    // it, and the list hands out nothing that went with it.
+    CUILayoutInstance user(&world.manager);
+    user.SetLayout(701, 1);
+    ASSERT_TRUE(user.Bind(0, 0));
+    user.Unbind();
+    ASSERT_EQ(world.manager.Entry(701)->pool, nullptr);
+    EXPECT_EQ(list.FindResource(701, true), nullptr);
+    EXPECT_FALSE(list.BindTextureToPane(&instance, 701, 1, 1));
+    list.RequestRelease(701, 50, true);
+    instance.Unbind();
 }
 
 TEST_F(LayoutResourceListTest, TagsPast250CountOnCounterZeroAndCountersSaturate) {
