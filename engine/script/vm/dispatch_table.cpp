@@ -360,6 +360,7 @@ void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const in
         const uint8_t plain = PlainEntry(code, i, size - i);
         const uint8_t fused = plain == kDispatchEnd ? 0 : FusedEntry(code, size, i);
         DecodedStep& step = steps[i];
+        DecodedStep jump{};
         uint8_t entry = fused != 0 ? fused : plain;
         if (!DecodeOperands(code + i, entry, begin + i, begin, end, &step)) {
             // A jump out of the window: the run is left unfused and the jump to its plain
@@ -371,8 +372,20 @@ void DecodeSteps(const uint8_t* code, uint32_t entries, uint32_t begin, const in
                 step.b = step.c = 0;
             }
         }
-        if (entry == kPrologue && (step.a & 0xFFFFu) == 1) entry = kPrologueSingle;
-        step.handler = handlers[entry];
+        uint32_t stepEntry = entry;
+        if (entry == kPrologue && (step.a & 0xFFFFu) == 1) stepEntry = kPrologueSingle;
+        if (entry >= kAssignArith && entry < kMarkArith && step.a == step.c) {
+            // A local stepped in place; when a backward jump inside the window follows, it
+            // comes along.
+            const uint32_t jumpAt = i + 2 + 6 + ConstantLength((entry - kAssignArith) % FCON_Count) + 2 + 6 + 2;
+            uint16_t next = 0;
+            if (jumpAt <= size && size - jumpAt >= 6) std::memcpy(&next, code + jumpAt, 2);
+            if (next == OP_JumpBack && DecodeOperands(code + jumpAt, kWholeFirst + 1, begin + jumpAt, begin, end, &jump)) {
+                step.c = jump.a;
+                stepEntry = kAssignArithJumpBack + (entry - kAssignArith);
+            }
+        }
+        step.handler = handlers[stepEntry];
     }
 }
 

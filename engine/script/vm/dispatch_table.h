@@ -97,9 +97,12 @@ static_assert(kFusedEnd <= 255, "entries are bytes");
 
 /// Steps only (never in the opcode table): the prologue of one argument into a scope of one
 /// variable, `EnterScope 1; R 1 0; AssignMany 1`. Operands as kPrologue.
-inline constexpr uint8_t kPrologueSingle = kFusedEnd;
+inline constexpr uint32_t kPrologueSingle = kFusedEnd;
+/// Steps only: `Mark L K arith R Assign JumpBack` with R naming the local L, as in a loop's
+/// `i = i + 1`. Indexed as kAssignArith; a = the local, b = the constant, c = the jump target.
+inline constexpr uint32_t kAssignArithJumpBack = kPrologueSingle + 1;
 /// First entry number past those a step can have.
-inline constexpr uint32_t kStepEnd = kPrologueSingle + 1;
+inline constexpr uint32_t kStepEnd = kAssignArithJumpBack + uint32_t{FAR_Count} * FCON_Count;
 
 /// Fills `table` (`entries` bytes) for the `entries - 1` code bytes at `code`; `fuse` false
 /// leaves out the fused runs.

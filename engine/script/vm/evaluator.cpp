@@ -926,6 +926,7 @@ bool CEvaluator::Execute() {
 #define FUSED_TOP_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(tarith, name)
 #define FUSED_ASSIGN_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(aarith, name)
 #define FUSED_MARK_ARITH_LABELS(name, arith) FUSED_ARITH_LABELS(marith, name)
+#define FUSED_ASSIGN_JUMP_LABELS(name, arith) FUSED_ARITH_LABELS(ajump, name)
 #define FUSED_CHAIN_LABELS(form) \
     &&fused_chain_##form##_Int, &&fused_chain_##form##_One, &&fused_chain_##form##_Dec, &&fused_chain_##form##_Local,
 #define FUSED_COMPARES(X) X(Equal, ==) X(NotEqual, !=) X(Less, <) X(LessEqual, <=) X(Greater, >) X(GreaterEqual, >=)
@@ -975,6 +976,7 @@ bool CEvaluator::Execute() {
         FUSED_ARITHS(FUSED_LOCAL_LOCAL_ARITH_TOP_LABELS)
         // Step-only entries, dispatch::kFusedEnd on.
         &&fused_PrologueSingle,
+        FUSED_ARITHS(FUSED_ASSIGN_JUMP_LABELS)
     };
 #undef PLAIN_LABELS
     static_assert(kWholeOperandCount == 6, "one label per whole-operand opcode");
@@ -984,7 +986,7 @@ bool CEvaluator::Execute() {
                   "one label per fused entry");
     static_assert(dispatch::kDispatchEnd == OP_Count, "the end mark follows the last opcode");
     // Steps name their handlers by offset from this label.
-    static_assert(dispatch::kStepEnd == dispatch::kFusedEnd + 1, "one label per step-only entry");
+    static_assert(dispatch::kStepEnd == dispatch::kFusedEnd + 1 + 15, "one label per step-only entry");
     static const evaluator::StepHandlers kStepHandlers =
         evaluator::MakeStepHandlers(kStepLabels, &&decode_next, &&op_bad);
 #define STEPS_SELECT()                                                                              \
@@ -1851,6 +1853,24 @@ op_Yield:
 #define FUSED_ASSIGN_ARITH(name, arith) BOTH_CONSTANTS(FUSED_ASSIGN_ARITH_FORM, name, arith)
     FUSED_ARITHS(FUSED_ASSIGN_ARITH)
 
+// Mark L K arith R Assign JumpBack with R naming L: a local stepped in place, then the jump
+// (its target checked against the window when the step was made).
+#define FUSED_ASSIGN_JUMP_FORM(name, arith, form)                                              \
+    fused_ajump_##name##_##form : {                                                            \
+        uint32_t x, v;                                                                         \
+        if (m_M.count >= m_M.capacity || scap - sp < 2) goto op_Mark;                          \
+        STEP_LOCAL(step->a, x, op_Mark);                                                       \
+        const uint64_t raw = RawOf(vars[x]);                                                   \
+        if ((static_cast<uint32_t>(raw >> 32) & 0xFFFFu) != VTYPE_##form) goto op_Mark;        \
+        if (!TypedArith<arith, TYPE_##form>(static_cast<uint32_t>(raw), STEP_CONST_##form(step->b), &v)) goto op_Mark; \
+        SetRaw(vars + x, PlainStored(raw, MakeRaw(v, TYPE_##form)));                           \
+        pc += 2 + 6 + LENGTH_##form + 2 + 6 + 2 + 6 - 2;                                       \
+        STEP_JUMP(step->c);                                                                    \
+        DISPATCH();                                                                            \
+    }
+#define FUSED_ASSIGN_JUMP(name, arith) BOTH_CONSTANTS(FUSED_ASSIGN_JUMP_FORM, name, arith)
+    FUSED_ARITHS(FUSED_ASSIGN_JUMP)
+
 // Mark L K arith: a mark, then local op constant.
 #define FUSED_MARK_ARITH_FORM(name, arith, form)                                               \
     fused_marith_##name##_##form : {                                                           \
@@ -2257,6 +2277,9 @@ fault_synced:
 #undef FUSED_LOCAL_LOCAL_ARITH_LABELS
 #undef FUSED_LOCAL_LOCAL_ARITH
 #undef FUSED_LOCAL_LOCAL_ARITH_TOP
+#undef FUSED_ASSIGN_JUMP_FORM
+#undef FUSED_ASSIGN_JUMP
+#undef FUSED_ASSIGN_JUMP_LABELS
 #undef FUSED_LOCAL_ARITH_TOP_FORM
 #undef FUSED_LOCAL_ARITH_TOP
 #undef FUSED_LOCAL_ARITH_TOP_LABELS

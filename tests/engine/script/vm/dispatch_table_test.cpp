@@ -469,6 +469,20 @@ const std::vector<Case>& Cases() {
          "EnterScope int:5\nPushOne\nPushScoped 1 4\nPushOne\nMul\nAdd\n", "", {}, {}},
         {"a local op constant over the value below with one value of room faults",
          "EnterScope int:5\nPushOne\nPushScoped 1 0\nPushOne\nMul\nAdd\n", "", {}, WithValues(2)},
+        // A local stepped in place right before a backward jump.
+        {"a counting loop", "EnterScope int:0 dec:0\ntop:\nPushScoped 1 0\nPushIntConstant 5\nLess\nJumpIfFalse done\n"
+         "Mark\nPushScoped 1 1\nPushDecimalConstant 0.5\nAdd\nPushScopedRef 1 1\nAssign\n"
+         "Mark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\nJumpBack top\ndone:\n",
+         "", {}, {}},
+        {"a counting loop past its step limit faults",
+         "EnterScope int:0\ntop:\nPushScoped 1 0\nPushIntConstant 5\nLess\nJumpIfFalse done\n"
+         "Mark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\nJumpBack top\ndone:\n",
+         "", {}, {}, 3},
+        {"a local stepped before a jump back out of the code faults",
+         "EnterScope int:0\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\nJumpBack 400\n", "", {}, {}},
+        {"a local stepped in place of another type faults",
+         "EnterScope dec:0\ntop:\nMark\nPushScoped 1 0\nPushOne\nAdd\nPushScopedRef 1 0\nAssign\nJumpBack top\n", "",
+         {}, {}},
         {"prologue with every argument", kTwoParameters, "pair", {4, 2}, {}},
         {"prologue with fewer arguments than parameters", kTwoParameters, "pair", {4}, {}},
         {"prologue with more arguments than parameters", kTwoParameters, "pair", {4, 2, 9}, {}},
