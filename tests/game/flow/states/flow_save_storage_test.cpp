@@ -107,6 +107,22 @@ TEST_F(FlowSaveStorage, SaveCarriesTheBattleSnapshotsAndTheHeaderGivesStampAndLo
     EXPECT_EQ(snapshot.images[0][7], 0x11);
 }
 
+TEST_F(FlowSaveStorage, VolumesComeFromTheOptionRecordCappedAt15) {
+    uint8_t* options = FlowOptions();
+    ASSERT_NE(options, nullptr);
+    options[kOptionBgmVolume] = 15;
+    options[kOptionSeVolume] = 30;
+    options[kOptionVoiceVolume] = 3;
+    EXPECT_FLOAT_EQ(FlowOptionVolume(kOptionBgmVolume), 1.0f);
+    EXPECT_FLOAT_EQ(FlowOptionVolume(kOptionSeVolume), 1.0f);
+    EXPECT_FLOAT_EQ(FlowOptionVolume(kOptionVoiceVolume), 0.2f);
+    EXPECT_FLOAT_EQ(FlowOptionVolume(14), 1.0f);  // past the record
+    DestroySaveDataContainer();
+    EXPECT_EQ(FlowOptions(), nullptr);
+    EXPECT_FLOAT_EQ(FlowOptionVolume(kOptionVoiceVolume), 1.0f);  // no record: full
+    PrepareStartupSave(true);                                      // nothing to write: no crash
+}
+
 TEST_F(FlowSaveStorage, CarryOverSaveIsReadFromItsOwnFile) {
     LiveSaveRecord<SOptionSaveData>(2)->options[3] = 0;
     PrepareStartupSave(false);
