@@ -123,6 +123,7 @@ namespace ui_common_loading {
 
 constexpr int32_t kJapanese = 0, kTraditionalChinese = 6;
 constexpr float kDetailScale = 0.58f, kFullNameScale = 0.66f;
+constexpr uint32_t kDetailLines = 17;
 
 int32_t Language() { return GameServices().language; }
 
@@ -165,6 +166,14 @@ void CUICommonLoadingChara::OnOpen(bool flag) {
     if (CUILayoutInstance* instance = GetInstance()) instance->SetPaneVisible(kPaneScreen, false);
 }
 
+bool CUICommonLoadingChara::PrepareExtraPanes() {
+    if (CUILayoutInstance* instance = GetInstance()) {
+        CUILayoutTextPane detail(instance->GetPane(kPaneDetail));
+        if (detail.IsTextPane()) textScale = detail.FitSettings().scaleX;
+    }
+    return true;
+}
+
 void CUICommonLoadingChara::PickOfficer() {
     officer = PickRandomLoadingOfficer();
     RequestPictures();
@@ -193,6 +202,12 @@ void CUICommonLoadingChara::RefreshTexts() {
     const bool western = IsLanguageNotJapaneseOrTraditionalChinese(language);
     instance->SetPaneText(kPaneDetail, texts.profile, 0, true, western ? ui_common_loading::kDetailScale : -1.0f,
                           western ? 1 : -1, -1, false, 0);
+    if (western) {
+        CUILayoutTextPane detail(instance->GetPane(kPaneDetail));
+        if (detail.IsTextPane() && !ShrinkTextToLineCount(detail, ui_common_loading::kDetailLines, textScale)) {
+            FitTextScaleToWidth(texts.profile, detail, int32_t(ui_common_loading::kDetailLines), textScale);
+        }
+    }
     ui_common_loading::SetFullName(instance, kPaneFullName, shown.nameId);
 }
 

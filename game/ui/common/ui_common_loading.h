@@ -116,9 +116,14 @@ public:
     void PickOfficer();
     /// Requests the officer's portrait and name-plate picture layouts (this layout as requester).
     void RequestPictures();
-    /// The officer's name, life years, profile and (but in Japanese) full name into their panes.
+    /// The officer's name, life years, profile and (but in Japanese) full name into their panes;
+    /// outside Japanese and Traditional Chinese a profile longer than 17 lines at textScale is
+    /// shrunk to fit.
     void RefreshTexts();
+    /// Takes the profile pane's own text scale.
+    bool PrepareExtraPanes() override;
     int32_t officer = -1;
+    float textScale = 1.0f;
     int32_t portraitLayout = -1;
     int32_t namePictureLayout = -1;
     int32_t profileRow = -1;
