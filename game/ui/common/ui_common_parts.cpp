@@ -2,9 +2,14 @@
 
 #include "game/ui/common/ui_common_parts.h"
 
+#include "engine/scl/model/pane.h"
+#include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/ui_text.h"
+
+#include <algorithm>
 
 bool CUICommonSimplePart::OnCreate() {
     if (m_lists[0] >= 0) m_openingIds.Append(m_lists[0]);
@@ -21,6 +26,52 @@ void CUIBackgroundFrameCapture::OnOpen(bool flag) {
         instance->SetPaneAlpha(pane, 255);
         instance->SetPaneVertexColors(pane, 0xff808080u);
     }
+}
+
+void CUICommonKeyGuide::OnOpened() {
+    FitWindow(kPaneMainText, kAnimWindowWidth);
+    FitWindow(kPaneSubText, kAnimWindowWidthSub);
+}
+
+void CUICommonKeyGuide::ApplyGuideText() {
+    if (mainTextId < 0 && mainPlatformId < 0) return;
+    CUILayoutInstance* instance = GetInstance();
+    if (instance != nullptr) {
+        const char* text = mainPlatformId >= 0 ? GetTableText(93, 149, &mainPlatformId) : GetTableText(97, 999, &mainTextId);
+        instance->SetPaneText(kPaneMainText, text, 1, false, -1.0f, -1, -1, false, 0);
+    }
+    if (HasState(kUIStateIdle | kUIStateClosed)) {
+        Open(false);
+        if (instance != nullptr) instance->SetPaneVisible(kPaneSubGroup, false);
+    }
+    FitWindow(kPaneMainText, kAnimWindowWidth);
+    if (instance != nullptr) instance->SetPaneVisible(kPaneMainGroup, true);
+}
+
+void CUICommonKeyGuide::ApplySubText() {
+    if (subTextId < 0 && subPlatformTextId < 0) return;
+    CUILayoutInstance* instance = GetInstance();
+    if (HasState(kUIStateIdle | kUIStateClosed)) {
+        Open(false);
+        if (instance != nullptr) instance->SetPaneVisible(kPaneMainGroup, false);
+    }
+    FitWindow(kPaneSubText, kAnimWindowWidthSub);
+    if (instance != nullptr) instance->SetPaneVisible(kPaneSubGroup, true);
+}
+
+void CUICommonKeyGuide::FitWindow(int32_t textPane, int32_t widthAnimation) {
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr || instance->GetPaneTextSettings(static_cast<uint32_t>(textPane)) == nullptr) return;
+    jxgl::scl::CPane* pane = instance->GetPane(static_cast<uint32_t>(textPane));
+    SUITextMeasure measure;
+    {
+        CUILayoutTextPane text(pane);
+        if (!MeasurePaneText(&measure, &text)) return;
+    }
+    // A pane of no width has no window to stretch.
+    if (pane->width <= 0) return;
+    const float fraction = std::clamp(std::max(1.0f, measure.width) / static_cast<float>(pane->width), 0.0f, 1.0f);
+    instance->SetAnimationNormalizedTime(static_cast<uint32_t>(widthAnimation), fraction, true);
 }
 
 bool CUINetworkMessageWin::CanAcceptInput() {

@@ -57,15 +57,29 @@ public:
     CUICommonOnlineIDDisp() : CUICommonSimplePart(152, 8) {}
 };
 
-/// The key guide (factory id 66, layout 46): opening "in", closing "out".
+/// The key guide (factory id 66, layout 46): opening "in", closing "out". Each line's window
+/// ("window_width", "window_width_l") stretches to its text's laid-out width.
 class CUICommonKeyGuide : public CUICommonSimplePart {
 public:
     enum EPane : int32_t {
         kPaneMainGroup = 1, kPaneMainWindow = 2, kPaneMainButton = 3, kPaneMainText = 4, kPaneSubGroup = 5,
         kPaneSubWindow = 6, kPaneSubText = 7
     };
+    enum EAnimation : int32_t { kAnimWindowWidth = 3, kAnimWindowWidthSub = 7 };
     CUICommonKeyGuide() : CUICommonSimplePart(46, 8, 0, -1, 2) {}
+    void OnOpened() override;
+    /// Writes the main line's text (the platform row when set, else the key-help row), opens
+    /// the guide when needed (the second line hidden then), fits and shows the main line.
+    /// Nothing without a text id.
+    void ApplyGuideText();
+    /// Opens the guide when needed (the main line hidden then), fits and shows the second
+    /// line. Nothing without a text id.
+    void ApplySubText();
+    /// The window of a line follows its text: "window_width" at max(1, text width) / pane
+    /// width of its frame range; unchanged when the text cannot be laid out.
+    void FitWindow(int32_t textPane, int32_t widthAnimation);
     int32_t mainTextId = -1;
+    int32_t mainPlatformId = -1;
     int32_t subTextId = -1;
     int32_t subPlatformTextId = -1;
     uint8_t mainShown = 0;

@@ -410,8 +410,9 @@ void ShowCommonKeyGuide(const int32_t* textId) {
     auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
     if (guide == nullptr || textId == nullptr) return;
     guide->mainTextId = *textId;
+    guide->mainPlatformId = -1;
     guide->mainShown = 1;
-    if (IsClosedOrIdle(guide)) guide->Open(false);
+    guide->ApplyGuideText();
 }
 
 void HideCommonKeyGuide(bool forget) {
@@ -460,10 +461,9 @@ void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
     if (CUILayoutInstance* instance = guide->GetInstance()) {
         instance->SetPaneText(CUICommonKeyGuide::kPaneSubText, GetGameStringById(textId), 0, IsAltTextLanguage(), -1.0f,
                               -1, -1, false, 0);
-        instance->SetPaneVisible(CUICommonKeyGuide::kPaneSubGroup, true);
     }
     guide->subShown = 1;
-    if (IsClosedOrIdle(guide)) guide->Open(false);
+    guide->ApplySubText();
 }
 
 void HideCommonKeyGuideSub(bool forget) {

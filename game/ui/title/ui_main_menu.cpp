@@ -25,6 +25,7 @@ constexpr int32_t kResumeQuestion = 302;
 constexpr int32_t kDiscardQuestion = 303;
 constexpr uint32_t kQuitButton = 0x8;
 constexpr int32_t kMenuMusic = 62;
+constexpr int32_t kKeyGuide = 48;
 
 uint32_t Unlock(uint32_t word) { return g_sources.unlockWord != nullptr ? g_sources.unlockWord(word) : 0; }
 bool HasSnapshot() { return g_sources.hasSnapshot != nullptr && g_sources.hasSnapshot(); }
@@ -298,6 +299,11 @@ void CUIMainMenu::OnOpen(bool flag) {
 
 void CUIMainMenu::OnOpened() {
     if (m_picture != nullptr) m_picture->ShowEntryArt(m_list->GetCurrentItemId(), false);
+}
+
+void CUIMainMenu::OnUpdate(float dt) {
+    (void)dt;
+    if (!IsCommonFadeCovering()) ShowCommonKeyGuide(&ui_main_menu::kKeyGuide);
 }
 
 void CUIMainMenu::OnUpdateOpen(float dt) {

@@ -127,7 +127,8 @@ public:
     void OnRelease() override {}
     void OnOpen(bool flag) override;
     void OnOpened() override;
-    void OnUpdate(float dt) override { (void)dt; }
+    /// Keeps the key guide on the menu's keys while the fade does not cover the screen.
+    void OnUpdate(float dt) override;
     void OnUpdateOpen(float dt) override;
 
     void FillEntries();

@@ -1,6 +1,7 @@
 // The common parts' services without a UI manager, the parts and screens made through the UI
 // object cache, and the key guide and saving indicator.
 
+#include "engine/scl/model/kind_pane.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_parts.h"
@@ -93,6 +94,36 @@ TEST(CommonServices, HidingTheMainKeyGuideLineBesideTheSecondForgetsOnlyTheMainI
     EXPECT_EQ(rest[1], guide->GetPaneCache(CUICommonKeyGuide::kPaneSubGroup)->position[1]);  // back at rest
     EXPECT_FALSE(IsCommonKeyGuideSubShown(&subId));
     EXPECT_TRUE(parts.FramesUntil([&] { return !guide->IsActive(); }));
+}
+
+TEST(CommonServices, KeyGuideWindowsStretchToTheirTexts) {
+    test::CommonParts parts;
+    auto* guide = dynamic_cast<CUICommonKeyGuide*>(GetCommonPart(kCommonPartKeyGuide));
+    const struct {
+        const char* text;
+        float fraction;
+    } cases[] = {
+        {"abcd", 4 * 24.0f / 200.0f},       // half-cell characters of the 48-pixel em
+        {"", 1.0f / 200.0f},                // at least one pixel
+        {"a key help row far longer than its pane", 1.0f},
+    };
+    guide->SetPaneSize(CUICommonKeyGuide::kPaneMainText, 200, 16);
+    guide->GetInstance()->GetPaneTextSettings(CUICommonKeyGuide::kPaneMainText)->SetLineMode(2);  // one line
+    for (const auto& c : cases) {
+        guide->GetInstance()->SetPaneText(CUICommonKeyGuide::kPaneMainText, c.text, 0, false, 1.0f, -1, -1, false, 0);
+        guide->FitWindow(CUICommonKeyGuide::kPaneMainText, CUICommonKeyGuide::kAnimWindowWidth);
+        EXPECT_NEAR(test::AnimationTime(guide, CUICommonKeyGuide::kAnimWindowWidth), c.fraction, 1e-4f) << c.text;
+    }
+    guide->SetPaneSize(CUICommonKeyGuide::kPaneSubText, 0, 16);  // no width: the window stays
+    guide->FitWindow(CUICommonKeyGuide::kPaneSubText, CUICommonKeyGuide::kAnimWindowWidthSub);
+    EXPECT_EQ(test::AnimationTime(guide, CUICommonKeyGuide::kAnimWindowWidthSub), 0.0f);
+
+    // Showing the second line alone opens the guide with the main line hidden.
+    const int32_t subId = 12;
+    ShowCommonKeyGuideSub(&subId, 0);
+    EXPECT_TRUE(guide->HasState(kUIStateOpening));
+    EXPECT_FALSE(guide->GetInstance()->IsPaneShown(CUICommonKeyGuide::kPaneMainGroup));
+    EXPECT_TRUE(guide->GetInstance()->IsPaneShown(CUICommonKeyGuide::kPaneSubGroup));
 }
 
 TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
