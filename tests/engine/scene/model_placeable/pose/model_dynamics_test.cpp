@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <new>
 #include <vector>
 
 namespace model_dynamics_test {
@@ -508,6 +509,12 @@ TEST_F(ModelDynamics, CharacterCollisionShapesFollowTheirJointsInTheScene) {
     g_scene = &scene;
     const PhysicsSceneAccess previous = SetPhysicsSceneAccess(&SceneAccess);
 
+    c->capacity = 1;
+    ASSERT_TRUE(InitModelCharacterCollision(m, sceneRecord, -1, 40));
+    EXPECT_EQ(c->count, 1u) << "a full array takes no more shapes";
+    EXPECT_EQ(c->highestJoint, 2) << "the joints still count";
+    ReleaseCharacterCollision(c, nullptr, system);
+    c->capacity = 5;
     ASSERT_TRUE(InitModelCharacterCollision(m, sceneRecord, -1, 40));
     EXPECT_EQ(c->count, 2u) << "the sphere and the box of the value-1 group";
     EXPECT_EQ(c->highestJoint, 2);
@@ -646,6 +653,15 @@ TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
     EXPECT_FALSE(BindModelPose(m, *data, false));
     EXPECT_EQ(m->pose, nullptr);
     data->clothNuno1->entryBytes = 160;
+
+    // A section too small for the chain lists is refused before anything is laid out.
+    alignas(16) std::uint8_t section[256] = {};
+    auto* context = new (section) DynamicsContext();
+    EXPECT_FALSE(BuildDynamicsContext(context, *data, nullptr, m->allocator, 208));
+    EXPECT_EQ(context->Count(jxgl::kChainCloth), 0u);
+    EXPECT_TRUE(BuildDynamicsContext(context, *data, nullptr, m->allocator, 256));
+    ReleaseDynamicsContext(context);
+    context->~DynamicsContext();
 }
 
 } // namespace model_dynamics_test
