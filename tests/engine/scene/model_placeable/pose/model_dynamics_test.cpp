@@ -368,6 +368,31 @@ TEST_F(ModelDynamics, WindReachesTheChainsScaledAndTheQueryOnlyDuringTheStep) {
     EXPECT_EQ(out[0], 0.0f);
 }
 
+TEST_F(ModelDynamics, ThePoseDriverStepsTheChainsWithTheFramesWindWhenAsked) {
+    SModelSpec spec;
+    spec.cloth = 1;
+    spec.meshes = {{1, 0}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    jxgl::CClothChain* cloth = Context(m)->Chain(jxgl::kChainCloth, 0);
+    const std::uint32_t steps = cloth->stepCount;
+    SPoseDriveView view;
+    view.dynamicsStep = 1.0f / 30.0f;
+    view.windFactor = 2.0f;
+    m->windAngleA = 0.0f;
+    m->windAngleB = 0.0f;  // straight along z
+    m->windFlags = kWindFlagAngles;
+    float wind[3];
+    DrivePose(m, system, view, nullptr, 1, 0, false, wind);
+    EXPECT_EQ(cloth->stepCount, steps) << "no dynamics asked for";
+    DrivePose(m, system, view, nullptr, 1, 0, true, wind);
+    EXPECT_EQ(cloth->stepCount, steps + 1);
+    EXPECT_FLOAT_EQ(cloth->lastStep, 1.0f / 30.0f);
+    EXPECT_FLOAT_EQ(cloth->wind[2], 2.0f) << "the unit wind times the view's factor";
+}
+
 TEST_F(ModelDynamics, QueuedForcesGoToTheirKindsChainsAndTheCurrentKindToTheField) {
     SModelSpec spec;
     spec.cloth = 2;
