@@ -26,6 +26,8 @@ void ProgressClearNew(uint32_t word) {
 bool ProgressHasSnapshot() { return FlowProgress().snapshot.valid != 0; }
 int32_t ProgressSnapshotMode() { return FlowProgress().snapshot.mode; }
 uint64_t ProgressSnapshotFrames() { return FlowProgress().snapshot.framesPlayed; }
+int32_t ProgressSnapshotScenario() { return FlowProgress().snapshot.scenarioId; }
+int32_t ProgressSnapshotDifficulty() { return FlowProgress().snapshot.difficulty; }
 void ProgressDiscardSnapshot() { FlowProgress().snapshot.valid = 0; }
 bool ProgressDiscardOnMenu() { return FlowProgress().discardSnapshotOnMenu != 0; }
 uint32_t NetworkFlags() { return g_networkAppState.flags.load(std::memory_order_acquire); }
@@ -59,6 +61,8 @@ void RegisterFlowStateFactories() {
     sources.hasSnapshot = &title_state::ProgressHasSnapshot;
     sources.snapshotMode = &title_state::ProgressSnapshotMode;
     sources.snapshotFrames = &title_state::ProgressSnapshotFrames;
+    sources.snapshotScenario = &title_state::ProgressSnapshotScenario;
+    sources.snapshotDifficulty = &title_state::ProgressSnapshotDifficulty;
     sources.discardSnapshot = &title_state::ProgressDiscardSnapshot;
     sources.discardOnMenu = &title_state::ProgressDiscardOnMenu;
     sources.queueNotice = &title_state::ProgressQueueNotice;
