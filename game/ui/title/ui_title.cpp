@@ -54,8 +54,9 @@ void CUITitleTopBackGround::OnOpen(bool flag) {
 
 void CUITitleTopBackGround::OnClose(bool flag) {
     (void)flag;
-    StopAnimationIfPlaying(GetInstance(), kAnimCloudLoop);
-    StopAnimationIfPlaying(GetInstance(), kAnimCloudOut);
+    // Stopped and no longer watched: a closed background starts no more clouds.
+    StopAnimation(kAnimCloudLoop);
+    StopAnimation(kAnimCloudOut);
 }
 
 void CUITitleTopBackGround::OnAnimationEnd(int32_t id) {
@@ -86,7 +87,7 @@ void CUITitleTopMenu::OnOpen(bool flag) {
 
 void CUITitleTopMenu::OnClose(bool flag) {
     (void)flag;
-    StopAnimationIfPlaying(GetInstance(), kAnimAllIn);
+    StopAnimation(kAnimAllIn);
 }
 
 void CUITitleTopMenu::OnUpdate(float dt) {

@@ -280,6 +280,15 @@ TEST(TitleScreen, PromptOnceThenMainMenuAndBackAndGalleryReturnsToTheMenu) {
     EXPECT_EQ(cutin->GetInstance()->GetPane(0)->scale[0], 2.0f);
     SGameSoundManagers* sound = GetGameSoundManagers();
     EXPECT_EQ(sound->bgmIds[sound->voiceVariant & 1], 62);  // the title music
+    // The clouds alternate their two animations while the top shows.
+    auto* background = dynamic_cast<CUITitleTopBackGround*>(title->top->Child(1));
+    ASSERT_NE(background, nullptr);
+    const auto playing = [&](int32_t id) { return IsAnimationPlaying(background->GetInstance(), id); };
+    for (int32_t next : {CUITitleTopBackGround::kAnimCloudOut, CUITitleTopBackGround::kAnimCloudLoop,
+                         CUITitleTopBackGround::kAnimCloudOut}) {
+        for (int i = 0; i < 60 && !playing(next); ++i) frames(1);
+        EXPECT_TRUE(playing(next)) << next;
+    }
     test::UISounds().clear();
     parts.Press(SUIPadInput{}.decide);
     frames(1);
