@@ -239,3 +239,8 @@ void CUIManager::Shutdown() {
         if (layoutResources.FindEntry(id) != nullptr) layoutResources.ApplyRelease({id, 0, 0, 1});
     }
 }
+
+bool BindLayoutTextureToPane(CUILayoutInstance* instance, uint32_t n, uint32_t layoutId, uint32_t textureIndex) {
+    CUIManager* ui = GetUIManager();
+    return ui != nullptr && ui->layoutResources.BindTextureToPane(instance, layoutId, n, textureIndex);
+}

@@ -163,4 +163,8 @@ private:
 
 /// The process-wide manager and lists, or null.
 CUIManager* GetUIManager();
+/// Shows texture `textureIndex` of layout `layoutId`'s texture resource in pane n of
+/// `instance` through the UI system's resource list; false without a UI system or when the
+/// resource list refuses (see CUILayoutResourceList::BindTextureToPane).
+bool BindLayoutTextureToPane(CUILayoutInstance* instance, uint32_t n, uint32_t layoutId, uint32_t textureIndex);
 SUILists*& UILists();

@@ -5,6 +5,10 @@
 
 #include "game/ui/ui_manager.h"
 
+#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/scl/model/layout.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/layout_registry.h"
 #include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
@@ -189,6 +193,30 @@ TEST_F(UIManagerTest, ScreenSlotsAreMadeOnceThroughTheCacheAndGoWithIt) {
     ui->Shutdown();  // the cache releases it
     EXPECT_EQ(ui->Screen(CUIManager::kScreenTitle), nullptr);
     SetUIObjectCreator(316, nullptr);
+}
+
+TEST_F(UIManagerTest, LayoutTexturesReachPanesThroughTheUIResourceList) {
+    const char* picturePanes[] = {"Null_top", "stl_face"};
+    const char* packageTextures[] = {"pkg_0", "pkg_1"};
+    ASSERT_TRUE(RegisterLayout(701, nullptr, 0, nullptr, 0, nullptr, 0, packageTextures, 2, 1));
+    ASSERT_TRUE(RegisterLayout(702, picturePanes, 2, nullptr, 0, nullptr, 0, nullptr, 0, 1));
+    ui->SetImmediateLoading(true);
+    ASSERT_TRUE(ui->layoutResources.RequestLoad(701, 50));
+    ui->layoutResources.CompletePending();
+    const auto* resource = static_cast<const SLayoutTextureResource*>(ui->layoutResources.FindResource(701, false));
+    ASSERT_TRUE(resource != nullptr && resource->layout != nullptr);
+    jxgl::STextureSlot picture;
+    ASSERT_NE(resource->layout->BindTextureResource("pkg_1", &picture, true), nullptr);
+    CUILayoutInstance instance(&world.manager);
+    instance.SetLayout(702, 1);
+    ASSERT_TRUE(world.manager.RequestLayoutLoad(702));
+    ASSERT_TRUE(instance.Bind(4, 0));
+    EXPECT_FALSE(BindLayoutTextureToPane(&instance, 701, 1, 1)) << "pane first, then the layout id";
+    EXPECT_TRUE(BindLayoutTextureToPane(&instance, 1, 701, 1));
+    ASSERT_NE(instance.GetPaneTexture(1), nullptr);
+    EXPECT_EQ(instance.GetPaneTexture(1)->object, &picture);
+    instance.Unbind();
+    ui->layoutResources.RequestRelease(701, 50, true);
 }
 
 } // namespace ui_manager_test
