@@ -1,6 +1,7 @@
 #pragma once
-// The pre-decoded opcode table of a program's code window and the fused instruction runs it
-// marks.
+// The pre-decoded opcode table of a program's code window, the fused instruction runs it
+// marks, and the decoded steps the evaluator runs (one per offset, each with its handler and
+// its operands already read; see DecodedStep).
 //
 // The table holds one byte per code offset from the window begin to its end. An entry names
 // what the evaluator runs when its program counter stands at that offset:

@@ -104,8 +104,8 @@ struct ProgramCreateInfo {
     uint16_t remapCapacity = 0;
     CProgram* moduleOwner = nullptr;   ///< share this loaded program's tables instead of loading
     uint8_t storageMode = 0;           ///< bit 0: link tables grow on demand
-    /// No pre-decoded opcode table: saves a byte per code byte, the code is decoded as it runs
-    /// (and no instruction runs are fused).
+    /// No pre-decoded opcode table and no decoded steps: saves 17 bytes per code byte, the code
+    /// is decoded as it runs (and no instruction runs are fused).
     bool decodeInPlace = false;
 };
 
