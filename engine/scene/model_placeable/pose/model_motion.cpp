@@ -73,22 +73,49 @@ void ApplyExpression(CModelPlaceable* model, CQuonSystem* system, CTaskContext* 
         ->Apply(context, model->pose->animation, 1.0f, at, 0.0f, 0, true, nullptr, nullptr);
 }
 
+// The apply request of a model motion: the caller's loop start, options and extra when its
+// flags ask for them, and the mirror state (the pose's own, or the opposite one on request)
+// in option bit 0. `loopStart` and `options` hold what the request points at.
+MotionApplyRequest RequestFor(const ModelLocalPose* pose, const SModelMotionParams* params, float* loopStart,
+                              std::uint8_t* options) {
+    MotionApplyRequest request;
+    const std::uint32_t flags = params != nullptr ? params->flags : 0u;
+    const bool mirrored = ((pose->options & kPoseMirrored) != 0) != ((flags & kMotionParamsFlipMirror) != 0);
+    *options = static_cast<std::uint8_t>((flags & kMotionParamsOptions) != 0 ? params->options & ~1u : 0u);
+    if (mirrored) *options |= 1u;
+    request.options = options;
+    if ((flags & kMotionParamsLoopStart) != 0) {
+        *loopStart = params->loopStart;
+        request.loopStart = loopStart;
+    }
+    if ((flags & kMotionParamsExtra) != 0) request.extra = params->extra;
+    return request;
+}
+
 // Writes the motion into the pose; answers the frame reached or the time used. A motion other
-// than the last one applied first retires the attached objects and merges the active handles.
+// than the last one applied (or a reset request) first retires the attached objects and merges
+// the active handles.
 float ApplyFound(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
-                 CObjectRecord* motion, EMotionKind kind, float time) {
-    if (motionHash != model->behaviorHash) {
+                 CObjectRecord* motion, EMotionKind kind, float time, const SModelMotionParams* params) {
+    if (motionHash != model->behaviorHash || (params != nullptr && params->reset)) {
         RetireAttachedObjects(model, context, system, true);
         MergeActiveHandles(model, context, system);
         model->behaviorHash = motionHash;
     }
     auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
     ModelLocalPose* pose = model->pose->animation;
-    if (kind == EMotionKind::Shape) time = ClampAnimationTime(data->length, time);
-    data->Apply(context, pose, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    float used = time;
+    if (kind == EMotionKind::Shape) {
+        used = ClampAnimationTime(data->length, time);
+        data->Apply(context, pose, 1.0f, used, 0.0f, 0, true, nullptr, nullptr);
+    } else {
+        float loopStart = 0.0f;
+        std::uint8_t options = 0;
+        ApplyAnimationObject(data, context, pose, time, RequestFor(pose, params, &loopStart, &options), &used);
+    }
     ApplyExpression(model, system, context, time);
     FixUnitBoneTranslations(model);
-    return kind == EMotionKind::Shape ? time : static_cast<float>(FrameOf(time));
+    return kind == EMotionKind::Shape ? used : static_cast<float>(FrameOf(used));
 }
 
 // Without a motion the root record follows the model's root-motion source, when it names one.
@@ -114,7 +141,7 @@ using namespace model_motion;
 bool MotionEndsWithinStep(float time, float step, float length) { return FrameOf(time + step) >= FrameOf(length); }
 
 bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
-                 float time, const void*, float* result) {
+                 float time, const SModelMotionParams* parameters, float* result) {
     if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return false;
     const CModelObjectRefs refs(system, context);
     CObjectRecord* motion = refs.Find(motionHash);
@@ -124,14 +151,14 @@ bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* cont
         refs.Drop(motion);
         return false;
     }
-    const float reached = ApplyFound(model, system, context, motionHash, motion, kind, time);
+    const float reached = ApplyFound(model, system, context, motionHash, motion, kind, time, parameters);
     if (result != nullptr) *result = reached;
     refs.Drop(motion);
     return true;
 }
 
 bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
-                         float time, float step, const void*) {
+                         float time, float step, const SModelMotionParams* parameters) {
     if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return true;
     const CModelObjectRefs refs(system, context);
     CObjectRecord* motion = refs.Find(motionHash);
@@ -142,7 +169,7 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
     const float length = static_cast<IModelAnimationDataObject*>(motion->instance)->length;
     bool ended = true;
     if (time < length) {
-        ApplyFound(model, system, context, motionHash, motion, EMotionKind::Model, time);
+        ApplyFound(model, system, context, motionHash, motion, EMotionKind::Model, time, parameters);
         ended = MotionEndsWithinStep(time, step, length);
     }
     refs.Drop(motion);
@@ -150,14 +177,18 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
 }
 
 bool ApplyMotionByHandle(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* motion,
-                         float time, const void*, float* result) {
+                         float time, const SModelMotionParams* parameters, float* result) {
     if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr) return false;
     if (!IsSequentialPlayer(motion, system)) return false;
     auto* data = static_cast<IModelAnimationDataObject*>(motion->instance);
-    data->Apply(context, model->pose->animation, 1.0f, time, 0.0f, 0, true, nullptr, nullptr);
+    ModelLocalPose* pose = model->pose->animation;
+    float loopStart = 0.0f;
+    std::uint8_t options = 0;
+    float used = time;
+    ApplyAnimationObject(data, context, pose, time, RequestFor(pose, parameters, &loopStart, &options), &used);
     ApplyExpression(model, system, context, time);
     FixUnitBoneTranslations(model);
-    if (result != nullptr) *result = static_cast<float>(FrameOf(time));
+    if (result != nullptr) *result = static_cast<float>(FrameOf(used));
     return true;
 }
 

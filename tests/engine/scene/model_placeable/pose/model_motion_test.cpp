@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -32,13 +33,19 @@ public:
     bool IsValid(quon::CTaskContext*, quon::ModelLocalPose*, float) override { return true; }
     std::int32_t GetChannelJointId(std::uint32_t, float) override { return 1; }
     std::uint32_t SampleChannel(std::uint32_t, float, quon::ChannelSample*) override { return 0; }
-    void Apply(quon::CTaskContext*, quon::ModelLocalPose* pose, float, float time, float, std::int32_t, bool,
-               quon::IApplyHook*, const void*) override {
+    void Apply(quon::CTaskContext*, quon::ModelLocalPose* pose, float, float time, float loopStart, std::int32_t,
+               bool runJointLinks, quon::IApplyHook*, const void* extra) override {
         pose->local[1].position.x = time;
         lastTime = time;
+        lastLoopStart = loopStart;
+        lastMirrored = runJointLinks;
+        lastExtra = extra;
         ++applies;
     }
     float lastTime = -1.0f;
+    float lastLoopStart = 0.0f;
+    bool lastMirrored = false;
+    const void* lastExtra = nullptr;
     int applies = 0;
 };
 
@@ -138,6 +145,64 @@ TEST_F(ModelMotion, ApplyWritesThePoseOrClampsAShapeTime) {
     EXPECT_EQ(m->pose->CurrentWorld()[1].position.x, 0.25f);
     SetAllRenderParts(m, system, false, true);
     EXPECT_EQ(m->partMask[2], 0u);
+}
+
+TEST_F(ModelMotion, ParametersLoopMirrorAndPassTheirExtra) {
+    const int token = 0;
+    struct Case {
+        bool poseMirrored;
+        std::uint32_t flags;
+        std::uint8_t options;
+        float time;
+        bool mirrored;
+        float used;
+        float loopStart;
+        const void* extra;
+    } cases[] = {
+        {false, 0, 0, 0.5f, false, 0.5f, -1.0f, nullptr},  // no parameters: as the pose, played once
+        {true, 0, 0, 0.5f, true, 0.5f, -1.0f, nullptr},
+        {false, kMotionParamsFlipMirror, 0, 0.5f, true, 0.5f, -1.0f, nullptr},
+        {true, kMotionParamsFlipMirror, 0, 0.5f, false, 0.5f, -1.0f, nullptr},
+        {false, kMotionParamsOptions, 1, 0.5f, false, 0.5f, -1.0f, nullptr},  // bit 0 is the mirror's own
+        {false, 0, 0, 3.0f, false, 1.0f, -1.0f, nullptr},  // clamped to the length
+        {false, kMotionParamsLoopStart, 0, 1.5f, false, 0.75f, 0.25f, nullptr},  // looped from 0.25
+        {false, kMotionParamsExtra, 0, 0.5f, false, 0.5f, -1.0f, &token},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "flags " << c.flags << " time " << c.time);
+        m->pose->animation->options = c.poseMirrored ? quon::kPoseMirrored : 0u;
+        SModelMotionParams params;
+        params.flags = c.flags;
+        params.options = c.options;
+        params.loopStart = 0.25f;
+        params.extra = &token;
+        float frame = 0.0f;
+        ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, c.time, c.flags != 0 ? &params : nullptr, &frame));
+        EXPECT_EQ(model.motion.lastMirrored, c.mirrored);
+        EXPECT_FLOAT_EQ(model.motion.lastTime, c.used);
+        EXPECT_FLOAT_EQ(frame, std::floor(c.used * 60.0f + 0.5f));
+        EXPECT_FLOAT_EQ(model.motion.lastLoopStart, c.loopStart);
+        EXPECT_EQ(model.motion.lastExtra, c.extra);
+    }
+    m->pose->animation->options = 0;
+    SModelMotionParams mirror;
+    mirror.flags = kMotionParamsFlipMirror;
+    ASSERT_TRUE(ApplyMotionByHandle(m, system, nullptr, sequenceRecord, 0.5f, &mirror, nullptr));
+    EXPECT_TRUE(sequence.motion.lastMirrored) << "a held sequence takes the parameters too";
+}
+
+TEST_F(ModelMotion, AResetRequestRetiresTheAttachedObjectsOfTheSameMotion) {
+    CObjectRecord* attached = Named(placeableChild, 0x700);
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.25f, nullptr, nullptr));
+    m->attachedObjects = quon::ObjectList::Create(m->allocator);
+    ASSERT_TRUE(m->attachedObjects->AddFirstFree(attached));
+    SModelMotionParams params;
+    ASSERT_TRUE(ApplyMotion(m, system, nullptr, 0x600, 0.5f, &params, nullptr));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 1u);
+    params.reset = true;
+    EXPECT_FALSE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 0.5f, 0.01f, &params));
+    EXPECT_EQ(m->attachedObjects->GetCount(), 0u) << "the reset retires them";
+    EXPECT_EQ(m->behaviorHash, 0x600u);
 }
 
 TEST_F(ModelMotion, ANewMotionRetiresTheAttachedObjectsAndUnitBonesStayPut) {
