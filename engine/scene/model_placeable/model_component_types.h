@@ -103,6 +103,8 @@ struct CModelRenderPartsSetTypeContainer {
     static constexpr std::uint32_t kSlots = 12;
     CObjectRecord* sets[kSlots] = {};
 };
+// Models read the instance as its twelve set records (the parts groups of a Model displayset).
+static_assert(sizeof(CModelRenderPartsSetTypeContainer) == sizeof(CObjectRecord*) * 12, "twelve records, nothing else");
 
 /// "ModelProperty": a property name hash and its curves.
 struct CModelProperty {

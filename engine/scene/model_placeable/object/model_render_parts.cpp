@@ -5,6 +5,8 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
+#include "engine/core/object/type_info.h"
+#include "engine/scene/anim/parts_set.h"
 #include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/setting/model_render_set.h"
@@ -56,6 +58,26 @@ std::uint32_t SwitchParts(const SRenderPartTables& tables, std::uint64_t* mask, 
         ++found;
     }
     return found;
+}
+
+// The part name hashes of a PartsSet record (empty for anything else).
+SPartHashList HashesOf(const CObjectRecord* record) {
+    const SNameHashArray* set = AsPartsSet(record);
+    return set != nullptr ? SPartHashList{set->hashes, set->count} : SPartHashList{};
+}
+
+// The hash list of parts group `group`: the reader's list, or the displayset's parts set.
+bool GroupList(const SRenderPartTables& tables, std::uint32_t group, SPartHashList* out) {
+    if (tables.groups != nullptr) {
+        if (group >= tables.groupCount) return false;
+        *out = tables.groups[group];
+        return true;
+    }
+    if (tables.groupSets == nullptr || group >= kRenderPartGroupCount || AsPartsSet(tables.groupSets[group]) == nullptr) {
+        return false;
+    }
+    *out = HashesOf(tables.groupSets[group]);
+    return true;
 }
 
 std::uint32_t ApplyList(CModelPlaceable* model, CQuonSystem* system, const std::uint32_t* hashes, std::uint32_t count,
@@ -119,6 +141,14 @@ bool ReadModelDisplaysetPartTables(CObjectRecord* displayset, CQuonSystem* syste
     if (instance == nullptr) return false;
     out->parts = SortedByteTable{instance->partNameHashes, instance->partBits, instance->partCount};
     out->materialTableCount = instance->swapCount;
+    out->partsSetObjects = instance->partsSetRecords;
+    out->partsSetObjectCount = instance->partsSetRecords != nullptr ? instance->partsSetRecordCount : 0;
+    // A ModelRenderPartsSetTypeContainer's instance is its twelve set records.
+    const CObjectRecord* container = instance->partsSetTypeContainerRecord;
+    if (container != nullptr && container->instance != nullptr && container->typeInfo != nullptr &&
+        container->typeInfo->GetHash() == kModelRenderPartsSetTypeContainerTypeHash) {
+        out->groupSets = static_cast<CObjectRecord* const*>(container->instance);
+    }
     return true;
 }
 
@@ -149,9 +179,9 @@ std::uint32_t SetPartsVisible(CModelPlaceable* model, CQuonSystem* system, const
 
 bool SetPartGroupVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t group, bool on, bool recursive) {
     SRenderPartTables tables;
+    SPartHashList list;
     bool found = false;
-    if (GetRenderPartTables(model, system, &tables) && group < tables.groupCount && tables.groups != nullptr) {
-        const SPartHashList& list = tables.groups[group];
+    if (GetRenderPartTables(model, system, &tables) && model_render_parts::GroupList(tables, group, &list)) {
         SetPartsVisible(model, system, list.hashes, list.count, on && !model_render_parts::IsAlwaysHiddenGroup(group));
         found = true;
     }
@@ -171,21 +201,36 @@ void ApplyRenderPartGroups(CModelPlaceable* model, CQuonSystem* system) {
 void GetEffectivePartMask(CModelPlaceable* model, CQuonSystem* system, std::uint64_t* out, std::uint32_t words) {
     if (words > 4) words = 4;
     SRenderPartTables tables;
-    const SPartIdList* set = nullptr;
-    if (GetRenderPartTables(model, system, &tables) && tables.partsSets != nullptr) {
-        if (model->forcePartsSetRecord != nullptr && tables.partsSetCount > 0) {
-            set = &tables.partsSets[0];
-        } else if (model->partsSet >= 0.0f) {
-            const double chosen = std::floor(static_cast<double>(model->partsSet));
-            if (chosen < tables.partsSetCount) set = &tables.partsSets[static_cast<std::uint32_t>(chosen)];
+    const SPartIdList* ids = nullptr;
+    SPartHashList hashes;
+    bool chosen = false;
+    if (GetRenderPartTables(model, system, &tables)) {
+        const double index = model->partsSet >= 0.0f ? std::floor(static_cast<double>(model->partsSet)) : -1.0;
+        if (AsPartsSet(model->forcePartsSetRecord) != nullptr) {
+            hashes = model_render_parts::HashesOf(model->forcePartsSetRecord);
+            chosen = true;
+        } else if (tables.partsSets != nullptr) {
+            if (model->forcePartsSetRecord != nullptr && tables.partsSetCount > 0) {
+                ids = &tables.partsSets[0];
+            } else if (index >= 0.0 && index < tables.partsSetCount) {
+                ids = &tables.partsSets[static_cast<std::uint32_t>(index)];
+            }
+            chosen = ids != nullptr;
+        } else if (index >= 0.0 && index < tables.partsSetObjectCount &&
+                   AsPartsSet(tables.partsSetObjects[static_cast<std::uint32_t>(index)]) != nullptr) {
+            hashes = model_render_parts::HashesOf(tables.partsSetObjects[static_cast<std::uint32_t>(index)]);
+            chosen = true;
         }
     }
-    if (set == nullptr) {
+    if (!chosen) {
         for (std::uint32_t w = 0; w < words; ++w) out[w] = model->partMask[w];
         return;
     }
     std::uint64_t mask[4] = {0, 0, 0, 0};
-    for (std::uint32_t i = 0; set->ids != nullptr && i < set->count; ++i) model_render_parts::SetBit(mask, set->ids[i], true);
+    for (std::uint32_t i = 0; ids != nullptr && ids->ids != nullptr && i < ids->count; ++i) {
+        model_render_parts::SetBit(mask, ids->ids[i], true);
+    }
+    model_render_parts::SwitchParts(tables, mask, hashes.hashes, hashes.hashes != nullptr ? hashes.count : 0, true);
     for (std::uint32_t w = 0; w < words; ++w) out[w] = mask[w];
 }
 

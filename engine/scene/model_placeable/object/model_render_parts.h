@@ -68,6 +68,11 @@ struct SRenderPartTables {
     const SPartIdList* partsSets = nullptr;
     std::uint32_t partsSetCount = 0;
     std::uint32_t materialTableCount = 0;  ///< material tables beside the base one
+    /// PartsSet objects (lists of part name hashes) where `groups` and `partsSets` are null:
+    /// the groups as kRenderPartGroupCount records (absent ones null), the sets in order.
+    CObjectRecord* const* groupSets = nullptr;
+    CObjectRecord* const* partsSetObjects = nullptr;
+    std::uint32_t partsSetObjectCount = 0;
 };
 
 /// Fills `out` for the displayset of `record` (a level-of-detail set answers its first level);
@@ -76,8 +81,9 @@ using RenderPartTablesReader = bool (*)(CObjectRecord* displayset, CQuonSystem* 
 /// Installs a reader in place of the Model displaysets' own tables (null: their own tables
 /// again); returns the one it replaces.
 RenderPartTablesReader SetRenderPartTablesReader(RenderPartTablesReader reader);
-/// The tables a built Model displayset publishes: its render-part name table and, as the
-/// material tables beside the base one, its swap tables. False for another displayset kind.
+/// The tables a built Model displayset publishes: its render-part name table, as the material
+/// tables beside the base one its swap tables, its parts sets, and as the parts groups the
+/// twelve sets of its ModelRenderPartsSetTypeContainer. False for another displayset kind.
 bool ReadModelDisplaysetPartTables(CObjectRecord* displayset, CQuonSystem* system, SRenderPartTables* out);
 /// The tables of the model's displayset (the first level of a level-of-detail group); false
 /// without a displayset or tables.
@@ -96,7 +102,8 @@ std::uint32_t SetPartsVisible(CModelPlaceable* model, CQuonSystem* system, const
 bool SetPartGroupVisible(CModelPlaceable* model, CQuonSystem* system, std::uint32_t group, bool on, bool recursive);
 /// Applies groups 0 to 11 to the model and its additional models (the binding's last step).
 void ApplyRenderPartGroups(CModelPlaceable* model, CQuonSystem* system);
-/// The mask a draw uses (at most 4 words): the forced or chosen parts set's ids when there is
+/// The mask a draw uses (at most 4 words): the parts of the forced parts set (the model's
+/// `forcePartsSetRecord`) or of the displayset's parts set floor(`partsSet`) when there is
 /// one, else `partMask`.
 void GetEffectivePartMask(CModelPlaceable* model, CQuonSystem* system, std::uint64_t* out, std::uint32_t words);
 /// Chooses material table `index` (0: the base one; n: table n when the displayset has it);

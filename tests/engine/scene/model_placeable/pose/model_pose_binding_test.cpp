@@ -8,6 +8,7 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/parts_set.h"
 #include "engine/scene/anim/player/util_objects.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/lod_model_displayset.h"
@@ -17,6 +18,7 @@
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/physics/collision/collision_system.h"
 #include "engine/physics/geometry/primitive_records.h"
+#include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/model_placeable/object/model_render_parts.h"
 #include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
@@ -27,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <deque>
 #include <new>
 #include <random>
 #include <vector>
@@ -343,9 +346,42 @@ public:
     quon::CLinkTreeObject tree{nullptr, ids};
 };
 
+// PartsSet objects listing the part hashes given before each create, and a parts-set type
+// container whose instance is its twelve set records.
+class PartsSetType : public test::TestType {
+public:
+    PartsSetType() : test::TestType("PartsSet", quon::kPartsSetObjectTypeHash, {quon::kObjectTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        sets.push_back(quon::SNameHashArray{nullptr, next.data(), static_cast<std::uint32_t>(next.size())});
+        lists.push_back(next);
+        sets.back().hashes = lists.back().data();
+        record->instance = &sets.back();
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    std::vector<std::uint32_t> next;
+    std::deque<std::vector<std::uint32_t>> lists;
+    std::deque<quon::SNameHashArray> sets;
+};
+
+class PartsSetContainerType : public test::TestType {
+public:
+    PartsSetContainerType()
+        : test::TestType("ModelRenderPartsSetTypeContainer", quon::kModelRenderPartsSetTypeContainerTypeHash,
+                         {quon::kObjectTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        record->instance = groups;
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    CObjectRecord* groups[12] = {};
+};
+
 struct LevelTypes {
     BareModelDisplaysetType bareModel;
     LinkTreeType linkTree;
+    PartsSetType partsSet;
+    PartsSetContainerType partsSetContainer;
 };
 
 class ModelLevels : public testing::Test, protected LevelTypes, public ModelFixture {
@@ -453,6 +489,69 @@ TEST_F(ModelLevels, AModelDisplaysetPublishesItsPartsAndMaterialTablesThroughThe
     const std::uint32_t pairs[2] = {0x10, 0x11};
     ASSERT_TRUE(CopyMaterialReplacementPairs(m, system, pairs, 1));
     EXPECT_EQ(m->textureOverrideCount, 2u) << "one replacement map per level";
+}
+
+TEST_F(ModelLevels, PartsGroupsAndPartsSetsComeFromTheModelDisplaysetsPartsSets) {
+    ASSERT_NE(Named(bareModel, 0x101), nullptr);
+    quon::ModelDisplaysetInstance* instance = bareModel.last;
+    const std::uint32_t hashes[3] = {0x10, 0x20, 0x30};
+    const std::uint8_t bits[3] = {5, 70, 200};
+    instance->partNameHashes = hashes;
+    instance->partBits = bits;
+    instance->partCount = 3;
+    partsSet.next = {0x10, 0x30, 0x99};  // an unknown part is skipped
+    CObjectRecord* first = Named(partsSet, 0x501);
+    partsSet.next = {0x20};
+    CObjectRecord* second = Named(partsSet, 0x502);
+    partsSet.next = {0x10};
+    CObjectRecord* third = Named(partsSet, 0x503);
+    CObjectRecord* sets[2] = {first, second};
+    instance->partsSetRecords = sets;
+    instance->partsSetRecordCount = 2;
+    partsSetContainer.groups[0] = second;
+    partsSetContainer.groups[3] = third;
+    partsSetContainer.groups[4] = Named(linkTree, 0x504);  // not a parts set
+    instance->partsSetTypeContainerRecord = Named(partsSetContainer, 0x505);
+    CModelPlaceable* m = ModelOf(0x101);
+    ASSERT_NE(m, nullptr);
+
+    for (std::uint64_t& word : m->partMask) word = 0;
+    ApplyRenderPartGroups(m, system);
+    EXPECT_EQ(m->partMask[0], 0u) << "group 3 stays off";
+    EXPECT_EQ(m->partMask[1], 1ull << 6) << "group 0 switched part 70 on";
+    for (std::uint64_t& word : m->partMask) word = ~0ull;
+    EXPECT_TRUE(SetPartGroupVisible(m, system, 3, true, false));
+    EXPECT_EQ(m->partMask[0], ~(1ull << 5)) << "group 3 goes off whatever is asked";
+    EXPECT_FALSE(SetPartGroupVisible(m, system, 4, true, false)) << "not a parts set";
+    EXPECT_FALSE(SetPartGroupVisible(m, system, 5, true, false)) << "no set in the slot";
+    EXPECT_FALSE(SetPartGroupVisible(m, system, 12, true, false));
+
+    struct Case {
+        float partsSet;
+        bool forced;
+        std::uint64_t words[4];
+    } cases[] = {
+        {0.0f, false, {1ull << 5, 0, 0, 1ull << 8}},
+        {1.7f, false, {0, 1ull << 6, 0, 0}},
+        {2.0f, false, {~(1ull << 5), ~0ull, ~0ull, ~0ull}},  // past the sets: the part mask
+        {-1.0f, false, {~(1ull << 5), ~0ull, ~0ull, ~0ull}},
+        {1.0f, true, {1ull << 5, 0, 0, 0}},                  // the forced set wins
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "parts set " << c.partsSet << (c.forced ? " forced" : ""));
+        m->partsSet = c.partsSet;
+        m->forcePartsSetRecord = c.forced ? third : nullptr;
+        std::uint64_t mask[4] = {};
+        GetEffectivePartMask(m, system, mask, 4);
+        for (int w = 0; w < 4; ++w) EXPECT_EQ(mask[w], c.words[w]) << "word " << w;
+    }
+    m->forcePartsSetRecord = nullptr;
+    instance->partsSetRecords = nullptr;
+    instance->partsSetRecordCount = 0;
+    instance->partsSetTypeContainerRecord = nullptr;
+    instance->partNameHashes = nullptr;
+    instance->partBits = nullptr;
+    instance->partCount = 0;
 }
 
 } // namespace model_pose_binding_test
