@@ -17,6 +17,7 @@ namespace quon {
 
 class CQuonSystem;
 class CTaskContext;
+class IPlaceable;
 struct CObjectRecord;
 
 /// TypeInfo::Object::DopeSheet::ActiveHandles.
@@ -54,6 +55,10 @@ public:
     virtual void StopActiveHandles(CQuonSystem* /*system*/) {}
     /// Hands every held handle id to the sound interface with a false flag.
     virtual void ReleaseHandleIds(CQuonSystem* /*system*/) {}
+    /// A placeable (a model keeping it among its motion objects) now holds it.
+    virtual void OnAttached(CQuonSystem* /*system*/, IPlaceable* /*placeable*/) {}
+    /// The placeable that was told OnAttached lets go of it.
+    virtual void OnDetached(CQuonSystem* /*system*/, IPlaceable* /*placeable*/) {}
 };
 
 /// The ActiveHandles of `record`, or null when it has no instance or is of another type.

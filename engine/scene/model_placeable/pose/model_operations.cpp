@@ -18,6 +18,7 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
+#include "engine/scene/anim/active_handles.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/model_generator.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
@@ -135,8 +136,11 @@ bool AddMotionObject(CModelPlaceable* model, CTaskContext* context, CQuonSystem*
     if (record == nullptr) return false;
     bool added = false;
     if (record->instance != nullptr) {
+        IActiveHandles* handles = AsActiveHandles(record);
+        if (handles != nullptr) handles->OnAttached(system, model);
         if (model->motionObjects == nullptr) model->motionObjects = ObjectList::Create(model->allocator);
         added = model->motionObjects != nullptr && model->motionObjects->AddFirstFree(record);
+        if (!added && handles != nullptr) handles->OnDetached(system, model);
     }
     record->Release(context, system);  // the list took its own on success
     return added;

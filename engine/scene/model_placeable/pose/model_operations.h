@@ -43,7 +43,8 @@ std::int32_t CopyPoseBones(ModelPose* target, const ModelPose* source);
 /// The unit rotation of a matrix's three axis rows (each normalised first).
 Quaternion RotationFromBasis(const jxgl::S_FLOAT_MATRIX44& matrix);
 /// Hands a motion object (with the caller's reference) to the model: a record with an
-/// instance joins `motionObjects`, which keeps the reference. False, with the reference
+/// instance joins `motionObjects`, which keeps the reference (an ActiveHandles container is
+/// told OnAttached first, and OnDetached when it cannot join). False, with the reference
 /// given back, for a record without an instance or when it cannot join.
 bool AddMotionObject(CModelPlaceable* model, CTaskContext* context, CQuonSystem* system, CObjectRecord* record);
 /// Every entry of the pose's second attachment table takes `value` as its tag; nothing without

@@ -6,6 +6,8 @@
 #include "engine/scene/anim/active_handles.h"
 #include "engine/scene/model_placeable/object/object_list.h"
 #include "engine/scene/model_placeable/pose/model_active_handles.h"
+#include "engine/scene/model_placeable/pose/model_operations.h"
+#include "tests/support/system_heap.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>
@@ -34,7 +36,11 @@ public:
         return true;
     }
     void ReleaseEmitters() override {}
+    void OnAttached(quon::CQuonSystem*, quon::IPlaceable* placeable) override { attached.push_back(placeable); }
+    void OnDetached(quon::CQuonSystem*, quon::IPlaceable* placeable) override { detached.push_back(placeable); }
     std::vector<SActiveHandle> held;
+    std::vector<quon::IPlaceable*> attached;
+    std::vector<quon::IPlaceable*> detached;
     bool accepts = true;
 };
 
@@ -149,6 +155,30 @@ TEST_F(ModelActiveHandles, HandlesAreReleasedWhenNoContainerCanBeMade) {
     EXPECT_EQ(Of(m->activeMotion)->held.size(), 32u);
     EXPECT_EQ(g_released, 10) << "the ten past the table";
     EXPECT_EQ(m->motionObjects, nullptr);
+}
+
+TEST_F(ModelActiveHandles, AContainerIsToldWhenAModelHoldsItAndWhenItCannot) {
+    CObjectRecord* joining = system->CreateObject(nullptr, &type, nullptr, 0);
+    FakeHandles* joined = Of(joining);
+    ASSERT_TRUE(AddMotionObject(m, nullptr, system, joining));
+    EXPECT_EQ(joined->attached, std::vector<quon::IPlaceable*>{m});
+    EXPECT_TRUE(joined->detached.empty());
+
+    CObjectRecord* refused = system->CreateObject(nullptr, &type, nullptr, 0);
+    FakeHandles* left = Of(refused);
+    refused->AddRef();  // kept to look at after the call gives the caller's back
+    quon::ObjectList::Destroy(m->motionObjects, nullptr, system);
+    m->motionObjects = nullptr;
+    test::SystemHeap heap;
+    heap.failAfter = 0;  // the motion list cannot be made
+    jxgl::IMemoryAllocator* own = m->allocator;
+    m->allocator = &heap;
+    EXPECT_FALSE(AddMotionObject(m, nullptr, system, refused));
+    m->allocator = own;
+    EXPECT_EQ(left->attached, std::vector<quon::IPlaceable*>{m});
+    EXPECT_EQ(left->detached, std::vector<quon::IPlaceable*>{m}) << "told again when it could not join";
+    EXPECT_EQ(refused->GetUserCount(), 1u) << "the caller's reference went back";
+    refused->Release(nullptr, system);
 }
 
 } // namespace model_active_handles_test
