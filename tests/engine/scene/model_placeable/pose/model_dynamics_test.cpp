@@ -64,6 +64,8 @@ tools::G1MListEntry PointEntry(std::uint32_t headerBytes, std::uint32_t root, st
 
 struct SModelSpec {
     std::uint32_t cloth = 0, ponytails = 0, verlets = 0, boneCloth = 0;
+    std::uint32_t secondCloth = 0;                ///< NUNO 3 records (mutual collision on the first)
+    std::uint32_t subChainSets = 0;               ///< NUNO 5 entries
     std::uint32_t boneNodes = 0;                  ///< nodes of each bone-cloth chain
     bool hair = false;
     bool softBody = false;
@@ -117,6 +119,22 @@ std::vector<std::uint8_t> WriteModel(const SModelSpec& spec) {
         const std::uint32_t length = 68;
         std::memcpy(entry.header.data() + 40, &length, 4);
         nuno.sections.push_back(tools::G1MList(4, std::vector<tools::G1MListEntry>(spec.boneCloth, entry)));
+    }
+    if (spec.secondCloth > 0) {
+        // Later NUNO 3: a 40-byte header, then a variable block (its length word and eleven vectors).
+        std::vector<tools::G1MListEntry> entries;
+        for (std::uint32_t i = 0; i < spec.secondCloth; ++i) {
+            tools::G1MListEntry entry =
+                Entry(40 + 180, {0, 0, 0, 0, i == 0 ? 1u : 0u}, std::vector<std::vector<std::uint8_t>>(7));
+            const std::uint32_t length = 180;
+            std::memcpy(entry.header.data() + 40, &length, 4);
+            entries.push_back(entry);
+        }
+        nuno.sections.push_back(tools::G1MList(3, entries));
+    }
+    if (spec.subChainSets > 0) {
+        nuno.sections.push_back(
+            tools::G1MNuno5(std::vector<tools::G1MNuno5Entry>(spec.subChainSets), tools::G1MVersion("0034")));
     }
     if (!nuno.sections.empty()) model.chunks.push_back(nuno);
     if (spec.verlets > 0) {
@@ -240,6 +258,27 @@ TEST_F(ModelDynamics, ChainsAreMadeFromTheClothListsAndSwitchedOnByTheMeshes) {
     EXPECT_EQ(cloth0->points[3], 7.0f) << "w kept";
     EXPECT_EQ(cloth0->pointRecords[0].offset[2], 12.0f);
     EXPECT_EQ(cloth0->pointRecords[0].offset[3], 9.0f);
+}
+
+TEST_F(ModelDynamics, SecondClothChainsComeFromBothListsAndShareTheWorkspace) {
+    SModelSpec spec;
+    spec.secondCloth = 2;
+    spec.subChainSets = 1;
+    spec.meshes = {{1, 20001}};
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->clothNuno3, nullptr);
+    ASSERT_NE(data->clothNuno5, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    DynamicsContext* c = Context(m);
+    ASSERT_NE(c, nullptr);
+    ASSERT_EQ(c->Count(jxgl::kChainCloth2), 3u) << "two from the first list, one from the second";
+    EXPECT_EQ(c->Chain(jxgl::kChainCloth2, 2)->record, data->clothNuno5->Entry(0));
+    EXPECT_NE(c->contextFlags & kDynamicsMutualCollision, 0u) << "the first record asks for it";
+    EXPECT_EQ(c->workspace->references.load(), 4u);
+    // Nothing else is simulated at 0 and 2, so they count as second cloth too.
+    for (std::uint32_t i = 0; i < 3; ++i) EXPECT_TRUE(c->Chain(jxgl::kChainCloth2, i)->IsActive()) << i;
 }
 
 TEST_F(ModelDynamics, UsageFlagsFollowTheClothIndexRanges) {
