@@ -392,6 +392,22 @@ TEST(SharedMemoryAllocatorTest, AClassTakesItsLowestPageWithRoom) {
     EXPECT_EQ(pageOf(shared.Allocate(128, kTag)), 27);
 }
 
+TEST(SharedMemoryAllocatorTest, AnEmptyFrontAsksThePageOfItsLastRunFirst) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    std::vector<char*> blocks;  // pages 30, 29 and 28, full
+    for (int i = 0; i < 3 * 32; ++i) blocks.push_back(static_cast<char*>(shared.Allocate(128, kTag)));
+    shared.Free(blocks[40]);
+    shared.FlushThreadFront();
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[40]) << "the only page with room: 29";
+    // Page 29 served the last run: it is asked before the lower page 28.
+    shared.Free(blocks[41]);
+    shared.Free(blocks[70]);
+    shared.FlushThreadFront();
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[41]);
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[70]) << "then the lowest page with room";
+}
+
 TEST(SharedMemoryAllocatorConcurrency, BlocksFreedByAnotherThreadAreReused) {
     SmallFixture f;
     Small& shared = *f.shared;
