@@ -87,8 +87,17 @@ void CScreenLayoutResourceLoader::ReleaseLayoutFile(uint32_t layoutId) {
 
 bool CScreenLayoutResourceLoader::RequestLayoutLoad(uint32_t layoutId) {
     if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+    // A layout the manager unloaded by itself (its last instance let go) keeps its record:
+    // the record starts over, so the layout loads again.
+    CScreenLayoutManager* manager = Manager();
+    const SLayoutManagerEntry* entry = manager != nullptr ? manager->Entry(layoutId) : nullptr;
+    const bool unloaded = entry != nullptr && entry->pool == nullptr && (entry->state & kLayoutEntryLoading) == 0;
     bool recorded = false;
-    for (const SLayoutLoadRequest& request : m_requests) recorded = recorded || request.layoutId == int32_t(layoutId);
+    for (SLayoutLoadRequest& request : m_requests) {
+        if (request.layoutId != int32_t(layoutId)) continue;
+        recorded = true;
+        if (unloaded) request = SLayoutLoadRequest{int32_t(layoutId), 0, 0};
+    }
     for (SLayoutLoadRequest& request : m_requests) {
         if (recorded) break;
         if (request.layoutId < 0 || request.layoutId >= int32_t(CScreenLayoutManager::kLayoutCount)) {

@@ -43,8 +43,8 @@ struct SLayoutLoadRequest {
 
 class CScreenLayoutResourceLoader final : public ILayoutFileSource {
 public:
-    /// Request records (the most layouts asked for and not unloaded at once).
-    static constexpr uint32_t kRequestCapacity = 64;
+    /// Request records: room for every layout id at once, so no request is ever dropped.
+    static constexpr uint32_t kRequestCapacity = CScreenLayoutManager::kLayoutCount;
 
     /// Over the object system's resources, loading into `manager` (null: the published one).
     explicit CScreenLayoutResourceLoader(quon::CQuonSystem* system, CScreenLayoutManager* manager = nullptr)
@@ -62,7 +62,7 @@ public:
     void ReleaseLayoutFile(uint32_t layoutId) override;
 
     // --- request records --------------------------------------------------------------------
-    /// Writes the id into the first free record (none free: not recorded) and processes the
+    /// Writes the id into the first free record (unless a record holds it) and processes the
     /// records; false for an id above 1077 or when a load failed.
     bool RequestLayoutLoad(uint32_t layoutId);
     /// Runs the manager's load for every record with an id that has not started; a load that

@@ -152,6 +152,12 @@ TEST_F(LayoutChainTest, RequestRecordsHoldEachLayoutOnceAndAFailedLoadFreesItsRe
     EXPECT_EQ(loader->Request(1).layoutId, -1) << "the failed load gave its record back";
     EXPECT_FALSE(loader->RequestLayoutLoad(1078));
 
+    // The manager unloads 28 by itself (as after its last instance): asked for again, it loads.
+    world->manager.UnloadLayout(28);
+    ASSERT_TRUE(loader->RequestLayoutLoad(28));
+    EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
+    EXPECT_EQ(loader->Request(0).resultCount, 3u);
+
     ASSERT_TRUE(loader->RequestLayoutLoad(0));
     EXPECT_EQ(loader->Request(1).resultCount, 20u);
     EXPECT_TRUE(loader->Unload(28));
