@@ -46,7 +46,8 @@ uint32_t GetSkillLevel(uint32_t skill, int32_t officer, int32_t horseSlot, int32
         if (const SHaveWeaponSaveData* weapon = officer_params::Weapon(weaponSlot)) {
             const uint32_t pairs = std::min<uint32_t>(weapon->slotCount, 8);
             for (uint32_t p = 0; p < pairs; ++p) {
-                if (weapon->skillId[p] == skill) return std::min<uint32_t>(weapon->skillLevel[p], officer_params::kMaxLevel);
+                if (weapon->skillId[p] != skill) continue;
+                return std::min<uint32_t>(weapon->skillLevel[p], officer_params::kMaxLevel);
             }
         }
         return 0;
@@ -63,9 +64,8 @@ uint32_t GetSkillLevel(uint32_t skill, int32_t officer, int32_t horseSlot, int32
         return 0;
     case 2: {
         CPlayerProgress* progress = PlayerProgress();
-        const SHaveHorseSaveData* horse = progress != nullptr && horseSlot >= 0 && uint32_t(horseSlot) < officer_params::kHorseSlots
-                                              ? progress->horses.Get(uint64_t(horseSlot))
-                                              : nullptr;
+        const bool known = progress != nullptr && horseSlot >= 0 && uint32_t(horseSlot) < officer_params::kHorseSlots;
+        const SHaveHorseSaveData* horse = known ? progress->horses.Get(uint64_t(horseSlot)) : nullptr;
         for (uint32_t p = 0; horse != nullptr && p < 3; ++p) {
             if (horse->skill[p] == skill) return std::min<uint32_t>(horse->skillLevel[p], officer_params::kMaxLevel);
         }
@@ -112,7 +112,8 @@ int32_t GetOfficerParamBreakdown(int32_t officer, SOfficerParamBreakdown* out, u
     parts.levelPart = std::min<uint32_t>(record->levelPart[param], cap);
     parts.trainingPart = std::min<uint32_t>(record->trainingPart[param], cap);
     parts.growthPart = std::min<uint32_t>(record->growthPart[param], cap);
-    parts.skill = GetSkillEffectValue(officer_params::kParamSkill[param], officer, record->equippedHorseSlot, record->equippedWeaponSlot);
+    parts.skill = GetSkillEffectValue(officer_params::kParamSkill[param], officer, record->equippedHorseSlot,
+                                      record->equippedWeaponSlot);
     if (param == 1) parts.weapon = GetEquippedWeaponValue(officer);
     const int64_t total = int64_t(parts.weapon) + parts.skill + parts.trainingPart +
                           std::min(parts.levelPart + parts.growthPart, cap);

@@ -161,7 +161,9 @@ int32_t BuildOfficerStatusRecord(int32_t officer, SOfficerStatusRecord* out) {
     r.total2 = GetOfficerParamBreakdown(officer, nullptr, 2);
     r.total4 = GetOfficerParamBreakdown(officer, nullptr, 4);
     r.total3 = GetOfficerParamBreakdown(officer, nullptr, 3);
-    if (r.weaponKind >= 0) r.proficiency = int32_t(std::min(record->trainingPoints[r.weaponKind], ui_lookups::kThresholdCap));
+    if (r.weaponKind >= 0) {
+        r.proficiency = int32_t(std::min(record->trainingPoints[r.weaponKind], ui_lookups::kThresholdCap));
+    }
     r.largestGap = ComputeOfficerParamGaps(officer, &r.growthThird);
     r.skill53 = GetSkillEffectValue(53, officer, record->equippedHorseSlot, record->equippedWeaponSlot) != 0 ? 1 : 0;
     *out = r;

@@ -141,6 +141,8 @@ private:
     uint8_t m_titleLoaded = 0;
     uint8_t m_residentLoaded = 0;
     uint8_t m_briefingLoaded = 0;
-    int32_t m_briefingIds[kBriefingLayoutCapacity] = {};  ///< as requested (-1 unused), so a release matches; read only while the list is loaded
+    /// The briefing ids as requested (-1 unused), so a release matches; read only while the
+    /// list is loaded.
+    int32_t m_briefingIds[kBriefingLayoutCapacity] = {};
     CScreenLayoutManager* m_manager = nullptr;
 };
