@@ -41,6 +41,9 @@ void WriteDemoDataSet(const std::filesystem::path& folder) {
     }
     StartupDataOptions startup;
     startup.withLayouts = true;
+    // Short screen animations: the demo pad answers the start-up's notices within a few
+    // hundred frames, so a short run reaches the title.
+    startup.layoutAnimationFrames = 6;
     WriteStartupData(folder / "asset/release", startup);
     // The game archive: every table (empty but the layout hash table), in the common pair
     // and each language pair.

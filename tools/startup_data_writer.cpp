@@ -112,7 +112,7 @@ std::vector<PackageSpec> BuildStartupPackages(const StartupDataOptions& options)
     if (options.withLayouts) {
         // The shared off-screen object is a placeholder until off-screen layouts exist.
         const std::vector<uint32_t> ids = AllUILayoutIds();
-        AddUILayoutResources(packages[5], ids, UILayoutDatabase(ids, quon::kEmptyTypeHash));
+        AddUILayoutResources(packages[5], ids, UILayoutDatabase(ids, quon::kEmptyTypeHash), options.layoutAnimationFrames);
     }
     return packages;
 }

@@ -13,6 +13,7 @@
 // graph has its root only.
 
 #include "tools/resource_package_writer.h"
+#include "tools/ui_layout_writer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -26,6 +27,8 @@ struct StartupDataOptions {
     std::string omitDatabase;
     /// Every UI layout (database, layout files) in the screen-layout package.
     bool withLayouts = false;
+    /// Frames every animation of those layouts runs.
+    uint32_t layoutAnimationFrames = kUILayoutAnimationFrames;
 };
 
 /// The packages' resources: every database, the two graphs; the held objects in the waves'

@@ -65,7 +65,8 @@ ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint
     return database;
 }
 
-void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& layoutIds, const ObjectDatabaseSpec& database) {
+void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& layoutIds, const ObjectDatabaseSpec& database,
+                          uint32_t animationFrames) {
     static const uint32_t fileType = quon::TypePathHash("TypeInfo::Resource::JXGL::JSCLFile");
     ResourceSpec& resource = package.resources.emplace_back();
     resource.nameHash = ui_layout_database_writer::kLayoutDatabase;
@@ -75,7 +76,7 @@ void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& lay
         ResourceSpec& file = package.resources.emplace_back();
         file.nameHash = UILayoutFileName(id);
         file.typeHash = fileType;
-        file.data = BuildUILayoutFile(id);
+        file.data = BuildUILayoutFile(id, animationFrames);
     }
 }
 

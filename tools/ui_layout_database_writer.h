@@ -12,6 +12,7 @@
 
 #include "tools/object_database_writer.h"
 #include "tools/resource_package_writer.h"
+#include "tools/ui_layout_writer.h"
 
 #include <cstdint>
 #include <vector>
@@ -29,9 +30,10 @@ std::vector<uint32_t> AllUILayoutIds();
 /// and the shared off-screen object (0xE0D0BB40) of type `sharedOffScreenType` unless that
 /// is 0.
 ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint32_t sharedOffScreenType);
-/// Adds the layout database resource (0x208BE13A) and the listed ids' layout files to
-/// `package`.
-void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& layoutIds, const ObjectDatabaseSpec& database);
+/// Adds the layout database resource (0x208BE13A) and the listed ids' layout files, whose
+/// animations run `animationFrames`, to `package`.
+void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& layoutIds, const ObjectDatabaseSpec& database,
+                          uint32_t animationFrames = kUILayoutAnimationFrames);
 /// Table 12's image: 1078 rows of u32, the object name for the listed ids and 0 elsewhere.
 std::vector<uint8_t> UILayoutHashTable(const std::vector<uint32_t>& layoutIds);
 

@@ -8,7 +8,7 @@
 
 namespace tools {
 
-LayoutDocument UILayoutDocument(uint32_t layoutId) {
+LayoutDocument UILayoutDocument(uint32_t layoutId, uint32_t animationFrames) {
     LayoutDocument doc;
     for (const SLayoutRegistrySource& source : kLayoutRegistrySource) {
         if (source.id != layoutId) continue;
@@ -25,7 +25,7 @@ LayoutDocument UILayoutDocument(uint32_t layoutId) {
         for (const char* name : source.animations) {
             LayoutDocumentAnimation animation;
             animation.name = name;
-            animation.record.end = 30;
+            animation.record.end = animationFrames;
             doc.animations.push_back(animation);
         }
         break;
@@ -40,8 +40,8 @@ uint8_t UILayoutPaneKind(const char* name) {
     return std::strncmp(name, "stl_", 4) == 0 || std::strstr(name, "_stl_") != nullptr ? 1 : 0;
 }
 
-std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId) {
-    std::vector<uint8_t> file = BuildLayoutDocument(UILayoutDocument(layoutId));
+std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId, uint32_t animationFrames) {
+    std::vector<uint8_t> file = BuildLayoutDocument(UILayoutDocument(layoutId, animationFrames));
     // The header block's first word is the file's size: the layout file resource kind reads
     // the image by it.
     const auto size = static_cast<uint32_t>(file.size());

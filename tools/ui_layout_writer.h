@@ -6,7 +6,8 @@
 //
 //   std::vector<uint8_t> file = tools::BuildUILayoutFile(28);   // the morale gauge layout
 //
-// Pane 0 is the root; every further pane is a plain child of it. Animations run 30 frames.
+// Pane 0 is the root; every further pane is a plain child of it. Animations run 30 frames
+// unless the caller asks for another length.
 
 #include "tools/layout_document_writer.h"
 
@@ -15,10 +16,13 @@
 
 namespace tools {
 
+/// Frames every animation of a builder layout runs unless the caller asks otherwise.
+inline constexpr uint32_t kUILayoutAnimationFrames = 30;
+
 /// The document of layout `layoutId` (an empty document for an id the source does not list).
-LayoutDocument UILayoutDocument(uint32_t layoutId);
+LayoutDocument UILayoutDocument(uint32_t layoutId, uint32_t animationFrames = kUILayoutAnimationFrames);
 /// Its file bytes (the header block's first word holds the file's size).
-std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId);
+std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId, uint32_t animationFrames = kUILayoutAnimationFrames);
 /// The pane kind the builder writes for a registry pane name: text panes (2) for names that
 /// start with "Text" or "text", picture panes (1) for still pictures (names that start with
 /// "stl_" or hold "_stl_"), null panes (0) otherwise.
