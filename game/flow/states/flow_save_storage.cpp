@@ -22,6 +22,7 @@ using namespace ConnectedStorageManager;
 constexpr int32_t kFirstVersionWithSaveTime = 24;
 constexpr int32_t kNewestLayout = 39;
 constexpr uint8_t kLoadModeNone = 2;
+constexpr int32_t kSavedCategory = 4, kInBattleCategory = 2;
 
 /// Snapshot buffer `which` (0 or 1): the battle snapshot object's output buffer, or a zeroed
 /// stand-in of the same size while the object does not exist.
@@ -111,6 +112,9 @@ bool Load(int32_t slot, bool carryOver) {
         std::memcpy(snapshot->images[1], snapshotB, kBattleSnapshotSize);
         snapshot->current = 1;
     }
+    // The progress the save was made with goes live: the in-battle copy when the second
+    // snapshot holds a battle, else the copy every save commits.
+    container->RestoreCategory(snapshotB[0] == 1 ? kInBattleCategory : kSavedCategory);
     return true;
 }
 

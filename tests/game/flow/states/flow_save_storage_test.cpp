@@ -98,6 +98,7 @@ TEST_F(FlowSaveStorage, SaveCarriesTheBattleSnapshotsAndTheHeaderGivesStampAndLo
     EXPECT_EQ(snapshot.images[1][kSnapshotImageSize - 1], 0xA5);
     EXPECT_EQ(snapshot.current, 1);
     EXPECT_EQ(SavedOption(10), 0);
+    EXPECT_EQ(option->options[10], 0);  // the saved progress is live
 
     // A load that fails leaves the images as they are.
     const auto path = ConnectedStorageManager::SaveDataFolder() / "SAVEDATA03.BIN";
@@ -105,6 +106,19 @@ TEST_F(FlowSaveStorage, SaveCarriesTheBattleSnapshotsAndTheHeaderGivesStampAndLo
     snapshot.images[0][7] = 0x11;
     EXPECT_FALSE(Request(CFlowSaveManager::kLoad, 3));
     EXPECT_EQ(snapshot.images[0][7], 0x11);
+}
+
+TEST_F(FlowSaveStorage, SaveMadeInABattleLoadsTheInBattleProgress) {
+    auto* option = LiveSaveRecord<SOptionSaveData>(2);
+    option->options[3] = 0;
+    SaveDataContainer()->CommitCategory(2);  // the progress of the battle
+    option->options[3] = 1;
+    PrepareStartupSave(false);               // the progress outside it
+    GetBattleSnapshot()->images[1][0] = 1;   // the second snapshot holds a battle
+    ASSERT_TRUE(Request(CFlowSaveManager::kSave, 1));
+    option->options[3] = 7;
+    ASSERT_TRUE(Request(CFlowSaveManager::kLoad, 1));
+    EXPECT_EQ(option->options[3], 0);
 }
 
 TEST_F(FlowSaveStorage, VolumesComeFromTheOptionRecordCappedAt15) {
@@ -140,6 +154,7 @@ TEST_F(FlowSaveStorage, CarryOverSaveIsReadFromItsOwnFile) {
     FlowSaveManager().currentSlot = 2;
     EXPECT_TRUE(Request(CFlowSaveManager::kLoadCarryOver, 0));
     EXPECT_EQ(SavedOption(3), 0);
+    EXPECT_EQ(LiveSaveRecord<SOptionSaveData>(2)->options[3], 0);
     EXPECT_EQ(FlowSaveManager().currentSlot, 2);  // the carry-over names no slot
     EXPECT_FALSE(std::filesystem::exists(folder / "SAVEDATA00.BIN"));  // read, never written
 }
