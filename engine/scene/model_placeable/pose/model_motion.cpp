@@ -9,7 +9,9 @@
 #include "engine/scene/anim/player/blend_player.h"
 #include "engine/scene/anim/pose_application.h"
 #include "engine/scene/anim/root_motion_source.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
+#include "engine/scene/model_placeable/object/model_bounds.h"
 #include "engine/scene/model_placeable/object/model_object_refs.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
@@ -204,6 +206,29 @@ bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObj
     if (player->typeInfo->GetHash() == kBlendPlayerObjectTypeHash) {
         static_cast<CBlendAnimationPlayerObject*>(animation)->ApplyDirectionBlend(context, pose, model);
     }
+    return true;
+}
+
+bool ApplyRigData(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* source) {
+    if (model == nullptr || model->pose == nullptr || model->pose->animation == nullptr || source == nullptr ||
+        source->instance == nullptr) {
+        return false;
+    }
+    const ModelDisplaysetInstance* instance = GetModelDisplaysetInstance(GetPrimaryDisplayset(model), system);
+    CObjectRecord* rig = instance != nullptr ? instance->rigAnimationDataRecord : nullptr;
+    if (rig == nullptr || rig->instance == nullptr || rig->typeInfo == nullptr) return false;
+    ModelLocalPose* pose = model->pose->animation;
+    if (rig->typeInfo->GetHash() == kBlendPlayerObjectTypeHash) {
+        // The direction blend turns by a placeable; a source of another kind gives it nothing.
+        if (source->typeInfo == nullptr || !IsOrDerivesFromTypeHash(source->typeInfo, system, kPlaceableKindTypeHash)) {
+            return false;
+        }
+        static_cast<CBlendAnimationPlayerObject*>(static_cast<IModelAnimationDataObject*>(rig->instance))
+            ->ApplyDirectionBlend(context, pose, static_cast<IPlaceable*>(source->instance));
+        return true;
+    }
+    if (!IsKindOfModelAnimationData(rig->typeInfo, system)) return false;
+    ApplyAnimationObjectDefault(pose, context, static_cast<IModelAnimationDataObject*>(rig->instance), 0.0f);
     return true;
 }
 

@@ -72,6 +72,11 @@ bool ApplyMotionByHandle(CModelPlaceable* model, CQuonSystem* system, CTaskConte
 /// BlendPlayer of the direction blend type then adds its direction poses as the model faces.
 /// False without a pose or a player instance.
 bool EvaluateAnimationObject(CModelPlaceable* model, CTaskContext* context, CObjectRecord* player, float time);
+/// The animation rig of the model's Model displayset (its `rigAnimationDataRecord`; a
+/// level-of-detail group's first level) played into the pose with `source`: a BlendPlayer
+/// runs its direction blend with the source placeable, any other animation object is applied
+/// whole at time 0. False (nothing done) without a pose, rig data or a source instance.
+bool ApplyRigData(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, CObjectRecord* source);
 /// Evaluates the pose with the model as its root when `dynamicFlag` is 0.
 void UpdatePose(CModelPlaceable* model);
 /// Every render part on (all mask bits, then groups 3 and 7 applied, which keeps them hidden)

@@ -14,6 +14,7 @@
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_instance.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/scene/environment/displayset_hash_conversion_table.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/model_placeable/model_component_types.h"
@@ -172,6 +173,23 @@ public:
     CollisionSystemScope& operator=(const CollisionSystemScope&) = delete;
     jxgl::CCollisionSystem* system;
     bool own = false;
+};
+
+/// A Model displayset without resources (its instance as the create would leave it); the
+/// test sets the members it needs. The type must outlive the fixture's system.
+class BareModelDisplaysetType : public test::TestType {
+public:
+    BareModelDisplaysetType() : test::TestType("Model", quon::kModelDisplaysetTypeHash, {quon::k3DFolderTypeHash}) {}
+    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
+        last = new quon::ModelDisplaysetInstance();
+        record->instance = static_cast<quon::DisplaysetInstance*>(last);
+        return true;
+    }
+    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override {
+        delete static_cast<quon::ModelDisplaysetInstance*>(static_cast<quon::DisplaysetInstance*>(record->instance));
+        record->instance = nullptr;
+    }
+    quon::ModelDisplaysetInstance* last = nullptr;
 };
 
 /// The system with the model family registered and a place for named test objects.

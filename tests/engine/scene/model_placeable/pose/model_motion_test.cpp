@@ -88,6 +88,7 @@ struct MotionTypes {
     MotionType shape{0x2F1255DAu, quon::kObjectTypeHash};  // is Animation::Data::Shape
     MotionType sequence{0x11A85121u, 0xD7806262u};  // is Animation::Util::SequentialPlayer
     RootSourceType rootSource;
+    model_placeable_fixture::BareModelDisplaysetType bareModel;
 };
 
 class ModelMotion : public testing::Test, protected MotionTypes, public ModelFixture {
@@ -103,11 +104,15 @@ protected:
         Named(displayset, 0x100);
         record = Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1}));
         m = Model(record);
+        GivePose(m);
+    }
+    // A pose of two joints, joint 1 under joint 0.
+    static void GivePose(CModelPlaceable* target) {
         std::vector<quon::VectorSRT> joints(2);
         const std::int32_t parents[2] = {-1, 0};
         for (int j = 0; j < 2; ++j) std::memcpy(&joints[j].scale.w, &parents[j], 4);
-        m->pose = CreateModelPose(m->allocator, joints.data(), 2, 0);
-        m->pose->owner = m;
+        target->pose = CreateModelPose(target->allocator, joints.data(), 2, 0);
+        target->pose->owner = target;
     }
     CObjectRecord* record = nullptr;
     CObjectRecord* sequenceRecord = nullptr;
@@ -285,6 +290,28 @@ TEST_F(ModelMotion, AnimationObjectsPlayWithTheirTimeClamped) {
     EXPECT_TRUE(EvaluateAnimationObject(m, nullptr, sequenceRecord, 5.0f));
     EXPECT_EQ(sequence.motion.lastTime, 2.0f) << "clamped to the length";
     EXPECT_FALSE(EvaluateAnimationObject(m, nullptr, nullptr, 0.0f));
+}
+
+TEST_F(ModelMotion, TheRigDataOfTheModelDisplaysetPlaysWithASource) {
+    CObjectRecord* source = Named(fixture.thing, 0x702);
+    EXPECT_FALSE(ApplyRigData(m, system, nullptr, source)) << "not a Model displayset";
+    Named(bareModel, 0x110);
+    quon::ModelDisplaysetInstance* instance = bareModel.last;
+    CModelPlaceable* rigged =
+        Model(Create(Values().U32("DisplaysetObjectNameHash", {0x110}).F32("WorldQuaternion", {0, 0, 0, 1})));
+    ASSERT_NE(rigged, nullptr);
+    EXPECT_FALSE(ApplyRigData(rigged, system, nullptr, source)) << "no pose";
+    GivePose(rigged);
+    EXPECT_FALSE(ApplyRigData(rigged, system, nullptr, source)) << "no rig data";
+    instance->rigAnimationDataRecord = named[0];  // the model motion 0x600
+    model.motion.lastTime = -1.0f;
+    ASSERT_TRUE(ApplyRigData(rigged, system, nullptr, source));
+    EXPECT_EQ(model.motion.lastTime, 0.0f);
+    EXPECT_EQ(rigged->pose->LocalJoints()[1].position.x, 0.0f);
+    EXPECT_FALSE(ApplyRigData(rigged, system, nullptr, nullptr)) << "no source";
+    instance->rigAnimationDataRecord = source;  // not an animation object
+    EXPECT_FALSE(ApplyRigData(rigged, system, nullptr, source));
+    instance->rigAnimationDataRecord = nullptr;
 }
 
 } // namespace model_motion_test

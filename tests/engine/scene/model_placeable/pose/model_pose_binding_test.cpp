@@ -38,6 +38,7 @@ namespace model_pose_binding_test {
 
 using namespace quon::impl_jxgl;
 using quon::ModelPose;
+using model_placeable_fixture::BareModelDisplaysetType;
 using model_placeable_fixture::ModelFixture;
 using model_placeable_fixture::Values;
 using quon::CObjectRecord;
@@ -315,23 +316,7 @@ TEST_F(ModelPoseBlock, TheNoEntryZoneIsACylinderAroundTheModelGivenBackWithIt) {
     Release(record);  // the sanitizer reports the shape or holder if the destroy kept them
 }
 
-// A Model displayset without resources (its instance as the create would leave it) and a
-// LinkTree listing two links; both outlive the fixture's system.
-class BareModelDisplaysetType : public test::TestType {
-public:
-    BareModelDisplaysetType() : test::TestType("Model", quon::kModelDisplaysetTypeHash, {quon::k3DFolderTypeHash}) {}
-    bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
-        last = new quon::ModelDisplaysetInstance();
-        record->instance = static_cast<quon::DisplaysetInstance*>(last);
-        return true;
-    }
-    void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override {
-        delete static_cast<quon::ModelDisplaysetInstance*>(static_cast<quon::DisplaysetInstance*>(record->instance));
-        record->instance = nullptr;
-    }
-    quon::ModelDisplaysetInstance* last = nullptr;
-};
-
+// A LinkTree listing two links; it outlives the fixture's system.
 class LinkTreeType : public test::TestType {
 public:
     LinkTreeType() : test::TestType("LinkTree", 0x8DEC7869u, {quon::kObjectTypeHash}) {}
