@@ -173,6 +173,8 @@ bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskConte
     if (time < length) {
         ApplyFound(model, system, context, motionHash, motion, EMotionKind::Model, time, parameters);
         ended = MotionEndsWithinStep(time, step, length);
+        // The objects the motion attached go with it, at the next finish step.
+        if (ended) RetireAttachedObjects(model, context, system, false);
     }
     refs.Drop(motion);
     return ended;

@@ -60,7 +60,8 @@ bool MotionEndsWithinStep(float time, float step, float length);
 bool ApplyMotion(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                  float time, const SModelMotionParams* parameters, float* result);
 /// ApplyMotion for a model motion with a step: true (ended) when the motion is missing, when
-/// `time` is not below its length (nothing applied), or when the step reaches its end.
+/// `time` is not below its length (nothing applied), or when the step reaches its end; in that
+/// last case the attached objects are retired for the next finish step to release.
 bool ApplyMotionUntilEnd(CModelPlaceable* model, CQuonSystem* system, CTaskContext* context, std::uint32_t motionHash,
                          float time, float step, const SModelMotionParams* parameters);
 /// ApplyMotion for a motion record the caller holds: only a sequence player

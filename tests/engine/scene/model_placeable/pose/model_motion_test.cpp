@@ -124,10 +124,18 @@ TEST_F(ModelMotion, UntilEndAppliesWhileTheMotionLasts) {
     EXPECT_EQ(model.motion.applies, 1);
     EXPECT_EQ(m->pose->LocalJoints()[1].position.x, 0.98f);
     EXPECT_EQ(m->behaviorHash, 0x600u);
+    CObjectRecord* attached = Named(placeableChild, 0x700);
+    m->attachedObjects = quon::ObjectList::Create(m->allocator);
+    ASSERT_TRUE(m->attachedObjects->AddFirstFree(attached));
+    EXPECT_FALSE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 0.5f, 0.01f, nullptr));
+    EXPECT_EQ(m->retiredAttachedObjects, nullptr) << "kept while the motion lasts";
     EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 0.98f, 0.02f, nullptr));
-    EXPECT_EQ(model.motion.applies, 2);
+    EXPECT_EQ(model.motion.applies, 3);
+    ASSERT_NE(m->retiredAttachedObjects, nullptr);
+    EXPECT_EQ(m->retiredAttachedObjects->GetAt(0), attached) << "retired at the end";
+    EXPECT_EQ(m->attachedObjects->GetCount(), 1u) << "released by the next finish step";
     EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x600, 1.0f, 0.01f, nullptr));
-    EXPECT_EQ(model.motion.applies, 2) << "at the length nothing is applied";
+    EXPECT_EQ(model.motion.applies, 3) << "at the length nothing is applied";
     EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x999, 0.0f, 0.01f, nullptr)) << "a missing motion has ended";
     EXPECT_TRUE(ApplyMotionUntilEnd(m, system, nullptr, 0x601, 0.0f, 0.01f, nullptr)) << "not a model motion";
 }
