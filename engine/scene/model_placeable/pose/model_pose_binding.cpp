@@ -13,6 +13,7 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/scene/anim/model_local_pose.h"
+#include "engine/scene/anim/shape_requests.h"
 #include "engine/scene/anim/player/util_objects.h"
 #include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/display/model_displayset.h"
@@ -469,6 +470,8 @@ void ReleaseModelPose(CModelPlaceable* model, CTaskContext* context, CQuonSystem
     model->poseAlt = nullptr;
     ModelPose* pose = model->pose;
     model->pose = nullptr;
+    // Shape requests queued this frame hold their shape animations.
+    if (pose != nullptr) ReleaseShapeRequests(pose->animation, context, system);
     if (pose != nullptr && pose->characterCollision != nullptr) {
         ReleaseCharacterCollision(static_cast<CharacterCollision*>(pose->characterCollision), context, system);
     }

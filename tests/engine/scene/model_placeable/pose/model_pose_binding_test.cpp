@@ -9,6 +9,9 @@
 #include "engine/core/resource/resource_manager.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/parts_set.h"
+#include "engine/scene/anim/shape_requests.h"
+#include "engine/core/data/animation_data_type_info.h"
+#include "tools/g1a_writer.h"
 #include "engine/scene/anim/player/util_objects.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/lod_model_displayset.h"
@@ -264,6 +267,27 @@ TEST_F(ModelPoseBlock, BindingMakesAPoseWhereOneIsNeeded) {
     CModelPlaceable* broken = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x100})));
     EXPECT_FALSE(BindModelPose(broken, fake.data, false));
     EXPECT_EQ(broken->pose, nullptr);
+}
+
+TEST_F(ModelPoseBlock, ShapeRequestsQueuedOnThePoseAreGivenBackWithIt) {
+    const tools::G1ACurveKeys flat{{1.0f}, {}, {0.0f, 0.0f, 0.0f, 0.5f}};
+    std::vector<std::uint8_t> file = tools::WriteG1A({tools::G1AChannel{0, 401, {flat}}}, 1.0f, 1u << 24);
+    const quon::PropertyValue value{quon::MakeTypeCode(quon::E_PropertyUInt8, static_cast<std::uint32_t>(file.size())),
+                                    quon::TypePathHash("ByteCode"), nullptr, 1, file.data()};
+    const quon::PropertyValueList list{1, &value};
+    CObjectRecord* shape = system->CreateObject(nullptr, quon::impl_jxgl::GetShapeMemoryAnimationDataTypeInfo(), &list, 0);
+    ASSERT_NE(shape, nullptr);
+    named.push_back(shape);  // the fixture gives this reference back
+    Named(displayset, 0x100);
+    FakeModelData fake(&heap, 2);
+    CObjectRecord* record = Create(Values().U32("DisplaysetObjectNameHash", {0x100}).F32("WorldQuaternion", {0, 0, 0, 1}));
+    CModelPlaceable* m = Model(record);
+    ASSERT_TRUE(BindModelPose(m, fake.data, false));
+    ASSERT_TRUE(quon::AddShapeAnimationRequest(m->pose->animation, nullptr, shape, 0.5f));
+    ASSERT_TRUE(quon::AddShapeAnimationRequest(m->pose->animation, nullptr, shape, 0.25f));
+    EXPECT_EQ(shape->GetUserCount(), 3u);
+    Release(record);
+    EXPECT_EQ(shape->GetUserCount(), 1u) << "the destroy gave the requests' references back";
 }
 
 TEST_F(ModelPoseBlock, CollisionShapesOfGroupsAboveTwoAreCopiedWithTheirGroup) {
