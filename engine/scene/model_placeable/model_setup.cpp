@@ -114,12 +114,9 @@ EAdvance PlaceAdditionalModels(CModelPlaceable* model, CTaskContext* context, CQ
     const EAdvance additional = AdvanceAll(model->additionalModels, model->additionalModelCount, context, system);
     if (additional == EAdvance::Failed) return additional;
     if (registered == EAdvance::Wait || additional == EAdvance::Wait) return EAdvance::Wait;
-    Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
-    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 scale{1.0f, 1.0f, 1.0f, 0.0f};
-    model->GetWorldPosition(&position);
-    model->GetWorldRotation(&rotation);
-    model->GetWorldScale(&scale);
+    Vector4 position, scale;
+    Quaternion rotation;
+    model->GetWorldTransform(&position, &rotation, &scale);
     for (std::uint32_t i = 0; i < model->additionalModelCount; ++i) {
         CObjectRecord* r = model->additionalModels[i];
         if (r == nullptr || r->typeInfo == nullptr || !IsOrDerivesFromPlaceable(r->typeInfo, system)) continue;

@@ -24,6 +24,11 @@ constexpr jxgl::SAllocTag kShapeTag{0x3069, 0, nullptr};
 // Bounding shapes made from the displayset's collision resources.
 constexpr std::uint32_t kBoundingFromResources = 2;
 
+// Shape kinds whose position offset follows the node scale.
+bool ScalesOffset(std::uint8_t kind) {
+    return kind <= jxgl::kShapeCapsule || kind == jxgl::kShapeConvex;
+}
+
 } // namespace model_collision
 
 jxgl::CCollisionShape* CreateShapeFromResource(CModelPlaceable* model, const void* resourceData, std::uint32_t groupId,
@@ -92,6 +97,50 @@ bool BindBoundingCollisionShapes(CModelPlaceable* model, const ModelDisplaysetIn
     model->collisionShapes = shapes;
     model->collisionShapeCount = n;
     return true;
+}
+
+void UpdateCollisionShapes(CModelPlaceable* model, const ModelDisplaysetInstance* instance) {
+    if (model->collisionShapes == nullptr || model->collisionShapeCount == 0) return;
+    const std::uint32_t n = model->collisionShapeCount;
+    if (model->boundingCollisionShapeType == 1) {
+        Vector4 position, scale;
+        Quaternion rotation;
+        model->GetWorldTransform(&position, &rotation, &scale);
+        for (std::uint32_t i = 0; i < n; ++i) {
+            if (jxgl::CCollisionShape* shape = model->collisionShapes[i]) {
+                shape->SetPosition(position);
+                shape->SetRotation(rotation);
+                shape->SetScale(scale);
+            }
+        }
+        return;
+    }
+    if (instance == nullptr || instance->collisionCount != n || instance->collisionRecords == nullptr) return;
+    for (std::uint32_t i = 0; i < n; ++i) {
+        jxgl::CCollisionShape* shape = model->collisionShapes[i];
+        if (shape == nullptr) continue;
+        const std::int32_t node = instance->collisionNodeIndices != nullptr ? instance->collisionNodeIndices[i] : -1;
+        NodeTransform t;
+        if (!GetNodeWorldTransform(model, node, &t) && !GetNodeWorldTransform(model, -1, &t)) continue;
+        const SCollisionRecord& offset = instance->collisionRecords[i];
+        Vector4 o{offset.position[0], offset.position[1], offset.position[2], 0.0f};
+        if (model_collision::ScalesOffset(shape->kind)) {
+            o.x *= t.scale[0];
+            o.y *= t.scale[1];
+            o.z *= t.scale[2];
+        }
+        const Quaternion turn{t.rotation[0], t.rotation[1], t.rotation[2], t.rotation[3]};
+        Vector4 turned;
+        jxgl::RotateVectorByQuaternion(&turned, &turn, &o);
+        const Quaternion local{offset.rotation[0], offset.rotation[1], offset.rotation[2], offset.rotation[3]};
+        Quaternion rotation;
+        jxgl::MultiplyQuaternion(&rotation, &turn, &local);
+        shape->SetPosition(jxgl::S_FLOAT_VECTOR4{t.translation[0] + turned.x, t.translation[1] + turned.y,
+                                                 t.translation[2] + turned.z, 1.0f});
+        shape->SetRotation(rotation);
+        shape->SetScale(jxgl::S_FLOAT_VECTOR4{offset.scale[0] * t.scale[0], offset.scale[1] * t.scale[1],
+                                              offset.scale[2] * t.scale[2], 0.0f});
+    }
 }
 
 } // namespace quon::impl_jxgl

@@ -33,6 +33,14 @@ jxgl::CCollisionShape* CreateShapeFromResource(CModelPlaceable* model, const voi
 bool BindBoundingCollisionShapes(CModelPlaceable* model, const ModelDisplaysetInstance* instance);
 /// Moves every bounding shape to the model's world box.
 void UpdateBoundingCollision(CModelPlaceable* model);
+/// Places the model's collision shapes after its transform changed. Shape type 1 (the
+/// bounding box): every shape takes the model's world position, rotation and scale.
+/// Otherwise the displayset's offset table (`instance`: collisionRecords, one per shape, and
+/// collisionNodeIndices, -1 when absent) must hold exactly one record per shape: shape i goes
+/// to the world transform of its node (the model's own when the node query fails) moved by
+/// its offsets; the position offset follows the node scale for box, sphere, cylinder,
+/// capsule and convex shapes only. Nothing without shapes or with a table of another size.
+void UpdateCollisionShapes(CModelPlaceable* model, const ModelDisplaysetInstance* instance);
 
 } // namespace impl_jxgl
 } // namespace quon

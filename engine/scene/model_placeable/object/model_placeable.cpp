@@ -9,6 +9,7 @@
 #include "engine/physics/geometry/oriented_box.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/scene/model_placeable/object/model_bounds.h"
+#include "engine/scene/model_placeable/object/model_collision.h"
 #include "engine/scene/model_placeable/object/model_attached_lists.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/object/model_generator.h"
@@ -172,12 +173,9 @@ bool CModelPlaceable::SetAttachmentMatrix(std::int32_t attachmentId, std::uint32
 }
 
 void CModelPlaceable::PropagateTransform(CQuonSystem* system, std::uint32_t flags) {
-    Vector4 position{0.0f, 0.0f, 0.0f, 1.0f};
-    Quaternion rotation{0.0f, 0.0f, 0.0f, 1.0f};
-    Vector4 scale{1.0f, 1.0f, 1.0f, 0.0f};
-    GetWorldPosition(&position);
-    GetWorldRotation(&rotation);
-    GetWorldScale(&scale);
+    Vector4 position, scale;
+    Quaternion rotation;
+    GetWorldTransform(&position, &rotation, &scale);
     for (std::uint32_t i = 0; additionalModels != nullptr && i < additionalModelCount; ++i) {
         CObjectRecord* r = additionalModels[i];
         if (r == nullptr || r->instance == nullptr || r->typeInfo == nullptr || !IsOrDerivesFromPlaceable(r->typeInfo, system)) {
@@ -188,16 +186,9 @@ void CModelPlaceable::PropagateTransform(CQuonSystem* system, std::uint32_t flag
         if ((flags & 2u) != 0) placeable->SetWorldRotation(rotation);
         if ((flags & 4u) != 0) placeable->SetWorldScale(scale);
     }
-    // The bounding box shape follows the model whole; shapes placed by a displayset offset
-    // table follow their nodes once the displayset publishes one.
-    if (boundingCollisionShapeType != 1) return;
-    for (std::uint32_t i = 0; collisionShapes != nullptr && i < collisionShapeCount; ++i) {
-        if (jxgl::CCollisionShape* shape = collisionShapes[i]) {
-            shape->SetPosition(position);
-            shape->SetRotation(rotation);
-            shape->SetScale(scale);
-        }
-    }
+    CObjectRecord* displayset = GetPrimaryDisplayset(this);
+    if (displayset == nullptr || displayset->instance == nullptr) return;
+    UpdateCollisionShapes(this, GetModelDisplaysetInstance(displayset, system));
 }
 
 CModelPlaceable* AsModelPlaceable(const CObjectRecord* record) {

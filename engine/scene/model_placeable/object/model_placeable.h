@@ -94,6 +94,15 @@ public:
     void GetWorldPosition(Vector4* out) override;
     void GetWorldRotation(Quaternion* out) override;
     void GetWorldScale(Vector4* out) override;
+    /// The three world getters at once (position w 1, scale w 0).
+    void GetWorldTransform(Vector4* position, Quaternion* rotation, Vector4* scale) {
+        *position = Vector4{0.0f, 0.0f, 0.0f, 1.0f};
+        *rotation = Quaternion{0.0f, 0.0f, 0.0f, 1.0f};
+        *scale = Vector4{1.0f, 1.0f, 1.0f, 0.0f};
+        GetWorldPosition(position);
+        GetWorldRotation(rotation);
+        GetWorldScale(scale);
+    }
     /// The members as stored (relative to the parent while linked).
     void GetLocalPosition(Vector4* out) override;
     void GetLocalRotation(Quaternion* out) override;

@@ -120,3 +120,61 @@ TEST_F(ModelCollision, BindingMakesOneShapePerCollisionResource) {
 }
 
 } // namespace model_collision_test
+
+namespace model_collision_test {
+
+// Shapes placed by the displayset's offset table: a sphere's offset follows the model scale,
+// a mesh's does not; a node the model cannot answer falls back to the model itself.
+TEST_F(ModelCollision, OffsetTableShapesFollowTheirNodes) {
+    jxgl::CCollisionShape* sphere = collision.system->CreateSphereShape(jxgl::Sphere{{0, 0, 0, 1}, 1.0f});
+    jxgl::CollisionMesh mesh{};
+    mesh.placement = jxgl::IdentityMatrix44();
+    jxgl::CCollisionShape* meshShape = collision.system->CreateMeshShape(mesh);
+    ASSERT_NE(sphere, nullptr);
+    ASSERT_NE(meshShape, nullptr);
+    quon::CObjectRecord* record = Placed(0);
+    CModelPlaceable* m = Model(record);
+    m->collisionShapes = static_cast<jxgl::CCollisionShape**>(
+        m->allocator->AllocateZeroed(sizeof(jxgl::CCollisionShape*) * 3, jxgl::SAllocTag{0x3069, 0, nullptr}));
+    ASSERT_NE(m->collisionShapes, nullptr);
+    m->collisionShapes[0] = sphere;
+    m->collisionShapes[2] = meshShape;  // slot 1 stays empty
+    m->collisionShapeCount = 3;
+
+    quon::SCollisionRecord offsets[3] = {{{1, 0, 0, 0}, {0, 0, 0, 1}, {1.5f, 1.5f, 1.5f, 0}},
+                                         {{0, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}},
+                                         {{1, 0, 0, 0}, {0, 0, 0, 1}, {1, 1, 1, 0}}};
+    std::int32_t nodes[3] = {7, -1, -1};  // the model has no pose: node 7 falls back to the model
+    quon::ModelDisplaysetInstance instance;
+    instance.collisionRecords = offsets;
+    instance.collisionNodeIndices = nodes;
+    instance.collisionCount = 2;
+    UpdateCollisionShapes(m, &instance);
+    EXPECT_FLOAT_EQ(sphere->GetCenter().x, 0.0f) << "a table of another size moves nothing";
+
+    instance.collisionCount = 3;
+    UpdateCollisionShapes(m, &instance);
+    const jxgl::S_FLOAT_VECTOR4 s = sphere->GetCenter(), k = meshShape->GetCenter();
+    EXPECT_NEAR(s.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(s.z, -2.0f, 1e-4f) << "(1, 0, 0) times the scale 2, turned about y";
+    EXPECT_NEAR(k.x, 10.0f, 1e-4f);
+    EXPECT_NEAR(k.z, -1.0f, 1e-4f) << "a mesh keeps its offset unscaled";
+    EXPECT_NEAR(sphere->GetScale().x, 3.0f, 1e-4f) << "scale offset times the model scale";
+    EXPECT_NEAR(std::abs(sphere->rotation.y), 0.70710678f, 1e-4f);
+    Release(record);
+}
+
+// The bounding box shape follows the model's transform when it changes.
+TEST_F(ModelCollision, PropagationMovesTheBoundingBoxShape) {
+    quon::CObjectRecord* record = Placed(1);
+    CModelPlaceable* m = Model(record);
+    ASSERT_EQ(m->collisionShapeCount, 1u);
+    m->SetWorldPosition(quon::Vector4{-4.0f, 1.0f, 0.0f, 1.0f});
+    m->PropagateTransform(system, 7);
+    const jxgl::S_FLOAT_VECTOR4 c = m->collisionShapes[0]->GetCenter();
+    EXPECT_NEAR(c.x, -4.0f, 1e-4f);
+    EXPECT_NEAR(c.y, 1.0f, 1e-4f);
+    Release(record);
+}
+
+} // namespace model_collision_test
