@@ -10,6 +10,8 @@
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/online/network_app_state.h"
+#include "game/ui/common/ui_scripted_screen.h"
+#include "game/ui/ui_manager.h"
 #include "game/shared/game_text.h"
 #include "platform/os/time.h"
 
@@ -152,6 +154,26 @@ bool PollFlowBackgroundPart(SBackReadHandle* handle) {
     if (!queue->IsRequestDone(handle)) return false;
     queue->CancelRequest(handle);  // clears the handle
     return true;
+}
+
+CUIBase* CreateFlowScreen(uint32_t slot) {
+    if (slot >= CUIManager::kScreenSlotCount) return nullptr;
+    CUIManager* manager = GetUIManager();
+    if (manager != nullptr && manager->objectCache != nullptr) return manager->CreateScreen(slot);
+    return CreateUIScreenById(static_cast<uint32_t>(CUIManager::kScreenIds[slot]));
+}
+
+void ReleaseFlowScreen(CUIBase* screen) {
+    if (screen == nullptr) return;
+    if (CUIManager* manager = GetUIManager()) {
+        for (uint32_t slot = 0; slot < CUIManager::kScreenSlotCount; ++slot) {
+            if (manager->Screen(slot) == screen) {
+                manager->ReleaseScreen(slot);
+                return;
+            }
+        }
+    }
+    ReleaseUIScreen(screen);
 }
 
 const char* FlowText(int32_t table, int32_t row) {

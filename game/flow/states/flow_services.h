@@ -142,6 +142,14 @@ bool PollFlowBackgroundPart(SBackReadHandle* handle);
 /// so the loader object may be destroyed afterwards. The handle is cleared.
 void DropFlowBackgroundPart(SBackReadHandle* handle);
 
+class CUIBase;
+/// The screen of UI manager screen slot `slot` (CUIManager::kScreen...): the slot's screen,
+/// made through the object cache when the slot is empty; without a cache made directly by its
+/// id (and then not kept in the slot). Null when it cannot be made.
+CUIBase* CreateFlowScreen(uint32_t slot);
+/// Gives a screen of CreateFlowScreen back: its slot is emptied when the manager keeps it.
+void ReleaseFlowScreen(CUIBase* screen);
+
 /// The text of row `row` of text table `table` (93, 94, 95 or 96); "" for a missing row.
 const char* FlowText(int32_t table, int32_t row);
 

@@ -16,8 +16,6 @@ namespace startup_state {
 /// Background phases that already ran in this process.
 std::atomic<uint32_t> g_phasesRun{0};
 
-constexpr uint32_t kSetupOptionsId = 353;
-constexpr uint32_t kSaveSelectionId = 356;
 constexpr uint32_t kSaveSelectionFinished = 7;
 constexpr uint32_t kSetupOptionsFinished = 2;
 constexpr int32_t kOptionMessage = 346;
@@ -74,8 +72,8 @@ const CGameStateStartup::StepFunction CGameStateStartup::kSteps[kStepCount] = {
 
 CGameStateStartup::~CGameStateStartup() {
     DropFlowBackgroundPart(&m_request);  // first: a running part may be making the screens
-    ReleaseUIScreen(m_saveScreen);
-    ReleaseUIScreen(m_setupScreen);
+    ReleaseFlowScreen(m_saveScreen);
+    ReleaseFlowScreen(m_setupScreen);
 }
 
 bool CGameStateStartup::Enter() {
@@ -111,7 +109,7 @@ void CGameStateStartup::ExecuteBackRead() {
         const bool setup = m_phase == 10;
         CUIBase*& screen = setup ? m_setupScreen : m_saveScreen;
         if (screen == nullptr) {
-            screen = CreateUIScreenById(setup ? startup_state::kSetupOptionsId : startup_state::kSaveSelectionId);
+            screen = CreateFlowScreen(setup ? CUIManager::kScreenSetupOption : CUIManager::kScreenSaveStartupLoad);
         }
         if (manager != nullptr) manager->SetLayoutRequestsDeferred(false);
         break;
@@ -167,7 +165,7 @@ void CGameStateStartup::RunScreen(CUIBase*& screen, uint32_t finished, float dt,
         return;
     }
     if (screen->HasState(kUIStateClosed | kUIStateIdle)) {
-        ReleaseUIScreen(screen);
+        ReleaseFlowScreen(screen);
         screen = nullptr;
         Go(next);
     } else {

@@ -71,8 +71,8 @@ void RegisterFlowStateFactories() {
 
 CGameStateTitle::~CGameStateTitle() {
     DropFlowBackgroundPart(&m_request);
-    ReleaseUIScreen(m_titleScreen);
-    ReleaseUIScreen(m_castleMenu);
+    ReleaseFlowScreen(m_titleScreen);
+    ReleaseFlowScreen(m_castleMenu);
 }
 
 bool CGameStateTitle::Enter() {
@@ -113,9 +113,9 @@ bool CGameStateTitle::Enter() {
 }
 
 void CGameStateTitle::Exit() {
-    ReleaseUIScreen(m_titleScreen);
+    ReleaseFlowScreen(m_titleScreen);
     m_titleScreen = nullptr;
-    ReleaseUIScreen(m_castleMenu);
+    ReleaseFlowScreen(m_castleMenu);
     m_castleMenu = nullptr;
 }
 
@@ -130,8 +130,8 @@ void CGameStateTitle::ExecuteBackRead() {
     CUIManager* manager = GetUIManager();
     if (manager != nullptr) manager->SetLayoutRequestsDeferred(true);
     // What the title's station module makes: the title screen and the home-castle menu.
-    if (m_titleScreen == nullptr) m_titleScreen = CreateUIScreenById(CUITitle::kId);
-    if (m_castleMenu == nullptr) m_castleMenu = CreateUIScreenById(CUIHomeCastleMenu::kId);
+    if (m_titleScreen == nullptr) m_titleScreen = CreateFlowScreen(CUIManager::kScreenTitle);
+    if (m_castleMenu == nullptr) m_castleMenu = CreateFlowScreen(CUIManager::kScreenCastle);
     if (manager != nullptr) manager->SetLayoutRequestsDeferred(false);
 }
 
@@ -223,7 +223,7 @@ void CGameStateTitle::Step(float step) {
             m_record.setupOption = 0;
             m_record.skipSelection = 1;
             m_record.eventBattle = 0;
-            ReleaseUIScreen(m_titleScreen);
+            ReleaseFlowScreen(m_titleScreen);
             m_titleScreen = nullptr;
             m_recordBuilt = 1;  // post the record as it stands
             Go(9);

@@ -109,3 +109,36 @@ TEST(FocusShots, ResetEmptiesEveryShotAndKeepsTheEmbeddedProviders) {
 }
 
 } // namespace
+
+#include "game/ui/ui_object_cache.h"
+#include "tests/game/ui/layout_fixture.h"
+
+namespace {
+
+TEST(FlowScreens, ScreensLiveInTheManagersSlotsOnceItHasACache) {
+    test::LayoutWorld world(uint64_t{32} << 20);
+    CUIManager* ui = GetUIManager();
+    ui->SetLayoutManager(&world.manager);
+    RegisterFlowStateFactories();
+    // Without the cache: made directly, no slot kept.
+    CUIBase* direct = CreateFlowScreen(CUIManager::kScreenSaveStartupLoad);
+    ASSERT_NE(direct, nullptr);
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenSaveStartupLoad), nullptr);
+    ReleaseFlowScreen(direct);
+
+    ASSERT_TRUE(ui->Initialize());
+    CUIBase* setup = CreateFlowScreen(CUIManager::kScreenSetupOption);
+    ASSERT_NE(setup, nullptr);
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenSetupOption), setup);
+    EXPECT_EQ(CreateFlowScreen(CUIManager::kScreenSetupOption), setup);  // the slot's screen again
+    EXPECT_TRUE(ui->objectCache->Contains(setup));
+    ReleaseFlowScreen(setup);
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenSetupOption), nullptr);
+    EXPECT_FALSE(ui->objectCache->Contains(setup));
+    EXPECT_EQ(CreateFlowScreen(CUIManager::kScreenSlotCount), nullptr);
+    ReleaseCommonParts();
+    ui->Shutdown();
+    ui->SetLayoutManager(nullptr);
+}
+
+} // namespace
