@@ -53,13 +53,16 @@ std::vector<uint32_t> AllUILayoutIds() {
     return ids;
 }
 
-ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint32_t sharedOffScreenType) {
+ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint32_t sharedOffScreenType,
+                                    uint32_t additionalTextures, uint32_t additionalPanes) {
     using namespace ui_layout_database_writer;
     static const uint32_t layoutType = quon::TypePathHash("TypeInfo::Object::3D::Placeable::StaticScreenLayout");
     ObjectDatabaseSpec database;
     for (uint32_t id : layoutIds) {
         database.entries.push_back(InstanceEntry(UILayoutObjectName(id), layoutType,
-                                                 {U32Named("JSCLResourceHash", UILayoutFileName(id))}));
+                                                 {U32Named("JSCLResourceHash", UILayoutFileName(id)),
+                                                  U32Named("NumOfAdditionalTextures", additionalTextures),
+                                                  U32Named("NumOfAdditionalPanes", additionalPanes)}));
     }
     if (sharedOffScreenType != 0) database.entries.push_back(InstanceEntry(kSharedOffScreenObject, sharedOffScreenType, {}));
     return database;

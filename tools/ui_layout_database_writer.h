@@ -26,10 +26,16 @@ uint32_t UILayoutFileName(uint32_t layoutId);
 /// Every layout id, 0..1077.
 std::vector<uint32_t> AllUILayoutIds();
 
-/// The layout database: a "StaticScreenLayout" object per listed id naming its layout file,
-/// and the shared off-screen object (0xE0D0BB40) of type `sharedOffScreenType` unless that
-/// is 0.
-ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint32_t sharedOffScreenType);
+/// Run-time room the layout objects ask for beyond their files' textures and panes.
+inline constexpr uint32_t kUILayoutAdditionalTextures = 8;
+inline constexpr uint32_t kUILayoutAdditionalPanes = 8;
+
+/// The layout database: a "StaticScreenLayout" object per listed id naming its layout file and
+/// the run-time room of its layout, and the shared off-screen object (0xE0D0BB40) of type
+/// `sharedOffScreenType` unless that is 0.
+ObjectDatabaseSpec UILayoutDatabase(const std::vector<uint32_t>& layoutIds, uint32_t sharedOffScreenType,
+                                    uint32_t additionalTextures = kUILayoutAdditionalTextures,
+                                    uint32_t additionalPanes = kUILayoutAdditionalPanes);
 /// Adds the layout database resource (0x208BE13A) and the listed ids' layout files, whose
 /// animations run `animationFrames`, to `package`.
 void AddUILayoutResources(PackageSpec& package, const std::vector<uint32_t>& layoutIds, const ObjectDatabaseSpec& database,

@@ -43,7 +43,7 @@ bool CUIScreenLayoutBase::CreateLayoutInstance(CScreenLayoutManager* manager) {
     m_instance->SetLayout(static_cast<int32_t>(id), variant);
     if (manager != nullptr) {
         const SLayoutManagerEntry* entry = manager->Entry(id);
-        if ((entry->state & kLayoutEntryLoading) == 0 && entry->pool == nullptr) manager->RequestLayoutLoad(id);
+        if ((entry->state & kLayoutEntryLoading) == 0 && entry->pool == nullptr) manager->LoadLayout(id);
     }
     m_attachmentCount = GetAttachedObjectCount();
     if (m_attachmentCount != 0) {

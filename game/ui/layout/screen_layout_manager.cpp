@@ -30,9 +30,12 @@ const std::vector<CUILayoutInstance*> kNoInstances;
 /// Worker thread stack and priority index.
 constexpr uint32_t kWorkerStack = 0x10000;
 constexpr int32_t kWorkerPriority = 4;
-/// Run-time room every layout object gets beyond its file's own counts.
-constexpr int32_t kExtraTextures = 8;
-constexpr int32_t kExtraPanes = 8;
+/// Run-time room a layout object gets beyond its file's own counts when its source does not
+/// say.
+constexpr uint32_t kExtraTextures = 8;
+constexpr uint32_t kExtraPanes = 8;
+/// Most room a source may ask for (a bad count must not make the build allocate gigabytes).
+constexpr uint32_t kMostExtra = 4096;
 
 /// The batch word: generation (24 bits), job count (16 bits), next index (24 bits).
 constexpr uint64_t kIndexMask = (uint64_t{1} << 24) - 1;
@@ -240,6 +243,15 @@ bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutI
     auto* localized = new SLayoutTextureResource{layoutId, LocalizedTextureLanguageSet(language), nullptr};
     entry->baseTextures = base;
     entry->localizedTextures = localized;
+    uint32_t extraTextures = screen_layout_manager::kExtraTextures;
+    uint32_t extraPanes = screen_layout_manager::kExtraPanes;
+    if (m_source != nullptr && m_source->GetLayoutRoom(layoutId, &extraTextures, &extraPanes) &&
+        (extraTextures > screen_layout_manager::kMostExtra || extraPanes > screen_layout_manager::kMostExtra)) {
+        screen_layout_manager::Warn("layout " + std::to_string(layoutId) + ": run-time room " +
+                                    std::to_string(extraTextures) + "/" + std::to_string(extraPanes) + " capped");
+        extraTextures = std::min(extraTextures, screen_layout_manager::kMostExtra);
+        extraPanes = std::min(extraPanes, screen_layout_manager::kMostExtra);
+    }
     const int32_t limit = GetLayoutRegistryEntry(layoutId).instanceLimit;
     const uint32_t count = limit > 0 ? static_cast<uint32_t>(limit) : 1u;
     entry->pool = new CLayout*[count]();
@@ -249,8 +261,8 @@ bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutI
     for (uint32_t i = 0; i < count; ++i) {
         jxgl::CMemoryInputStream stream;
         jxgl::OpenMemoryInputStream(stream, data, 0, size);
-        entry->pool[i] = system->CreateLayout(&stream, 0, size, screen_layout_manager::kExtraTextures,
-                                              screen_layout_manager::kExtraPanes, 0, 0, 0, nullptr, nullptr);
+        entry->pool[i] = system->CreateLayout(&stream, 0, size, int32_t(extraTextures), int32_t(extraPanes), 0,
+                                              0, 0, nullptr, nullptr);
         if (entry->pool[i] == nullptr) {
             screen_layout_manager::Warn("layout " + std::to_string(layoutId) + ": object " + std::to_string(i) +
                                         " could not be built");
@@ -276,7 +288,25 @@ void CScreenLayoutManager::UnloadLayout(uint32_t layoutId) {
         entry->unloadDeferred = 1;
         return;
     }
-    FreePool(*entry);
+    UnloadEntry(layoutId);
+}
+
+void CScreenLayoutManager::UnloadEntry(uint32_t layoutId) {
+    FreePool(m_entries[layoutId]);
+    if (ILayoutLoadRequests* requests = Requests()) requests->LayoutUnloaded(layoutId);
+}
+
+bool CScreenLayoutManager::LoadLayout(uint32_t layoutId) {
+    const SLayoutManagerEntry* entry = Entry(layoutId);
+    if (entry == nullptr) return false;
+    if ((entry->state & kLayoutEntryLoading) != 0 || entry->pool != nullptr) return RequestLayoutLoad(layoutId);
+    ILayoutLoadRequests* requests = Requests();
+    return requests != nullptr ? requests->RequestLayoutLoad(layoutId) : RequestLayoutLoad(layoutId);
+}
+
+void CScreenLayoutManager::ReleaseLayout(uint32_t layoutId) {
+    ILayoutLoadRequests* requests = Requests();
+    if (requests == nullptr || !requests->Unload(layoutId)) UnloadLayout(layoutId);
 }
 
 CLayout* CScreenLayoutManager::TakeLayoutObject(uint32_t layoutId) {
@@ -300,7 +330,7 @@ bool CScreenLayoutManager::ReturnLayoutObject(uint32_t layoutId, CLayout* layout
         entry->inUse[i] = 0;
         --entry->usedCount;
         // The last user gone, the layout unloads (always when an unload waits for it).
-        if (entry->usedCount == 0 && (unloadWhenUnused || entry->unloadDeferred != 0)) FreePool(*entry);
+        if (entry->usedCount == 0 && (unloadWhenUnused || entry->unloadDeferred != 0)) UnloadEntry(layoutId);
         return true;
     }
     return false;

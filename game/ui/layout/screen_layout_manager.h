@@ -77,6 +77,28 @@ public:
     virtual ~ILayoutFileSource() = default;
     virtual bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) = 0;
     virtual void ReleaseLayoutFile(uint32_t layoutId) { (void)layoutId; }
+    /// The run-time room the layout's objects get beyond the file's own textures and panes;
+    /// false when the source does not say (the manager's defaults hold).
+    virtual bool GetLayoutRoom(uint32_t layoutId, uint32_t* textures, uint32_t* panes) {
+        (void)layoutId, (void)textures, (void)panes;
+        return false;
+    }
+    /// The request records the manager's loads and unloads go through, or null when the
+    /// source keeps none (the manager then loads and unloads by itself).
+    virtual class ILayoutLoadRequests* LoadRequests() { return nullptr; }
+};
+
+/// A loader's request records: one per layout asked for, kept until the layout unloads.
+class ILayoutLoadRequests {
+public:
+    virtual ~ILayoutLoadRequests() = default;
+    /// Records the id and processes the records; false when a load failed.
+    virtual bool RequestLayoutLoad(uint32_t layoutId) = 0;
+    /// Unloads the layout (or has it unload after its last user) and forgets its record once
+    /// it is gone; false when no record holds the id.
+    virtual bool Unload(uint32_t layoutId) = 0;
+    /// The manager unloaded the layout after its last user: the record is forgotten.
+    virtual void LayoutUnloaded(uint32_t layoutId) = 0;
 };
 
 /// The texture resource of a loaded layout for one language set (0 Japanese, 1 traditional
@@ -166,6 +188,14 @@ public:
     /// object is not a handed-out object of the entry.
     bool ReturnLayoutObject(uint32_t layoutId, jxgl::scl::CLayout* layout, bool unloadWhenUnused = true);
     void SetLayoutFileSource(ILayoutFileSource* source) { m_source = source; }
+    ILayoutFileSource* LayoutFileSource() const { return m_source; }
+    /// Loads the layout through the source's request records (directly without them) unless
+    /// it is loading or holds a pool. The UI objects, the resource list and the texture
+    /// bindings load this way.
+    bool LoadLayout(uint32_t layoutId);
+    /// Unloads the layout through the source's request records (directly without them or
+    /// when no record holds it): at once while no object is handed out, else after the last.
+    void ReleaseLayout(uint32_t layoutId);
 
     // --- the frame --------------------------------------------------------------------------
     /// Animates every bound, active, enabled instance with a layout (at most 1200, in group
@@ -205,6 +235,9 @@ private:
     bool BuildPool(SLayoutManagerEntry& entry, uint32_t layoutId, jxgl::scl::CScreenLayoutSystem* system,
                    const uint8_t* data, uint64_t size);
     void FreePool(SLayoutManagerEntry& entry);
+    /// Frees a loaded layout's pool and tells the request records it is gone.
+    void UnloadEntry(uint32_t layoutId);
+    ILayoutLoadRequests* Requests() const { return m_source != nullptr ? m_source->LoadRequests() : nullptr; }
 
     std::mutex m_lock;
     std::vector<CUILayoutInstance*> m_groupLists[kGroupCount];

@@ -52,17 +52,31 @@ quon::CResourceHeader* CScreenLayoutResourceLoader::LayoutDatabase() {
     return quon::GetLoadedObjectDatabase(m_database, m_system) != nullptr ? m_database : nullptr;
 }
 
-bool CScreenLayoutResourceLoader::GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) {
-    *data = nullptr;
-    *size = 0;
-    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+bool CScreenLayoutResourceLoader::FindLayoutObject(uint32_t layoutId, jxgl::scl::SStaticScreenLayoutEntry& layout) {
     const uint32_t objectHash = LayoutObjectHash(layoutId);
     if (objectHash == 0) return Refuse(layoutId, "no layout object in the resource hash table");
     quon::CResourceHeader* database = LayoutDatabase();
     if (database == nullptr) return Refuse(layoutId, "no layout database");
-    jxgl::scl::SStaticScreenLayoutEntry layout;
     const void* entry = quon::GetLoadedObjectDatabase(database, m_system)->FindEntry(objectHash);
     if (!jxgl::scl::ReadStaticScreenLayoutEntry(entry, layout)) return Refuse(layoutId, "no layout object in the database");
+    return true;
+}
+
+bool CScreenLayoutResourceLoader::GetLayoutRoom(uint32_t layoutId, uint32_t* textures, uint32_t* panes) {
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+    jxgl::scl::SStaticScreenLayoutEntry layout;
+    if (!FindLayoutObject(layoutId, layout)) return false;
+    *textures = layout.additionalTextures;
+    *panes = layout.additionalPanes;
+    return true;
+}
+
+bool CScreenLayoutResourceLoader::GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) {
+    *data = nullptr;
+    *size = 0;
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
+    jxgl::scl::SStaticScreenLayoutEntry layout;
+    if (!FindLayoutObject(layoutId, layout)) return false;
     quon::CResourceHeader* file = m_system->FindResourceByHash(layout.fileHash);
     if (file == nullptr || file->typeHash != jxgl::scl::LayoutFileResourceTypeHash()) {
         return Refuse(layoutId, "no layout file resource");
@@ -130,11 +144,21 @@ bool CScreenLayoutResourceLoader::ProcessRequests() {
 bool CScreenLayoutResourceLoader::Unload(uint32_t layoutId) {
     for (SLayoutLoadRequest& request : m_requests) {
         if (request.layoutId != int32_t(layoutId) || layoutId >= CScreenLayoutManager::kLayoutCount) continue;
-        if (CScreenLayoutManager* manager = Manager()) manager->UnloadLayout(layoutId);
-        request = SLayoutLoadRequest{};
+        CScreenLayoutManager* manager = Manager();
+        // A record that never started holds nothing to unload.
+        if (manager != nullptr && (request.started != 0 || request.resultCount != 0)) manager->UnloadLayout(layoutId);
+        // A layout still handed out unloads after its last user; the manager then tells us.
+        const SLayoutManagerEntry* entry = manager != nullptr ? manager->Entry(layoutId) : nullptr;
+        if (entry == nullptr || entry->pool == nullptr) request = SLayoutLoadRequest{};
         return true;
     }
     return false;
+}
+
+void CScreenLayoutResourceLoader::LayoutUnloaded(uint32_t layoutId) {
+    for (SLayoutLoadRequest& request : m_requests) {
+        if (request.layoutId == int32_t(layoutId)) request = SLayoutLoadRequest{};
+    }
 }
 
 void CScreenLayoutResourceLoader::KeepSharedOffScreenObject() {

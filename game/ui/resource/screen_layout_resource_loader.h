@@ -27,6 +27,9 @@ namespace quon {
 class CQuonSystem;
 struct CResourceHeader;
 }
+namespace jxgl::scl {
+struct SStaticScreenLayoutEntry;
+}
 
 /// Name hash of the layout database resource.
 inline constexpr uint32_t kLayoutDatabaseHash = 0x208BE13Au;
@@ -41,7 +44,7 @@ struct SLayoutLoadRequest {
     uint32_t resultCount = 0;
 };
 
-class CScreenLayoutResourceLoader final : public ILayoutFileSource {
+class CScreenLayoutResourceLoader final : public ILayoutFileSource, public ILayoutLoadRequests {
 public:
     /// Request records: room for every layout id at once, so no request is ever dropped.
     static constexpr uint32_t kRequestCapacity = CScreenLayoutManager::kLayoutCount;
@@ -60,17 +63,24 @@ public:
     /// ReleaseLayoutFile. False (logged once per id) when a link is missing.
     bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) override;
     void ReleaseLayoutFile(uint32_t layoutId) override;
+    /// The layout object's "NumOfAdditionalTextures" and "NumOfAdditionalPanes"; false when
+    /// the chain does not reach the object.
+    bool GetLayoutRoom(uint32_t layoutId, uint32_t* textures, uint32_t* panes) override;
+    ILayoutLoadRequests* LoadRequests() override { return this; }
 
     // --- request records --------------------------------------------------------------------
     /// Writes the id into the first free record (unless a record holds it) and processes the
     /// records; false for an id above 1077 or when a load failed.
-    bool RequestLayoutLoad(uint32_t layoutId);
+    bool RequestLayoutLoad(uint32_t layoutId) override;
     /// Runs the manager's load for every record with an id that has not started; a load that
     /// fails frees its record and makes the answer false.
     bool ProcessRequests();
-    /// Unloads the layout through the manager and frees its record; false when no record
-    /// holds the id.
-    bool Unload(uint32_t layoutId);
+    /// Unloads the layout through the manager and frees its record (once the layout is gone:
+    /// an unload waiting for the last user keeps it until then); false when no record holds
+    /// the id.
+    bool Unload(uint32_t layoutId) override;
+    /// The manager unloaded the layout by itself: its record is freed.
+    void LayoutUnloaded(uint32_t layoutId) override;
     const SLayoutLoadRequest& Request(uint32_t index) const { return m_requests[index]; }
 
     // --- the shared off-screen object ---------------------------------------------------------
@@ -85,6 +95,8 @@ private:
     /// The loaded layout database (referenced once), or null.
     quon::CResourceHeader* LayoutDatabase();
     bool Refuse(uint32_t layoutId, const char* reason);
+    /// The layout object of an id; false (logged once) when a link is missing.
+    bool FindLayoutObject(uint32_t layoutId, jxgl::scl::SStaticScreenLayoutEntry& layout);
 
     CScreenLayoutManager* Manager() const { return m_manager != nullptr ? m_manager : GetScreenLayoutManager(); }
 

@@ -135,7 +135,7 @@ void CUILayoutResourceList::ApplyLoad(const SRequest& request) {
         entry->layoutId = static_cast<int32_t>(request.layoutId);
         entry->flag = 0;
         if (needsLoad) {
-            manager->RequestLayoutLoad(request.layoutId);
+            manager->LoadLayout(request.layoutId);
             entry->pending = 1;
         }
         entry->localizedTextures = layout->localizedTextures;
@@ -151,8 +151,9 @@ void CUILayoutResourceList::ApplyRelease(const SRequest& request) {
     uint8_t& counter = entry->counters[TagIndex(request.tag)];
     if (counter > 0) --counter;
     if (request.force == 0 && ui_layout_resource_list::AnyCounter(*entry)) return;
-    // The manager unloads now, or once the last bound instance has let go.
-    if (CScreenLayoutManager* manager = Manager()) manager->UnloadLayout(request.layoutId);
+    // Through the loader's records: the layout unloads now, or once the last bound instance
+    // has let go.
+    if (CScreenLayoutManager* manager = Manager()) manager->ReleaseLayout(request.layoutId);
     *entry = SEntry{};
 }
 

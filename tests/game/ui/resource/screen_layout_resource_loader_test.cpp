@@ -12,7 +12,11 @@
 #include "engine/file/game/game_services.h"
 #include "engine/scene/resource/engine_resource_types.h"
 #include "engine/scl/system/static_screen_layout_entry.h"
+#include "engine/scl/model/layout.h"
+#include "engine/scl/model/pane_factory.h"
+#include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
+#include "game/ui/resource/ui_layout_resource_list.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/game/data/progress/progress_fixture.h"
@@ -56,8 +60,9 @@ protected:
 
     /// The package: layouts 28, 0 and 5 in the database (5 without its file), an object of
     /// type Thing under 9's name, and the shared off-screen object when `shared`.
-    void Open(bool shared = true) {
-        tools::ObjectDatabaseSpec database = tools::UILayoutDatabase({28, 0, 5}, shared ? thing.GetHash() : 0);
+    void Open(bool shared = true, uint32_t additionalPanes = tools::kUILayoutAdditionalPanes) {
+        tools::ObjectDatabaseSpec database = tools::UILayoutDatabase({28, 0, 5}, shared ? thing.GetHash() : 0,
+                                                                     tools::kUILayoutAdditionalTextures, additionalPanes);
         database.entries.push_back(tools::InstanceEntry(tools::UILayoutObjectName(9), thing.GetHash(), {}));
         tools::PackageSpec package;
         tools::AddUILayoutResources(package, {28, 0, 5}, database);
@@ -188,6 +193,67 @@ TEST_F(LayoutChainTest, ADatabaseWithoutTheSharedObjectStillLoadsLayouts) {
     loader->KeepSharedOffScreenObject();
     EXPECT_EQ(loader->SharedOffScreenObject(), nullptr);
     EXPECT_TRUE(world->manager.RequestLayoutLoad(28));
+}
+
+TEST_F(LayoutChainTest, ListInstancesAndObjectsLoadAndUnloadThroughTheRequestRecords) {
+    Open();
+    CUILayoutResourceList list;
+    list.SetLayoutManager(&world->manager);
+    list.SetImmediateMode(true);
+    ASSERT_TRUE(list.RequestLoad(28, 50));
+    EXPECT_EQ(loader->Request(0).layoutId, 28) << "the list's load is recorded";
+    EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
+    ASSERT_TRUE(list.RequestRelease(28, 50, false));
+    EXPECT_EQ(loader->Request(0).layoutId, -1) << "the list's unload frees the record";
+    EXPECT_EQ(world->manager.Entry(28)->pool, nullptr);
+
+    // A release while an instance shows the layout: the record stays until the instance lets
+    // go, then the manager's own unload frees it.
+    ASSERT_TRUE(list.RequestLoad(28, 50));
+    CUILayoutInstance instance(&world->manager);
+    instance.SetLayout(28, 1);
+    ASSERT_TRUE(instance.Bind(0, 0));
+    ASSERT_TRUE(list.RequestRelease(28, 50, false));
+    EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
+    EXPECT_EQ(loader->Request(0).layoutId, 28);
+    instance.Unbind();
+    EXPECT_EQ(world->manager.Entry(28)->pool, nullptr);
+    EXPECT_EQ(loader->Request(0).layoutId, -1);
+
+    // A layout loaded through the manager's own load (an object's Init) and unloaded by the
+    // last instance's unbind loads again when asked for.
+    ASSERT_TRUE(world->manager.LoadLayout(0));
+    EXPECT_EQ(loader->Request(0).layoutId, 0);
+    instance.SetLayout(0, 1);
+    ASSERT_TRUE(instance.Bind(0, 0));
+    instance.Unbind();
+    EXPECT_EQ(loader->Request(0).layoutId, -1);
+    ASSERT_TRUE(world->manager.LoadLayout(0));
+    EXPECT_NE(world->manager.Entry(0)->pool, nullptr);
+    world->manager.ReleaseLayout(0);
+    EXPECT_EQ(world->manager.Entry(0)->pool, nullptr);
+    EXPECT_EQ(loader->Request(0).layoutId, -1);
+}
+
+TEST_F(LayoutChainTest, LayoutObjectsGetTheRunTimeRoomTheirLayoutObjectAsksFor) {
+    Open(true, 2);
+    uint32_t textures = 0, panes = 99;
+    ASSERT_TRUE(loader->GetLayoutRoom(28, &textures, &panes));
+    EXPECT_EQ(textures, tools::kUILayoutAdditionalTextures);
+    EXPECT_EQ(panes, 2u);
+    EXPECT_FALSE(loader->GetLayoutRoom(1, &textures, &panes)) << "no row value: the manager's defaults hold";
+    ASSERT_TRUE(world->manager.LoadLayout(28));
+    const jxgl::scl::SPaneCreateParams params;
+    jxgl::scl::CLayout* layout = world->manager.Entry(28)->pool[0];
+    EXPECT_NE(layout->AddDynamicPane("extra", 0, params, 0), nullptr);
+    EXPECT_NE(layout->AddDynamicPane("extra", 0, params, 0), nullptr);
+    EXPECT_EQ(layout->AddDynamicPane("one too many", 0, params, 0), nullptr);
+}
+
+TEST_F(LayoutChainTest, ALayoutObjectAskingForAbsurdRoomIsCappedAndStillLoads) {
+    Open(true, 0x7FFFFFFFu);
+    ASSERT_TRUE(world->manager.LoadLayout(28));
+    EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
 }
 
 } // namespace screen_layout_resource_loader_test
