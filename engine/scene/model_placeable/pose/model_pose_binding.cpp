@@ -212,13 +212,18 @@ void DestroyModelPose(ModelPose* pose) {
     allocator->Free(pose);
 }
 
-void EvaluatePose(ModelPose* pose, bool /*useCount*/, bool useRoot) {
+void EvaluatePose(ModelPose* pose, bool useCount, bool useRoot) {
     if (pose == nullptr || pose->jointCount <= 0) return;
+    std::int32_t count = pose->jointCount;
+    if (!useCount && pose->skeleton != nullptr) {
+        const auto* header = reinterpret_cast<const jxgl::SkeletonHeader*>(pose->skeleton);
+        count = std::min(count, static_cast<std::int32_t>((header->flags >> 1) & 0x7FFFu) + 1);
+    }
     const VectorSRT root = RootOf(pose, useRoot);
     const VectorSRT* local = pose->LocalJoints();
     VectorSRT* world = pose->NextWorld();
     // Parents come first and were checked below their children when the pose was made.
-    for (std::int32_t j = 0; j < pose->jointCount; ++j) {
+    for (std::int32_t j = 0; j < count; ++j) {
         const std::int32_t parent = ParentOf(local[j]);
         Compose(parent >= 0 && parent < j ? world[parent] : root, local[j], &world[j]);
     }

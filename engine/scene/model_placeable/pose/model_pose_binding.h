@@ -112,9 +112,10 @@ ModelPose* CreateModelPose(jxgl::IMemoryAllocator* allocator, const void* joints
 /// Frees a block made by CreateModelPose.
 void DestroyModelPose(ModelPose* pose);
 
-/// Composes every joint's local record with its parent's world record (or the root) into the
-/// buffer not current, then makes that buffer current. `useRoot`: the owning model's world
-/// transform is the root; else the identity.
+/// Composes the joints' local records with their parents' world records (or the root) into the
+/// buffer not current, then makes that buffer current. `useCount`: every joint; else only the
+/// skeleton's leading ((flags >> 1) & 0x7FFF) + 1 joints (all without a skeleton header).
+/// `useRoot`: the owning model's world transform is the root; else the identity.
 void EvaluatePose(ModelPose* pose, bool useCount, bool useRoot);
 /// The world record of `bone` composed from its ancestors' current local records (at most
 /// kMaxBoneAncestors); bones flagged in the owner's unit-bone list keep their reference

@@ -159,6 +159,20 @@ TEST_F(ModelPoseBlock, EvaluationMatchesTheProductOfJointMatrices) {
     }
     EXPECT_FALSE(ComputeBoneWorld(pose, 24, nullptr));
     EXPECT_EQ(GetBoneMatrices(pose, 30, 40, palette.data()), 0u);
+
+    // Without the count flag only the skeleton's leading joints are evaluated, never past the pose.
+    for (const std::uint32_t leading : {3u, 40u}) {
+        jxgl::SkeletonHeader header{(leading - 1) << 1, 24, 0, 0, 24};
+        pose->skeleton = reinterpret_cast<const std::int16_t*>(&header);
+        for (std::int32_t j = 0; j < 24; ++j) pose->NextWorld()[j].position.x = 1000.0f;
+        EvaluatePose(pose, false, false);
+        const std::uint32_t evaluated = std::min(leading, 24u);
+        EXPECT_NEAR(pose->CurrentWorld()[evaluated - 1].position.x, palette[evaluated - 1].at(3, 0), 2e-4f) << leading;
+        if (evaluated < 24) {
+            EXPECT_EQ(pose->CurrentWorld()[evaluated].position.x, 1000.0f) << "left as it was";
+        }
+        pose->skeleton = nullptr;
+    }
     DestroyModelPose(pose);
 }
 
