@@ -6,6 +6,11 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info.h"
+#include "engine/core/resource/resource_entry.h"
+#include "engine/core/resource/resource_manager.h"
+#include "engine/core/system/quon_system.h"
+#include "engine/scene/display/model_displayset.h"
+#include "engine/scene/model_placeable/object/model_bounds.h"
 #include "engine/scene/model_placeable/object/model_placeable.h"
 #include "engine/scene/model_placeable/object/model_placeable_types.h"
 #include "engine/scene/model_placeable/object/model_record_list.h"
@@ -148,6 +153,27 @@ void ReleaseModelObjectLists(CModelPlaceable* model, CTaskContext* context, CQuo
         model->allocator->Free(model->propertyQueue);
         model->propertyQueue = nullptr;
     }
+}
+
+CResourceHeader* GetModelResourceEntry(CModelPlaceable* model, CQuonSystem* system) {
+    const bool levels = (model->renderFlags & kRenderFlagLodDisplayset) != 0;
+    if (!levels && (model->renderFlags & kRenderFlagNotModelDisplayset) != 0) return nullptr;
+    ModelDisplaysetInstance* instance =
+        GetModelDisplaysetInstance(levels ? GetPrimaryDisplayset(model) : model->displaysetRecord, system);
+    if (instance == nullptr || instance->GetPrimaryResource(system) == nullptr) return nullptr;
+    CResourceManager& resources = system->GetResourceManager();
+    const std::uint32_t hash = resources.GetEntryNameHash(instance->FixedEntry(kFixedModelData));
+    if (hash == 0 || hash == 0xFFFFFFFFu) return nullptr;
+    const std::uint32_t index = resources.FindIndexByHash(hash);
+    return index < resources.GetEntryCount() ? resources.GetEntry(index) : nullptr;
+}
+
+ModelPose* GetAttachedDrawPose(CModelPlaceable* model, std::uint32_t index) {
+    if ((model->renderFlags & kRenderFlagPoseFromSource) == 0 || index >= model->attachedDrawCount ||
+        model->attachedDraws == nullptr || model->attachedDraws[index] == nullptr) {
+        return nullptr;
+    }
+    return model->attachedDraws[index]->pose;
 }
 
 } // namespace quon::impl_jxgl

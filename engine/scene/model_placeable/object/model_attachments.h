@@ -14,6 +14,8 @@ namespace quon {
 class CQuonSystem;
 class CTaskContext;
 struct CObjectRecord;
+struct CResourceHeader;
+struct ModelPose;
 
 namespace impl_jxgl {
 
@@ -36,6 +38,14 @@ void RetireAttachedObjects(CModelPlaceable* model, CTaskContext* context, CQuonS
 /// Queues a material property change; false when 32 are queued or memory is short.
 bool ModelEnqueueProperty(CModelPlaceable* model, CQuonSystem* system, std::uint32_t nameHash, std::uint32_t value,
                           std::uint32_t extra);
+/// The resource entry of the model's model data: read from the first level's displayset when
+/// the model shows a level-of-detail group (renderFlags bit 25), else from its displayset;
+/// null when that is no Model displayset (bit 26 without bit 25), the model data is not
+/// loaded, or its name is not in the system's resource table.
+CResourceHeader* GetModelResourceEntry(CModelPlaceable* model, CQuonSystem* system);
+/// The pose of attached draw model `index` when the model takes its pose by bone ids
+/// (renderFlags bit 3) and the index is below attachedDrawCount; otherwise null.
+ModelPose* GetAttachedDrawPose(CModelPlaceable* model, std::uint32_t index);
 /// Destroys every object list and the property queue (the destroy path).
 void ReleaseModelObjectLists(CModelPlaceable* model, CTaskContext* context, CQuonSystem* system);
 

@@ -4,9 +4,13 @@
 // queued property refused; releases by kind and removal notices that shrink the lists, the
 // point lists, and the model's own slots (generators, the display proxy).
 
+#include "engine/core/resource/resource_entry.h"
+#include "engine/core/resource/resource_manager.h"
+#include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model_placeable/object/model_attached_lists.h"
 #include "engine/scene/model_placeable/object/model_attachments.h"
 #include "engine/scene/model_placeable/object/model_generator.h"
+#include "engine/scene/model_placeable/object/model_pose.h"
 #include "engine/scene/model_placeable/object/object_list.h"
 #include "engine/scene/setting/type_kind_tests.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -23,6 +27,7 @@ using namespace quon::impl_jxgl;
 
 // The kinds outlive the fixture's system.
 struct AttachmentKinds {
+    model_placeable_fixture::BareModelDisplaysetType bareModel;
     test::TestType light{"Point", quon::kPointLightTypeHash, {quon::kPlaceableTypeHash}};
     test::TestType effectKind{"WorldPQ", quon::kEffectWorldPQTypeHash, {quon::kPlaceableTypeHash}};
     test::TestType handleKind{"ActiveHandles", quon::kActiveHandlesTypeHash, {quon::kObjectTypeHash}};
@@ -238,6 +243,48 @@ TEST_F(ModelAttachments, GeneratorsHearTheModelAndProxySettingsNeedAProxy) {
     EXPECT_EQ(g_proxySettings, 3);
     m->destructionDisplaysetRecord = nullptr;
     SetDisplayProxySink(previous);
+}
+
+} // namespace model_attachments_test
+
+namespace model_attachments_test {
+
+// The model data's resource entry is answered only once it is loaded and only through a Model
+// displayset; an attached draw's pose only when the model takes its pose by bone ids.
+TEST_F(ModelAttachments, TheModelDataEntryAndAttachedDrawPoses) {
+    std::vector<quon::SResourceTableRecord> records;
+    for (std::uint32_t i = 0; i < 9; ++i) records.push_back({0x7E000000u + i, 0xAAAA, 3u << 24});
+    ASSERT_TRUE(system->GetResourceManager().BuildTable(system, records.data(), 9));
+    quon::CResourceHeader* entries[quon::kFixedResourceCount] = {};
+    for (std::uint32_t i = 0; i < quon::kFixedResourceCount; ++i) entries[i] = system->FindResourceByHash(0x7E000000u + i);
+    quon::CResourceHeader* modelData = entries[quon::kFixedModelData];
+    ASSERT_NE(Named(bareModel, 0x101), nullptr);
+    bareModel.last->resourceEntries = entries;
+    CModelPlaceable* m = Model(Create(Values().U32("DisplaysetObjectNameHash", {0x101})));
+    ASSERT_NE(m, nullptr);
+    EXPECT_EQ(GetModelResourceEntry(m, system), nullptr) << "the model data is not loaded";
+    quon::AddResourceRef(modelData, system);
+    int loaded = 0;
+    modelData->data.store(&loaded);
+    EXPECT_EQ(GetModelResourceEntry(m, system), modelData);
+    m->renderFlags |= kRenderFlagNotModelDisplayset;
+    EXPECT_EQ(GetModelResourceEntry(m, system), nullptr);
+    modelData->data.store(nullptr);
+    bareModel.last->resourceEntries = nullptr;
+
+    CModelPlaceable* drawn = Make();
+    quon::ModelPose pose;
+    drawn->pose = &pose;
+    CModelPlaceable* draws[1] = {drawn};
+    m->attachedDraws = draws;
+    m->attachedDrawCount = 1;
+    EXPECT_EQ(GetAttachedDrawPose(m, 0), nullptr) << "renderFlags bit 3 clear";
+    m->renderFlags |= kRenderFlagPoseFromSource;
+    EXPECT_EQ(GetAttachedDrawPose(m, 0), &pose);
+    EXPECT_EQ(GetAttachedDrawPose(m, 1), nullptr);
+    m->attachedDraws = nullptr;
+    m->attachedDrawCount = 0;
+    drawn->pose = nullptr;
 }
 
 } // namespace model_attachments_test
