@@ -13,6 +13,8 @@ LayoutDocument UILayoutDocument(uint32_t layoutId, uint32_t animationFrames) {
     for (const SLayoutRegistrySource& source : kLayoutRegistrySource) {
         if (source.id != layoutId) continue;
         for (const char* name : source.layoutTextures) doc.textures.emplace_back(name, 0u);
+        // Package pictures follow the layout's own textures, so panes can show them by name.
+        for (const char* name : source.packageTextures) doc.textures.emplace_back(name, 0u);
         for (size_t i = 0; i < source.panes.size(); ++i) {
             LayoutDocumentPane pane;
             pane.name = source.panes[i];
@@ -35,8 +37,10 @@ LayoutDocument UILayoutDocument(uint32_t layoutId, uint32_t animationFrames) {
 
 uint8_t UILayoutPaneKind(const char* name) {
     if (name == nullptr) return 0;
+    // Icons ("icon_...") and menu captions drawn as pictures ("text_menu_...") are picture panes.
+    if (std::strncmp(name, "text_menu_", 10) == 0 || std::strncmp(name, "icon_", 5) == 0) return 1;
     if (std::strncmp(name, "Text", 4) == 0 || std::strncmp(name, "text", 4) == 0) return 2;
-    // Still pictures ("stl_..." or "..._stl_...") are picture panes.
+    // So are still pictures ("stl_..." or "..._stl_...").
     return std::strncmp(name, "stl_", 4) == 0 || std::strstr(name, "_stl_") != nullptr ? 1 : 0;
 }
 

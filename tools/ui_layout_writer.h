@@ -23,9 +23,11 @@ inline constexpr uint32_t kUILayoutAnimationFrames = 30;
 LayoutDocument UILayoutDocument(uint32_t layoutId, uint32_t animationFrames = kUILayoutAnimationFrames);
 /// Its file bytes (the header block's first word holds the file's size).
 std::vector<uint8_t> BuildUILayoutFile(uint32_t layoutId, uint32_t animationFrames = kUILayoutAnimationFrames);
-/// The pane kind the builder writes for a registry pane name: text panes (2) for names that
-/// start with "Text" or "text", picture panes (1) for still pictures (names that start with
-/// "stl_" or hold "_stl_"), null panes (0) otherwise.
+/// The pane kind the builder writes for a registry pane name: picture panes (1) for still
+/// pictures (names that start with "stl_" or hold "_stl_"), icons ("icon_") and menu captions
+/// drawn as pictures ("text_menu_"), text panes (2) for other names that start with "Text" or
+/// "text", null panes (0) otherwise. The layout's package pictures are written after its own
+/// textures.
 uint8_t UILayoutPaneKind(const char* name);
 
 } // namespace tools

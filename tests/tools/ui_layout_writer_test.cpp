@@ -63,4 +63,17 @@ TEST(UILayoutWriterTest, TextNamedPanesAreWrittenAsTextPanes) {
     EXPECT_EQ(tools::UILayoutPaneKind(nullptr), 0);
 }
 
+TEST(UILayoutWriterTest, MenuRowPicturesAreWrittenAsPicturePanesWithTheirPackagePictures) {
+    const tools::LayoutDocument row = tools::UILayoutDocument(45);  // a main menu row
+    ASSERT_EQ(row.panes.size(), 16u);
+    const struct {
+        size_t pane;
+        uint8_t kind;
+    } cases[] = {{4, 1}, {5, 1}, {6, 1}, {10, 1}, {13, 1}, {14, 2}};
+    for (const auto& c : cases) EXPECT_EQ(row.panes[c.pane].record.kind, c.kind) << row.panes[c.pane].name;
+    ASSERT_EQ(row.textures.size(), 16u);
+    EXPECT_EQ(row.textures[0].first, "icon_menu_houmotsu_off");
+    EXPECT_EQ(row.textures[15].first, "text_menu_setting_on");
+}
+
 } // namespace ui_layout_writer_test

@@ -5,11 +5,14 @@
 #include "engine/scl/model/pane.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/ui_text.h"
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 bool CUICommonSimplePart::OnCreate() {
     if (m_lists[0] >= 0) m_openingIds.Append(m_lists[0]);
@@ -77,6 +80,68 @@ void CUICommonKeyGuide::FitWindow(int32_t textPane, int32_t widthAnimation) {
 bool CUINetworkMessageWin::CanAcceptInput() {
     if (IsCommonFadeCovering()) return false;
     return HasState(kUIStateOpen) && HasState(kUIStateInput);
+}
+
+bool CUITutorial::OnCreate() {
+    CUICommonSimplePart::OnCreate();
+    m_loopingIds.Append(kAnimCursorLeft);
+    m_loopingIds.Append(kAnimCursorRight);
+    return true;
+}
+
+SOnlineIdSources& OnlineIdSources() {
+    static SOnlineIdSources sources;
+    return sources;
+}
+
+namespace ui_common_parts {
+bool InTwoPlayerSession() {
+    const SOnlineIdSources& sources = OnlineIdSources();
+    return sources.twoPlayerSession != nullptr && sources.twoPlayerSession();
+}
+} // namespace ui_common_parts
+
+void CUICommonOnlineIDDisp::SetPosition(int32_t where) {
+    if (HasState(kUIStateOpening | kUIStateClosing)) return;
+    if ((where == kPositionBottom || where == kPositionTop) && ui_common_parts::InTwoPlayerSession()) {
+        const bool changed = where != position;
+        if (changed) {
+            m_openingIds.Clear();
+            m_openingIds.Append(where == kPositionBottom ? kAnimInBottom : kAnimInTop);
+            m_closingIds.Clear();
+            m_closingIds.Append(where == kPositionBottom ? kAnimOutBottom : kAnimOutTop);
+            position = where;
+        }
+        if (HasState(kUIStateOpen)) {
+            // The label jumps to its new corner.
+            if (changed) {
+                for (uint32_t i = 0; i < m_openingIds.count; ++i) SetAnimationPaused(GetInstance(), m_openingIds.ids[i], 1.0f);
+            }
+        } else if (HasState(kUIStateIdle | kUIStateClosed)) {
+            Open(false);
+        }
+        return;
+    }
+    if (HasState(kUIStateOpen)) Close(false);
+}
+
+void CUICommonOnlineIDDisp::OnUpdate(float dt) {
+    (void)dt;
+    char text[sizeof(m_text)] = {};
+    if (ui_common_parts::InTwoPlayerSession()) {
+        static constexpr int32_t kLabelRow = 29;
+        const char* partner = OnlineIdSources().partnerId != nullptr ? OnlineIdSources().partnerId() : nullptr;
+        std::snprintf(text, sizeof(text), "%s:%s", GetTableText(93, 149, &kLabelRow), partner != nullptr ? partner : "");
+    }
+    CUILayoutInstance* instance = GetInstance();
+    if (instance == nullptr || !IsBound() || (m_textWritten && std::strcmp(text, m_text) == 0)) return;
+    m_textWritten = instance->SetPaneText(kPaneText, text, 0, false, -1.0f, -1, -1, false, 0);
+    std::memcpy(m_text, text, sizeof(m_text));
+}
+
+void CUICommonOnlineIDDisp::OnUpdateOpen(float dt) {
+    (void)dt;
+    if (!ui_common_parts::InTwoPlayerSession()) Close(false);
 }
 
 bool CUITutorial::Setup(int32_t id) {

@@ -51,10 +51,37 @@ public:
     CUICommonConnecting() : CUICommonSimplePart(54, 6, 0, 1, 2) {}
 };
 
-/// The online id display (factory id 251, layout 152).
+/// What the online id display knows of the online session (each entry optional; without
+/// them the game is not in a two-player session).
+struct SOnlineIdSources {
+    /// In an online session with at least two players.
+    bool (*twoPlayerSession)() = nullptr;
+    /// The partner's online id text.
+    const char* (*partnerId)() = nullptr;
+};
+SOnlineIdSources& OnlineIdSources();
+
+/// The online id display (factory id 251, layout 152): the partner's online id at the
+/// bottom or the top of the screen while two players play online.
 class CUICommonOnlineIDDisp : public CUICommonSimplePart {
 public:
+    static constexpr int32_t kPaneText = 2;
+    enum EAnimation : int32_t { kAnimInBottom = 0, kAnimOutBottom = 2, kAnimInTop = 3, kAnimOutTop = 5 };
+    enum EPosition : int32_t { kPositionBottom = 0, kPositionTop = 1, kPositionNone = 2 };
     CUICommonOnlineIDDisp() : CUICommonSimplePart(152, 8) {}
+    /// Shows the display at the bottom (0) or the top (1), jumping an open display to the
+    /// new corner; position 2, or no two-player session, closes it. Nothing while it opens
+    /// or closes.
+    void SetPosition(int32_t where);
+    /// Writes the label: "<label>:<partner id>" in a two-player session, else empty.
+    void OnUpdate(float dt) override;
+    /// Closes once the two-player session is over.
+    void OnUpdateOpen(float dt) override;
+    int32_t position = kPositionNone;
+
+private:
+    char m_text[1024] = {};
+    bool m_textWritten = false;
 };
 
 /// The key guide (factory id 66, layout 46): opening "in", closing "out". Each line's window
@@ -100,7 +127,10 @@ public:
 /// decide button.
 class CUITutorial : public CUICommonSimplePart {
 public:
-    CUITutorial() : CUICommonSimplePart(27, 6) {}
+    enum EAnimation : int32_t { kAnimIn = 0, kAnimStop = 1, kAnimOut = 2, kAnimCursorLeft = 3, kAnimCursorRight = 4 };
+    CUITutorial() : CUICommonSimplePart(27, 6, kAnimIn, kAnimStop, kAnimOut) {}
+    /// Opening "IN_all"; looping "STOP_window" and both cursor loops; closing "OUT_all".
+    bool OnCreate() override;
     /// Sets the window up for `tutorial` (0..149); false for another id.
     bool Setup(int32_t tutorial);
     void OnUpdateOpen(float dt) override;

@@ -163,6 +163,26 @@ inline constexpr const char* kAnimations45[] = {
     "all_IN", "all_STOP", "all_OUT", "off_on", "on_off", "off_disable", "on_disable", "cursor_LOOP",
     "cursor_DECIDE",
 };
+inline constexpr const char* kPackageTextures45[] = {
+    "icon_menu_houmotsu_off", "icon_menu_houmotsu_on", "icon_menu_kenjyou_off", "icon_menu_kenjyou_on",
+    "icon_menu_hazan_off", "icon_menu_hazan_on", "icon_menu_setting_off", "icon_menu_setting_on",
+    "text_menu_houmotsu_off", "text_menu_houmotsu_on", "text_menu_kenjyou_off", "text_menu_kenjyou_on",
+    "text_menu_hazan_off", "text_menu_hazan_on", "text_menu_setting_off", "text_menu_setting_on",
+};
+inline constexpr const char* kPanes27[] = {
+    "Null_top", "unused_01", "unused_02", "unused_03", "unused_04", "unused_05", "unused_06", "unused_07",
+    "unused_08", "Null_still", "unused_10", "unused_11", "still_00", "unused_13", "unused_14", "unused_15",
+    "Text_title", "Text_pages", "unused_18", "Text_body", "unused_20", "btn_cursor_r", "btn_cursor_l",
+};
+inline constexpr const char* kAnimations27[] = {
+    "IN_all", "STOP_window", "OUT_all", "LOOP_cursor_L", "LOOP_cursor_R", "PRESSED_cursor_L", "PRESSED_cursor_R",
+};
+inline constexpr const char* kPanes152[] = {
+    "Null_top", "Window", "TextID",
+};
+inline constexpr const char* kAnimations152[] = {
+    "IN_bottom", "STOP_bottom", "OUT_bottom", "IN_top", "STOP_top", "OUT_top",
+};
 inline constexpr const char* kPanes46[] = {
     "Null_top", "Null_window_r", "Window_r", "button_keyguide_r", "Text_keyguide_r", "Null_window_l", "Window_l",
     "Text_help_l",
@@ -255,7 +275,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {23, 2, false},
     {25, 2, false},
     {26, 3, false},
-    {27, 6, false},
+    {27, 6, false, layout_registry_names::kPanes27, layout_registry_names::kAnimations27},
     {28, 3, false, layout_registry_names::kPanes28, layout_registry_names::kAnimations28,
      layout_registry_names::kLayoutTextures28},
     {29, 2, false},
@@ -274,7 +294,8 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {42, 1, false, {}, layout_registry_names::kAnimations42},
     {43, 1, false, layout_registry_names::kPanes43, layout_registry_names::kAnimations43},
     {44, 1, false, layout_registry_names::kPanes44, layout_registry_names::kAnimations44},
-    {45, 6, false, layout_registry_names::kPanes45, layout_registry_names::kAnimations45},
+    {45, 6, false, layout_registry_names::kPanes45, layout_registry_names::kAnimations45, {},
+     layout_registry_names::kPackageTextures45},
     {46, 1, false, layout_registry_names::kPanes46, layout_registry_names::kAnimations46},
     {47, 1, false},
     {48, 2, false},
@@ -372,7 +393,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {149, 1, false},
     {150, 4, false},
     {151, 4, false},
-    {152, 1, false},
+    {152, 1, false, layout_registry_names::kPanes152, layout_registry_names::kAnimations152},
     {154, 1, false},
     {155, 1, false},
     {156, 64, false},

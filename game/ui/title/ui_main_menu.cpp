@@ -112,7 +112,17 @@ void CUIMainMenuListItem::SetEntry(const SUIListItem& item, bool nowSelected, bo
     instance->SetPaneVisible(kPaneLockOn, !nowEnabled);
     instance->SetPaneVisible(kPaneLockOff, !nowEnabled);
     instance->SetPaneText(kPaneText, item.text, 0, false, -1.0f, -1, -1, false, 0);
-    shownId = item.id;
+    if (item.id != shownId && IsBound()) {
+        shownId = item.id;
+        // The entry's icon and caption pictures, off, disabled and on.
+        static constexpr int32_t kPicturePanes[6] = {kPaneIconOff, kPaneIconOffDisabled, kPaneIconOn,
+                                                     kPaneTextOff, kPaneTextOffDisabled, kPaneTextOn};
+        static constexpr uint32_t kPictures[4][6] = {
+            {4, 4, 5, 12, 12, 13}, {2, 2, 3, 10, 10, 11}, {0, 0, 1, 8, 8, 9}, {6, 6, 7, 14, 14, 15}};
+        for (int32_t i = 0; i < 6; ++i) {
+            instance->SetPanePackageTexture(static_cast<uint32_t>(kPicturePanes[i]), kPictures[item.id][i], 0);
+        }
+    }
 }
 
 void CUIMainMenuListItem::PlayDecide() { PlayAnimationWatched(GetInstance(), m_watchedIds, kAnimCursorDecide); }

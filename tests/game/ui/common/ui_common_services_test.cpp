@@ -159,4 +159,57 @@ TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
     EXPECT_TRUE(parts.FramesUntil([&] { return !IsBackgroundFrameCaptureOpen() && !IsCommonOffScreenActive(); }));
 }
 
+TEST(CommonServices, TutorialWindowPlaysItsLayoutsOpeningAndLoops) {
+    test::CommonParts parts;
+    auto* window = dynamic_cast<CUITutorial*>(GetCommonPart(kCommonPartTutorial));
+    ASSERT_TRUE(window->IsBound());
+    int32_t pending[1] = {3};
+    ASSERT_TRUE(ShowNextPendingTutorial(pending, 1));
+    ASSERT_TRUE(parts.FramesUntil([&] { return window->HasState(kUIStateOpen); }));
+    EXPECT_FLOAT_EQ(test::AnimationTime(window, CUITutorial::kAnimIn), 1.0f);
+    for (int32_t loop : {CUITutorial::kAnimStop, CUITutorial::kAnimCursorLeft, CUITutorial::kAnimCursorRight}) {
+        EXPECT_TRUE(IsAnimationPlaying(window->GetInstance(), loop)) << loop;
+    }
+}
+
+namespace ui_common_services_test {
+bool g_twoPlayers = false;
+} // namespace ui_common_services_test
+
+TEST(CommonServices, OnlineIdDisplayFollowsThePositionAndTheSession) {
+    using ui_common_services_test::g_twoPlayers;
+    test::CommonParts parts;
+    auto* display = dynamic_cast<CUICommonOnlineIDDisp*>(GetCommonPart(kCommonPartOnlineId));
+    ASSERT_TRUE(display->IsBound());
+    g_twoPlayers = false;
+    OnlineIdSources().twoPlayerSession = [] { return g_twoPlayers; };
+    OnlineIdSources().partnerId = [] { return "partner-7"; };
+
+    display->SetPosition(CUICommonOnlineIDDisp::kPositionBottom);  // no session: stays closed
+    EXPECT_FALSE(display->IsActive());
+    g_twoPlayers = true;
+    display->SetPosition(CUICommonOnlineIDDisp::kPositionBottom);
+    EXPECT_TRUE(display->HasState(kUIStateOpening));
+    display->SetPosition(CUICommonOnlineIDDisp::kPositionTop);  // still opening: nothing
+    EXPECT_EQ(display->position, CUICommonOnlineIDDisp::kPositionBottom);
+    ASSERT_TRUE(parts.FramesUntil([&] { return display->HasState(kUIStateOpen); }));
+    constexpr int32_t kLabelRow = 29;
+    EXPECT_EQ(test::PaneText(display, CUICommonOnlineIDDisp::kPaneText),
+              std::string(GetTableText(93, 149, &kLabelRow)) + ":partner-7");
+
+    display->SetPosition(CUICommonOnlineIDDisp::kPositionTop);  // open: jumps to the top
+    EXPECT_EQ(display->position, CUICommonOnlineIDDisp::kPositionTop);
+    EXPECT_FLOAT_EQ(test::AnimationTime(display, CUICommonOnlineIDDisp::kAnimInTop), 1.0f);
+    EXPECT_TRUE(display->HasState(kUIStateOpen));
+
+    g_twoPlayers = false;  // the session ends: the display closes by the top's closing
+    parts.Frame();
+    EXPECT_TRUE(display->HasState(kUIStateClosing));
+    parts.Frame();
+    EXPECT_TRUE(IsAnimationPlaying(display->GetInstance(), CUICommonOnlineIDDisp::kAnimOutTop));
+    EXPECT_TRUE(parts.FramesUntil([&] { return !display->IsActive(); }));
+    EXPECT_EQ(test::PaneText(display, CUICommonOnlineIDDisp::kPaneText), "");
+    OnlineIdSources() = SOnlineIdSources{};
+}
+
 } // namespace

@@ -108,10 +108,10 @@ TEST(MessageWindow, TutorialAndNetworkMessageBlockThePad) {
     parts.Frame();
     EXPECT_TRUE(Window()->HasState(kUIStateOpen));  // the tutorial took the pad, not the window
     EXPECT_FALSE(ShowNextPendingTutorial(pending, 2));  // empty list
-    parts.Press(SUIPadInput{}.decide);                   // the tutorial's page is read
-    for (int i = 0; i < 20; ++i) parts.Frame();
+    ASSERT_TRUE(parts.FramesUntil([] { return GetCommonPart(kCommonPartTutorial)->HasState(kUIStateOpen); }));
+    parts.Press(SUIPadInput{}.decide);  // the tutorial's page is read
+    ASSERT_TRUE(parts.FramesUntil([] { return IsTutorialClosed(); }));
     EXPECT_TRUE(Window()->HasState(kUIStateOpen));
-    ASSERT_TRUE(IsTutorialClosed());
 
     auto* network = dynamic_cast<CUIMsgWinBase*>(GetCommonPart(kCommonPartNetworkMsgWin));
     network->Open(0, "lost", 1, 9);

@@ -1,5 +1,6 @@
 // The title screen and its main menu driven by scripted pads.
 
+#include "engine/scl/model/layout.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/gallery/ui_gallery_menu.h"
 #include "game/ui/option/ui_option_screens.h"
@@ -190,6 +191,25 @@ TEST(MainMenu, RowLayoutsShowTheEntriesTheCursorAndTheLocksAndThePictureFollowsT
         const bool locked = row == 1;
         EXPECT_EQ(item->GetInstance()->IsPaneShown(CUIMainMenuListItem::kPaneLockOn), locked);
         EXPECT_EQ(item->GetInstance()->IsPaneShown(CUIMainMenuListItem::kPaneLockOff), locked);
+        // The entry's own icon and caption pictures: off and disabled share the off picture.
+        static const char* const kEntryNames[4] = {"hazan", "kenjyou", "houmotsu", "setting"};
+        const std::string name = kEntryNames[row];
+        const struct {
+            int32_t pane;
+            std::string picture;
+        } pictures[] = {
+            {CUIMainMenuListItem::kPaneIconOff, "icon_menu_" + name + "_off"},
+            {CUIMainMenuListItem::kPaneIconOffDisabled, "icon_menu_" + name + "_off"},
+            {CUIMainMenuListItem::kPaneIconOn, "icon_menu_" + name + "_on"},
+            {CUIMainMenuListItem::kPaneTextOff, "text_menu_" + name + "_off"},
+            {CUIMainMenuListItem::kPaneTextOffDisabled, "text_menu_" + name + "_off"},
+            {CUIMainMenuListItem::kPaneTextOn, "text_menu_" + name + "_on"},
+        };
+        for (const auto& p : pictures) {
+            const jxgl::scl::STextureHandle* want = item->GetInstance()->Layout()->FindTextureHandle(p.picture.c_str());
+            ASSERT_NE(want, nullptr) << p.picture;
+            EXPECT_EQ(item->GetInstance()->GetPaneTexture(static_cast<uint32_t>(p.pane)), want) << p.picture;
+        }
     }
     EXPECT_TRUE(IsAnimationPlaying(list->Row(0)->GetInstance(), CUIMainMenuListItem::kAnimCursorLoop));
     CUIMainMenuBG* picture = rig.menu->Picture();
