@@ -4,6 +4,7 @@
 #include "game/battle/battle_mode_flags.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
+#include "game/online/network_app_state.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/ui_manager.h"
 
@@ -187,6 +188,8 @@ void CGameStateBattle::RunPhase(float dt) {
         RequestPhase(28);
         return;
     case 28:
+        // While the game is stored the start-up's mark is down; the leave raises it again.
+        g_networkAppState.startupDone = 0;
         RequestPhase(29);
         return;
     case 29:
@@ -207,6 +210,7 @@ void CGameStateBattle::RunPhase(float dt) {
         RequestPhase(kPhaseLeave);
         return;
     case kPhaseLeave:
+        g_networkAppState.startupDone = 1;
         if (!IsCommonFadeCovering()) StartCommonFadeOut(0.25f);
         leaveTimer = 0.0f;
         RequestPhase(kPhaseLeaving);

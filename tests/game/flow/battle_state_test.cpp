@@ -12,6 +12,7 @@
 #include "game/battle/unit_ctrl_system.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/station_modules.h"
+#include "game/online/network_app_state.h"
 #include "tests/app/app_heaps_fixture.h"
 
 #include <gtest/gtest.h>
@@ -261,6 +262,23 @@ TEST_F(BattleStateTest, ALoadingPhaseWithoutItsRequestPopsTheBattle) {
         CGameStateManager::Destroy();
         DestroyBackReadQueue();
     }
+}
+
+TEST_F(BattleStateTest, StoringTheGameLowersTheStartUpMarkAndLeavingRaisesIt) {
+    CGameStateManager* manager = Posted(SBattleEntryRecord{});
+    manager->ApplyRequests();
+    CGameStateBattle* battle = Battle();
+    ASSERT_NE(battle, nullptr);
+    g_networkAppState.startupDone = 1;
+    battle->RequestPhase(28);
+    battle->ApplyPhaseChange();
+    battle->Update(1.0f / 60.0f);
+    EXPECT_EQ(g_networkAppState.startupDone, 0);
+    battle->RequestPhase(kPhaseLeave);
+    battle->ApplyPhaseChange();
+    battle->Update(1.0f / 60.0f);
+    EXPECT_EQ(g_networkAppState.startupDone, 1);
+    CGameStateManager::Destroy();
 }
 
 TEST_F(BattleStateTest, LeavingChoosesTheTitleRecordByFlagsAndModeBits) {
