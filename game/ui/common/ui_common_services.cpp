@@ -219,6 +219,11 @@ void OpenCommonMsgWinYesNoText(const char* text, uint32_t messageId, uint32_t in
     }
 }
 
+void OpenCommonMsgWinYesNo(uint32_t messageId, uint32_t initialChoice, bool openSound, int32_t decideSound) {
+    const int32_t row = messageId < 400 ? static_cast<int32_t>(messageId) : -1;
+    OpenCommonMsgWinYesNoText(GetGameStringById(&row), messageId, initialChoice, openSound, decideSound);
+}
+
 void OpenCommonMsgWin(const char* text, int32_t type, int32_t choice, int32_t messageId) {
     if (CUICommonMsgWin* window = GetCommonMsgWin()) window->OpenWithHead(type, text, "", choice, messageId, true, -1);
 }
@@ -379,7 +384,8 @@ void HideCommonLoadingEvent() {
     if (auto* screen = Part<CUICommonLoadingEvent>(kCommonPartLoadingEvent)) {
         if (IsOpeningOrOpen(screen)) {
             screen->Close(false);
-            screen->picturesSet = 0;
+            // The event's pictures go back to the resource list (nothing was asked without them).
+            if (screen->picturesSet != 0) screen->ReleasePictures();
         }
     }
 }
@@ -452,18 +458,32 @@ void SetCommonKeyGuideMainVisible(bool visible) {
     }
 }
 
-void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
-    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
-    if (guide == nullptr || textId == nullptr) return;
+namespace ui_common_services {
+/// Shows the key guide's second line with `text`, its group moved down by `offsetY`.
+void ShowKeyGuideSubText(CUICommonKeyGuide* guide, const char* text, int32_t offsetY) {
     guide->MovePaneBy(CUICommonKeyGuide::kPaneSubGroup, 0, offsetY);
-    guide->subTextId = *textId;
-    guide->subPlatformTextId = -1;
     if (CUILayoutInstance* instance = guide->GetInstance()) {
-        instance->SetPaneText(CUICommonKeyGuide::kPaneSubText, GetGameStringById(textId), 0, IsAltTextLanguage(), -1.0f,
-                              -1, -1, false, 0);
+        instance->SetPaneText(CUICommonKeyGuide::kPaneSubText, text, 0, IsAltTextLanguage(), -1.0f, -1, -1, false, 0);
     }
     guide->subShown = 1;
     guide->ApplySubText();
+}
+} // namespace ui_common_services
+
+void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr || textId == nullptr) return;
+    guide->subTextId = *textId;
+    guide->subPlatformTextId = -1;
+    ui_common_services::ShowKeyGuideSubText(guide, GetGameStringById(textId), offsetY);
+}
+
+void ShowCommonKeyGuideSubPlatform(const int32_t* textId) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    if (guide == nullptr || textId == nullptr) return;
+    guide->subTextId = -1;
+    guide->subPlatformTextId = *textId;
+    ui_common_services::ShowKeyGuideSubText(guide, GetTableText(93, 149, textId), 0);
 }
 
 void HideCommonKeyGuideSub(bool forget) {
@@ -483,6 +503,12 @@ bool IsCommonKeyGuideSubShown(const int32_t* textId) {
     auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
     return guide != nullptr && textId != nullptr && guide->HasState(kUIStateOpen) && guide->subShown != 0 &&
            guide->subTextId == *textId;
+}
+
+bool IsCommonKeyGuideSubPlatformShown(const int32_t* textId) {
+    auto* guide = Part<CUICommonKeyGuide>(kCommonPartKeyGuide);
+    return guide != nullptr && textId != nullptr && guide->HasState(kUIStateOpen) && guide->subShown != 0 &&
+           guide->subPlatformTextId == *textId;
 }
 
 void ShowConnectingIndicator() {

@@ -83,6 +83,9 @@ void OpenCommonMsgWinText(const char* text, bool openSound);
 /// A two-choice window with `text` for message `messageId`; choices of 3 and above give 1.
 void OpenCommonMsgWinYesNoText(const char* text, uint32_t messageId, uint32_t initialChoice, bool openSound,
                                int32_t decideSound);
+/// A two-choice window with game string `messageId` (ids past 399 show the table's empty
+/// default row) for message `messageId`; choices of 3 and above give 1.
+void OpenCommonMsgWinYesNo(uint32_t messageId, uint32_t initialChoice, bool openSound, int32_t decideSound);
 /// A general open: type 0 acknowledge, 1 two choices.
 void OpenCommonMsgWin(const char* text, int32_t type, int32_t choice, int32_t messageId);
 void OpenCommonMsgWinWithHead(const char* text, const char* head);
@@ -141,8 +144,11 @@ int32_t GetCommonKeyGuideValue();
 void SetCommonKeyGuideMainVisible(bool visible);
 /// The second line with game string `textId`, its group moved down by `offsetY`.
 void ShowCommonKeyGuideSub(const int32_t* textId, int32_t offsetY);
+/// The second line with platform string `textId` (ids below 150), at its rest position.
+void ShowCommonKeyGuideSubPlatform(const int32_t* textId);
 void HideCommonKeyGuideSub(bool forget);
 bool IsCommonKeyGuideSubShown(const int32_t* textId);
+bool IsCommonKeyGuideSubPlatformShown(const int32_t* textId);
 
 // Slot 11, the connecting indicator.
 void ShowConnectingIndicator();

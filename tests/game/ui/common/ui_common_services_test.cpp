@@ -4,6 +4,7 @@
 #include "engine/scl/model/kind_pane.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_fade.h"
+#include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_common_parts.h"
 #include "game/ui/common/ui_scripted_screen.h"
 #include "game/ui/ui_object_cache.h"
@@ -210,6 +211,56 @@ TEST(CommonServices, OnlineIdDisplayFollowsThePositionAndTheSession) {
     EXPECT_TRUE(parts.FramesUntil([&] { return !display->IsActive(); }));
     EXPECT_EQ(test::PaneText(display, CUICommonOnlineIDDisp::kPaneText), "");
     OnlineIdSources() = SOnlineIdSources{};
+}
+
+TEST(CommonServices, SecondKeyGuideLineFromThePlatformTableSitsAtRest) {
+    test::CommonParts parts;
+    auto* guide = dynamic_cast<CUICommonKeyGuide*>(GetCommonPart(kCommonPartKeyGuide));
+    const int32_t gameId = 12;
+    const int32_t platformId = 7;
+    ShowCommonKeyGuideSub(&gameId, 20);
+    ShowCommonKeyGuideSubPlatform(&platformId);
+    EXPECT_EQ(test::PaneText(guide, CUICommonKeyGuide::kPaneSubText), GetTableText(93, 149, &platformId));
+    float at[4];
+    guide->GetPanePosition(CUICommonKeyGuide::kPaneSubGroup, at);
+    EXPECT_EQ(at[1], guide->GetPaneCache(CUICommonKeyGuide::kPaneSubGroup)->position[1]);
+    ASSERT_TRUE(parts.FramesUntil([&] { return guide->HasState(kUIStateOpen); }));
+    EXPECT_TRUE(IsCommonKeyGuideSubPlatformShown(&platformId));
+    EXPECT_FALSE(IsCommonKeyGuideSubShown(&gameId)) << "the game-string id was cleared";
+    EXPECT_FALSE(IsCommonKeyGuideSubPlatformShown(&gameId));
+}
+
+TEST(CommonServices, TwoChoiceWindowByMessageId) {
+    test::CommonParts parts;
+    CUICommonMsgWin* window = GetCommonMsgWin();
+    const struct {
+        uint32_t id;
+        uint32_t choice;
+        int32_t row;  // the game string shown
+        int32_t wantChoice;
+    } cases[] = {{77, 5, 77, 1}, {77, 2, 77, 2}, {400, 1, -1, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.id);
+        OpenCommonMsgWinYesNo(c.id, c.choice, false, -1);
+        EXPECT_EQ(window->type, 1);
+        EXPECT_EQ(window->choice, c.wantChoice);
+        EXPECT_EQ(window->messageId, static_cast<int32_t>(c.id));
+        EXPECT_STREQ(window->text, GetGameStringById(&c.row));
+        EXPECT_TRUE(IsCommonMsgWinPosted(static_cast<int32_t>(c.id)));
+        CloseCommonMsgWin();
+        ASSERT_TRUE(parts.FramesUntil([&] { return !window->IsActive(); }));
+    }
+}
+
+TEST(CommonServices, HidingTheEventLoadingScreenGivesItsPicturesBack) {
+    test::CommonParts parts;
+    auto* screen = dynamic_cast<CUICommonLoadingEvent*>(GetCommonPart(kCommonPartLoadingEvent));
+    screen->portraitLayout = 500;
+    screen->picturesSet = 1;
+    ShowCommonLoadingEvent(false, 0.0f);
+    HideCommonLoadingEvent();
+    EXPECT_EQ(screen->picturesSet, 0);
+    EXPECT_EQ(screen->portraitLayout, -1);
 }
 
 } // namespace
