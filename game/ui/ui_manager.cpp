@@ -7,6 +7,7 @@
 #include "game/ui/draw/ui_2d_state.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
+#include "game/ui/lookup/ui_lookups.h"
 #include "game/ui/layout/ui_text.h"
 #include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_base.h"
@@ -24,6 +25,7 @@ CUIManager* g_manager = nullptr;
 SUILists* g_lists = nullptr;
 
 bool KeyboardMode() { return g_manager != nullptr && g_manager->keyboardMode != 0; }
+bool MenuTwoPlayer() { return g_manager != nullptr && g_manager->twoPlayerLayout != 0; }
 }
 
 CUIManager* GetUIManager() { return ui_manager::g_manager; }
@@ -32,12 +34,14 @@ SUILists*& UILists() { return ui_manager::g_lists; }
 bool CUIManager::Create() {
     if (ui_manager::g_manager == nullptr) ui_manager::g_manager = new CUIManager();
     SetUIKeyboardModeQuery(&ui_manager::KeyboardMode);
+    SetMenuTwoPlayerQuery(&ui_manager::MenuTwoPlayer);
     return ui_manager::g_manager != nullptr;
 }
 
 void CUIManager::Destroy() {
     if (ui_manager::g_manager != nullptr) ui_manager::g_manager->Shutdown();
     SetUIKeyboardModeQuery(nullptr);
+    SetMenuTwoPlayerQuery(nullptr);
     delete ui_manager::g_manager;
     ui_manager::g_manager = nullptr;
 }

@@ -9,6 +9,7 @@
 #include "engine/scl/model/layout.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
+#include "game/ui/lookup/ui_lookups.h"
 #include "game/ui/resource/ui_texture.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/ui_screen_layout_base.h"
@@ -193,6 +194,13 @@ TEST_F(UIManagerTest, ScreenSlotsAreMadeOnceThroughTheCacheAndGoWithIt) {
     ui->Shutdown();  // the cache releases it
     EXPECT_EQ(ui->Screen(CUIManager::kScreenTitle), nullptr);
     SetUIObjectCreator(316, nullptr);
+}
+
+TEST_F(UIManagerTest, OutsideABattleTheMenusTwoPlayerStateSplitsTheScreen) {
+    ui->twoPlayerLayout = 1;
+    EXPECT_TRUE(IsSplitScreenLayout());
+    ui->twoPlayerLayout = 0;
+    EXPECT_FALSE(IsSplitScreenLayout());
 }
 
 TEST_F(UIManagerTest, LayoutTexturesReachPanesThroughTheUIResourceList) {
