@@ -242,6 +242,8 @@ void CUIManager::Shutdown() {
     for (uint32_t id = 0; id < CUILayoutResourceList::kLayoutCount; ++id) {
         if (layoutResources.FindEntry(id) != nullptr) layoutResources.ApplyRelease({id, 0, 0, 1});
     }
+    // Packets queued for a frame that will not come are dropped.
+    Reset2DPacketPool();
 }
 
 bool BindLayoutTextureToPane(CUILayoutInstance* instance, uint32_t n, uint32_t layoutId, uint32_t textureIndex) {

@@ -61,7 +61,7 @@ void CTextureBase::SetLayout(int32_t id, CScreenLayoutManager* manager) {
     CScreenLayoutManager* owner = ui_texture::ManagerOf(*binding);
     if (owner == nullptr || id < 0 || id >= int32_t(kLayoutIdCount)) return;
     const SLayoutManagerEntry* entry = owner->Entry(uint32_t(id));
-    if ((entry->state & kLayoutEntryLoading) == 0 && entry->pool == nullptr) owner->RequestLayoutLoad(uint32_t(id));
+    if ((entry->state & kLayoutEntryLoading) == 0 && entry->pool == nullptr) owner->LoadLayout(uint32_t(id));
 }
 
 bool CTextureBase::Acquire() {

@@ -7,6 +7,7 @@
 
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/scl/model/layout.h"
+#include "game/ui/draw/ui_2d_state.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/lookup/ui_lookups.h"
@@ -194,6 +195,15 @@ TEST_F(UIManagerTest, ScreenSlotsAreMadeOnceThroughTheCacheAndGoWithIt) {
     ui->Shutdown();  // the cache releases it
     EXPECT_EQ(ui->Screen(CUIManager::kScreenTitle), nullptr);
     SetUIObjectCreator(316, nullptr);
+}
+
+TEST_F(UIManagerTest, ShutdownDropsQueued2DPackets) {
+    const uint32_t fresh = Shared2DState().usedBytes;
+    C2DCommandStream stream;
+    ASSERT_NE(Allocate2DPacket(64, stream), nullptr);
+    EXPECT_GT(Shared2DState().usedBytes, fresh);
+    ui->Shutdown();
+    EXPECT_EQ(Shared2DState().usedBytes, fresh);
 }
 
 TEST_F(UIManagerTest, OutsideABattleTheMenusTwoPlayerStateSplitsTheScreen) {
