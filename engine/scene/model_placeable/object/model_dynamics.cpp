@@ -443,14 +443,17 @@ void DetachCollisionSet(DynamicsContext* c, void* set) {
     }
 }
 
+bool SkeletonHasJoint(const jxgl::SkeletonHeader* skeleton, std::int32_t id) {
+    return skeleton != nullptr && id >= 0 && id < skeleton->indexCountA && skeleton->Indices()[id] >= 0;
+}
+
 bool ValidateDynamicsForSkeleton(DynamicsContext* c, const jxgl::SkeletonHeader* skeleton) {
     c->contextFlags |= kDynamicsBuilt;
     for (std::uint32_t k = 0; k < jxgl::kChainKindCount; ++k) {
         for (std::uint32_t i = 0; i < c->counts[k]; ++i) {
             if (i >= c->usageCount || (c->usageFlags[i] & kKindBits[k]) == 0) continue;
             const std::int32_t id = c->chains[k][i]->rootJointId;
-            const bool valid = skeleton != nullptr && id >= 0 && id < skeleton->indexCountA && skeleton->Indices()[id] >= 0;
-            if (!valid) {
+            if (!SkeletonHasJoint(skeleton, id)) {
                 c->contextFlags &= ~kDynamicsBuilt;
                 return false;
             }

@@ -138,6 +138,9 @@ void DetachCollisionSet(DynamicsContext* context, void* set);
 /// bit for its kind) has a root joint id the skeleton's index table lacks; then the whole
 /// context stops stepping. Answers whether it steps.
 bool ValidateDynamicsForSkeleton(DynamicsContext* context, const jxgl::SkeletonHeader* skeleton);
+/// A joint id is valid when it is below the skeleton's index table size and its entry is not
+/// negative.
+bool SkeletonHasJoint(const jxgl::SkeletonHeader* skeleton, std::int32_t id);
 
 /// The wind vector to every chain (w = 0 except bone cloth).
 void SetWindAll(DynamicsContext* context, const float wind[4]);

@@ -325,6 +325,7 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
             return false;
         }
     }
+    if (auto* swingSet = static_cast<SSwingSetSection*>(pose->swingSet)) InitSwingSet(swingSet, swingBytes, swingCount);
     StepModelDynamics(pose, nullptr, 0.0f);
     for (std::uint32_t i = 0; i < model->attachedDrawCount; ++i) model->attachedDraws[i]->poseAlt = pose;
     CopyCollisionShapes(pose, *data);

@@ -10,6 +10,7 @@
 #include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/object/model_soft_body.h"
+#include "engine/scene/model_placeable/object/model_swing_set.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
 #include <cstdint>
@@ -23,18 +24,6 @@ namespace quon {
 struct ModelPose;
 
 namespace impl_jxgl {
-
-/// The start of a swing set.
-struct SSwingSetSection {
-    std::uint8_t tableA[512] = {};
-    std::uint8_t tableB[512] = {};
-    std::uint32_t value = 256;
-    float weight = 1.0f;
-    std::uint32_t zero = 0;
-    void* solver = nullptr;
-    std::uint8_t cleared[512] = {};
-    std::int32_t index = -1;
-};
 
 /// Places and starts the sections of the given sizes (0: absent) in `pose`'s section area, in
 /// the order dynamics context, swing set, soft-body binding, character collision.
