@@ -2,6 +2,7 @@
 
 #include "game/data/access/officer_access.h"
 
+#include "game/data/access/officer_params.h"
 #include "game/data/progress/flag_word.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
@@ -135,4 +136,10 @@ int32_t GetPlayerCharacterId(uint32_t player) {
     const SCommonSaveData* common = flag_word::Common();
     if (common == nullptr || player > 1) return -1;
     return common->selectedOfficer[player] < 1700 ? common->selectedOfficer[player] : -1;
+}
+
+int32_t GetOfficerSkillValue(uint32_t skill, uint32_t officer) {
+    const SHazanBushouSaveData* record = officer_access::Officer(officer);
+    if (record == nullptr) return 0;
+    return GetSkillEffectValue(skill, int32_t(officer), record->equippedHorseSlot, record->equippedWeaponSlot);
 }

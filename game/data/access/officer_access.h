@@ -68,6 +68,10 @@ struct SSelectedCostumeAccessor {
 };
 extern const SSelectedCostumeAccessor kSelectedCostumeAccessors[2];
 
+/// The skill's value for the officer with the officer's equipped horse and weapon slots (0 for
+/// an officer outside 0..99 or without a record).
+int32_t GetOfficerSkillValue(uint32_t skill, uint32_t officer);
+
 /// Party corps at position 0..2 (0..69) or -1; player 0..1's character id (0..1699) or -1.
 int32_t GetPartyId(uint32_t position);
 int32_t GetPlayerCharacterId(uint32_t player);

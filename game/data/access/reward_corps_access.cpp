@@ -2,9 +2,12 @@
 
 #include "game/data/access/reward_corps_access.h"
 
+#include "game/data/access/officer_access.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"
+
+#include "engine/core/base/shared_routines.h"
 
 #include <algorithm>
 
@@ -34,6 +37,16 @@ uint32_t FacilityLevel(uint32_t index) {
     const uint8_t levels[6] = {r->residenceLevel, r->itemShopLevel, r->itemShopRestockStreak,
                                r->weaponShopLevel, r->stableLevel,  r->trainingHallLevel};
     return std::min<uint32_t>(levels[index], 4);
+}
+
+constexpr uint32_t kPartySkill = 38;
+
+// Skill 38's value for the officer flow player `player` plays (0 without one).
+int32_t PartySkillValue(uint32_t player) {
+    CPlayerProgress* progress = PlayerProgress();
+    const SFlowPlayerSaveData* p = progress != nullptr ? progress->flowPlayers.Get(player) : nullptr;
+    if (p == nullptr || p->officer < 0) return 0;
+    return GetOfficerSkillValue(kPartySkill, uint32_t(p->officer));
 }
 
 } // namespace reward_corps_access
@@ -112,3 +125,12 @@ uint32_t GetFacilityLevel1() { return FacilityLevel(1); }
 uint32_t GetFacilityLevel3() { return FacilityLevel(3); }
 uint32_t GetFacilityLevel4() { return FacilityLevel(4); }
 uint32_t GetFacilityLevel5() { return FacilityLevel(5); }
+
+bool RollPartySkillChance(uint8_t requestFlag) {
+    if (requestFlag == 0) return false;
+    uint32_t chance = 100;
+    for (uint32_t player = 0; player < 2; ++player) {
+        if (reward_corps_access::PartySkillValue(player) == 0) chance -= 50;
+    }
+    return jxgl::NextRandom() % 100 < chance;
+}

@@ -27,6 +27,11 @@ int32_t GetRewardHorseKind(const RecordRef<SRewardSaveData>& entry);
 int32_t GetRewardItem(const RecordRef<SRewardSaveData>& entry);
 /// The weapon's skill count, 0..8 (0 when unbound).
 uint32_t GetRewardSkillCount(const RecordRef<SRewardSaveData>& entry);
+/// Whether a party skill takes effect for a request whose flag byte is `requestFlag`: false
+/// without the flag; else one draw of the shared random sequence against a chance of 100%,
+/// less 50 for each of the first two battle players whose officer has no value of skill 38.
+bool RollPartySkillChance(uint8_t requestFlag);
+
 /// Clears the entry: weapon kind 65535, counts and levels 0, ids, kinds and values 255.
 void ClearRewardEntry(const RecordRef<SRewardSaveData>& entry);
 

@@ -3,7 +3,10 @@
 
 #include "game/data/access/reward_corps_access.h"
 
+#include "game/data/progress/player_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"
+
+#include "engine/core/base/shared_routines.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,13 @@ protected:
         corps.Set<uint8_t>(2, 31, 2);   // level-2 unlock kind 2
         corps.Set<uint8_t>(3, 29, 2);
         corps.Set<uint8_t>(3, 26, 39);  // option class out of range
+        // Skill 38, an officer skill worth 10 at level 1.
+        auto& skills = m_fx.Table(175);
+        m_fx.Row(175, 99);
+        skills.Set<uint16_t>(38, 2, 50);
+        skills.Set<uint16_t>(38, 4, 40);
+        skills.Set<uint8_t>(38, 11, 5);
+        skills.Set<uint8_t>(38, 12, 1);
         ASSERT_TRUE(m_fx.Start());
     }
     SCorpsSaveData& Corps(uint32_t c) { return *PlayerProgress()->corps.Get(c); }
@@ -106,6 +116,36 @@ TEST_F(RewardCorpsAccessTest, FacilityLevelsAreClampedAndSkipTheRestockStreak) {
     EXPECT_EQ(GetFacilityLevel3(), 1u);
     EXPECT_EQ(GetFacilityLevel4(), 4u);
     EXPECT_EQ(GetFacilityLevel5(), 0u);
+}
+
+TEST_F(RewardCorpsAccessTest, PartySkillChanceFollowsBothPlayersOfficers) {
+    CPlayerProgress* progress = PlayerProgress();
+    const int16_t officers[2] = {5, 1200};  // the second plays a character without a record
+    for (uint32_t p = 0; p < 2; ++p) progress->flowPlayers.Get(p)->officer = officers[p];
+    auto partySkill = [&](uint32_t officer, bool on) {
+        SHazanBushouSaveData* r = progress->officers.Get(officer);
+        r->skillFlags[38] = on ? 1 : 0;
+        r->skillLevel[38] = on ? 1 : 0;
+    };
+    auto rolls = [](uint8_t flag, uint32_t seed) {
+        jxgl::SetRandomSeed(seed);
+        const bool hit = RollPartySkillChance(flag);
+        const uint32_t next = seed * 1103515245u + 12345u;
+        EXPECT_EQ(jxgl::GetRandomSeed(), flag != 0 ? next : seed) << "one draw exactly when the flag is set";
+        return hit;
+    };
+    // Neither player's officer has the skill, then one, then both.
+    partySkill(5, false);
+    for (uint32_t seed = 0; seed < 40; ++seed) EXPECT_FALSE(rolls(1, seed * 7919u));
+    partySkill(5, true);
+    for (uint32_t seed = 0; seed < 40; ++seed) {
+        const uint32_t draw = ((seed * 7919u) * 1103515245u + 12345u) >> 16;
+        EXPECT_EQ(rolls(1, seed * 7919u), draw % 100 < 50) << seed;
+    }
+    progress->flowPlayers.Get(1)->officer = 9;
+    partySkill(9, true);
+    for (uint32_t seed = 0; seed < 40; ++seed) EXPECT_TRUE(rolls(1, seed * 7919u));
+    EXPECT_FALSE(rolls(0, 3)) << "no request flag";
 }
 
 } // namespace reward_corps_access_test
