@@ -75,8 +75,21 @@ void CScreenLayoutManager::Destroy() {
     delete manager;
 }
 
+platform::os::CriticalSection& CScreenLayoutManager::Lock() {
+    if (m_lockObject != nullptr) return m_lockObject->GetCriticalSection();
+    jxgl::CCoreServices* services = jxgl::EngineServices();
+    return services != nullptr ? services->GetGlobalLock() : m_ownLock;
+}
+
 bool CScreenLayoutManager::Initialize(const uint32_t capacities[kGroupCount]) {
     if (m_initialized) return false;
+    if (jxgl::CCoreServices* services = jxgl::EngineServices(); services != nullptr && m_lockObject == nullptr) {
+        m_lockObject = jxgl::CreateLockObject(services);
+        if (m_lockObject == nullptr) {
+            screen_layout_manager::Warn("no lock object for the layout manager");
+            return false;
+        }
+    }
     m_collected = static_cast<CUILayoutInstance**>(UIAllocate(kMaxAnimatedInstances * sizeof(CUILayoutInstance*)));
     if (m_collected == nullptr) {
         // Without the UI heap (tools, early start-up) the array comes from the C++ heap.
@@ -128,13 +141,17 @@ void CScreenLayoutManager::Shutdown() {
     }
     m_threadCount = 0;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<platform::os::CriticalSection> guard(Lock());
         for (auto& list : m_groupLists) {
             list.clear();
             list.shrink_to_fit();
         }
     }
     for (SLayoutManagerEntry& entry : m_entries) FreePool(entry);
+    if (m_lockObject != nullptr) {
+        m_lockObject->Release();
+        m_lockObject = nullptr;
+    }
     if (m_collectedOwned) {
         delete[] m_collected;
     } else {
@@ -148,7 +165,7 @@ void CScreenLayoutManager::Shutdown() {
 bool CScreenLayoutManager::AddToGroup(CUILayoutInstance* instance, uint32_t group) {
     if (instance == nullptr || group >= kGroupCount) return false;
     {
-        std::lock_guard<std::mutex> guard(m_lock);
+        std::lock_guard<platform::os::CriticalSection> guard(Lock());
         std::vector<CUILayoutInstance*>& list = m_groupLists[group];
         if (!m_initialized || list.size() >= m_groupCapacity[group]) {
             screen_layout_manager::Warn("group " + std::to_string(group) + " is full or missing");
@@ -162,7 +179,7 @@ bool CScreenLayoutManager::AddToGroup(CUILayoutInstance* instance, uint32_t grou
 
 void CScreenLayoutManager::RemoveFromGroup(CUILayoutInstance* instance, uint32_t group) {
     if (group >= kGroupCount) return;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<platform::os::CriticalSection> guard(Lock());
     std::vector<CUILayoutInstance*>& list = m_groupLists[group];
     auto it = std::find(list.begin(), list.end(), instance);
     if (it != list.end()) list.erase(it);
@@ -170,7 +187,7 @@ void CScreenLayoutManager::RemoveFromGroup(CUILayoutInstance* instance, uint32_t
 
 void CScreenLayoutManager::SortGroup(uint32_t group) {
     if (group >= kGroupCount) return;
-    std::lock_guard<std::mutex> guard(m_lock);
+    std::lock_guard<platform::os::CriticalSection> guard(Lock());
     std::vector<CUILayoutInstance*>& list = m_groupLists[group];
     std::sort(list.begin(), list.end(),
               [](const CUILayoutInstance* a, const CUILayoutInstance* b) { return a->sortKey < b->sortKey; });

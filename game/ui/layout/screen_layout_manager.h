@@ -27,6 +27,7 @@
 // code, which adapts them after a display mode change.
 
 #include "engine/core/thread/worker_slot.h"
+#include "platform/os/critical_section.h"
 #include "game/ui/layout/screen_layout.h"
 #include "game/ui/layout/ui_text.h"
 
@@ -37,6 +38,9 @@
 #include <mutex>
 #include <vector>
 
+namespace jxgl {
+class CLockObject;
+}
 namespace jxgl::scl {
 class CLayout;
 class CScreenLayoutSystem;
@@ -144,15 +148,16 @@ public:
     /// Shuts the published manager down and destroys it.
     static void Destroy();
 
-    /// Makes the ten group lists with these capacities (max(value, 1) each); false when
-    /// already initialised.
+    /// Makes the manager's lock object (from the engine's lock factory) and the ten group
+    /// lists with these capacities (max(value, 1) each); false when already initialised or
+    /// when the engine cannot make the lock.
     bool Initialize(const uint32_t capacities[kGroupCount]);
     /// The line-break rules Create installed for the current language.
     const SUILineBreakRules& LineBreakRules() const { return m_lineBreakRules; }
     /// Starts the twelve animation workers; answers how many threads could be made (a
     /// manager without threads animates on the UI thread).
     uint32_t StartAnimationWorkers();
-    /// Stops the workers, unloads every layout and frees the groups.
+    /// Stops the workers, unloads every layout, frees the groups and drops the lock object.
     void Shutdown();
 
     // --- groups -------------------------------------------------------------------------
@@ -239,7 +244,12 @@ private:
     void UnloadEntry(uint32_t layoutId);
     ILayoutLoadRequests* Requests() const { return m_source != nullptr ? m_source->LoadRequests() : nullptr; }
 
-    std::mutex m_lock;
+    /// The section the groups change under: the lock object's, the engine's shared lock
+    /// while there is none, or the manager's own where there is no engine.
+    platform::os::CriticalSection& Lock();
+
+    jxgl::CLockObject* m_lockObject = nullptr;
+    platform::os::CriticalSection m_ownLock;
     std::vector<CUILayoutInstance*> m_groupLists[kGroupCount];
     uint32_t m_groupCapacity[kGroupCount] = {};
     bool m_initialized = false;
