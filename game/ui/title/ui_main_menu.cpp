@@ -13,6 +13,7 @@
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/ui_text.h"
+#include "game/ui/ui_manager.h"
 
 #include <cstdio>
 #include <cstring>
@@ -179,9 +180,15 @@ void CUIMainMenuBG::ShowEntryArt(int32_t entry, bool still) {
     }
 }
 
+void CUIMainMenuList::OnRelease() {
+    CUIListCtrlGroupBase::OnRelease();
+    if (CUIManager* ui = GetUIManager()) ui->layoutResources.RequestRelease(kPictureResource, GetLayoutId(), false);
+}
+
 CUIBase* CUIMainMenuList::CreateRowLayout() { return CreateUIScreenById(CUIMainMenuListItem::kId); }
 
 bool CUIMainMenuList::OnCreate() {
+    if (CUIManager* ui = GetUIManager()) ui->layoutResources.RequestLoad(kPictureResource, GetLayoutId());
     moveSound = 573;
     otherSound = 535;
     m_closingIds.Append(kAnimAllOut);

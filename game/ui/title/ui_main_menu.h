@@ -100,10 +100,13 @@ public:
         kPaneHeadDifficulty = 32, kPaneDifficulty = 33, kPaneHeadTime = 40, kPaneTime = 41
     };
     enum EAnimation : int32_t { kAnimResumeIn = 0, kAnimResumeOut = 2, kAnimAllIn = 3, kAnimAllOut = 5 };
+    /// The layout resource the list keeps requested while it exists.
+    static constexpr uint32_t kPictureResource = 677;
     uint32_t GetLayoutId() override { return 44; }
     uint32_t GetLayoutVariant() override { return 2; }
     CUIBase* CreateRowLayout() override;
     bool OnCreate() override;
+    void OnRelease() override;
     void OnUpdateOpen(float dt) override { (void)dt; }
     void DrawRow(uint32_t row, const SUIListItem& item, bool highlighted) override;
     uint32_t GetRowCapacity() override { return kRows; }

@@ -232,6 +232,22 @@ TEST(MainMenu, RowLayoutsShowTheEntriesTheCursorAndTheLocksAndThePictureFollowsT
     EXPECT_TRUE(IsAnimationPlaying(list->Row(2)->GetInstance(), CUIMainMenuListItem::kAnimCursorDecide));
 }
 
+TEST(MainMenu, ListKeepsItsPictureResourceRequestedWhileItExists) {
+    g_world = MenuWorld{};
+    MenuRig rig;
+    CUILayoutResourceList& resources = GetUIManager()->layoutResources;
+    const auto held = [&] {
+        const CUILayoutResourceList::SEntry* entry = resources.FindEntry(CUIMainMenuList::kPictureResource);
+        return entry != nullptr ? entry->counters[44] : 0;
+    };
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 1);
+    ReleaseUIScreen(rig.menu);
+    rig.menu = nullptr;
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 0);
+}
+
 TEST(MainMenu, ResumePanelShowsTheSuspendedBattlesPlayedTime) {
     g_world = MenuWorld{};
     g_world.snapshot = true;
