@@ -6,6 +6,8 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/spin_lock_scope.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstring>
 #include <new>
 
@@ -234,6 +236,18 @@ void ReleaseClothChain(CClothChain* chain) {
     ReleaseSharedWorkspace(chain->workspace);
     chain->~CClothChain();
     allocator->Free(chain);
+}
+
+void CopyChainState(CClothChain* to, const CClothChain& from) {
+    if (to == nullptr || to == &from || to->kind != from.kind) return;
+    CChainLock lock(to);
+    const std::uint32_t points = std::min(to->pointCount, from.pointCount);
+    if (points > 0) std::memcpy(to->points, from.points, sizeof(float) * 4 * points);
+    if (to->kind != kChainPonytail || to->nodes == nullptr || from.nodes == nullptr) return;
+    const std::uint32_t nodes = std::min(to->nodeCount, from.nodeCount);
+    for (std::uint32_t i = 0; i < nodes; ++i) {
+        std::memcpy(&to->nodes[i], &from.nodes[i], offsetof(SPonytailNode, vectors) + sizeof(float) * 4 * 5);
+    }
 }
 
 void ScaleClothPoints(CClothChain* chain, float scale) {

@@ -173,6 +173,11 @@ void ReleaseClothChain(CClothChain* chain);
 /// by `scale`.
 void ScaleClothPoints(CClothChain* chain, float scale);
 
+/// Copies the simulation state of `from` into `to` (same kind), point by point while both have
+/// the point: the points (cloth, verlet, skinned cloth, second cloth, bone cloth) and, for
+/// ponytails, each node's matrix and its first five solver vectors (the joint id stays).
+void CopyChainState(CClothChain* to, const CClothChain& from);
+
 /// An object made from one collision blob of the model data, updated once per dynamics step.
 struct SCollisionBlobObject {
     const void* blob = nullptr;

@@ -462,6 +462,23 @@ bool ValidateDynamicsForSkeleton(DynamicsContext* c, const jxgl::SkeletonHeader*
     return true;
 }
 
+void SetKindWind(DynamicsContext* c, jxgl::EClothChainKind kind, const float wind[4]) {
+    for (std::uint32_t i = 0; i < c->counts[kind]; ++i) c->chains[kind][i]->SetWind(wind);
+}
+
+void SetKindGroupWind(DynamicsContext* c, jxgl::EClothChainKind kind, std::uint32_t group, const float wind[4]) {
+    for (std::uint32_t i = 0; i < c->counts[kind]; ++i) {
+        if (c->chains[kind][i]->group == group) c->chains[kind][i]->SetWind(wind);
+    }
+}
+
+void CopyChainStates(DynamicsContext* c, const DynamicsContext* source) {
+    for (std::uint32_t k = 0; k < jxgl::kChainKindCount; ++k) {
+        const std::uint32_t n = std::min(c->counts[k], source->counts[k]);
+        for (std::uint32_t i = 0; i < n; ++i) jxgl::CopyChainState(c->chains[k][i], *source->chains[k][i]);
+    }
+}
+
 void SetWindAll(DynamicsContext* c, const float wind[4]) {
     ForEachChain(c, [wind](jxgl::CClothChain* chain) { chain->SetWind(wind); });
 }

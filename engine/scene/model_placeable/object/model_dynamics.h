@@ -144,6 +144,13 @@ bool SkeletonHasJoint(const jxgl::SkeletonHeader* skeleton, std::int32_t id);
 
 /// The wind vector to every chain (w = 0 except bone cloth).
 void SetWindAll(DynamicsContext* context, const float wind[4]);
+/// The wind vector to every chain of one kind (w = 0 except bone cloth).
+void SetKindWind(DynamicsContext* context, jxgl::EClothChainKind kind, const float wind[4]);
+/// The wind vector to the chains of one kind whose group is `group`.
+void SetKindGroupWind(DynamicsContext* context, jxgl::EClothChainKind kind, std::uint32_t group, const float wind[4]);
+/// Copies the simulation state of `source`'s chains into `context`'s, kind by kind and chain by
+/// chain while both contexts have the chain.
+void CopyChainStates(DynamicsContext* context, const DynamicsContext* source);
 /// Installs a wind query into every chain (null removes it).
 void InstallWindQuery(DynamicsContext* context, jxgl::ClothWindQuery query, void* queryContext);
 

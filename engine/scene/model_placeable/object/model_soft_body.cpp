@@ -5,6 +5,7 @@
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/matrix_math.h"
 #include "engine/scene/model/model_data.h"
+#include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/object/model_pose.h"
 
 #include <algorithm>
@@ -99,6 +100,17 @@ void StepSoftBodies(SoftBodyBinding* b, CTaskContext*, float step, ModelPose* po
 
 void RequestSoftBodyReset(SoftBodyBinding* b) {
     if (b != nullptr) b->softBodyFlags |= kSoftBodyReset;
+}
+
+bool ValidateSoftBodiesForSkeleton(SoftBodyBinding* b, const jxgl::SkeletonHeader* skeleton) {
+    b->softBodyFlags |= kSoftBodyEnabled;
+    for (std::uint32_t j = b->minJoint; j <= b->maxJoint && j < b->jointCount; ++j) {
+        if ((b->Bitmap()[j / 32] >> (j % 32) & 1u) != 0 && !SkeletonHasJoint(skeleton, static_cast<std::int32_t>(j))) {
+            b->softBodyFlags &= ~kSoftBodyEnabled;
+            return false;
+        }
+    }
+    return true;
 }
 
 void ReleaseSoftBodyBinding(SoftBodyBinding* b) {

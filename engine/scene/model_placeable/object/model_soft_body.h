@@ -20,6 +20,7 @@ namespace jxgl {
 class CModelData;
 class IMemoryAllocator;
 struct S_FLOAT_MATRIX44;
+struct SkeletonHeader;
 } // namespace jxgl
 
 namespace quon {
@@ -63,6 +64,9 @@ bool BindSoftBodies(SoftBodyBinding* binding, const jxgl::CModelData& data, Mode
 void StepSoftBodies(SoftBodyBinding* binding, CTaskContext* task, float step, ModelPose* pose, bool firstSubstep);
 /// Asks the next step to restart the bodies.
 void RequestSoftBodyReset(SoftBodyBinding* binding);
+/// When a skeleton is bound: the binding is enabled again unless a joint it marks is not in the
+/// skeleton's index table. Answers whether it is enabled.
+bool ValidateSoftBodiesForSkeleton(SoftBodyBinding* binding, const jxgl::SkeletonHeader* skeleton);
 /// Destroys the manager and forgets the matrices.
 void ReleaseSoftBodyBinding(SoftBodyBinding* binding);
 

@@ -729,3 +729,77 @@ TEST_F(ModelDynamics, ABrokenClothListFailsTheBindingAndLeavesNoPose) {
 }
 
 } // namespace model_dynamics_test
+
+namespace model_dynamics_test {
+
+// Chain states copy chain by chain while both contexts have the chain; ponytail nodes give
+// their matrix and first five vectors and keep their joint; winds reach one kind or one group.
+TEST_F(ModelDynamics, ChainStatesCopyBetweenContextsAndWindsReachOneKindOrGroup) {
+    SModelSpec three;
+    three.cloth = 3;
+    three.ponytails = 1;
+    SModelSpec two = three;
+    two.cloth = 2;
+    jxgl::CModelData* dataA = Load(three);
+    jxgl::CModelData* dataB = Load(two);
+    ASSERT_NE(dataA, nullptr);
+    ASSERT_NE(dataB, nullptr);
+    CModelPlaceable* a = NewModel();
+    CModelPlaceable* b = NewModel();
+    ASSERT_TRUE(BindModelPose(a, *dataA, false));
+    ASSERT_TRUE(BindModelPose(b, *dataB, false));
+    DynamicsContext* ca = Context(a);
+    DynamicsContext* cb = Context(b);
+    for (std::uint32_t i = 0; i < 3; ++i) ca->Chain(jxgl::kChainCloth, i)->points[0] = 10.0f + static_cast<float>(i);
+    jxgl::SPonytailNode& node = ca->Chain(jxgl::kChainPonytail, 0)->nodes[1];
+    node.matrix[3][1] = 5.0f;
+    node.vectors[4][0] = 6.0f;
+    node.vectors[5][0] = 7.0f;
+    node.jointId = 9;
+
+    CopyChainStates(cb, ca);
+    EXPECT_EQ(cb->Chain(jxgl::kChainCloth, 0)->points[0], 10.0f);
+    EXPECT_EQ(cb->Chain(jxgl::kChainCloth, 1)->points[0], 11.0f);
+    const jxgl::SPonytailNode& copied = cb->Chain(jxgl::kChainPonytail, 0)->nodes[1];
+    EXPECT_EQ(copied.matrix[3][1], 5.0f);
+    EXPECT_EQ(copied.vectors[4][0], 6.0f);
+    EXPECT_EQ(copied.vectors[5][0], 0.0f);
+    EXPECT_EQ(copied.jointId, 2) << "the node keeps the joint it drives";
+    CopyChainStates(ca, cb);  // the third chain has no partner
+    EXPECT_EQ(ca->Chain(jxgl::kChainCloth, 2)->points[0], 12.0f);
+
+    ca->Chain(jxgl::kChainCloth, 1)->group = 4;
+    const float wind[4] = {1.0f, 2.0f, 3.0f, 4.0f};
+    SetKindGroupWind(ca, jxgl::kChainCloth, 4, wind);
+    EXPECT_EQ(ca->Chain(jxgl::kChainCloth, 0)->wind[0], 0.0f);
+    EXPECT_EQ(ca->Chain(jxgl::kChainCloth, 1)->wind[2], 3.0f);
+    EXPECT_EQ(ca->Chain(jxgl::kChainCloth, 1)->wind[3], 0.0f);
+    EXPECT_EQ(ca->Chain(jxgl::kChainPonytail, 0)->wind[0], 0.0f);
+    SetKindWind(ca, jxgl::kChainPonytail, wind);
+    EXPECT_EQ(ca->Chain(jxgl::kChainPonytail, 0)->wind[1], 2.0f);
+    EXPECT_EQ(ca->Chain(jxgl::kChainCloth, 2)->wind[0], 0.0f);
+}
+
+TEST_F(ModelDynamics, SoftBodiesStopWhenAMarkedJointLeavesTheSkeleton) {
+    SModelSpec spec;
+    spec.softBody = true;
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, false));
+    auto* b = static_cast<SoftBodyBinding*>(m->pose->softBodyBinding);
+    ASSERT_NE(b, nullptr);
+    b->Bitmap()[0] = 0b10;  // joint 1 marked
+    b->minJoint = b->maxJoint = 1;
+    struct {
+        jxgl::SkeletonHeader header{0, 2, 2, 0, 2};
+        std::int16_t indices[2] = {0, -1};
+    } skeleton;
+    EXPECT_FALSE(ValidateSoftBodiesForSkeleton(b, &skeleton.header));
+    EXPECT_EQ(b->softBodyFlags & kSoftBodyEnabled, 0u);
+    skeleton.indices[1] = 1;
+    EXPECT_TRUE(ValidateSoftBodiesForSkeleton(b, &skeleton.header));
+    EXPECT_NE(b->softBodyFlags & kSoftBodyEnabled, 0u);
+}
+
+} // namespace model_dynamics_test
