@@ -176,6 +176,12 @@ std::vector<std::uint8_t> WriteModel(const SModelSpec& spec) {
     return tools::WriteG1M(model);
 }
 
+// A skeleton header followed by its index table: id 0 -> joint 0, id 1 -> none.
+struct TwoIdSkeleton {
+    jxgl::SkeletonHeader header{0, 2, 2, 0, 2};
+    std::int16_t indices[2] = {0, -1};
+};
+
 class ModelDynamics : public testing::Test, public ModelFixture {
 protected:
     jxgl::CModelData* Load(const SModelSpec& spec) {
@@ -622,11 +628,7 @@ TEST_F(ModelDynamics, ASkeletonWithoutAUsedChainsRootStopsTheWholeContext) {
     CModelPlaceable* m = NewModel();
     ASSERT_TRUE(BindModelPose(m, *data, false));
     DynamicsContext* c = Context(m);
-    // A skeleton header followed by its index table: id 0 -> joint 0, id 1 -> none.
-    struct {
-        jxgl::SkeletonHeader header{0, 2, 2, 0, 2};
-        std::int16_t indices[2] = {0, -1};
-    } skeleton;
+    TwoIdSkeleton skeleton;
     EXPECT_FALSE(ValidateDynamicsForSkeleton(c, &skeleton.header));
     EXPECT_EQ(c->contextFlags & kDynamicsBuilt, 0u);
     EXPECT_FALSE(StepDynamicsContext(c, nullptr, 1.0f / 60.0f, m->pose)) << "the context no longer steps";
@@ -791,10 +793,7 @@ TEST_F(ModelDynamics, SoftBodiesStopWhenAMarkedJointLeavesTheSkeleton) {
     ASSERT_NE(b, nullptr);
     b->Bitmap()[0] = 0b10;  // joint 1 marked
     b->minJoint = b->maxJoint = 1;
-    struct {
-        jxgl::SkeletonHeader header{0, 2, 2, 0, 2};
-        std::int16_t indices[2] = {0, -1};
-    } skeleton;
+    TwoIdSkeleton skeleton;
     EXPECT_FALSE(ValidateSoftBodiesForSkeleton(b, &skeleton.header));
     EXPECT_EQ(b->softBodyFlags & kSoftBodyEnabled, 0u);
     skeleton.indices[1] = 1;
