@@ -29,12 +29,18 @@ STaskPoolBlock* HeadOf(const void* address) {
                                              sizeof(STaskPoolBlock));
 }
 
+// Gives a block's memory back to the allocator it came from.
+void FreeBlockMemory(jxgl::IMemoryAllocator* backing, const STaskPoolBlock* head) { backing->Free(head->start); }
+
 constexpr std::uint64_t kCacheLine = 64;
-// The bytes a block of each class takes from the backing allocator: head and task rounded
-// up to whole cache lines.
+// The bytes a block of each class takes from the backing allocator: a line for the head,
+// which sits at its end, then the task's own whole lines. The task starts a line, so a small
+// task lies on one line (the one its maker and its runner both write), and the head's line
+// is written once, when the block is made: frees on other workers only read it.
 constexpr std::uint64_t LineBlockSize(std::uint32_t classIndex) {
-    return (sizeof(STaskPoolBlock) + CTaskPool::kClassSizes[classIndex] + kCacheLine - 1) / kCacheLine * kCacheLine;
+    return kCacheLine + (CTaskPool::kClassSizes[classIndex] + kCacheLine - 1) / kCacheLine * kCacheLine;
 }
+constexpr std::uint64_t kHeadOffset = kCacheLine - sizeof(STaskPoolBlock);
 static_assert(kTaskPoolClassCount == 4, "one line size per class below");
 constexpr std::uint64_t kLineBlockSizes[kTaskPoolClassCount] = {LineBlockSize(0), LineBlockSize(1), LineBlockSize(2),
                                                                  LineBlockSize(3)};
@@ -61,7 +67,7 @@ CTaskPool* CTaskPool::Current() { return t_currentTaskPool; }
 
 void CTaskPool::Release() {
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
-        for (std::uint32_t i = 0; i < m_counts[c]; ++i) m_backing->Free(m_lists[c][i]);
+        for (std::uint32_t i = 0; i < m_counts[c]; ++i) FreeBlockMemory(m_backing, m_lists[c][i]);
         m_counts[c] = 0;
     }
     if (m_spare != nullptr) m_backing->Free(m_spare);
@@ -72,7 +78,7 @@ void CTaskPool::ReleaseDepot(STaskPoolDepot& depot, jxgl::IMemoryAllocator* back
     for (std::uint32_t c = 0; c < kTaskPoolClassCount; ++c) {
         while (STaskPoolMagazine* magazine = depot.lists[c]) {
             depot.lists[c] = magazine->next;
-            for (std::uint32_t i = 0; i < magazine->count; ++i) backing->Free(magazine->blocks[i]);
+            for (std::uint32_t i = 0; i < magazine->count; ++i) FreeBlockMemory(backing, magazine->blocks[i]);
             backing->Free(magazine);
         }
         depot.counts[c] = 0;
@@ -99,7 +105,7 @@ void* CTaskPool::AllocateUncached(std::uint64_t size, std::uint64_t alignment, c
     if (memory == nullptr) return nullptr;
     char* start = static_cast<char*>(memory) + lead;
     STaskPoolBlock* head = HeadOf(start);
-    head->next = static_cast<STaskPoolBlock*>(memory);  // where the allocation begins
+    head->start = memory;  // where the allocation begins
     head->classIndex = kUncachedClass;
     head->check = kTaskPoolCheck;
     return start;
@@ -171,7 +177,7 @@ void CTaskPool::Push(std::uint32_t classIndex, STaskPoolBlock* block) {
     STaskPoolMagazine* magazine = TakeEmptyMagazine();
     if (magazine == nullptr) {
         // No memory for a magazine: the batch goes back to the backing allocator instead.
-        for (std::uint32_t i = 0; i < kBatch; ++i) m_backing->Free(list[i]);
+        for (std::uint32_t i = 0; i < kBatch; ++i) FreeBlockMemory(m_backing, list[i]);
     } else {
         for (std::uint32_t i = 0; i < kBatch; ++i) magazine->blocks[i] = list[i];
         magazine->count = kBatch;
@@ -202,20 +208,17 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
         // maker builds the next one, and a line shared by two blocks would move between them.
         void* memory = m_backing->AllocateAligned(kLineBlockSizes[classIndex], kCacheLine, kTaskPoolTag);
         if (memory == nullptr) return nullptr;
-        STaskPoolBlock* head = static_cast<STaskPoolBlock*>(memory);
+        STaskPoolBlock* head = reinterpret_cast<STaskPoolBlock*>(static_cast<char*>(memory) + kHeadOffset);
+        head->start = memory;
         head->classIndex = classIndex;
         head->check = kTaskPoolCheck;
         return head + 1;
     }
     std::uint32_t& count = m_counts[classIndex];
     STaskPoolBlock* head = m_lists[classIndex][--count];
-    // The next block was most likely freed on another worker: start bringing it here (to
-    // be written) while the caller builds its task in this one.
-    if (count != 0) {
-        char* next = reinterpret_cast<char*>(m_lists[classIndex][count - 1]);
-        __builtin_prefetch(next, 1);
-        __builtin_prefetch(next + 64, 1);
-    }
+    // The next task was most likely run on another worker: start bringing its first line
+    // here (to be written) while the caller builds its task in this one.
+    if (count != 0) __builtin_prefetch(m_lists[classIndex][count - 1] + 1, 1);
     return head + 1;
 }
 
@@ -241,12 +244,9 @@ void CTaskPool::Free(void* address) {
         platform::Log(platform::LogLevel::Warning, "task pool: free of a block no pool made ignored");
         return;
     }
-    if (head->classIndex == kUncachedClass) {
-        m_backing->Free(head->next);
-        return;
-    }
-    if (m_depot == nullptr) {  // a pool never attached hands its blocks straight back
-        m_backing->Free(head);
+    if (head->classIndex == kUncachedClass || m_depot == nullptr) {
+        // Uncached, or a pool never attached: the block goes straight back.
+        FreeBlockMemory(m_backing, head);
         return;
     }
     CTaskPool* current = t_currentTaskPool;
@@ -258,7 +258,7 @@ void CTaskPool::Free(void* address) {
     // backing allocator when not even a magazine can be had).
     STaskPoolMagazine* magazine = TakeDepotMagazine(*m_depot, m_backing);
     if (magazine == nullptr) {
-        m_backing->Free(head);
+        FreeBlockMemory(m_backing, head);
         return;
     }
     magazine->blocks[0] = head;
@@ -271,9 +271,9 @@ std::uint64_t CTaskPool::GetBlockSize(const void* address) {
     const STaskPoolBlock* head = HeadOf(address);
     if (head->check != kTaskPoolCheck || head->classIndex > kUncachedClass) return 0;
     if (head->classIndex < kUncachedClass) return kClassSizes[head->classIndex];
-    const std::uint64_t whole = m_backing->GetBlockSize(head->next);
+    const std::uint64_t whole = m_backing->GetBlockSize(head->start);
     const std::uint64_t lead = static_cast<std::uint64_t>(static_cast<const char*>(address) -
-                                                          reinterpret_cast<const char*>(head->next));
+                                                          reinterpret_cast<const char*>(head->start));
     return whole > lead ? whole - lead : 0;
 }
 
@@ -281,7 +281,7 @@ SAllocTag* CTaskPool::GetBlockTag(const void* address) {
     if (address == nullptr) return nullptr;
     const STaskPoolBlock* head = HeadOf(address);
     if (head->check != kTaskPoolCheck) return nullptr;
-    return m_backing->GetBlockTag(head->classIndex == kUncachedClass ? static_cast<const void*>(head->next) : head);
+    return m_backing->GetBlockTag(head->start);
 }
 
 bool CTaskPool::Contains(const void* address) { return m_backing != nullptr && m_backing->Contains(address); }

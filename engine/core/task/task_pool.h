@@ -23,9 +23,10 @@
 
 namespace quon {
 
-/// The head before every pool block: the next free block while cached, and the class.
+/// The head before every pool block: where the block's memory from the backing allocator
+/// begins, and the class.
 struct STaskPoolBlock {
-    STaskPoolBlock* next;
+    void* start;
     std::uint32_t classIndex;
     std::uint32_t check;
 };

@@ -51,6 +51,8 @@ TEST(TaskPool, BlocksTakeTheirClassAndLargerOrWiderOnesComeFromTheBackingHeap) {
         EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % c.alignment, 0u) << c.size;
         if (c.blockSize != 0) {
             EXPECT_EQ(pools.first.GetBlockSize(block), c.blockSize) << c.size;
+            // A class block starts a cache line: a small task lies on one line.
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % 64, 0u) << c.size;
         } else {
             EXPECT_GE(pools.first.GetBlockSize(block), c.size) << c.size;
         }
