@@ -2,6 +2,7 @@
 
 #include "game/data/access/horse_access.h"
 
+#include "game/data/access/reward_corps_access.h"
 #include "game/data/access/weight_readers.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
@@ -26,6 +27,8 @@ uint32_t Draw(uint32_t& seed) {
 bool IsHorseSkill(uint32_t skill) {
     return skill < kSkillIds && RowU8(ExcelRow<CSkillExcelData>(skill), kSkillSource) == 2;
 }
+
+int32_t g_priceRate = 100;
 
 bool KindSellable(uint32_t kind) {
     if (kind >= kHorseKinds) return false;
@@ -295,4 +298,23 @@ uint32_t CountSourceZeroSkills() {
         if (RowU8(ExcelRow<CSkillExcelData>(skill), kSkillSource) == 0) ++count;
     }
     return count;
+}
+
+int32_t& HorsePriceRate() { return horse_access::g_priceRate; }
+
+int32_t GetHorseKindPrice(int32_t kind, uint32_t level) {
+    if (kind < 0 || !horse_access::KindSellable(uint32_t(kind))) return 0;
+    const auto& row = ExcelRow<CHorseTypeExcelData>(uint32_t(kind));
+    const int64_t price = int64_t(RowU8(row, horse_access::kTypeClass) + 1) * (int64_t(level) + 1) *
+                          RowI32(row, 0) * horse_access::g_priceRate / 100;
+    return int32_t(std::clamp<int64_t>(price, INT32_MIN, INT32_MAX));
+}
+
+int32_t GetHorsePrice(const RecordRef<SHaveHorseSaveData>& horse) {
+    if (horse.record == nullptr) return 0;
+    return GetHorseKindPrice(GetHorseKind(horse), horse.record->level);
+}
+
+int32_t GetRewardHorsePrice(const RecordRef<SRewardSaveData>& entry) {
+    return RewardEntryHasHorse(entry) ? GetHorseKindPrice(GetRewardHorseKind(entry), 0) : 0;
 }

@@ -75,6 +75,16 @@ void ClearHorseRecord(const RecordRef<SHaveHorseSaveData>& horse);
 bool IsHorseSellable(const RecordRef<SHaveHorseSaveData>& horse);
 /// The same test on a reward entry's horse kind (no held byte).
 bool IsRewardHorseSellable(const SRewardSaveData* entry);
+/// The shell's game parameter 29, the price rate in percent (100 until the shell sets it).
+int32_t& HorsePriceRate();
+/// The price of a horse of kind 0..31 at `level`: (class + 1) x (level + 1) x the type row's
+/// base price x the price rate / 100; 0 for a kind out of range or whose row has no price, a
+/// class past 3 or the "not sellable" flag. Capped at the largest 32-bit value.
+int32_t GetHorseKindPrice(int32_t kind, uint32_t level);
+/// The price of the horse at its level (0 for an unbound record or no horse).
+int32_t GetHorsePrice(const RecordRef<SHaveHorseSaveData>& horse);
+/// The price of a reward entry's horse at level 0 (0 unless the entry holds a horse).
+int32_t GetRewardHorsePrice(const RecordRef<SRewardSaveData>& entry);
 /// Growth values: stored only up to 4000 and 600; the type row's level-9 values clamped so.
 void SetHorseParam0(const RecordRef<SHaveHorseSaveData>& horse, uint32_t value);
 void SetHorseParam1(const RecordRef<SHaveHorseSaveData>& horse, uint32_t value);

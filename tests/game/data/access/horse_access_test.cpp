@@ -53,6 +53,10 @@ protected:
         types.Set<uint8_t>(5, 22, 5);
         types.Set<uint16_t>(5, 6, 5000);
         types.Set<uint16_t>(5, 12, 500);
+        types.Set<int32_t>(6, 0, 1000);
+        types.Set<uint8_t>(6, 23, 2);
+        types.Set<int32_t>(7, 0, INT32_MAX);
+        types.Set<uint8_t>(7, 23, 3);
         ASSERT_TRUE(m_fx.Start());
         m_horse = MakeHorseEntry(0);
         m_partner = MakeHorseEntry(1);
@@ -230,6 +234,30 @@ TEST_F(HorseAccessTest, RecordsSellabilityGrowthAndGems) {
     EXPECT_FALSE(HasAnySkillGem());
     PlayerProgress()->skillGems.Get(40 * 10 + 9)->count = 1;
     EXPECT_TRUE(HasAnySkillGem());
+}
+
+TEST_F(HorseAccessTest, PricesFollowClassLevelAndRate) {
+    const struct {
+        uint8_t kind, level;
+        int32_t rate, price;
+    } cases[] = {{1, 0, 100, 100},  {6, 0, 100, 3000}, {6, 9, 100, 30000}, {6, 4, 50, 7500},
+                 {2, 3, 100, 0},    {3, 3, 100, 0},    {4, 3, 100, 0},     {32, 0, 100, 0},
+                 {255, 0, 100, 0},  {7, 9, 100, INT32_MAX}};
+    for (const auto& c : cases) {
+        HorsePriceRate() = c.rate;
+        m_horse.record->type = c.kind;
+        m_horse.record->level = c.level;
+        EXPECT_EQ(GetHorsePrice(m_horse), c.price) << int(c.kind) << " at " << int(c.level);
+    }
+    HorsePriceRate() = 100;
+    EXPECT_EQ(GetHorsePrice({nullptr, 0}), 0);
+
+    RecordRef<SRewardSaveData> reward{PlayerProgress()->rewards.Get(3), 3};
+    reward.record->horseType = 6;
+    reward.record->source = 11;
+    EXPECT_EQ(GetRewardHorsePrice(reward), 0) << "the entry's kind holds no horse";
+    reward.record->source = 2;
+    EXPECT_EQ(GetRewardHorsePrice(reward), 3000) << "always at level 0";
 }
 
 } // namespace horse_access_test
