@@ -249,10 +249,18 @@ void CUICommonLoadingEvent::SetUpPictures(int32_t event) {
 }
 
 void CUICommonLoadingEvent::ReleasePictures() {
-    for (int32_t id : {portraitLayout, namePictureLayout, crestLayout}) {
-        ui_common_loading::RequestPicture(id, kLayoutId, false);
+    // Each pane that showed a picture goes back to the layout's own first image ("blank").
+    CUILayoutInstance* instance = GetInstance();
+    const struct {
+        int32_t id;
+        int32_t pane;
+    } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}, {crestLayout, kPaneCrest},
+                    {int32_t(kBackgroundLayout), kPaneScreen}};
+    for (const auto& picture : pictures) {
+        if (picture.id < 0) continue;
+        if (instance != nullptr) instance->SetPaneLayoutTexture(static_cast<uint32_t>(picture.pane), 0);
+        ui_common_loading::RequestPicture(picture.id, kLayoutId, false);
     }
-    ui_common_loading::RequestPicture(int32_t(kBackgroundLayout), kLayoutId, false);
     portraitLayout = namePictureLayout = crestLayout = nameId = -1;
     picturesSet = 0;
 }

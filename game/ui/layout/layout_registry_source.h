@@ -220,6 +220,9 @@ inline constexpr const char* kPanes59[] = {
 inline constexpr const char* kAnimations59[] = {
     "IN_wipe_talkev_in",
 };
+inline constexpr const char* kLayoutTextures82[] = {
+    "blank",
+};
 inline constexpr const char* kPanes82[] = {
     "unused_00", "unused_01", "screen", "unused_03", "Null_chara_still_switching", "00_common_stl_kamon_l",
     "00_common_stl_chara_0001", "stl_charaname_charasel_0000", "Text_name", "unused_09", "Null_gauge",
@@ -329,7 +332,8 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {79, 1, false},
     {80, 2, false},
     {81, 1, false},
-    {82, 2, false, layout_registry_names::kPanes82, layout_registry_names::kAnimations82, {}, {}, {0, 5, -1}},
+    {82, 2, false, layout_registry_names::kPanes82, layout_registry_names::kAnimations82,
+     layout_registry_names::kLayoutTextures82, {}, {0, 5, -1}},
     {84, 30, false},
     {85, 9, false},
     {88, 3, false},

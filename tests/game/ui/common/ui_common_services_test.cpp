@@ -255,12 +255,17 @@ TEST(CommonServices, TwoChoiceWindowByMessageId) {
 TEST(CommonServices, HidingTheEventLoadingScreenGivesItsPicturesBack) {
     test::CommonParts parts;
     auto* screen = dynamic_cast<CUICommonLoadingEvent*>(GetCommonPart(kCommonPartLoadingEvent));
+    CUILayoutInstance* instance = screen->GetInstance();
+    const jxgl::scl::STextureHandle* blank = instance->FindLayoutTexture(0);
+    ASSERT_NE(blank, nullptr);
+    ASSERT_NE(instance->GetPaneTexture(CUICommonLoadingEvent::kPanePortrait), blank);
     screen->portraitLayout = 500;
     screen->picturesSet = 1;
     ShowCommonLoadingEvent(false, 0.0f);
     HideCommonLoadingEvent();
     EXPECT_EQ(screen->picturesSet, 0);
     EXPECT_EQ(screen->portraitLayout, -1);
+    EXPECT_EQ(instance->GetPaneTexture(CUICommonLoadingEvent::kPanePortrait), blank);
 }
 
 } // namespace
