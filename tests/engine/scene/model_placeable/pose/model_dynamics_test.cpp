@@ -13,6 +13,7 @@
 #include "engine/scene/model_placeable/object/model_character_collision.h"
 #include "engine/scene/model_placeable/object/model_dynamics.h"
 #include "engine/scene/model_placeable/object/model_soft_body.h"
+#include "engine/scene/model_placeable/object/model_swing_set.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
@@ -799,6 +800,22 @@ TEST_F(ModelDynamics, SoftBodiesStopWhenAMarkedJointLeavesTheSkeleton) {
     skeleton.indices[1] = 1;
     EXPECT_TRUE(ValidateSoftBodiesForSkeleton(b, &skeleton.header));
     EXPECT_NE(b->softBodyFlags & kSoftBodyEnabled, 0u);
+}
+
+TEST_F(ModelDynamics, TheBindingFillsTheSwingSetWithItsSwings) {
+    SModelSpec spec;
+    spec.cloth = 1;
+    jxgl::CModelData* data = Load(spec);
+    ASSERT_NE(data, nullptr);
+    CModelPlaceable* m = NewModel();
+    ASSERT_TRUE(BindModelPose(m, *data, true, 2));
+    auto* swings = static_cast<SSwingSetSection*>(m->pose->swingSet);
+    ASSERT_NE(swings, nullptr);
+    ASSERT_EQ(swings->swingCount, 2u);
+    EXPECT_EQ(swings->swings[1].limit, 100.0f);
+    EXPECT_EQ(swings->swings[1].parentIndex, -1);
+    ScaleSwingPoints(swings, 2.0f);  // no points yet: nothing moves, nothing breaks
+    EXPECT_EQ(swings->swings[0].weight, 1.0f);
 }
 
 } // namespace model_dynamics_test
