@@ -49,6 +49,19 @@ int32_t FindCostumeSetRow(int32_t officer, int32_t variant, int32_t slot) {
     return -1;
 }
 
+int32_t FindDefaultCostumeSetRow(int32_t character, bool wantFlag2, bool wantFlag3) {
+    const uint8_t wanted = uint8_t((wantFlag2 ? 4u : 0u) | (wantFlag3 ? 8u : 0u));
+    int32_t fallback = -1;
+    for (uint32_t row = 0; row < kCostumeSetRows; ++row) {
+        const SCostumeSet& costume = ExcelRow<CCostumeSetExcelData>(row);
+        const uint8_t flags = RowU8(costume, kCostumeSetFlags);
+        if (RowI16(costume, kCostumeSetCharacter) != character || (flags & 1u) == 0) continue;
+        if ((flags & wanted) != 0) return int32_t(row);
+        if (RowU8(costume, kCostumeSetVariant) == 0 && RowU8(costume, kCostumeSetSlot) == 0) fallback = int32_t(row);
+    }
+    return fallback;
+}
+
 void SetShownCostume(SHazanBushouSaveData& officer, int32_t slot) {
     if (slot >= 0 && slot <= 15) officer.shownCostumeSlot0 = uint8_t(slot);
 }

@@ -49,6 +49,10 @@ inline constexpr uint32_t kCostumeSetTexture = 15;
 inline constexpr uint32_t kCostumeSetFlags = 16;
 /// The first enabled costume-set row of (officer 0..99, variant 0..1, slot 0..15), or -1.
 int32_t FindCostumeSetRow(int32_t officer, int32_t variant, int32_t slot);
+/// The costume-set row a character wears by default: the first enabled row of the character
+/// with flag bit 2 (when `wantFlag2`) or bit 3 (when `wantFlag3`); else its last enabled row
+/// with slot 0 and variant 0; else -1.
+int32_t FindDefaultCostumeSetRow(int32_t character, bool wantFlag2, bool wantFlag3);
 /// Shows costume slot 0..15 (other values are ignored).
 void SetShownCostume(SHazanBushouSaveData& officer, int32_t slot);
 /// Shows costume slot 0.

@@ -39,6 +39,27 @@ constexpr uint32_t kDictionaryRows = 100, kScenarios = 300;
 constexpr uint32_t kWeaponKind = 29;
 
 MenuTwoPlayerQuery g_menuTwoPlayer = nullptr;
+GameStateKindQuery g_gameStateKind = nullptr;
+constexpr int32_t kScenarioStateKind = 3;
+// Scenario control row: the costume byte (bits 4 and 5 the two costume switches).
+constexpr uint32_t kCtrlCostumeByte = 140;
+constexpr uint8_t kCtrlCostumeA = 0x10, kCtrlCostumeB = 0x20;
+
+bool IsPlayersOfficer(int32_t officer) {
+    return GetPlayerCharacterId(0) == officer || GetPlayerCharacterId(1) == officer;
+}
+
+// The row the current scenario's costume switches pick for the officer, or -1 outside a
+// state of kind 3, without a current scenario, or for a left-out player's officer.
+int32_t ScenarioCostumeRow(int32_t officer, bool excludePlayers) {
+    if (g_gameStateKind == nullptr || g_gameStateKind() != kScenarioStateKind) return -1;
+    if (excludePlayers && IsPlayersOfficer(officer)) return -1;
+    const CPlayerProgress* progress = PlayerProgress();
+    const SFlowSaveData* flow = progress != nullptr ? progress->flow : nullptr;
+    if (flow == nullptr || flow->scenario < 0 || flow->scenario >= int16_t(kScenarios)) return -1;
+    const uint8_t switches = RowU8(ExcelRow<CScenarioCtrlExcelData>(uint32_t(flow->scenario)), kCtrlCostumeByte);
+    return FindDefaultCostumeSetRow(officer, (switches & kCtrlCostumeA) != 0, (switches & kCtrlCostumeB) != 0);
+}
 
 int32_t LayoutOrNone(uint32_t id) { return id < uint32_t(kLayoutIds) ? int32_t(id) : -1; }
 
@@ -91,7 +112,6 @@ bool HasChosenCostumeRow(int32_t character) {
 }
 
 int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDefault, bool excludePlayers) {
-    (void)excludePlayers;  // only the battle's own costume switches use it
     if (officer < 0 || officer > 99) return kNoFaceStill;
     int32_t found = -1;
     if (searchChosen) {
@@ -108,6 +128,8 @@ int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDef
         for (uint32_t row = 0; row < kCostumeSetRows; ++row) {
             if (ui_lookups::CostumeRowOf(row, officer) && ui_lookups::IsDefaultRow(row)) found = int32_t(row);
         }
+    } else {
+        found = ui_lookups::ScenarioCostumeRow(officer, excludePlayers);
     }
     if (found >= 0) return GetCostumeFaceStillId(found, false);
     int32_t variant = -1;
@@ -237,6 +259,7 @@ int32_t GetResultLayoutId(int32_t kind) {
 }
 
 void SetMenuTwoPlayerQuery(MenuTwoPlayerQuery query) { ui_lookups::g_menuTwoPlayer = query; }
+void SetGameStateKindQuery(GameStateKindQuery query) { ui_lookups::g_gameStateKind = query; }
 
 bool IsSplitScreenLayout() {
     const BattleModeFlags* battle = GetBattleModeFlags();

@@ -23,7 +23,9 @@ int32_t GetCostumeFaceStillId(int32_t costumeRow, bool alternate);
 /// A costume-set row of the character has its chosen-costume bit (flag bit 2).
 bool HasChosenCostumeRow(int32_t character);
 /// The officer's face still: the chosen costume row (searchChosen), the default row
-/// (searchDefault), else the row of the saved costume variant; 899 for none.
+/// (searchDefault), else in a game state of kind 3 the row the current scenario's costume
+/// switches pick (not for the players' own officers when excludePlayers), else the row of the
+/// saved costume variant; 899 for none.
 int32_t GetOfficerFaceStillId(int32_t officer, bool searchChosen, bool searchDefault, bool excludePlayers);
 /// A face still and its row of the face still table.
 struct SFaceStillRecord {
@@ -83,6 +85,10 @@ bool IsRestrictedBattleMode();
 /// The menus' two-player state (the UI system sets it; none: false).
 using MenuTwoPlayerQuery = bool (*)();
 void SetMenuTwoPlayerQuery(MenuTwoPlayerQuery query);
+/// The kind of the top game state (the game flow sets it; none: no state). In a state of
+/// kind 3 officers' faces follow the current scenario's costume switches.
+using GameStateKindQuery = int32_t (*)();
+void SetGameStateKindQuery(GameStateKindQuery query);
 
 /// A random dictionary row among rows 0..99 whose detail byte is 0..100 and whose unlocking
 /// scenario (below 300) has progress in the common record; 0 when none, the only one

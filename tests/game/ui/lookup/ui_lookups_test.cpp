@@ -9,6 +9,7 @@
 #include "game/data/record/common_record.h"
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
+#include "game/data/progress/progress_rules.h"
 #include "tests/game/data/progress/progress_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,11 +36,25 @@ protected:
         costumes.Set<uint8_t>(9, 16, 1 | 4);
         costumes.Set<uint8_t>(9, 13, 3);
         costumes.Set<uint8_t>(9, 15, 70);
+        costumes.Set<int16_t>(11, 0, 12);  // officer 12: row 11 with flag bit 3 (set 3)
+        costumes.Set<uint8_t>(11, 16, 1 | 8);
+        costumes.Set<uint8_t>(11, 13, 4);
+        costumes.Set<uint8_t>(11, 15, 3);
+        for (uint32_t row : {20u, 21u, 22u}) costumes.Set<int16_t>(row, 0, 14);  // two default rows
+        costumes.Set<uint8_t>(20, 16, 1);
+        costumes.Set<uint8_t>(21, 16, 1);
+        costumes.Set<uint8_t>(22, 16, 4);  // flag bit 2 but not enabled
+        auto& control = m_fx.Table(167);
+        m_fx.Row(167, 299);
+        control.Set<uint8_t>(7, 140, 0x20);
+        control.Set<uint8_t>(8, 140, 0x10);
+        control.Set<uint8_t>(9, 140, 0x30);
         auto& sets = m_fx.Table(35);
         m_fx.Row(35, 63);
         sets.Set<uint16_t>(0, 0, 40);
         sets.Set<uint16_t>(2, 0, 41);
         sets.Set<uint16_t>(2, 2, 950);  // alternate past 899
+        sets.Set<uint16_t>(3, 0, 42);
         auto& horses = m_fx.Table(205);
         m_fx.Row(205, 31);
         horses.Set<uint16_t>(3, 0, 600);
@@ -105,6 +120,45 @@ TEST_F(UILookupsTest, CostumeFaceStills) {
     EXPECT_EQ(GetOfficerFaceStillId(12, true, false, false), 40);
     EXPECT_EQ(GetOfficerFaceStillId(12, false, true, false), 41);
     EXPECT_EQ(GetOfficerFaceStillId(100, true, true, false), kNoFaceStill);
+}
+
+TEST_F(UILookupsTest, ScenarioCostumeSwitchesPickTheFaceInAScenarioState) {
+    EXPECT_EQ(FindDefaultCostumeSetRow(14, false, false), 21) << "the later of two default rows";
+    EXPECT_EQ(FindDefaultCostumeSetRow(14, true, false), 21) << "a disabled row never counts";
+    EXPECT_EQ(FindDefaultCostumeSetRow(12, true, true), 9) << "the first row with either bit";
+    EXPECT_EQ(FindDefaultCostumeSetRow(12, false, true), 11);
+    EXPECT_EQ(FindDefaultCostumeSetRow(13, true, true), -1);
+
+    static int32_t stateKind = 3;
+    SetGameStateKindQuery([] { return stateKind; });
+    CPlayerProgress* progress = PlayerProgress();
+    progress->common->selectedOfficer[1] = 12;
+    const struct {
+        int32_t kind, scenario;
+        bool excludePlayers;
+        int32_t still;
+    } cases[] = {
+        {3, 7, false, 42},   // switch B: row 11
+        {3, 8, false, 40},   // switch A: row 9
+        {3, 9, false, 40},   // both: the first such row
+        {3, 10, false, 41},  // no switch: the default row
+        {2, 7, false, 41},   // another state: the saved variant's row
+        {3, 7, true, 41},    // a player's officer left out
+        {3, -1, false, 41},  // no current scenario
+        {3, 300, false, 41},
+    };
+    for (const auto& c : cases) {
+        stateKind = c.kind;
+        progress->flow->scenario = int16_t(c.scenario);
+        EXPECT_EQ(GetOfficerFaceStillId(12, false, false, c.excludePlayers), c.still)
+            << c.kind << " " << c.scenario << " " << c.excludePlayers;
+    }
+    progress->common->selectedOfficer[1] = 30;
+    progress->flow->scenario = 7;
+    EXPECT_EQ(GetOfficerFaceStillId(12, false, false, true), 42) << "not a player's officer";
+    EXPECT_EQ(GetOfficerFaceStillId(12, false, true, false), 41) << "the default search comes first";
+    SetGameStateKindQuery(nullptr);
+    EXPECT_EQ(GetOfficerFaceStillId(12, false, false, false), 41);
 }
 
 TEST_F(UILookupsTest, StillsAnswerTheirNoneValues) {
