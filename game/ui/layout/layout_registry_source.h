@@ -130,6 +130,9 @@ inline constexpr const char* kAnimations32[] = {
 inline constexpr const char* kAnimations41[] = {
     "all_IN", "unused_01", "all_OUT", "unused_03", "cloud_LOOP", "cloud_OUT", "cloud_all_OUT",
 };
+inline constexpr const char* kPanes42[] = {
+    "Null_top", "unused_01", "unused_02", "unused_03", "unused_04", "unused_05", "text_version_tr",
+};
 inline constexpr const char* kAnimations42[] = {
     "all_IN", "unused_01", "all_OUT", "press_LOOP", "press_DECIDE",
 };
@@ -294,7 +297,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {39, 8, false},
     {40, 7, false},
     {41, 1, false, {}, layout_registry_names::kAnimations41},
-    {42, 1, false, {}, layout_registry_names::kAnimations42},
+    {42, 1, false, layout_registry_names::kPanes42, layout_registry_names::kAnimations42},
     {43, 1, false, layout_registry_names::kPanes43, layout_registry_names::kAnimations43},
     {44, 1, false, layout_registry_names::kPanes44, layout_registry_names::kAnimations44},
     {45, 6, false, layout_registry_names::kPanes45, layout_registry_names::kAnimations45, {},

@@ -68,6 +68,8 @@ constexpr SNamed kPanes[] = {
     {45, CUIMainMenuListItem::kPaneLockOn, "icon_menu_lock_on"},
     {46, CUICommonKeyGuide::kPaneSubText, "Text_help_l"},
     {193, CUICommonSaving::kPaneText, "text_saving"},
+    {42, CUITitleTopMenu::kPaneVersion, "text_version_tr"},
+    {152, CUICommonOnlineIDDisp::kPaneText, "TextID"},
 };
 
 // Animations the parts play.
@@ -98,6 +100,8 @@ constexpr SNamed kAnimations[] = {
     {45, CUIMainMenuListItem::kAnimAllStop, "all_STOP"},
     {45, CUIMainMenuListItem::kAnimCursorDecide, "cursor_DECIDE"},
     {193, 1, "icon_text_LOOP"},
+    {27, CUITutorial::kAnimCursorRight, "LOOP_cursor_R"},
+    {152, CUICommonOnlineIDDisp::kAnimOutTop, "OUT_top"},
 };
 
 class CommonLayouts : public ::testing::Test {
