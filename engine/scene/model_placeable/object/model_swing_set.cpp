@@ -24,10 +24,10 @@ std::uint32_t InitSwingSet(SSwingSetSection* set, std::uint64_t sectionBytes, st
 void ScaleSwingPoints(SSwingSetSection* set, float scale) {
     for (std::uint32_t i = 0; i < set->swingCount; ++i) {
         SSwingRecord& swing = set->swings[i];
-        for (float& e : swing.extent) e *= scale;
+        for (int k = 0; k < 3; ++k) swing.extent[k] *= scale;
         const std::uint32_t n = swing.pointCount < kSwingPointCapacity ? swing.pointCount : kSwingPointCapacity;
         for (std::uint32_t p = 0; p < n; ++p) {
-            for (float& v : swing.points[p]) v *= scale;
+            for (int k = 0; k < 3; ++k) swing.points[p][k] *= scale;
         }
     }
 }

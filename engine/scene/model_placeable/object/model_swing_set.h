@@ -52,7 +52,7 @@ struct SSwingSetSection {
 /// defaults (weight 1, limit 100, no parent, enabled). The count is cut to what the section
 /// holds. Answers the records made.
 std::uint32_t InitSwingSet(SSwingSetSection* set, std::uint64_t sectionBytes, std::uint32_t swingCount);
-/// Multiplies every swing's points and extent vector by `scale`.
+/// Multiplies x, y, z (w kept) of every swing's points and extent vector by `scale`.
 void ScaleSwingPoints(SSwingSetSection* set, float scale);
 /// Sets the valid byte, cleared when a swing's joint id is not in the skeleton's index table.
 /// Answers the valid byte.

@@ -61,6 +61,7 @@ TEST(ModelSwingSet, PointsAndExtentScaleUpToTheRecordsPointCount) {
     s.set->swings[1].points[kSwingPointCapacity - 1][0] = 1.0f;
     ScaleSwingPoints(s.set, 2.0f);
     EXPECT_EQ(a.points[1][2], 2.0f);
+    EXPECT_EQ(a.points[1][3], 1.0f) << "w kept";
     EXPECT_EQ(a.points[2][0], 1.0f) << "points past the count stay";
     EXPECT_EQ(a.extent[0], 6.0f);
     EXPECT_EQ(s.set->swings[1].points[kSwingPointCapacity - 1][0], 2.0f);
