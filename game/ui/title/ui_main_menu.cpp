@@ -2,6 +2,7 @@
 
 #include "game/ui/title/ui_main_menu.h"
 
+#include "engine/scl/model/pane.h"
 #include "game/flow/battle_start.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
@@ -208,6 +209,11 @@ void CUIMainMenuList::DrawRow(uint32_t row, const SUIListItem& item, bool highli
     GetPaneRect(kPaneFirstAnchor + row, rect);
     const float position[3] = {static_cast<float>(rect[0]), static_cast<float>(rect[1]), 0.0f};
     object->SetPaneWorldPosition(0, position, false);
+    // ... and turns with it.
+    CUILayoutInstance* instance = GetInstance();
+    if (const jxgl::scl::CPane* anchor = instance != nullptr ? instance->GetPane(kPaneFirstAnchor + row) : nullptr) {
+        object->RotatePaneFromRest(0, anchor->rotation);
+    }
 }
 
 void CUIMainMenuList::PlayDecideOnCursorRow() {

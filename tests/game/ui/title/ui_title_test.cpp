@@ -225,6 +225,11 @@ TEST(MainMenu, RowLayoutsShowTheEntriesTheCursorAndTheLocksAndThePictureFollowsT
     EXPECT_FALSE(picture->GetInstance()->IsPaneShown(8));
     EXPECT_TRUE(IsAnimationPlaying(picture->GetInstance(), 3));
 
+    // A row turns with its anchor pane of the list layout.
+    list->GetInstance()->GetPane(CUIMainMenuList::kPaneFirstAnchor + 1)->SetRotation(0.0f, 0.0f, 15.0f);
+    rig.Frames(1);
+    EXPECT_FLOAT_EQ(list->Row(1)->GetInstance()->GetPane(0)->rotation[2], list->Row(1)->GetPaneCache(0)->rotation[2] + 15.0f);
+
     rig.Press(kUIPadDown);  // the gallery, open
     rig.Frames(1);
     rig.Press(SUIPadInput{}.decide);
