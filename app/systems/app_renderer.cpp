@@ -6,10 +6,42 @@
 #include "app/shell/app_host.h"
 #include "app/shell/display_modes.h"
 #include "engine/render/render_application.h"
+#include "game/ui/draw/ui_layout_draw_layer.h"
 #include "game/view/camera_tuning.h"
 
 float g_sceneTint[4] = {0.5f, 0.5f, 0.5f, 1.0f};
 quon::impl_jxgl::setup_util::CRendererCreator<CVantorRenderer> g_rendererCreator;
+
+namespace app_renderer {
+
+std::mutex g_layerLock;
+CUILayoutDrawLayer* g_layers[kRendererDrawLayers] = {};
+
+} // namespace app_renderer
+
+std::mutex& RendererLayerLock() { return app_renderer::g_layerLock; }
+
+bool SetRendererLayoutLayer(uint32_t n, CUILayoutDrawLayer* layer) {
+    if (n >= kRendererDrawLayers) return false;
+    std::lock_guard hold(app_renderer::g_layerLock);
+    app_renderer::g_layers[n] = layer;
+    return true;
+}
+
+CUILayoutDrawLayer* RendererLayoutLayer(uint32_t n) {
+    if (n >= kRendererDrawLayers) return nullptr;
+    std::lock_guard hold(app_renderer::g_layerLock);
+    return app_renderer::g_layers[n];
+}
+
+bool DrawRendererLayers(void* context) {
+    std::lock_guard hold(app_renderer::g_layerLock);
+    bool ok = true;
+    for (CUILayoutDrawLayer* layer : app_renderer::g_layers) {
+        if (layer != nullptr && !layer->DrawAll(context)) ok = false;
+    }
+    return ok;
+}
 
 CVantorRenderer::CVantorRenderer(const quon::impl_jxgl::setup_util::SRendererArguments& arguments)
     : quon::impl_jxgl::CVantorRenderer(arguments) {}
@@ -39,4 +71,9 @@ bool CVantorRenderer::BeginFrame(uint32_t frame, uint32_t frameValue, void* fram
     }
     if (SCameraTuning* tuning = g_cameraTuning) tuning->frameValue = frameValue;
     return quon::impl_jxgl::CVantorRenderer::BeginFrame(frame, frameValue, frameData);
+}
+
+void CVantorRenderer::EndFrame(uint32_t frame, uint32_t valueA, uint32_t valueB, void* frameData) {
+    DrawRendererLayers(this);
+    quon::impl_jxgl::CVantorRenderer::EndFrame(frame, valueA, valueB, frameData);
 }

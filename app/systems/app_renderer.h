@@ -6,8 +6,23 @@
 //
 //   CVantorRenderer* renderer = g_rendererCreator.Create(allocator, arguments);
 //   renderer->BeginFrame(frame, value, data);   // applies a pending display reset first
+//
+// The renderer has six draw layers of screen layouts; the UI's layout draw layer is layer 2.
+// Whatever the layout manager handed a layer during the game frame is drawn at the end of the
+// next render frame:
+//
+//   SetRendererLayoutLayer(CUILayoutDrawLayer::kLayer, &layer);
+//   { std::lock_guard hold(RendererLayerLock()); ... layouts->UpdateFrame(dt); }
+//   ... render thread: EndFrame draws the layers under the same lock
+//
+// The game frame holds RendererLayerLock from the start of its step to its end, so a layer
+// is never drawn while the game may still free one of its layouts.
 
 #include "engine/render/renderer_creator.h"
+
+#include <mutex>
+
+class CUILayoutDrawLayer;
 
 /// The tint the scene was last drawn with: (v, v, v, 1) with v = 1 on a stage, 0.6 otherwise.
 extern float g_sceneTint[4];
@@ -23,6 +38,8 @@ public:
     /// Applies a pending display reset (the application's request bit 0x100, taken once),
     /// stores the frame value in the camera tuning record, then begins the frame.
     bool BeginFrame(uint32_t frame, uint32_t frameValue, void* frameData) override;
+    /// Draws the attached layout layers (DrawRendererLayers), then ends the frame.
+    void EndFrame(uint32_t frame, uint32_t valueA, uint32_t valueB, void* frameData) override;
     /// Whether the application has a stage active.
     bool IsStageActive() const;
 
@@ -35,3 +52,17 @@ private:
 
 /// The creator the engine set-up makes the renderer with.
 extern quon::impl_jxgl::setup_util::CRendererCreator<CVantorRenderer> g_rendererCreator;
+
+/// Draw layers of the game renderer.
+inline constexpr uint32_t kRendererDrawLayers = 6;
+/// Attaches `layer` as draw layer `n` (null detaches); false (nothing attached) past layer 5.
+/// The caller keeps the layer alive while attached.
+bool SetRendererLayoutLayer(uint32_t n, CUILayoutDrawLayer* layer);
+/// The layer attached as draw layer `n`, or null.
+CUILayoutDrawLayer* RendererLayoutLayer(uint32_t n);
+/// Under RendererLayerLock: draws every attached layer in layer order with `context` (each is
+/// then empty). False when a layout's draw failed.
+bool DrawRendererLayers(void* context);
+/// The lock between the game frame, which fills the layers and may free layouts, and the
+/// render frame, which draws them.
+std::mutex& RendererLayerLock();

@@ -47,6 +47,8 @@
 #include "game/ui/title/ui_main_menu.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/resource/screen_layout_resource_loader.h"
+#include "game/ui/draw/ui_layout_draw_layer.h"
+#include "game/ui/hud/ui_hud_screens.h"
 #include "game/ui/ui_manager.h"
 #include "game/view/camera_tuning.h"
 #include "game/view/view_manager.h"
@@ -54,7 +56,9 @@
 #include "platform/fs/path_map.h"
 #include "platform/os/time.h"
 
+#include <atomic>
 #include <cstring>
+#include <mutex>
 #include <utility>
 
 SGameSystems g_gameSystems;
@@ -203,9 +207,47 @@ void PostQuitMenuClose() {
                                              static_cast<uint64_t>(CloseRequestCode::QuitMenu), 0);
 }
 
+// The flow hooks over the process's record.
+void RunProcessGameSystems2() { RunGameSystems2(g_gameSystems); }
+
+void KeepSoundVolumes(float se, float bgm, float voice) {
+    g_gameSystems.soundVolumes[0] = se;
+    g_gameSystems.soundVolumes[1] = bgm;
+    g_gameSystems.soundVolumes[2] = voice;
+}
+
+int32_t EngineLoadState() {
+    const quon::CQuonSystem* system = EngineSystem();
+    return system != nullptr && (system->GetState() & quon::kStateDatabaseLoading) != 0 ? -1 : 0;
+}
+
 } // namespace game_systems
 
 using namespace game_systems;
+
+void RunGameSystems2(SGameSystems& systems) {
+    if (std::atomic_ref<uint8_t>(systems.systems2Started).exchange(1, std::memory_order_acq_rel) != 0) return;
+    CUIManager* ui = GetUIManager();
+    if (ui == nullptr) return;
+    ui->SetLayoutRequestsDeferred(true);
+    for (const auto& [id, slot] : kBattleUIObjects) {
+        if (ui->slots[slot] == 0) ui->CreateObject(id, slot);
+    }
+    // The objects themselves live in the manager's screen slots (kept unless empty).
+    for (uint32_t screen : {CUIManager::kScreenBattle, CUIManager::kScreenMinimap, CUIManager::kScreenPauseMenu}) {
+        ui->CreateScreen(screen);
+    }
+    ui->WaitUntilAllReady();
+    ui->SetLayoutRequestsDeferred(false);
+    Trace("+game systems 2");
+}
+
+void InstallFlowSystemHooks() {
+    SFlowHooks& hooks = FlowHooks();
+    hooks.startGameSystems2 = &RunProcessGameSystems2;
+    hooks.applyVolumes = &KeepSoundVolumes;
+    hooks.objectSystemLoadState = &EngineLoadState;
+}
 
 void SetDemoPad(uint32_t everyFrames) { g_demoPadEvery = everyFrames; }
 
@@ -323,9 +365,11 @@ bool StartGameSystems(SGameSystems& systems) {
     // The flow's states (start-up, logo, title, movie) go into the factory table first: the
     // manager's own registration keeps entries already set.
     RegisterFlowStateFactories();
+    RegisterHudScreens();  // the battle screens the second start-up makes
     MainMenuSources().requestClose = &PostQuitMenuClose;
     FlowHooks().language = static_cast<int32_t>(g_languageCode);
     FlowHooks().frameRate = g_frameRate.rateF[0] > 0.0f ? g_frameRate.rateF[0] : 60.0f;
+    InstallFlowSystemHooks();
     if (GetGameStateManager() == nullptr && CGameStateManager::Create()) Trace("+game states");
     LoadParameterTables();
     DeriveDamageCoefficients();
@@ -427,6 +471,9 @@ void StopGameSystems(SGameSystems& systems) {
         Trace("-game states");
     }
     MainMenuSources().requestClose = nullptr;
+    FlowHooks().startGameSystems2 = nullptr;
+    FlowHooks().applyVolumes = nullptr;
+    FlowHooks().objectSystemLoadState = nullptr;
     if (g_workThreadManager != nullptr) {
         GameServices().postStorageJob = nullptr;
         DestroyWorkThreadManager();
@@ -550,6 +597,12 @@ bool StartGameSystemsLate(SGameSystems& systems) {
         GetScreenLayoutManager()->SetLayoutFileSource(systems.layoutLoader);
         Trace("+layout resources");
     }
+    if (systems.layoutDrawLayer == nullptr && GetScreenLayoutManager() != nullptr) {
+        systems.layoutDrawLayer = new CUILayoutDrawLayer();
+        systems.layoutDrawLayer->Attach(*GetScreenLayoutManager());
+        SetRendererLayoutLayer(CUILayoutDrawLayer::kLayer, systems.layoutDrawLayer);
+        Trace("+layout draw layer");
+    }
     if (GetUIManager() == nullptr && CUIManager::Create()) {
         GetUIManager()->Initialize();
         Trace("+ui manager");
@@ -573,6 +626,11 @@ bool StartGameSystemsLate(SGameSystems& systems) {
 }
 
 void StopGameSystemsEarly(SGameSystems& systems) {
+    // What follows frees layouts: the renderer must not draw any of them.
+    if (systems.layoutDrawLayer != nullptr) {
+        std::lock_guard holdLayers(RendererLayerLock());
+        systems.layoutDrawLayer->Clear();
+    }
     StopBattleSystems(systems);
     // The states hold screens and common parts: they are left before the UI goes.
     if (CGameStateManager* states = GetGameStateManager()) {
@@ -601,6 +659,13 @@ void StopGameSystemsEarly(SGameSystems& systems) {
     if (GetUIManager() != nullptr) {
         CUIManager::Destroy();
         Trace("-ui manager");
+    }
+    if (systems.layoutDrawLayer != nullptr) {
+        SetRendererLayoutLayer(CUILayoutDrawLayer::kLayer, nullptr);
+        if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->SetDrawFunction(nullptr, nullptr);
+        delete systems.layoutDrawLayer;
+        systems.layoutDrawLayer = nullptr;
+        Trace("-layout draw layer");
     }
     if (systems.layoutLoader != nullptr) {
         if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->SetLayoutFileSource(nullptr);
@@ -709,6 +774,9 @@ void StopBattleSystems(SGameSystems& systems) {
 }
 
 void StepGameFlow(SGameSystems& systems) {
+    // The renderer draws the layers only between two steps, when the layouts they hold live.
+    std::lock_guard holdLayers(RendererLayerLock());
+    if (systems.layoutDrawLayer != nullptr) systems.layoutDrawLayer->Clear();
     if (g_appClosing.load(std::memory_order_acquire) != 0) {
         IAppHost* host = GetAppHost();
         if (host != nullptr && host->CountClosingFrame() > kCloseDelayFrames) {

@@ -71,6 +71,8 @@ struct SGameSystems {
     bool ownsLayoutSystem = false;
     /// Where the layout manager's layout files come from (table 12, the layout database).
     class CScreenLayoutResourceLoader* layoutLoader = nullptr;
+    /// The layout manager's drawn layouts for the renderer's draw layer 2.
+    class CUILayoutDrawLayer* layoutDrawLayer = nullptr;
     bool layoutRegistryBuilt = false;
     bool commonPartsUp = false;  ///< the common UI parts (fade, message window, loading screens)
     uint32_t topState = 0;       ///< the top game state's kind after the last flow step (0: none; kept at the stop)
@@ -79,6 +81,10 @@ struct SGameSystems {
     /// The services record the file layer read before the start-up installed the shell's.
     struct SGameServices* previousServices = nullptr;
     bool servicesInstalled = false;
+    /// The saved volumes the start-up applied (SE, BGM, voice; 0..1), kept for the sound layer.
+    float soundVolumes[3] = {1.0f, 1.0f, 1.0f};
+    /// The second start-up ran (RunGameSystems2): it runs at most once.
+    uint8_t systems2Started = 0;
 };
 
 /// The services record the shell installs for the game's file layer while the global
@@ -124,12 +130,26 @@ void StopBattleSystems(SGameSystems& systems);
 /// nothing. 0 (the default) turns it off.
 void SetDemoPad(uint32_t everyFrames);
 
+/// The second, background part of the start-up (the start-up state's background phase 5, on
+/// the background-read thread), at most once per record: with layout requests deferred, the
+/// battle screen (255), the minimap manager (349) and the pause menu (263) into UI manager
+/// slots 3, 4 and 5 unless present (the objects into its battle, minimap and pause-menu screen
+/// slots, unless they hold one), then a wait until every UI object is ready. The battle's
+/// other singletons are made by StartBattleSystems, which a battle's end undoes.
+void RunGameSystems2(SGameSystems& systems);
+/// The game flow's hooks into these systems (FlowHooks): the second start-up over
+/// g_gameSystems, the saved volumes into its soundVolumes, and the engine system's load state
+/// (-1 while a database wave loads, else 0). StopGameSystems clears them.
+void InstallFlowSystemHooks();
+
 /// One frame of the game flow: the close counter (a close request with code 2 on the
 /// eleventh frame after a close was accepted, and every eleven frames after), the camera
 /// tuning value, the views and graphics settings, achievements, the game's sound (finished SE
 /// channels released, a changed sound device reinitialised), the pads and their functions, the
 /// background-read queue's frame step, the pads copied into the UI's pad blocks, the game
-/// states, the online and UI frame updates and the common UI parts.
+/// states, the online and UI frame updates, the layout manager's frame (its drawn layouts go to
+/// the renderer's draw layer 2) and the common UI parts. The whole step holds the renderer's
+/// layer lock, and it first forgets layouts the renderer did not draw since the last step.
 void StepGameFlow(SGameSystems& systems);
 /// startSeconds and lastSeconds := whole seconds of the time counter.
 void StampTime(SGameSystems& systems);

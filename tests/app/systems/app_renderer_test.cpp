@@ -1,12 +1,19 @@
 // Tests of the game's renderer class: creation through the renderer creator, the scene tint,
-// the display reset taken once at frame begin, the request forward and the frame hooks.
+// the display reset taken once at frame begin, the request forward, the frame hooks and the
+// layout draw layers drawn at the frame's end.
 
 #include "app/systems/app_renderer.h"
 
 #include "app/shell/app_settings.h"
 #include "app/application/application.h"
 #include "game/view/camera_tuning.h"
+#include "engine/scl/model/canvas_pane.h"
+#include "engine/scl/model/kind_pane.h"
+#include "game/ui/draw/ui_layout_draw_layer.h"
+#include "game/ui/layout/layout_instance.h"
+#include "game/ui/ui_canvas_layout.h"
 #include "tests/app/app_heaps_fixture.h"
+#include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,6 +105,53 @@ TEST_F(AppRendererTest, RenderLockAndFlushOfTheMainLoop) {
     renderer->Flush(false);
     EXPECT_EQ(renderer->FlushSteps(), 6u);
     EXPECT_FALSE(renderer->IsBusy());
+}
+
+class CanvasPanel : public CUIScreenLayoutWithCanvasPane {
+public:
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnUpdate(float) override {}
+    void OnUpdateOpen(float) override {}
+    uint32_t GetLayoutId() override { return 3; }
+    int32_t GetExtraPaneCount() override { return 1; }
+};
+
+TEST(AppRendererLayers, TheFrameEndDrawsWhatTheLayoutManagerHandedLayerTwo) {
+    EXPECT_FALSE(SetRendererLayoutLayer(kRendererDrawLayers, nullptr));
+    EXPECT_EQ(RendererLayoutLayer(kRendererDrawLayers), nullptr);
+    test::LayoutWorld world;
+    world.Register(3, 1);
+    CUILayoutDrawLayer layer;
+    layer.Attach(world.manager);
+    ASSERT_TRUE(SetRendererLayoutLayer(CUILayoutDrawLayer::kLayer, &layer));
+    EXPECT_EQ(RendererLayoutLayer(2), &layer);
+    CanvasPanel panel;
+    ASSERT_TRUE(panel.Init(&world.manager));
+    ASSERT_TRUE(panel.IsReady());
+    CUILayoutInstance* instance = panel.GetInstance();
+    instance->active = 1;
+    instance->visible = 1;
+    const float corners[8] = {0, 0, 8, 0, 0, 8, 8, 8};
+    const jxgl::scl::SCanvasPoint uv[4] = {};
+    const uint32_t colours[4] = {};
+    panel.DrawCanvasQuad(corners, uv, colours);
+    world.manager.UpdateFrame(1.0f / 60.0f);
+    ASSERT_EQ(layer.Count(), 1u);
+
+    SRendererArguments arguments;
+    CVantorRenderer renderer(arguments);
+    renderer.EndFrame(1, 0, 0, nullptr);
+    EXPECT_EQ(layer.Count(), 0u) << "drawn and emptied";
+    const jxgl::scl::CCanvas* canvas = static_cast<jxgl::scl::CKindPane*>(panel.GetCanvasPane())->Canvas();
+    EXPECT_EQ(canvas->DrawnCount(), 1u) << "the canvas handed its command on";
+
+    ASSERT_TRUE(SetRendererLayoutLayer(CUILayoutDrawLayer::kLayer, nullptr));
+    CUILayoutDrawLayer::Register(&layer, instance);
+    renderer.EndFrame(2, 0, 0, nullptr);
+    EXPECT_EQ(layer.Count(), 1u) << "a detached layer is not drawn";
+    world.manager.SetDrawFunction(nullptr, nullptr);
+    panel.Release(false);
 }
 
 } // namespace app_renderer_test

@@ -3,6 +3,9 @@
 // random state.
 
 #include "app/systems/game_systems.h"
+#include "app/systems/app_renderer.h"
+#include "game/flow/states/flow_services.h"
+#include "game/ui/draw/ui_layout_draw_layer.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/layout/screen_layout_manager.h"
 
@@ -77,7 +80,7 @@ TEST_F(GameSystemsTest, StopIsTheExactReverseOfStart) {
                                                  "+save manager", "+bundle checker", "+online manager",
                                                  "+voice texts", "+achievements",
                                                  "+sound managers", "+camera tuning", "+graphics settings", "+views",
-                                                 "+ui lists", "+layout registry", "+layout system", "+screen layouts", "+layout resources",
+                                                 "+ui lists", "+layout registry", "+layout system", "+screen layouts", "+layout resources", "+layout draw layer",
                                                  "+ui manager",
                                                  "+common parts", "+character lists",
                                                  "+effect manager", "+stage manager"}));
@@ -325,6 +328,58 @@ TEST_F(GameSystemsTest, BattleSystemsComeUpOnceAndGoDownWithTheEarlyStop) {
     EXPECT_EQ(s_released, 1) << "queued effect objects are released";
     StopBattleSystems(systems);  // nothing more
     EXPECT_EQ(std::count(g_steps.begin(), g_steps.end(), "-battle"), 1);
+}
+
+TEST_F(GameSystemsTest, FlowHooksReachTheSystemsWhileTheyRun) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    const SFlowHooks& hooks = FlowHooks();
+    ASSERT_NE(hooks.startGameSystems2, nullptr);
+    ASSERT_NE(hooks.applyVolumes, nullptr);
+    ASSERT_NE(hooks.objectSystemLoadState, nullptr);
+    hooks.applyVolumes(0.25f, 0.5f, 1.0f);
+    EXPECT_FLOAT_EQ(g_gameSystems.soundVolumes[0], 0.25f);
+    EXPECT_FLOAT_EQ(g_gameSystems.soundVolumes[1], 0.5f);
+    EXPECT_FLOAT_EQ(g_gameSystems.soundVolumes[2], 1.0f);
+    for (float& volume : g_gameSystems.soundVolumes) volume = 1.0f;
+    EXPECT_EQ(hooks.objectSystemLoadState(), 0) << "no engine system: nothing loads";
+    EXPECT_EQ(RendererLayoutLayer(CUILayoutDrawLayer::kLayer), systems.layoutDrawLayer);
+    ASSERT_NE(systems.layoutDrawLayer, nullptr);
+
+    StopGameSystemsEarly(systems);
+    EXPECT_EQ(RendererLayoutLayer(CUILayoutDrawLayer::kLayer), nullptr) << "detached before the layouts go";
+    EXPECT_EQ(systems.layoutDrawLayer, nullptr);
+    StopGameSystems(systems);
+    EXPECT_EQ(hooks.startGameSystems2, nullptr);
+    EXPECT_EQ(hooks.applyVolumes, nullptr);
+    EXPECT_EQ(hooks.objectSystemLoadState, nullptr);
+}
+
+TEST_F(GameSystemsTest, SecondStartUpFillsTheBattleSlotsOnceAndKeepsWhatIsThere) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    CUIManager* ui = GetUIManager();
+    ASSERT_TRUE(ui->CreateObject(12, 5));  // slot 5 is taken
+    CUIBase* pause = ui->CreateScreen(CUIManager::kScreenPauseMenu);
+    ASSERT_NE(pause, nullptr);
+    g_steps.clear();
+    RunGameSystems2(systems);
+    EXPECT_EQ(ui->slots[3], 255u);
+    EXPECT_EQ(ui->slots[4], 349u);
+    EXPECT_EQ(ui->slots[5], 12u) << "a taken slot is kept";
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenPauseMenu), pause) << "a present screen is kept";
+    EXPECT_EQ(ui->layoutRequestsDeferred, 0);
+    for (uint32_t screen : {CUIManager::kScreenBattle, CUIManager::kScreenMinimap, CUIManager::kScreenPauseMenu}) {
+        ASSERT_NE(ui->Screen(screen), nullptr) << screen;
+        EXPECT_TRUE(ui->Screen(screen)->IsReady()) << "waited for (no layouts here: given up) " << screen;
+    }
+
+    ui->ReleaseObject(3);
+    ui->ReleaseScreen(CUIManager::kScreenBattle);
+    RunGameSystems2(systems);
+    EXPECT_EQ(ui->slots[3], 0u) << "it runs once";
+    EXPECT_EQ(ui->Screen(CUIManager::kScreenBattle), nullptr);
+    EXPECT_EQ(g_steps, (std::vector<std::string>{"+game systems 2"}));
 }
 
 TEST_F(GameSystemsTest, TheSoundStepReleasesFinishedSeChannelsAndFollowsADeviceChange) {
