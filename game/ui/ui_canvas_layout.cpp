@@ -18,7 +18,9 @@ void CUIScreenLayoutWithCanvasPane::DropCanvasPane() {
 
 bool CUIScreenLayoutWithCanvasPane::PrepareExtraPanes() {
     if (m_canvasPane != nullptr) return true;
-    if (m_instance == nullptr || m_instance->Layout() == nullptr || m_instance->AdditionalPaneRoom() == 0) return false;
+    // The owner asks for the canvas pane's room; the layout's pane list holds it (the bind
+    // grows the list and makes an additional pane table only when the list lacks room).
+    if (m_instance == nullptr || m_instance->Layout() == nullptr || GetExtraPaneCount() <= 0) return false;
     jxgl::scl::CLayout* layout = m_instance->Layout();
     jxgl::scl::CPane* pane = layout->FindPaneByName(m_canvasName);
     if (pane == nullptr || pane->GetCanvas() == nullptr) {
@@ -32,7 +34,7 @@ bool CUIScreenLayoutWithCanvasPane::PrepareExtraPanes() {
     m_canvasPane = pane;
     m_canvas = pane->GetCanvas();
     if (m_canvas == nullptr) return false;
-    m_instance->AddAdditionalPane(pane);
+    if (m_instance->AdditionalPaneRoom() > 0) m_instance->AddAdditionalPane(pane);
     pane->SetVisible(true);
     return true;
 }

@@ -158,6 +158,12 @@ bool CKindPane::SetText(const char16_t* text, uint32_t length) {
     return true;
 }
 
+void CKindPane::ResetTextState() {
+    Give(m_text.text);
+    m_text.text = nullptr;
+    m_text.length = 0;
+}
+
 bool CKindPane::SetGeometry(const void* vertices, uint32_t vertexCount, const void* indices, uint32_t indexCount) {
     void* v = vertexCount != 0 ? Carve(uint64_t{vertexCount} * 40) : nullptr;
     void* i = indexCount != 0 ? Carve(uint64_t{indexCount} * 4) : nullptr;

@@ -149,6 +149,8 @@ public:
     /// Gives the pane a copy of `length` UTF-16 units (terminated); false when its memory has
     /// no room.
     bool SetText(const char16_t* text, uint32_t length) override;
+    /// Kind 2: drops the text set at run time, so the pane's next user starts without one.
+    void ResetTextState();
     /// Kind 8: copies of the vertices (40 bytes each) and indices (u32); false without room.
     bool SetGeometry(const void* vertices, uint32_t vertexCount, const void* indices, uint32_t indexCount);
     const void* Vertices() const { return m_vertices; }
@@ -208,6 +210,11 @@ private:
 /// The text settings of `pane` when it is a text pane, else null.
 inline SPaneTextData* PaneTextSettings(CPane* pane) {
     return pane != nullptr && pane->Kind() == 2 ? static_cast<SPaneTextData*>(pane->TextProperties()) : nullptr;
+}
+
+/// Resets the text state of a text pane (kind 2); other panes are left alone.
+inline void ResetPaneTextState(CPane* pane) {
+    if (PaneTextSettings(pane) != nullptr) static_cast<CKindPane*>(pane)->ResetTextState();
 }
 
 /// Makes the sub-element list of a new kind pane (null: the pane keeps none).

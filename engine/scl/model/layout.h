@@ -153,6 +153,10 @@ public:
     /// A new instance of the definition named `name`, in the layout's memory and kept in its
     /// animation array; one reference for the caller. Null without such a definition or room.
     CLayoutAnimation* CreateAnimation(const char* name);
+    /// Takes the `count` players out of the animation array: each one found is moved to the
+    /// end by swaps with its right neighbour (the others keep their order), then that many are
+    /// popped and released. Answers how many were found.
+    uint32_t RemoveAnimations(CLayoutAnimation* const* players, uint32_t count);
     /// Id-addressed playback; an id at or beyond the animation count does nothing.
     void PlayLayoutAnimation(uint32_t id, int32_t mode, bool rewind);
     void PlayWithSpeed(uint32_t id, int32_t mode, float speed, bool rewind);

@@ -37,6 +37,22 @@ CLayoutAnimation* CLayout::CreateAnimation(const char* name) {
     return animation;
 }
 
+uint32_t CLayout::RemoveAnimations(CLayoutAnimation* const* players, uint32_t count) {
+    uint32_t found = 0;
+    for (uint32_t p = 0; p < count; ++p) {
+        if (players[p] == nullptr) continue;
+        const auto end = static_cast<int64_t>(m_animations.Count()) - found;
+        for (int64_t i = 0; i < end; ++i) {
+            if (m_animations[i] != players[p]) continue;
+            for (int64_t k = i; k + 1 < static_cast<int64_t>(m_animations.Count()); ++k) m_animations.Swap(k, k + 1);
+            ++found;
+            break;
+        }
+    }
+    for (uint32_t i = 0; i < found; ++i) m_animations.Pop()->Release();
+    return found;
+}
+
 void CLayout::PlayLayoutAnimation(uint32_t id, int32_t mode, bool rewind) {
     if (CLayoutAnimation* animation = Animation(id)) animation->Play(mode, rewind);
 }

@@ -99,7 +99,6 @@ uint32_t CUILayoutInstance::RegistryPaneCount() const {
 }
 
 bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
-    (void)extraTextureSlots;  // layout objects are built with room for run-time textures
     if (m_bound) return true;
     if (m_layoutId < 0 || m_layoutId >= static_cast<int32_t>(kLayoutIdCount)) return true;
     const auto id = static_cast<uint32_t>(m_layoutId);
@@ -124,13 +123,28 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
         m_errorBits |= kLayoutErrorControlBlock;
         ok = false;
     }
+    if (ok && extraTextureSlots > 0) {
+        // Layout objects are built with the room their layout asks for; more is reserved only
+        // when the owner's run-time textures would fill the tables.
+        const uint64_t capacity = layout->Textures().Capacity();
+        if (layout->Textures().Count() + uint64_t{extraTextureSlots} >= capacity) {
+            layout->Textures().Reserve(capacity + extraTextureSlots);
+            layout->TextureHandles().Reserve(layout->TextureHandles().Capacity() + extraTextureSlots);
+        }
+    }
     if (ok && extraPanes > 0) {
-        m_additional = static_cast<CPane**>(UIAllocate(uint64_t{extraPanes} * sizeof(CPane*)));
-        if (m_additional == nullptr) {
-            m_errorBits |= kLayoutErrorPaneTable;
-            ok = false;
-        } else {
-            m_additionalCapacity = extraPanes;
+        // The additional pane table is made only when the pane list has to grow for the
+        // owner's panes; a list with room takes them without one.
+        const uint64_t capacity = layout->Panes().Capacity();
+        if (layout->Panes().Count() + uint64_t{extraPanes} >= capacity) {
+            layout->Panes().Reserve(capacity + extraPanes);
+            m_additional = static_cast<CPane**>(UIAllocate(uint64_t{extraPanes} * sizeof(CPane*)));
+            if (m_additional == nullptr) {
+                m_errorBits |= kLayoutErrorPaneTable;
+                ok = false;
+            } else {
+                m_additionalCapacity = extraPanes;
+            }
         }
     }
     if (ok && registry.animations.count > 0) {
@@ -142,26 +156,10 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
         } else {
             m_animationCount = registry.animations.count;
             for (uint32_t i = 0; i < m_animationCount; ++i) {
+                // Unbind takes this table's players out of the layout again, so binds of a
+                // pooled object do not grow its animation list.
                 const char* name = registry.animations.Name(i);
-                // A pooled object keeps the players of its earlier binds: take one of those
-                // (not yet taken by this table) before making a new one, so binds do not
-                // grow the layout's animation list.
-                const void* data = layout->FindAnimationData(name != nullptr ? name : "unknown");
-                CLayoutAnimation* player = nullptr;
-                for (uint32_t k = 0; data != nullptr && k < layout->AnimationCount() && player == nullptr; ++k) {
-                    CLayoutAnimation* candidate = layout->Animation(k);
-                    if (candidate == nullptr || candidate->Data() != data) continue;
-                    if (std::find(m_animations, m_animations + i, candidate) != m_animations + i) continue;
-                    player = candidate;
-                    player->IncrementRefCount();
-                }
-                if (player == nullptr && data != nullptr) player = layout->CreateAnimation(name);
-                if (player != nullptr) {
-                    player->Stop();
-                    player->state &= ~(CLayoutAnimation::kFinished | CLayoutAnimation::kEndReached);
-                    player->currentFrame = player->startFrame;
-                }
-                m_animations[i] = player;
+                m_animations[i] = layout->CreateAnimation(name != nullptr ? name : "unknown");
             }
         }
     }
@@ -213,13 +211,26 @@ void CUILayoutInstance::FreeTables() {
 void CUILayoutInstance::Unbind() {
     if (m_bound && m_manager != nullptr) m_manager->RemoveFromGroup(this, m_group);
     m_bound = false;
-    if (m_layout != nullptr) {
-        // The players stop here: the pooled object's next user starts them afresh.
-        for (uint32_t i = 0; i < m_animationCount; ++i) {
-            if (m_animations[i] != nullptr) m_animations[i]->Stop();
+    // Players the layout's animation list also holds are set aside before the table lets go
+    // of them, then taken out of the list: the pooled object's next user makes its own.
+    CLayoutAnimation** aside = nullptr;
+    uint32_t asideCount = 0;
+    if (m_layout != nullptr && m_animationCount > 0) {
+        aside = static_cast<CLayoutAnimation**>(UIAllocate(uint64_t{m_animationCount} * sizeof(CLayoutAnimation*)));
+        for (uint32_t i = 0; aside != nullptr && i < m_animationCount; ++i) {
+            if (m_animations[i] != nullptr && m_animations[i]->PeekRefCount() > 1) aside[asideCount++] = m_animations[i];
         }
     }
     FreeTables();
+    if (m_layout != nullptr) {
+        if (asideCount > 0) m_layout->RemoveAnimations(aside, asideCount);
+        // Texts set at run time do not carry over to the pooled object's next user.
+        for (CPane::ListNode* node = m_layout->Panes().First(); node != m_layout->Panes().Sentinel();
+             node = node->next) {
+            jxgl::scl::ResetPaneTextState(node->payload);
+        }
+    }
+    UIFree(aside);
     if (m_layout != nullptr && m_manager != nullptr && m_layoutId >= 0) {
         m_manager->ReturnLayoutObject(static_cast<uint32_t>(m_layoutId), m_layout);
     }

@@ -64,7 +64,15 @@ public:
         ++requests;
         return true;
     }
+    bool GetLayoutRoom(uint32_t, uint32_t* textures, uint32_t* panes) override {
+        if (!paneRoom) return false;
+        *textures = 8;
+        *panes = *paneRoom;
+        return true;
+    }
     uint32_t requests = 0;
+    /// Run-time pane room of every layout object; unset: the manager's defaults.
+    std::optional<uint32_t> paneRoom;
 
 private:
     std::map<uint32_t, std::vector<uint8_t>> m_files;

@@ -49,7 +49,7 @@ TEST_F(CanvasLayout, BindingAddsADeferredCanvasThatTakesScaledQuads) {
     EXPECT_EQ(pane->Kind(), 9);
     ASSERT_NE(pane->GetCanvasInfo(), nullptr);
     EXPECT_TRUE(pane->GetCanvasInfo()->IsDeferred());
-    EXPECT_EQ(panel.GetInstance()->GetPane(4), pane) << "the first extra pane";
+    EXPECT_EQ(panel.GetInstance()->GetPane(4), nullptr) << "the pane list had room: no additional pane table";
     EXPECT_TRUE(pane->IsVisibleInHierarchy());
 
     const float corners[8] = {0, 0, 10, 0, 0, 20, 10, 20};
@@ -76,6 +76,16 @@ TEST_F(CanvasLayout, BindingAddsADeferredCanvasThatTakesScaledQuads) {
     EXPECT_EQ(next.GetCanvasPane(), pane) << "the pooled layout keeps its canvas pane";
     EXPECT_EQ(layout->PaneCount(), panes);
     next.Release(false);
+}
+
+TEST_F(CanvasLayout, ALayoutWithoutRoomGrowsAndNumbersTheCanvasPane) {
+    world.files.paneRoom = 0;
+    CanvasPanel panel(1);
+    ASSERT_TRUE(panel.Init(&world.manager));
+    EXPECT_TRUE(panel.IsReady());
+    ASSERT_NE(panel.GetCanvasPane(), nullptr);
+    EXPECT_EQ(panel.GetInstance()->GetPane(4), panel.GetCanvasPane()) << "the first additional pane";
+    panel.Release(false);
 }
 
 TEST_F(CanvasLayout, WithoutAnExtraPaneTheCanvasNeverBinds) {

@@ -68,14 +68,43 @@ TEST_F(LayoutInstanceTest, NormalizedTimeIsClampedToTheAnimationsFrames) {
     EXPECT_EQ(instance.FindAnimation(8), nullptr);
 }
 
+/// A layout whose pool holds two objects, and an instance for each: while one stays bound,
+/// the other's unbinds leave the layout loaded.
+struct TwoObjectLayout {
+    static constexpr uint32_t kId = 5;
+    explicit TwoObjectLayout(test::LayoutWorld& world) : first(&world.manager), second(&world.manager) {
+        world.Register(kId, 2);
+        EXPECT_TRUE(world.manager.RequestLayoutLoad(kId));
+        first.SetLayout(kId, 1);
+        second.SetLayout(kId, 1);
+    }
+    ~TwoObjectLayout() {
+        second.Unbind();
+        first.Unbind();
+    }
+    CUILayoutInstance first, second;
+};
+
+TEST_F(LayoutInstanceTest, AnAdditionalPaneTableIsMadeOnlyWhenThePaneListLacksRoom) {
+    // Layout objects have room for eight run-time panes: two more need no table.
+    TwoObjectLayout two{world};
+    ASSERT_TRUE(two.first.Bind(0, 2));
+    EXPECT_EQ(two.first.AdditionalPaneRoom(), 0u);
+    EXPECT_FALSE(two.first.AddAdditionalPane(two.first.GetPane(2)));
+    // Eight more would fill the list: it grows by eight and the table takes them.
+    ASSERT_TRUE(two.second.Bind(0, 8));
+    EXPECT_EQ(two.second.AdditionalPaneRoom(), 8u);
+    EXPECT_GE(two.second.Layout()->Panes().Capacity(), two.second.Layout()->PaneCount() + 16u);
+}
+
 TEST_F(LayoutInstanceTest, AdditionalPanesFollowTheRegistryPanes) {
-    ASSERT_TRUE(instance.Bind(0, 2));
+    ASSERT_TRUE(instance.Bind(0, 8));  // fills the list's room: a table of eight
     EXPECT_EQ(instance.GetPane(4), nullptr);  // additional pane 0, not in use
     jxgl::scl::CPane* extra = instance.GetPane(2);
     ASSERT_TRUE(instance.AddAdditionalPane(extra));
     EXPECT_EQ(instance.GetPane(4), extra);
     EXPECT_STREQ(instance.GetPaneName(4), extra->Name());
-    ASSERT_TRUE(instance.AddAdditionalPane(extra));
+    for (int i = 1; i < 8; ++i) ASSERT_TRUE(instance.AddAdditionalPane(extra)) << i;
     EXPECT_FALSE(instance.AddAdditionalPane(extra));
 }
 
@@ -131,6 +160,31 @@ TEST_F(LayoutInstanceTest, TextsGoOnlyToTextPanes) {
     EXPECT_TRUE(instance.IsPaneShown(1));
     instance.SetPaneVisible(0, false);
     EXPECT_FALSE(instance.IsPaneShown(1));  // the parent hides it
+}
+
+TEST_F(LayoutInstanceTest, UnbindLeavesThePooledObjectWithoutItsPlayersAndTexts) {
+    TwoObjectLayout two{world};
+    ASSERT_TRUE(two.first.Bind(0, 0));  // keeps the layout loaded
+    CUILayoutInstance& user = two.second;
+    ASSERT_TRUE(user.Bind(0, 0));
+    jxgl::scl::CLayout* layout = user.Layout();
+    const uint32_t players = layout->AnimationCount();
+    ASSERT_GT(players, 0u);
+    auto* text = static_cast<jxgl::scl::CKindPane*>(user.GetPane(3));
+    ASSERT_TRUE(user.SetPaneText(3, "hello", 0, false, -1.0f, -1, -1, false, 1));
+    ASSERT_GT(text->Text().length, 0u);
+    user.Unbind();
+    EXPECT_EQ(layout->AnimationCount(), 0u) << "this table's players left the animation list";
+    EXPECT_EQ(text->Text().length, 0u);
+    EXPECT_EQ(text->Text().text, nullptr);
+    for (int bind = 0; bind < 3; ++bind) {
+        ASSERT_TRUE(user.Bind(0, 0));
+        ASSERT_EQ(user.Layout(), layout);
+        EXPECT_EQ(layout->AnimationCount(), players) << "binds do not grow the list";
+        EXPECT_FLOAT_EQ(user.FindAnimation(2)->currentFrame, user.FindAnimation(2)->startFrame);
+        user.SetAnimationNormalizedTime(2, 0.5f, false);
+        user.Unbind();
+    }
 }
 
 TEST_F(LayoutInstanceTest, PaneTextsGoThroughTheMessageMarkupPasses) {
