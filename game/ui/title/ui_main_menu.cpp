@@ -3,6 +3,9 @@
 #include "game/ui/title/ui_main_menu.h"
 
 #include "engine/scl/model/pane.h"
+#include "game/data/table/excel_data_manager.h"
+#include "game/data/table/excel_data_tables.h"
+#include "game/data/table/excel_row.h"
 #include "game/flow/battle_start.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
@@ -14,6 +17,7 @@
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/ui_text.h"
+#include "game/ui/lookup/ui_lookups.h"
 #include "game/ui/ui_manager.h"
 
 #include <cstdio>
@@ -239,6 +243,22 @@ void CUIMainMenuList::OnOpen(bool flag) {
     SetAnimationPaused(GetInstance(), kAnimAllIn, 1.0f);
 }
 
+namespace ui_main_menu {
+constexpr int32_t kNoPartner = 1700;
+constexpr int32_t kNoCostume = 200;
+/// The officer's face still (by its costume row when it has one) in pane n: the still row
+/// names a picture layout and the item of it.
+void ShowFace(CUILayoutInstance* instance, uint32_t n, int32_t officer, int32_t costume) {
+    const int32_t still = costume >= 0 && costume < kNoCostume ? GetCostumeFaceStillId(costume, false)
+                                                               : GetOfficerFaceStillId(officer, false, false, true);
+    if (still < 0) return;
+    const auto& row = ExcelRow<CHazanBushouStillExcelData>(static_cast<uint32_t>(still));
+    const uint32_t layout = RowU16(row, 4);
+    if (layout >= CUILayoutResourceList::kLayoutCount) return;
+    BindLayoutTextureToPane(instance, n, layout, RowU8(row, 12));
+}
+} // namespace ui_main_menu
+
 void CUIMainMenuList::ShowResumeInfo() {
     const SMainMenuSources& sources = ui_main_menu::g_sources;
     const uint64_t frames = sources.snapshotFrames != nullptr ? sources.snapshotFrames() : 0;
@@ -265,6 +285,12 @@ void CUIMainMenuList::ShowResumeInfo() {
     for (const auto& entry : texts) {
         instance->SetPaneText(static_cast<uint32_t>(entry.pane), entry.text, 0, false, -1.0f, -1, -1, false, 0);
     }
+    int32_t officers[4] = {-1, ui_main_menu::kNoPartner, ui_main_menu::kNoCostume, ui_main_menu::kNoCostume};
+    const bool known = sources.snapshotOfficers != nullptr && sources.snapshotOfficers(officers);
+    if (known) ui_main_menu::ShowFace(instance, kPaneMainFace, officers[0], officers[2]);
+    const bool partner = known && officers[1] >= 0 && officers[1] < ui_main_menu::kNoPartner;
+    instance->SetPaneVisible(kPanePartner, partner);
+    if (partner) ui_main_menu::ShowFace(instance, kPanePartnerFace, officers[1], officers[3]);
 }
 
 void CUIMainMenuList::OnClose(bool flag) {

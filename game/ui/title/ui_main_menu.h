@@ -28,6 +28,9 @@ struct SMainMenuSources {
     /// The suspended battle's scenario id and difficulty (the resume panel's texts).
     int32_t (*snapshotScenario)() = nullptr;
     int32_t (*snapshotDifficulty)() = nullptr;
+    /// The suspended battle's main officer, partner (none at 1700 or more) and their costume
+    /// rows (none at 200 or more), in that order; false when not known.
+    bool (*snapshotOfficers)(int32_t out[4]) = nullptr;
     void (*discardSnapshot)() = nullptr;
     bool (*discardOnMenu)() = nullptr;
     /// The network state's flag word (0x1, 0x10, 0x100 are read).
@@ -97,7 +100,7 @@ public:
     static constexpr uint32_t kRows = 4;
     enum EPane : int32_t {
         kPaneFirstAnchor = 1, kPaneMode = 7, kPaneChapter = 11, kPaneChapterNumber = 12, kPaneScenario = 15,
-        kPaneHeadDifficulty = 32, kPaneDifficulty = 33, kPaneHeadTime = 40, kPaneTime = 41
+        kPaneMainFace = 18, kPanePartner = 21, kPanePartnerFace = 23, kPaneHeadDifficulty = 32, kPaneDifficulty = 33, kPaneHeadTime = 40, kPaneTime = 41
     };
     enum EAnimation : int32_t { kAnimResumeIn = 0, kAnimResumeOut = 2, kAnimAllIn = 3, kAnimAllOut = 5 };
     /// The layout resource the list keeps requested while it exists.
@@ -115,7 +118,7 @@ public:
     /// The cursor row's decide animation, when that row is selected.
     void PlayDecideOnCursorRow();
     /// Fills the resume panel from the suspended battle: mode, scenario, difficulty, the
-    /// played time and their heads.
+    /// played time and their heads, the officers' faces (the partner's only when there is one).
     void ShowResumeInfo();
     CUIMainMenuListItem* Row(uint32_t i) const { return dynamic_cast<CUIMainMenuListItem*>(RowLayout(i)); }
     uint8_t resumePanelShown = 0;

@@ -24,6 +24,7 @@ struct MenuWorld {
     int32_t mode = 0;
     uint32_t network = 0;
     uint64_t frames = 0;
+    int32_t partner = 1700;
     uint32_t closes = 0;
     std::vector<int32_t> notices;
 };
@@ -262,6 +263,20 @@ TEST(MainMenu, ResumePanelShowsTheSuspendedBattlesPlayedTime) {
     EXPECT_EQ(list->resumePanelShown, 1);
     EXPECT_EQ(test::PaneText(list, CUIMainMenuList::kPaneTime), "61:01");
     EXPECT_EQ(test::PaneText(list, CUIMainMenuList::kPaneTime), list->timeText);
+    EXPECT_FALSE(list->GetInstance()->IsPaneShown(CUIMainMenuList::kPanePartner)) << "no officers known";
+
+    // The partner's face shows only for a partner below 1700.
+    for (const int32_t partner : {40, 1700}) {
+        SCOPED_TRACE(partner);
+        g_world.partner = partner;
+        MainMenuSources().snapshotOfficers = [](int32_t out[4]) {
+            out[0] = 12;
+            out[1] = g_world.partner;
+            return true;
+        };
+        list->ShowResumeInfo();
+        EXPECT_EQ(list->GetInstance()->IsPaneShown(CUIMainMenuList::kPanePartner), partner < 1700);
+    }
 
     g_world.snapshot = false;  // the next opening has no panel
     rig.menu->Close(false);
