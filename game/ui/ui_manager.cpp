@@ -114,7 +114,7 @@ bool CUIManager::Initialize() {
 void CUIManager::SetImmediateLoading(bool on) {
     layoutRequestsDeferred = on ? 1 : 0;
     layoutResources.SetImmediateMode(on);
-    if (objectCache != nullptr) objectCache->holdReadinessPolling = on ? 1 : 0;
+    if (objectCache != nullptr) objectCache->SetReadinessPollingHeld(on);
 }
 
 bool CUIManager::CreateCommonParts() {

@@ -31,7 +31,7 @@ CUIObjectCache::~CUIObjectCache() {
 }
 
 CUIBase* CUIObjectCache::CreateById(int32_t id, CScreenLayoutManager* manager) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     // Every live entry is a candidate for sharing, wherever the free ones lie.
     SEntry* free = nullptr;
     for (SEntry& entry : m_entries) {
@@ -75,7 +75,7 @@ CUIBase* CUIObjectCache::CreateById(int32_t id, CScreenLayoutManager* manager) {
 
 void CUIObjectCache::Release(CUIBase* object) {
     if (object == nullptr) return;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     auto* entry = const_cast<SEntry*>(Find(object));
     if (entry == nullptr) return;
     if (--entry->users > 0) return;
@@ -100,20 +100,20 @@ bool CUIObjectCache::IsObjectReady(const CUIBase* object) const {
 bool CUIObjectCache::Contains(const CUIBase* object) const { return Find(object) != nullptr; }
 
 int32_t CUIObjectCache::UserCount(const CUIBase* object) const {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     const SEntry* entry = Find(object);
     return entry != nullptr ? entry->users : 0;
 }
 
 uint32_t CUIObjectCache::ObjectCount() const {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     uint32_t count = 0;
     for (const SEntry& entry : m_entries) count += entry.object != nullptr ? 1 : 0;
     return count;
 }
 
 uint32_t CUIObjectCache::MarkReadyWhere(bool (*test)(CUIBase* object)) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     uint32_t marked = 0;
     for (SEntry& entry : m_entries) {
         if (entry.object == nullptr || entry.ready != 0 || !test(entry.object)) continue;
@@ -124,7 +124,7 @@ uint32_t CUIObjectCache::MarkReadyWhere(bool (*test)(CUIBase* object)) {
 }
 
 void CUIObjectCache::NotifyInputDeviceChanged() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     for (SEntry& entry : m_entries) {
         if (entry.object == nullptr || entry.ready == 0) continue;
         if (entry.object->HasState(kUIStateIdle | kUIStateClosed)) continue;
@@ -132,9 +132,14 @@ void CUIObjectCache::NotifyInputDeviceChanged() {
     }
 }
 
+void CUIObjectCache::SetReadinessPollingHeld(bool on) {
+    std::lock_guard<CUILock> guard(m_lock);
+    holdReadinessPolling = on ? 1 : 0;
+}
+
 bool CUIObjectCache::PollReadiness(bool force) {
     if (holdReadinessPolling != 0 && !force) return false;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     bool all = true;
     for (SEntry& entry : m_entries) {
         if (entry.object == nullptr || entry.ready != 0) continue;

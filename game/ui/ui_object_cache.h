@@ -13,6 +13,8 @@
 // CreateById and Release hold the cache's lock for their whole run (a group's Init creates
 // its children through the same cache on the same thread); IsObjectReady reads without it.
 
+#include "game/ui/layout/ui_lock.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -64,6 +66,9 @@ public:
     /// Objects held.
     uint32_t ObjectCount() const;
 
+    /// Sets or clears holdReadinessPolling under the cache's lock (the UI system's immediate
+    /// loading switch).
+    void SetReadinessPollingHeld(bool on);
     /// While set, PollReadiness skips the cache unless forced.
     uint8_t holdReadinessPolling = 0;
 
@@ -77,7 +82,7 @@ private:
     };
     const SEntry* Find(const CUIBase* object) const;
 
-    mutable std::recursive_mutex m_lock;
+    mutable CUILock m_lock;
     SEntry m_entries[kEntryCount];
 };
 

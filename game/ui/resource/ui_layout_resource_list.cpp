@@ -82,13 +82,13 @@ CUILayoutResourceList::SEntry* CUILayoutResourceList::Entry(uint32_t layoutId) {
 }
 
 const CUILayoutResourceList::SEntry* CUILayoutResourceList::FindEntry(uint32_t layoutId) const {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     return const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
 }
 
 bool CUILayoutResourceList::Request(uint32_t layoutId, uint32_t tag, bool load, bool force) {
     if (layoutId >= kLayoutCount) return false;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     const SRequest request{layoutId, tag, static_cast<uint8_t>(load ? 1 : 0), static_cast<uint8_t>(force ? 1 : 0)};
     if (m_immediate != 0) {
         if (load) {
@@ -117,7 +117,7 @@ bool CUILayoutResourceList::RequestLoadWithFlag(uint32_t layoutId, uint32_t flag
 }
 
 void CUILayoutResourceList::ApplyLoad(const SRequest& request) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     CScreenLayoutManager* manager = Manager();
     SLayoutManagerEntry* layout = manager != nullptr ? manager->Entry(request.layoutId) : nullptr;
     if (layout == nullptr) return;
@@ -145,7 +145,7 @@ void CUILayoutResourceList::ApplyLoad(const SRequest& request) {
 }
 
 void CUILayoutResourceList::ApplyRelease(const SRequest& request) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     SEntry* entry = Entry(request.layoutId);
     if (entry == nullptr) return;
     uint8_t& counter = entry->counters[TagIndex(request.tag)];
@@ -158,7 +158,7 @@ void CUILayoutResourceList::ApplyRelease(const SRequest& request) {
 }
 
 void CUILayoutResourceList::CompletePending() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     CScreenLayoutManager* manager = Manager();
     for (SEntry& entry : m_entries) {
         if (entry.pending == 0) continue;
@@ -168,7 +168,7 @@ void CUILayoutResourceList::CompletePending() {
 }
 
 void CUILayoutResourceList::ApplyQueued() {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     if (m_immediate != 0 || m_held != 0 || m_queueCount == 0) return;
     for (uint32_t i = 0; i < m_queueCount; ++i) {
         if (m_queue[i].load != 0) ApplyLoad(m_queue[i]);
@@ -181,18 +181,18 @@ void CUILayoutResourceList::ApplyQueued() {
 }
 
 void CUILayoutResourceList::SetImmediateMode(bool on) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     m_immediate = on ? 1 : 0;
 }
 
 void CUILayoutResourceList::SetHeld(bool on) {
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     m_held = on ? 1 : 0;
 }
 
 const void* CUILayoutResourceList::FindResource(uint32_t layoutId, bool force) const {
     if (layoutId >= kLayoutCount) return nullptr;
-    std::lock_guard<std::recursive_mutex> guard(m_lock);
+    std::lock_guard<CUILock> guard(m_lock);
     const SEntry* entry = const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
     if (entry == nullptr || entry->pending != 0) return nullptr;
     int32_t language = GameServices().language;

@@ -15,6 +15,8 @@
 // last user. Changed only under the list's lock; the queue lets a background-loading thread
 // request layouts while the UI thread applies them at a fixed point of the frame.
 
+#include "game/ui/layout/ui_lock.h"
+
 #include <cstdint>
 #include <mutex>
 
@@ -131,7 +133,7 @@ private:
     CScreenLayoutManager* Manager() const;
     static uint32_t TagIndex(uint32_t tag) { return tag < kTagCount ? tag : 0; }
 
-    mutable std::recursive_mutex m_lock;
+    mutable CUILock m_lock;
     SEntry m_entries[kEntryCount];
     SRequest m_queue[kQueueCapacity];
     uint32_t m_queueCount = 0;
