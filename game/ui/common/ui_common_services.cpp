@@ -10,6 +10,7 @@
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
+#include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_object_cache.h"
 #include "game/ui/layout/ui_text.h"
@@ -203,6 +204,12 @@ void CloseCommonOffScreen() {
 bool IsCommonOffScreenActive() {
     auto* layer = Part<CUIBase>(kCommonPartOffScreen);
     return layer != nullptr && layer->IsActive();
+}
+
+void ResetLayoutDrawAnchor() {
+    CUIManager* manager = GetUIManager();
+    CScreenLayoutManager* layouts = manager != nullptr ? manager->LayoutManager() : nullptr;
+    if (layouts != nullptr) layouts->SetGroup9DrawPosition(2);
 }
 
 CUICommonMsgWin* GetCommonMsgWin() { return Part<CUICommonMsgWin>(kCommonPartMsgWin); }

@@ -77,6 +77,9 @@ void OpenCommonOffScreen();
 /// Input on first, so the layer's closing animation plays instead of jumping to its end.
 void CloseCommonOffScreen();
 bool IsCommonOffScreenActive();
+/// Draws group 9 right after group 2 again (the layout manager's default); called together
+/// with OpenCommonOffScreen.
+void ResetLayoutDrawAnchor();
 
 // Slot 4, the common message window.
 void OpenCommonMsgWinText(const char* text, bool openSound);

@@ -212,6 +212,8 @@ public:
     }
     /// Group 9 is drawn right after this group from the next frame on (default 2).
     void SetGroup9DrawPosition(uint32_t group) { m_nextGroup9DrawPosition = group; }
+    /// The group group 9 is drawn after from the next frame on.
+    uint32_t Group9DrawPosition() const { return m_nextGroup9DrawPosition; }
     /// Asks every pane of every bound instance's layout to lay itself out again.
     void RefreshAllLayouts();
     /// Instances animated in the last frame.

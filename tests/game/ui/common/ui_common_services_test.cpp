@@ -143,8 +143,11 @@ TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
 
 TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
     test::CommonParts parts;
+    parts.world.manager.SetGroup9DrawPosition(5);
     OpenBackgroundFrameCapture();
     OpenCommonOffScreen();
+    ResetLayoutDrawAnchor();
+    EXPECT_EQ(parts.world.manager.Group9DrawPosition(), 2u);  // the off-screen layer draws after group 2 again
     EXPECT_TRUE(parts.FramesUntil([&] {
         return IsBackgroundFrameCaptureOpen() && GetCommonPart(kCommonPartOffScreen)->HasState(kUIStateOpen);
     }));
