@@ -11,6 +11,7 @@
 #include "game/memory/app_memory_allocator.h"
 #include "game/shared/game_text.h"
 #include "game/ui/layout/layout_registry.h"
+#include "game/ui/layout/ui_lock.h"
 #include "platform/base/log.h"
 
 #include <algorithm>
@@ -33,7 +34,7 @@ constexpr char kBattleTimeFallback[] = "%s:%s.%s";
 struct SUITextPool : public CMemoryBase<4> {
     char buffers[kPoolBuffers][kPoolBufferSize] = {};
     uint32_t next = 0;
-    std::mutex lock;
+    CUILock lock;  ///< a lock object from the engine's lock factory
 };
 
 struct SUITextStack {
@@ -173,7 +174,7 @@ void DestroyUITextServices() {
 
 const char* FormatIntoTextPool(const char* format, ...) {
     if (g_pool == nullptr) return "";
-    std::lock_guard<std::mutex> hold(g_pool->lock);
+    std::lock_guard<CUILock> hold(g_pool->lock);
     char* buffer = g_pool->buffers[g_pool->next];
     g_pool->next = (g_pool->next + 1) % kPoolBuffers;
     va_list args;
