@@ -5,8 +5,10 @@
 #include "engine/file/game/game_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_loading_pictures.h"
+#include "game/ui/common/ui_pause_bg.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_object_cache.h"
 
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
@@ -292,4 +294,54 @@ const char* FormatLifeYears(int32_t birth, int32_t death, char* out, uint32_t ca
         std::snprintf(out, capacity, "%s-%s", args[0], args[1]);
     }
     return out;
+}
+
+CUIBase* CUICommonLoadingCharaGroup::MakeChild(int32_t id) {
+    if (CUIObjectCache* cache = GetUIObjectCache()) return cache->CreateById(id, Manager());
+    CUIBase* child = nullptr;
+    if (id == int32_t(CUICommonLoadingChara::kFactoryId)) child = new CUICommonLoadingChara();
+    if (id == CUIPauseBG::kFactoryId) child = new CUIPauseBG();
+    if (child != nullptr && !child->Init(Manager())) {
+        child->Release(false);
+        delete child;
+        child = nullptr;
+    }
+    return child;
+}
+
+namespace ui_common_loading {
+/// A child the group could not take goes back to where it came from.
+void DropChild(CUIBase* child) {
+    if (child == nullptr) return;
+    CUIObjectCache* cache = GetUIObjectCache();
+    if (cache != nullptr && cache->Contains(child)) {
+        cache->Release(child);
+        return;
+    }
+    child->Release(false);
+    delete child;
+}
+} // namespace ui_common_loading
+
+bool CUICommonLoadingCharaGroup::OnCreate() {
+    CUIBase* chara = MakeChild(CUICommonLoadingChara::kFactoryId);
+    if (dynamic_cast<CUICommonLoadingChara*>(chara) == nullptr || !AddChild(chara, true)) {
+        ui_common_loading::DropChild(chara);
+        return false;
+    }
+    m_chara = static_cast<CUICommonLoadingChara*>(chara);
+    CUIBase* background = MakeChild(CUIPauseBG::kFactoryId);
+    if (!AddChild(background, true)) {
+        ui_common_loading::DropChild(background);
+        return false;
+    }
+    m_background = background;
+    return true;
+}
+
+void CUICommonLoadingCharaGroup::OnRelease() {
+    if (m_background != nullptr) RemoveChild(m_background);
+    if (m_chara != nullptr) RemoveChild(m_chara);
+    m_background = nullptr;
+    m_chara = nullptr;
 }

@@ -10,6 +10,7 @@
 //   gauge.Complete(settings, false);        // any thread
 //   gauge.Step(settings, dt, 1.0f);         // main thread, each frame while open
 
+#include "game/ui/ui_group_base.h"
 #include "game/ui/ui_screen_layout_base.h"
 
 #include <mutex>
@@ -127,6 +128,29 @@ public:
     int32_t portraitLayout = -1;
     int32_t namePictureLayout = -1;
     int32_t profileRow = -1;
+};
+
+/// The officer loading screen as the common parts hold it (factory id 354): a group of the
+/// officer screen (64) over the pause background (153), both opening with the group. The
+/// children come from the UI object cache, or are made here when there is none.
+class CUICommonLoadingCharaGroup : public CUIGroupBase {
+public:
+    static constexpr int32_t kFactoryId = 354;
+    /// False when either child cannot be made or added.
+    bool OnCreate() override;
+    /// Gives both children back.
+    void OnRelease() override;
+    void OnUpdate(float dt) override { (void)dt; }
+    void OnUpdateOpen(float dt) override { (void)dt; }
+    /// The officer screen (null before OnCreate made it).
+    CUICommonLoadingChara* Chara() const { return m_chara; }
+    CUIBase* Background() const { return m_background; }
+
+private:
+    /// The child of a factory id: through the cache, else made and initialised here.
+    CUIBase* MakeChild(int32_t id);
+    CUICommonLoadingChara* m_chara = nullptr;
+    CUIBase* m_background = nullptr;
 };
 
 /// The event loading screen (factory id 65, layout 82, draw layer 6).

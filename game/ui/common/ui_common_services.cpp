@@ -8,6 +8,7 @@
 #include "game/ui/common/ui_common_parts.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_msg_win.h"
+#include "game/ui/common/ui_pause_bg.h"
 #include "game/ui/common/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
@@ -24,6 +25,12 @@ T* Part(uint32_t slot) {
     CUIManager* manager = GetUIManager();
     if (manager == nullptr || slot >= CUIManager::kCommonPartCount) return nullptr;
     return dynamic_cast<T*>(manager->commonParts[slot]);
+}
+
+/// The officer screen of the loading group in slot 8, or null.
+CUICommonLoadingChara* LoadingChara() {
+    auto* group = Part<CUICommonLoadingCharaGroup>(kCommonPartLoadingChara);
+    return group != nullptr ? group->Chara() : nullptr;
 }
 
 bool IsClosedOrIdle(const CUIBase* part) { return part->HasState(kUIStateIdle | kUIStateClosed); }
@@ -45,7 +52,7 @@ constexpr SPartMaker kMakers[] = {
     {kCommonPartNetworkMsgWin, &Make<CUINetworkMessageWin>},
     {kCommonPartBG, &Make<CUICommonBG>},
     {kCommonPartLoading, &Make<CUICommonLoading>},
-    {kCommonPartLoadingChara, &Make<CUICommonLoadingChara>},
+    {kCommonPartLoadingChara, &Make<CUICommonLoadingCharaGroup>},
     {kCommonPartLoadingEvent, &Make<CUICommonLoadingEvent>},
     {kCommonPartKeyGuide, &Make<CUICommonKeyGuide>},
     {kCommonPartConnecting, &Make<CUICommonConnecting>},
@@ -71,6 +78,9 @@ void RegisterCommonPartCreators() {
     for (const ui_common_services::SPartMaker& maker : ui_common_services::kMakers) {
         SetUIObjectCreator(CUIManager::kCommonPartIds[maker.slot], maker.make);
     }
+    // The children of the officer loading group.
+    SetUIObjectCreator(CUICommonLoadingChara::kFactoryId, &ui_common_services::Make<CUICommonLoadingChara>);
+    SetUIObjectCreator(CUIPauseBG::kFactoryId, &ui_common_services::Make<CUIPauseBG>);
 }
 
 bool CreateCommonParts() {
@@ -324,7 +334,7 @@ bool IsCommonLoadingShown() {
 }
 
 void OpenCommonLoadingChara() {
-    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+    if (auto* screen = Part<CUIBase>(kCommonPartLoadingChara)) {
         if (IsClosedOrIdle(screen)) screen->Open(false);
     }
 }
@@ -341,20 +351,20 @@ bool IsCommonLoadingCharaShown() {
 }
 
 void AddCommonLoadingCharaProgress(float amount) {
-    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+    if (auto* screen = ui_common_services::LoadingChara()) {
         screen->gauge.AddProgress(LoadingGaugeSettings(), amount);
     }
 }
 
 void CompleteCommonLoadingCharaProgress(bool instant) {
-    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) {
+    if (auto* screen = ui_common_services::LoadingChara()) {
         screen->gauge.Complete(LoadingGaugeSettings(), instant);
         if (instant) SetAnimationPaused(screen->GetInstance(), CUICommonLoadingGaugeScreen::kAnimGauge, 1.0f);
     }
 }
 
 void PickCommonLoadingCharaOfficer() {
-    if (auto* screen = Part<CUICommonLoadingChara>(kCommonPartLoadingChara)) screen->PickOfficer();
+    if (auto* screen = ui_common_services::LoadingChara()) screen->PickOfficer();
 }
 
 void SetUpCommonLoadingEventPictures(int32_t event) {

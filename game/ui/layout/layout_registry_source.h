@@ -205,6 +205,12 @@ inline constexpr const char* kPanes193[] = {
 inline constexpr const char* kAnimations193[] = {
     "all_IN", "icon_text_LOOP", "all_OUT",
 };
+inline constexpr const char* kPanes50[] = {
+    "Null_top", "unused_01", "screen",
+};
+inline constexpr const char* kAnimations50[] = {
+    "all_IN", "unused_01", "all_OUT", "bg_IN", "bg_LOOP", "bg_OUT",
+};
 inline constexpr const char* kPanes52[] = {
     "unused_00", "unused_01", "unused_02", "unused_03", "unused_04", "unused_05", "unused_06", "text_00",
     "head", "unused_09", "text_head", "unused_11", "yes", "unused_13", "unused_14", "unused_15", "unused_16",
@@ -306,7 +312,7 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {47, 1, false},
     {48, 2, false},
     {49, 1, false},
-    {50, 3, false},
+    {50, 3, false, layout_registry_names::kPanes50, layout_registry_names::kAnimations50},
     {52, 20, false, layout_registry_names::kPanes52, layout_registry_names::kAnimations52},
     {53, 16, false},
     {54, 3, false, layout_registry_names::kPanes54, layout_registry_names::kAnimations54},

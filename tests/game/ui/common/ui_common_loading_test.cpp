@@ -1,6 +1,8 @@
 // The loading gauge: tiers, cap, opening value, reports from loader threads.
 
 #include "game/ui/common/ui_common_loading.h"
+#include "game/ui/common/ui_pause_bg.h"
+#include "game/ui/ui_manager.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +97,7 @@ TEST(LoadingGauge, TwoLoaderThreadsReportWhileTheScreenSteps) {
     second.join();
     for (int i = 0; i < 2000 && !IsCommonLoadingEventGaugeFull(); ++i) parts.Frame();
     EXPECT_TRUE(IsCommonLoadingEventGaugeFull());
-    auto* chara = dynamic_cast<CUICommonLoadingChara*>(GetCommonPart(kCommonPartLoadingChara));
+    CUICommonLoadingChara* chara = dynamic_cast<CUICommonLoadingCharaGroup*>(GetCommonPart(kCommonPartLoadingChara))->Chara();
     EXPECT_EQ(chara->gauge.reports, 1000u);
     EXPECT_EQ(chara->gauge.target, 100.0f);
     CloseCommonLoadingDisplay();
@@ -103,6 +105,62 @@ TEST(LoadingGauge, TwoLoaderThreadsReportWhileTheScreenSteps) {
     for (int i = 0; i < 20; ++i) parts.Frame();
     EXPECT_EQ(chara->gauge.reports, 0u);  // reset once closed
     LoadingGaugeSettings() = SLoadingGaugeSettings{};
+}
+
+TEST(LoadingCharaGroup, SlotEightHoldsTheOfficerScreenOverThePauseBackgroundAndOpensBoth) {
+    test::CommonParts parts;
+    auto* group = dynamic_cast<CUICommonLoadingCharaGroup*>(GetCommonPart(kCommonPartLoadingChara));
+    ASSERT_NE(group, nullptr);
+    ASSERT_EQ(group->ChildCount(), 2u);
+    EXPECT_EQ(group->Child(0), group->Chara());
+    EXPECT_NE(dynamic_cast<CUIPauseBG*>(group->Child(1)), nullptr);
+    OpenCommonLoadingChara();
+    EXPECT_TRUE(IsCommonLoadingCharaShown());
+    EXPECT_TRUE(group->Chara()->IsActive());
+    EXPECT_TRUE(group->Background()->IsActive());
+    HideCommonLoadingChara();
+    EXPECT_TRUE(parts.FramesUntil([&] { return !IsCommonLoadingCharaShown(); }));
+    EXPECT_FALSE(group->Chara()->IsActive());
+    EXPECT_FALSE(group->Background()->IsActive());
+}
+
+TEST(PauseBackground, ReopeningContinuesTheLoopWhereItClosedAndThePictureRequestLastsWhileOpen) {
+    test::CommonParts parts;
+    CUIPauseBG* background = parts.Make<CUIPauseBG>();
+    CUILayoutResourceList& resources = GetUIManager()->layoutResources;
+    const auto held = [&] {
+        const CUILayoutResourceList::SEntry* entry = resources.FindEntry(CUIPauseBG::kPictureLayout);
+        return entry != nullptr ? entry->counters[CUIPauseBG::kLayoutId] : 0;
+    };
+    const auto frames = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            background->Update(test::CommonParts::kFrame);
+            parts.Frame();
+        }
+    };
+    background->Open(false);
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 1);
+    frames(12);
+    EXPECT_TRUE(IsAnimationPlaying(background->GetInstance(), CUIPauseBG::kAnimLoop));
+    background->Close(false);
+    for (int i = 0; i < 120 && background->IsActive(); ++i) frames(1);
+    ASSERT_FALSE(background->IsActive());
+    EXPECT_GT(background->savedLoopPosition, 0.0f);
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 0);
+
+    const float saved = background->savedLoopPosition;
+    background->Open(false);
+    // Open steps the layout by one frame (of 30) after placing the loop.
+    EXPECT_NEAR(test::AnimationTime(background, CUIPauseBG::kAnimLoop), saved + 1.0f / 30.0f, 1e-3f);
+    background->Open(false);  // asked twice: still one request
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 1);
+    background->Release(false);
+    delete background;
+    resources.ApplyQueued();
+    EXPECT_EQ(held(), 0);
 }
 
 } // namespace

@@ -48,7 +48,8 @@ TEST(CommonServices, UIManagerStartUpMakesThePartsThroughTheObjectCacheAndTheyGo
     ASSERT_NE(dynamic_cast<CUICommonFade*>(fade), nullptr);
     EXPECT_TRUE(CreateCommonParts());  // nothing missing: nothing made twice
     EXPECT_EQ(GetCommonPart(kCommonPartFade), fade);
-    EXPECT_EQ(ui->objectCache->ObjectCount(), CUIManager::kCommonPartCount);
+    // The officer loading group's two children come from the cache as well.
+    EXPECT_EQ(ui->objectCache->ObjectCount(), CUIManager::kCommonPartCount + 2);
 
     StartCommonFadeOut(0.5f);
     for (int frame = 0; frame < 30; ++frame) ui->Update(1.0f / 60.0f);  // the manager steps its parts
@@ -59,7 +60,8 @@ TEST(CommonServices, UIManagerStartUpMakesThePartsThroughTheObjectCacheAndTheyGo
     ASSERT_NE(screen, nullptr);
     EXPECT_TRUE(ui->objectCache->Contains(screen));
     ReleaseUIScreen(screen);
-    EXPECT_EQ(ui->objectCache->ObjectCount(), CUIManager::kCommonPartCount);
+    // The officer loading group's two children come from the cache as well.
+    EXPECT_EQ(ui->objectCache->ObjectCount(), CUIManager::kCommonPartCount + 2);
     RegisterUIScreenMaker(300, nullptr);
 
     ReleaseCommonParts();
