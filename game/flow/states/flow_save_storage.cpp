@@ -112,6 +112,8 @@ bool Load(int32_t slot, bool carryOver) {
         std::memcpy(snapshot->images[1], snapshotB, kBattleSnapshotSize);
         snapshot->current = 1;
     }
+    // The resume panel shows the suspended battle's officers from the second image's header.
+    ReadSnapshotHeaderOfficers(snapshotB, FlowProgress().snapshot);
     // The progress the save was made with goes live: the in-battle copy when the second
     // snapshot holds a battle, else the copy every save commits.
     container->RestoreCategory(snapshotB[0] == 1 ? kInBattleCategory : kSavedCategory);

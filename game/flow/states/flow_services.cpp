@@ -15,6 +15,8 @@
 #include "game/shared/game_text.h"
 #include "platform/os/time.h"
 
+#include <cstring>
+
 namespace flow_services {
 SFlowProgress g_progress;
 CFlowSaveManager g_saves;
@@ -25,6 +27,15 @@ constexpr uint32_t kContentRowSize = 36;
 constexpr uint32_t kContentBits = 416;
 constexpr int32_t kOptionBlock = 2;
 } // namespace flow_services
+
+void ReadSnapshotHeaderOfficers(const uint8_t* image, SFlowProgress::SSnapshot& snapshot) {
+    int32_t values[4] = {-1, -1, -1, -1};
+    if (image != nullptr) std::memcpy(values, image + 12, sizeof values);
+    snapshot.officers[0] = values[0];
+    snapshot.officers[1] = values[1];
+    snapshot.costumes[0] = values[2];
+    snapshot.costumes[1] = values[3];
+}
 
 SFlowProgress& FlowProgress() { return flow_services::g_progress; }
 CFlowSaveManager& FlowSaveManager() { return flow_services::g_saves; }

@@ -42,10 +42,17 @@ struct SFlowProgress {
         int32_t setupValues[2] = {0, 0};
         int32_t difficulty = 0;
         uint64_t framesPlayed = 0;
+        /// Main officer and partner (-1 none), and their costume rows (-1 none), from the
+        /// snapshot image's header.
+        int32_t officers[2] = {-1, -1};
+        int32_t costumes[2] = {-1, -1};
     } snapshot;
     uint8_t discardSnapshotOnMenu = 0;
 };
 SFlowProgress& FlowProgress();
+/// Takes the officers and costume rows of a battle snapshot image's header (i32 at bytes 12,
+/// 16, 20 and 24) into the progress' snapshot; -1 each when `image` is null.
+void ReadSnapshotHeaderOfficers(const uint8_t* image, SFlowProgress::SSnapshot& snapshot);
 
 /// Options of the save container's option record that the start-up writes or reads.
 inline constexpr uint32_t kOptionBgmVolume = 4;       ///< 0..15

@@ -28,6 +28,15 @@ int32_t ProgressSnapshotMode() { return FlowProgress().snapshot.mode; }
 uint64_t ProgressSnapshotFrames() { return FlowProgress().snapshot.framesPlayed; }
 int32_t ProgressSnapshotScenario() { return FlowProgress().snapshot.scenarioId; }
 int32_t ProgressSnapshotDifficulty() { return FlowProgress().snapshot.difficulty; }
+bool ProgressSnapshotOfficers(int32_t out[4]) {
+    const SFlowProgress::SSnapshot& snapshot = FlowProgress().snapshot;
+    if (snapshot.valid == 0 || snapshot.officers[0] < 0) return false;
+    out[0] = snapshot.officers[0];
+    out[1] = snapshot.officers[1];
+    out[2] = snapshot.costumes[0];
+    out[3] = snapshot.costumes[1];
+    return true;
+}
 void ProgressDiscardSnapshot() { FlowProgress().snapshot.valid = 0; }
 bool ProgressDiscardOnMenu() { return FlowProgress().discardSnapshotOnMenu != 0; }
 uint32_t NetworkFlags() { return g_networkAppState.flags.load(std::memory_order_acquire); }
@@ -63,6 +72,7 @@ void RegisterFlowStateFactories() {
     sources.snapshotFrames = &title_state::ProgressSnapshotFrames;
     sources.snapshotScenario = &title_state::ProgressSnapshotScenario;
     sources.snapshotDifficulty = &title_state::ProgressSnapshotDifficulty;
+    sources.snapshotOfficers = &title_state::ProgressSnapshotOfficers;
     sources.discardSnapshot = &title_state::ProgressDiscardSnapshot;
     sources.discardOnMenu = &title_state::ProgressDiscardOnMenu;
     sources.queueNotice = &title_state::ProgressQueueNotice;

@@ -114,11 +114,23 @@ TEST_F(FlowSaveStorage, SaveMadeInABattleLoadsTheInBattleProgress) {
     SaveDataContainer()->CommitCategory(2);  // the progress of the battle
     option->options[3] = 1;
     PrepareStartupSave(false);               // the progress outside it
-    GetBattleSnapshot()->images[1][0] = 1;   // the second snapshot holds a battle
+    CBattleSnapshot& snapshot = *GetBattleSnapshot();
+    ASSERT_TRUE(LayoutBattleSnapshot(snapshot, 1));
+    snapshot.images[1][0] = 1;  // the second snapshot holds a battle
+    const int32_t officers[4] = {40, 1700, 12, -1};  // main, no partner, main's costume, none
+    std::memcpy(snapshot.images[1] + 12, officers, sizeof officers);
     ASSERT_TRUE(Request(CFlowSaveManager::kSave, 1));
     option->options[3] = 7;
+    FlowProgress().snapshot = SFlowProgress::SSnapshot{};
     ASSERT_TRUE(Request(CFlowSaveManager::kLoad, 1));
     EXPECT_EQ(option->options[3], 0);
+    // The resume panel's officers come with the load.
+    const SFlowProgress::SSnapshot& loaded = FlowProgress().snapshot;
+    EXPECT_EQ(loaded.officers[0], 40);
+    EXPECT_EQ(loaded.officers[1], 1700);
+    EXPECT_EQ(loaded.costumes[0], 12);
+    EXPECT_EQ(loaded.costumes[1], -1);
+    FlowProgress() = SFlowProgress{};
 }
 
 TEST_F(FlowSaveStorage, VolumesComeFromTheOptionRecordCappedAt15) {

@@ -142,3 +142,30 @@ TEST(FlowScreens, ScreensLiveInTheManagersSlotsOnceItHasACache) {
 }
 
 } // namespace
+
+#include "game/ui/title/ui_main_menu.h"
+
+namespace {
+
+TEST(FlowScreens, ResumePanelOfficersComeFromTheSuspendedBattle) {
+    RegisterFlowStateFactories();
+    SMainMenuSources& sources = MainMenuSources();
+    ASSERT_NE(sources.snapshotOfficers, nullptr);
+    int32_t out[4] = {};
+    FlowProgress() = SFlowProgress{};
+    EXPECT_FALSE(sources.snapshotOfficers(out));  // no suspended battle
+    SFlowProgress::SSnapshot& snapshot = FlowProgress().snapshot;
+    snapshot.valid = 1;
+    EXPECT_FALSE(sources.snapshotOfficers(out));  // a battle without officers in its header
+    snapshot.officers[0] = 40;
+    snapshot.officers[1] = 7;
+    snapshot.costumes[1] = 3;
+    ASSERT_TRUE(sources.snapshotOfficers(out));
+    EXPECT_EQ(out[0], 40);
+    EXPECT_EQ(out[1], 7);
+    EXPECT_EQ(out[2], -1);
+    EXPECT_EQ(out[3], 3);
+    FlowProgress() = SFlowProgress{};
+}
+
+} // namespace
