@@ -811,9 +811,10 @@ void StepGameFlow(SGameSystems& systems) {
         states->UpdateTop(step);
     }
     if (COnlineManager* online = GetOnlineManager()) online->FrameUpdate(step);
-    if (CUIManager* ui = GetUIManager()) ui->FrameUpdate();
+    // The UI's frame (matrices, device switch, queued layout requests, readiness, the common
+    // parts) comes between the states and the layout manager, which animates what it bound.
+    if (CUIManager* ui = GetUIManager()) ui->Update(step);
     if (CScreenLayoutManager* layouts = GetScreenLayoutManager()) layouts->UpdateFrame(step);
-    if (systems.commonPartsUp) UpdateCommonParts(step);
     if (states != nullptr) {
         states->PostUpdateTop();
         systems.topState = states->Top() != nullptr ? states->Top()->GetStateId() : 0;

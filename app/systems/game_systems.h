@@ -147,8 +147,8 @@ void InstallFlowSystemHooks();
 /// tuning value, the views and graphics settings, achievements, the game's sound (finished SE
 /// channels released, a changed sound device reinitialised), the pads and their functions, the
 /// background-read queue's frame step, the pads copied into the UI's pad blocks, the game
-/// states, the online and UI frame updates, the layout manager's frame (its drawn layouts go to
-/// the renderer's draw layer 2) and the common UI parts. The whole step holds the renderer's
+/// states, the online update, the UI manager's frame step (the common UI parts among it), the
+/// layout manager's frame (its drawn layouts go to the renderer's draw layer 2). The whole step holds the renderer's
 /// layer lock, and it first forgets layouts the renderer did not draw since the last step.
 void StepGameFlow(SGameSystems& systems);
 /// startSeconds and lastSeconds := whole seconds of the time counter.

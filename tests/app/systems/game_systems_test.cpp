@@ -382,6 +382,20 @@ TEST_F(GameSystemsTest, SecondStartUpFillsTheBattleSlotsOnceAndKeepsWhatIsThere)
     EXPECT_EQ(g_steps, (std::vector<std::string>{"+game systems 2"}));
 }
 
+TEST_F(GameSystemsTest, FlowStepRunsTheUIFrameOnceAStep) {
+    ASSERT_TRUE(StartGameSystems(systems));
+    ASSERT_TRUE(StartGameSystemsLate(systems));
+    StartCommonFadeOut(0.5f);  // 30 steps of 1/60 s
+    uint32_t steps = 0;
+    while (!IsCommonFadeOpen() && steps < 100) {
+        StepGameFlow(systems);
+        ++steps;
+    }
+    EXPECT_GE(steps, 30u) << "the common parts step once a frame";
+    EXPECT_LE(steps, 32u);
+    EXPECT_EQ(GetUIManager()->frames, steps);
+}
+
 TEST_F(GameSystemsTest, TheSoundStepReleasesFinishedSeChannelsAndFollowsADeviceChange) {
     ASSERT_TRUE(StartGameSystems(systems));
     ASSERT_TRUE(StartGameSystemsLate(systems));
