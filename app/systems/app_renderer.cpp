@@ -35,7 +35,9 @@ CUILayoutDrawLayer* RendererLayoutLayer(uint32_t n) {
 }
 
 bool DrawRendererLayers(void* context) {
-    std::lock_guard hold(app_renderer::g_layerLock);
+    // Never waits: a game step may itself wait for work of the thread that renders.
+    std::unique_lock hold(app_renderer::g_layerLock, std::try_to_lock);
+    if (!hold.owns_lock()) return true;
     bool ok = true;
     for (CUILayoutDrawLayer* layer : app_renderer::g_layers) {
         if (layer != nullptr && !layer->DrawAll(context)) ok = false;

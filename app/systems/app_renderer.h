@@ -16,7 +16,8 @@
 //   ... render thread: EndFrame draws the layers under the same lock
 //
 // The game frame holds RendererLayerLock from the start of its step to its end, so a layer
-// is never drawn while the game may still free one of its layouts.
+// is never drawn while the game may still free one of its layouts; a render frame that meets
+// the lock held draws nothing rather than wait.
 
 #include "engine/render/renderer_creator.h"
 
@@ -61,7 +62,8 @@ bool SetRendererLayoutLayer(uint32_t n, CUILayoutDrawLayer* layer);
 /// The layer attached as draw layer `n`, or null.
 CUILayoutDrawLayer* RendererLayoutLayer(uint32_t n);
 /// Under RendererLayerLock: draws every attached layer in layer order with `context` (each is
-/// then empty). False when a layout's draw failed.
+/// then empty). While a game step holds the lock nothing is drawn and nothing waits (the step
+/// may wait for the thread that renders). False when a layout's draw failed.
 bool DrawRendererLayers(void* context);
 /// The lock between the game frame, which fills the layers and may free layouts, and the
 /// render frame, which draws them.

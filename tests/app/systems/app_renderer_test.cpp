@@ -141,6 +141,11 @@ TEST(AppRendererLayers, TheFrameEndDrawsWhatTheLayoutManagerHandedLayerTwo) {
 
     SRendererArguments arguments;
     CVantorRenderer renderer(arguments);
+    {
+        std::lock_guard step(RendererLayerLock());  // a game step runs
+        renderer.EndFrame(1, 0, 0, nullptr);
+        EXPECT_EQ(layer.Count(), 1u) << "nothing drawn, and the frame did not wait";
+    }
     renderer.EndFrame(1, 0, 0, nullptr);
     EXPECT_EQ(layer.Count(), 0u) << "drawn and emptied";
     const jxgl::scl::CCanvas* canvas = static_cast<jxgl::scl::CKindPane*>(panel.GetCanvasPane())->Canvas();
