@@ -21,6 +21,21 @@ bool CUICommonSimplePart::OnCreate() {
     return true;
 }
 
+float& OffScreenAspectRatio() {
+    static float ratio = 1.0f;
+    return ratio;
+}
+
+void CUICommonOffScreen::OnOpen(bool flag) {
+    (void)flag;
+    int32_t width = 0;
+    int32_t height = 0;
+    // A pane without height keeps the last ratio rather than dividing by zero.
+    if (GetPaneSize(GetInstance(), kPanePicture, &width, &height) && height != 0) {
+        OffScreenAspectRatio() = float(width) / float(height);
+    }
+}
+
 void CUIBackgroundFrameCapture::OnOpen(bool flag) {
     (void)flag;
     CUILayoutInstance* instance = GetInstance();

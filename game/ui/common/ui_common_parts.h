@@ -42,8 +42,15 @@ public:
 /// closing "OUT".
 class CUICommonOffScreen : public CUICommonSimplePart {
 public:
+    static constexpr int32_t kPanePicture = 1;  ///< "PS4_tolvan"
     CUICommonOffScreen() : CUICommonSimplePart(17, 9, 0, -1, 2) {}
+    /// Publishes the picture pane's width / height as the off-screen aspect ratio.
+    void OnOpen(bool flag) override;
 };
+
+/// The off-screen picture's aspect ratio (width / height of its pane) for the renderer; the
+/// off-screen layer sets it at each opening (1 until then).
+float& OffScreenAspectRatio();
 
 /// The connecting indicator (factory id 67, layout 54): "all_IN", "icon_LOOP", "all_OUT".
 class CUICommonConnecting : public CUICommonSimplePart {

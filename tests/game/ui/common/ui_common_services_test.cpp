@@ -146,8 +146,17 @@ TEST(CommonServices, SavingIndicatorKeepsItsFirstTextUntilClosed) {
 TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
     test::CommonParts parts;
     parts.world.manager.SetGroup9DrawPosition(5);
+    auto* offScreen = dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartOffScreen));
+    offScreen->SetPaneSize(CUICommonOffScreen::kPanePicture, 0, 0);
+    OffScreenAspectRatio() = 1.5f;
+    OpenCommonOffScreen();
+    EXPECT_EQ(OffScreenAspectRatio(), 1.5f);  // no height: the last ratio stays
+    offScreen->Close(false);
+    parts.FramesUntil([&] { return !IsCommonOffScreenActive(); });
+    offScreen->SetPaneSize(CUICommonOffScreen::kPanePicture, 48, 27);
     OpenBackgroundFrameCapture();
     OpenCommonOffScreen();
+    EXPECT_FLOAT_EQ(OffScreenAspectRatio(), 48.0f / 27.0f);
     ResetLayoutDrawAnchor();
     EXPECT_EQ(parts.world.manager.Group9DrawPosition(), 2u);  // the off-screen layer draws after group 2 again
     EXPECT_TRUE(parts.FramesUntil([&] {
@@ -158,7 +167,6 @@ TEST(CommonServices, CaptureAndOffScreenLayersOpenAndClose) {
     EXPECT_EQ(capture->GetPane(1)->GetVertexColor(0), 0xff808080u);  // the frame at half brightness
     CloseBackgroundFrameCapture();
     CloseCommonOffScreen();
-    auto* offScreen = dynamic_cast<CUIScreenLayoutBase*>(GetCommonPart(kCommonPartOffScreen));
     EXPECT_TRUE(offScreen->HasState(kUIStateInput));  // closes animated
     parts.Frame();
     EXPECT_TRUE(IsAnimationPlaying(offScreen->GetInstance(), 2));  // "OUT" plays
