@@ -9,6 +9,9 @@
 #include "game/ui/common/ui_pad.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/ui_text.h"
+#include "game/ui/resource/screen_layout_resource_loader.h"
+#include "game/ui/ui_manager.h"
+#include "platform/base/log.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -24,6 +27,23 @@ bool CUICommonSimplePart::OnCreate() {
 float& OffScreenAspectRatio() {
     static float ratio = 1.0f;
     return ratio;
+}
+
+bool CUICommonOffScreen::PrepareExtraPanes() {
+    if (m_object != nullptr) return true;
+    CUIManager* ui = GetUIManager();
+    CScreenLayoutManager* manager = ui != nullptr ? ui->LayoutManager() : nullptr;
+    m_loader = manager != nullptr ? dynamic_cast<CScreenLayoutResourceLoader*>(manager->LayoutFileSource()) : nullptr;
+    if (m_loader == nullptr) return true;  // no object system behind the layouts
+    m_object = m_loader->CreateDatabaseObject(kObjectHash);
+    if (m_object == nullptr) platform::Log(platform::LogLevel::Warning, "ui: the off-screen layer has no off-screen object");
+    return true;
+}
+
+void CUICommonOffScreen::OnRelease() {
+    if (m_loader != nullptr) m_loader->ReleaseDatabaseObject(m_object);
+    m_object = nullptr;
+    m_loader = nullptr;
 }
 
 void CUICommonOffScreen::OnOpen(bool flag) {

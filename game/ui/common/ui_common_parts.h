@@ -43,9 +43,23 @@ public:
 class CUICommonOffScreen : public CUICommonSimplePart {
 public:
     static constexpr int32_t kPanePicture = 1;  ///< "PS4_tolvan"
+    /// Name hash of the off-screen object in the layout database.
+    static constexpr uint32_t kObjectHash = 0xc08c32d4u;
     CUICommonOffScreen() : CUICommonSimplePart(17, 9, 0, -1, 2) {}
+    /// Makes the off-screen object from the layout loader's database (once). Without a
+    /// layout loader, or without that object (logged), the layer binds without it, so it can
+    /// still show.
+    bool PrepareExtraPanes() override;
     /// Publishes the picture pane's width / height as the off-screen aspect ratio.
     void OnOpen(bool flag) override;
+    /// Releases the off-screen object.
+    void OnRelease() override;
+    /// The off-screen object record, or null.
+    void* Object() const { return m_object; }
+
+private:
+    void* m_object = nullptr;
+    class CScreenLayoutResourceLoader* m_loader = nullptr;
 };
 
 /// The off-screen picture's aspect ratio (width / height of its pane) for the renderer; the

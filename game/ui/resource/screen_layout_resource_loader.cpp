@@ -161,27 +161,35 @@ void CScreenLayoutResourceLoader::LayoutUnloaded(uint32_t layoutId) {
     }
 }
 
+void* CScreenLayoutResourceLoader::CreateDatabaseObject(uint32_t nameHash) {
+    quon::CResourceHeader* database = LayoutDatabase();
+    if (database == nullptr) return nullptr;
+    quon::CObjectRecord* object = m_system->CreateObjectFromResource(nullptr, database, nameHash);
+    if (object == nullptr) return nullptr;
+    while (!object->ProceedSetup(nullptr, m_system)) platform::os::Sleep(0);
+    if (object->instance == nullptr) {
+        object->Release(nullptr, m_system);
+        return nullptr;
+    }
+    return object;
+}
+
+void CScreenLayoutResourceLoader::ReleaseDatabaseObject(void* object) {
+    if (object != nullptr && m_system != nullptr) static_cast<quon::CObjectRecord*>(object)->Release(nullptr, m_system);
+}
+
 void CScreenLayoutResourceLoader::KeepSharedOffScreenObject() {
     if (m_sharedObject != nullptr) return;
-    quon::CResourceHeader* database = LayoutDatabase();
-    if (database == nullptr) {
+    if (LayoutDatabase() == nullptr) {
         screen_layout_resource_loader::Warn("no layout database: no shared off-screen object");
         return;
     }
-    quon::CObjectRecord* object = m_system->CreateObjectFromResource(nullptr, database, kSharedOffScreenObjectHash);
-    if (object != nullptr) {
-        while (!object->ProceedSetup(nullptr, m_system)) platform::os::Sleep(0);
-        if (object->instance == nullptr) {
-            object->Release(nullptr, m_system);
-            object = nullptr;
-        }
-    }
-    if (object == nullptr) screen_layout_resource_loader::Warn("the shared off-screen object is absent");
-    m_sharedObject = object;
+    m_sharedObject = CreateDatabaseObject(kSharedOffScreenObjectHash);
+    if (m_sharedObject == nullptr) screen_layout_resource_loader::Warn("the shared off-screen object is absent");
 }
 
 void CScreenLayoutResourceLoader::ReleaseSharedOffScreenObject() {
-    auto* object = static_cast<quon::CObjectRecord*>(m_sharedObject);
+    void* object = m_sharedObject;
     m_sharedObject = nullptr;
-    if (object != nullptr && m_system != nullptr) object->Release(nullptr, m_system);
+    ReleaseDatabaseObject(object);
 }

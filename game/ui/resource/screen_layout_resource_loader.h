@@ -90,6 +90,12 @@ public:
     void ReleaseSharedOffScreenObject();
     /// The kept object record, or null.
     void* SharedOffScreenObject() const { return m_sharedObject; }
+    /// Makes the layout database's object of a name hash and steps its set-up until it is
+    /// ready (yielding between steps); null without a database or when the object cannot be
+    /// made or gets no instance.
+    void* CreateDatabaseObject(uint32_t nameHash);
+    /// Releases an object CreateDatabaseObject made; nothing for null.
+    void ReleaseDatabaseObject(void* object);
 
 private:
     /// The loaded layout database (referenced once), or null.
