@@ -151,6 +151,7 @@ TEST(PauseBackground, ReopeningContinuesTheLoopWhereItClosedAndThePictureRequest
     EXPECT_EQ(held(), 0);
 
     const float saved = background->savedLoopPosition;
+    SetAnimationPaused(background->GetInstance(), CUIPauseBG::kAnimLoop, 0.0f);  // the loop was stopped meanwhile
     background->Open(false);
     // Open steps the layout by one frame (of 30) after placing the loop.
     EXPECT_NEAR(test::AnimationTime(background, CUIPauseBG::kAnimLoop), saved + 1.0f / 30.0f, 1e-3f);
