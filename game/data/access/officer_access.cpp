@@ -83,6 +83,51 @@ uint32_t GetSkillTreeGroupValue0(uint32_t row, uint32_t index) { return GroupVal
 uint32_t GetSkillTreeGroupValue1(uint32_t row, uint32_t index) { return GroupValue(row, 1, index); }
 uint32_t GetSkillTreeGroupValue2(uint32_t row, uint32_t index) { return GroupValue(row, 2, index); }
 
+void ReadSkillTreeRequirements(uint32_t row, SSkillTreeRequirement out[3]) {
+    int32_t (*const kinds[3])(uint32_t) = {&GetSkillTreeGroupKind0, &GetSkillTreeGroupKind1, &GetSkillTreeGroupKind2};
+    uint32_t (*const values[3])(uint32_t, uint32_t) = {&GetSkillTreeGroupValue0, &GetSkillTreeGroupValue1,
+                                                       &GetSkillTreeGroupValue2};
+    for (uint32_t g = 0; g < 3; ++g) {
+        out[g].kind = kinds[g](row);
+        for (uint32_t i = 0; i < 3; ++i) out[g].values[i] = values[g](row, i);
+    }
+}
+
+CSkillTreeView::CSkillTreeView() {
+    for (SSkillTreeNodeRef& entry : m_entries) entry.rowId = UINT32_MAX;
+}
+
+SSkillTreeNodeRef& CSkillTreeView::Entry(int32_t node) {
+    return m_entries[node >= 0 && uint32_t(node) < kNodes ? uint32_t(node) + 1 : 0];
+}
+
+const SSkillTreeNodeRef& CSkillTreeView::Entry(int32_t node) const {
+    return m_entries[node >= 0 && uint32_t(node) < kNodes ? uint32_t(node) + 1 : 0];
+}
+
+bool CSkillTreeView::TestLearn(int32_t node, bool /*checkOnly*/, SSkillTreeRequirement* outRequirements,
+                               int32_t* outSkill) const {
+    const SSkillTreeNodeRef& entry = Entry(node);
+    const bool defined = entry.rowId < kSkillTreeRows;
+    if (outRequirements != nullptr) {
+        if (defined) {
+            ReadSkillTreeRequirements(entry.rowId, outRequirements);
+        } else {
+            for (uint32_t g = 0; g < 3; ++g) outRequirements[g] = {};
+        }
+    }
+    if (outSkill != nullptr) *outSkill = GetSkillTreeNodeSkill(entry);
+    return defined && IsSkillTreeNodeAvailable(entry);
+}
+
+bool IsSkillTreeViewNodeDefined(const CSkillTreeView& view, int32_t node) {
+    return view.Entry(node).rowId < kSkillTreeRows;
+}
+
+bool CanLearnSkillTreeViewNode(const CSkillTreeView& view, int32_t node) {
+    return view.TestLearn(node, true, nullptr, nullptr);
+}
+
 int32_t GetOfficerEquippedWeaponType(uint32_t officer) {
     const SHazanBushouSaveData* record = Officer(officer);
     CPlayerProgress* progress = PlayerProgress();

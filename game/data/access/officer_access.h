@@ -46,6 +46,43 @@ uint32_t GetSkillTreeGroupValue0(uint32_t row, uint32_t index);
 uint32_t GetSkillTreeGroupValue1(uint32_t row, uint32_t index);
 uint32_t GetSkillTreeGroupValue2(uint32_t row, uint32_t index);
 
+/// One requirement group of a skill-tree row: its kind (-1 when none) and its three values.
+struct SSkillTreeRequirement {
+    int32_t kind = -1;
+    uint32_t values[3] = {};
+};
+/// The three requirement groups of skill-tree row `row`.
+void ReadSkillTreeRequirements(uint32_t row, SSkillTreeRequirement out[3]);
+
+/// The nodes a skill-tree screen shows: 51 entries, entry 0 standing for any node outside
+/// 0..49 and entries 1..50 for nodes 0..49, each carrying its skill-tree row id.
+class CSkillTreeView {
+public:
+    static constexpr uint32_t kEntries = 51;
+
+    /// Every entry starts undefined (row id past the table).
+    CSkillTreeView();
+    virtual ~CSkillTreeView() = default;
+
+    /// The entry of `node` (entry 0 for a node outside 0..49).
+    SSkillTreeNodeRef& Entry(int32_t node);
+    const SSkillTreeNodeRef& Entry(int32_t node) const;
+
+    /// Whether `node` can be learned. With `checkOnly` nothing changes; a screen's own view
+    /// overrides this to learn the node otherwise. The base test asks that the node's row is
+    /// defined and available; it writes the row's requirement groups and the node's skill
+    /// (-1 when none) to the outputs, either of which may be null.
+    virtual bool TestLearn(int32_t node, bool checkOnly, SSkillTreeRequirement* outRequirements,
+                           int32_t* outSkill) const;
+
+private:
+    SSkillTreeNodeRef m_entries[kEntries];
+};
+/// The node's entry carries a row id 0..1499.
+bool IsSkillTreeViewNodeDefined(const CSkillTreeView& view, int32_t node);
+/// The view's learn test for the node, check only.
+bool CanLearnSkillTreeViewNode(const CSkillTreeView& view, int32_t node);
+
 /// The weapon type 0..59 of the weapon in the officer's equipped slot (byte 29 of its weapon
 /// row), or -1.
 int32_t GetOfficerEquippedWeaponType(uint32_t officer);

@@ -93,6 +93,56 @@ TEST_F(OfficerAccessTest, SkillTreeRowQueries) {
     EXPECT_EQ(GetSkillTreeGroupValue2(12, 3), 0u);
 }
 
+// A screen's view that records how its learn test was asked.
+class RecordingView : public CSkillTreeView {
+public:
+    bool TestLearn(int32_t node, bool checkOnly, SSkillTreeRequirement* outRequirements,
+                   int32_t* outSkill) const override {
+        lastNode = node;
+        lastCheckOnly = checkOnly;
+        return CSkillTreeView::TestLearn(node, checkOnly, outRequirements, outSkill);
+    }
+    mutable int32_t lastNode = -100;
+    mutable bool lastCheckOnly = false;
+};
+
+TEST_F(OfficerAccessTest, SkillTreeViewMapsNodesAndAsksItsLearnTest) {
+    RecordingView view;
+    EXPECT_FALSE(IsSkillTreeViewNodeDefined(view, 0)) << "a new view has no nodes";
+    view.Entry(0).rowId = 12;
+    view.Entry(49).rowId = 10;
+    view.Entry(-1).rowId = 11;  // entry 0, shared by every node outside 0..49
+    view.Entry(7).rowId = 1500;
+    struct Case {
+        int32_t node;
+        bool defined;
+        bool learnable;
+    };
+    // Row 10 is gated on progress step 18; rows 11 and 12 are not.
+    for (const Case c : {Case{0, true, true}, Case{49, true, false}, Case{50, true, true}, Case{-5, true, true},
+                         Case{7, false, false}, Case{1, false, false}}) {
+        EXPECT_EQ(IsSkillTreeViewNodeDefined(view, c.node), c.defined) << c.node;
+        view.lastCheckOnly = false;
+        EXPECT_EQ(CanLearnSkillTreeViewNode(view, c.node), c.learnable) << c.node;
+        EXPECT_EQ(view.lastNode, c.node);
+        EXPECT_TRUE(view.lastCheckOnly) << "learning is only asked, never done";
+    }
+    EXPECT_EQ(&view.Entry(50), &view.Entry(-1));
+    EXPECT_NE(&view.Entry(0), &view.Entry(50));
+
+    SSkillTreeRequirement groups[3];
+    int32_t skill = 0;
+    EXPECT_TRUE(view.TestLearn(0, true, groups, &skill));
+    EXPECT_EQ(skill, 0);
+    EXPECT_EQ(groups[0].kind, 19);
+    EXPECT_EQ(groups[1].kind, -1);
+    EXPECT_EQ(groups[1].values[0], 77u);
+    EXPECT_EQ(groups[2].values[2], 88u);
+    EXPECT_FALSE(view.TestLearn(7, true, groups, &skill));
+    EXPECT_EQ(groups[1].values[0], 0u) << "an undefined node has no requirements";
+    EXPECT_EQ(skill, -1);
+}
+
 TEST_F(OfficerAccessTest, EquipmentSelectionAndCommonIds) {
     SHazanBushouSaveData* two = MakeOfficerEntry(2).record;
     PlayerProgress()->weapons.Get(100)->weaponId = 7;
