@@ -101,6 +101,24 @@ bool SetCorpsExp(const RecordRef<SCorpsSaveData>& entry, uint32_t newExp, uint32
 
 uint32_t GetCorpsLevelThreshold(uint32_t level) { return Threshold<CCorpsGrowthExpExcelData>(level); }
 
+uint32_t GetWeaponTrainingRankForPoints(uint32_t points) {
+    for (uint32_t rank = kWeaponTrainingTopRank + 1; rank-- > 0;) {
+        if (points >= std::min(Threshold<CWeaponTrainingRankExcelData>(rank), kWeaponTypeExpCap)) return rank;
+    }
+    return 0;
+}
+
+bool SetOfficerWeaponTrainingPoints(const RecordRef<SHazanBushouSaveData>& entry, uint32_t column, uint32_t points,
+                                    bool /*noRewards*/, int32_t /*owner*/) {
+    SHazanBushouSaveData* r = entry.record;
+    if (r == nullptr || column >= kWeaponTrainingColumns) return false;
+    uint32_t& stored = r->trainingPoints[column];
+    const uint32_t oldRank = GetWeaponTrainingRankForPoints(std::min(stored, kWeaponTypeExpCap));
+    const uint32_t top = Threshold<CWeaponTrainingRankExcelData>(kWeaponTrainingTopRank);
+    stored = std::min({points, top, kWeaponTypeExpCap});
+    return GetWeaponTrainingRankForPoints(stored) > oldRank;
+}
+
 // Sets A, B and C are the record's level, training and growth parts.
 template <uint32_t P>
 void SetOfficerParamA(const RecordRef<SHazanBushouSaveData>& entry, uint32_t value) {

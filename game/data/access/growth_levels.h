@@ -42,6 +42,18 @@ bool SetCorpsExp(const RecordRef<SCorpsSaveData>& entry, uint32_t newExp, uint32
 /// The corps growth table's threshold of `level` (the default row's past the table).
 uint32_t GetCorpsLevelThreshold(uint32_t level);
 
+/// Weapon training: 61 columns (weapon types 0..60), ranks 0..6 from the thresholds of the
+/// rank table (240), points capped at 9999999 and at the rank-6 threshold.
+inline constexpr uint32_t kWeaponTrainingColumns = 61, kWeaponTrainingTopRank = 6;
+inline constexpr uint32_t kWeaponTypeExpCap = 9999999;
+/// Stores min(points, rank-6 threshold, 9999999) in the officer's column; true when the rank
+/// rose. Nothing (false) for a column above 60 or an unbound record. `noRewards` and `owner`
+/// are for the rank-up rewards, which this setter does not hand out.
+bool SetOfficerWeaponTrainingPoints(const RecordRef<SHazanBushouSaveData>& entry, uint32_t column, uint32_t points,
+                                    bool noRewards, int32_t owner);
+/// The highest rank 0..6 whose threshold `points` reaches; 0 when none.
+uint32_t GetWeaponTrainingRankForPoints(uint32_t points);
+
 /// Caps of the five growth parameters: each stored value, and their totals.
 inline constexpr uint32_t kOfficerParamCaps[5] = {350, 300, 300, 300, 300};
 inline constexpr uint32_t kOfficerParamTotalCaps[5] = {434, 593, 384, 390, 390};

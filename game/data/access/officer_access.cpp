@@ -2,11 +2,14 @@
 
 #include "game/data/access/officer_access.h"
 
+#include "game/data/access/growth_levels.h"
 #include "game/data/access/officer_params.h"
 #include "game/data/progress/flag_word.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"
+
+#include <algorithm>
 
 namespace officer_access {
 
@@ -187,4 +190,14 @@ int32_t GetOfficerSkillValue(uint32_t skill, uint32_t officer) {
     const SHazanBushouSaveData* record = officer_access::Officer(officer);
     if (record == nullptr) return 0;
     return GetSkillEffectValue(skill, int32_t(officer), record->equippedHorseSlot, record->equippedWeaponSlot);
+}
+
+bool AddOfficerWeaponTypeExp(uint32_t officer, uint32_t weaponType, int32_t delta, bool noRewards, int32_t owner) {
+    const RecordRef<SHazanBushouSaveData> entry =
+        officer < uint32_t(kPlayableOfficerCount) ? MakeOfficerEntry(officer) : RecordRef<SHazanBushouSaveData>{};
+    const uint32_t stored = entry.record != nullptr && weaponType < kWeaponTrainingColumns
+                                ? std::min(entry.record->trainingPoints[weaponType], kWeaponTypeExpCap)
+                                : 0;
+    const int64_t sum = std::clamp<int64_t>(int64_t{stored} + delta, 0, UINT32_MAX);
+    return SetOfficerWeaponTrainingPoints(entry, weaponType, uint32_t(sum), noRewards, owner);
 }

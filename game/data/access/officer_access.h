@@ -109,6 +109,12 @@ extern const SSelectedCostumeAccessor kSelectedCostumeAccessors[2];
 /// an officer outside 0..99 or without a record).
 int32_t GetOfficerSkillValue(uint32_t skill, uint32_t officer);
 
+/// Adds `delta` to the officer's experience with weapon type `weaponType` (the stored value read
+/// as 0 for a type above 60 or an unbound record, at most 9999999; a sum below 0 counts as 0)
+/// and stores it through `SetOfficerWeaponTrainingPoints` with `noRewards` and `owner`; its
+/// result (the rank rose).
+bool AddOfficerWeaponTypeExp(uint32_t officer, uint32_t weaponType, int32_t delta, bool noRewards, int32_t owner);
+
 /// Party corps at position 0..2 (0..69) or -1; player 0..1's character id (0..1699) or -1.
 int32_t GetPartyId(uint32_t position);
 int32_t GetPlayerCharacterId(uint32_t player);

@@ -3,6 +3,8 @@
 
 #include "game/data/access/growth_levels.h"
 
+#include "game/data/access/officer_access.h"
+
 #include "tests/game/data/progress/progress_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,6 +20,8 @@ protected:
         for (uint32_t n = 0; n <= 9; ++n) m_fx.Table(75).Set<uint32_t>(n, 0, 10 * n);
         m_fx.Row(74, 3);  // row 4 missing: the default row (0)
         for (uint32_t n = 0; n <= 3; ++n) m_fx.Table(74).Set<uint32_t>(n, 0, 1000 * n);
+        m_fx.Row(240, 6);
+        for (uint32_t r = 0; r <= 6; ++r) m_fx.Table(240).Set<int32_t>(r, 0, int32_t(100 * r));  // top 600
         m_fx.Row(109, 3);
         m_fx.Table(109).Set<uint16_t>(3, 4, 100);   // parameter 1 level 0
         m_fx.Table(109).Set<uint16_t>(3, 6, 149);   // parameter 1 level 49
@@ -111,6 +115,38 @@ TEST_F(GrowthLevelsTest, HorseAndCorpsExperience) {
     EXPECT_EQ(GetCorpsLevelThreshold(4), 0u) << "a missing row reads the default row";
     EXPECT_TRUE(SetCorpsExp(corps, 2500, &exp, &level));
     EXPECT_EQ(level, 4u) << "threshold 4 reads 0";
+}
+
+TEST_F(GrowthLevelsTest, WeaponTrainingPointsStopAtTheTopRankAndReportRankUps) {
+    struct Case {
+        const char* name;
+        uint32_t stored, points;
+        uint32_t kept;
+        bool rose;
+    };
+    for (const Case c : {Case{"within a rank", 110, 190, 190, false}, Case{"one rank up", 190, 200, 200, true},
+                         Case{"to the top", 0, 9999999, 600, true}, Case{"past the top", 600, 700, 600, false},
+                         Case{"down", 450, 50, 50, false}, Case{"stored past the cap", 0xFFFFFFFF, 300, 300, false}}) {
+        m_officer.record->trainingPoints[60] = c.stored;
+        EXPECT_EQ(SetOfficerWeaponTrainingPoints(m_officer, 60, c.points, false, 0), c.rose) << c.name;
+        EXPECT_EQ(m_officer.record->trainingPoints[60], c.kept) << c.name;
+    }
+    EXPECT_FALSE(SetOfficerWeaponTrainingPoints(m_officer, 61, 300, false, 0));
+    EXPECT_FALSE(SetOfficerWeaponTrainingPoints({nullptr, 3}, 0, 300, false, 0));
+    EXPECT_EQ(GetWeaponTrainingRankForPoints(599), 5u);
+    EXPECT_EQ(GetWeaponTrainingRankForPoints(600), 6u);
+
+    // The officer accessor adds to the stored points (a sum below 0 counts as 0).
+    m_officer.record->trainingPoints[2] = 150;
+    EXPECT_TRUE(AddOfficerWeaponTypeExp(3, 2, 60, false, 1));
+    EXPECT_EQ(m_officer.record->trainingPoints[2], 210u);
+    EXPECT_FALSE(AddOfficerWeaponTypeExp(3, 2, -1000, true, 1));
+    EXPECT_EQ(m_officer.record->trainingPoints[2], 0u);
+    m_officer.record->trainingPoints[2] = 20000000;
+    AddOfficerWeaponTypeExp(3, 2, -9999990, false, 1);
+    EXPECT_EQ(m_officer.record->trainingPoints[2], 9u) << "the stored value counts at most 9999999";
+    EXPECT_FALSE(AddOfficerWeaponTypeExp(3, 61, 100, false, 1));
+    EXPECT_FALSE(AddOfficerWeaponTypeExp(100, 2, 100, false, 1));
 }
 
 TEST_F(GrowthLevelsTest, ParameterCapsAndInterpolation) {
