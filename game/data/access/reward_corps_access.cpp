@@ -83,6 +83,29 @@ void ClearRewardEntry(const RecordRef<SRewardSaveData>& entry) {
     if (entry.record != nullptr) *entry.record = SRewardSaveData{};
 }
 
+bool FindRewardEntry(int32_t kind, uint32_t index, RecordRef<SRewardSaveData>* outEntry, uint32_t* outCount) {
+    RecordRef<SRewardSaveData> found{nullptr, -1};
+    uint32_t count = 0;
+    CPlayerProgress* progress = PlayerProgress();
+    const uint64_t entries = progress != nullptr ? progress->rewards.GetCount() : 0;
+    for (uint64_t i = 0; i < entries; ++i) {
+        SRewardSaveData* r = progress->rewards.Get(i);
+        if (!KindValid(r) || r->source != kind) continue;
+        if (count++ == index) found = {r, int32_t(i)};
+    }
+    if (outEntry != nullptr) *outEntry = found;
+    if (outCount != nullptr) *outCount = count;
+    return found.record != nullptr;
+}
+
+bool MarkRewardEntry(int32_t kind, uint32_t index, uint8_t value) {
+    RecordRef<SRewardSaveData> entry;
+    if (!FindRewardEntry(kind, index, &entry, nullptr)) return false;
+    entry.record->claimable = 1;
+    entry.record->owner = value;
+    return true;
+}
+
 bool TestCorpsTableFlag(uint32_t corps) {
     return corps < kCorpsCount && (RowU8(ExcelRow<CCorpsExcelData>(corps), kCorpsFlags) & 2u) != 0;
 }

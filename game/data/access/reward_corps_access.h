@@ -35,6 +35,14 @@ bool RollPartySkillChance(uint8_t requestFlag);
 /// Clears the entry: weapon kind 65535, counts and levels 0, ids, kinds and values 255.
 void ClearRewardEntry(const RecordRef<SRewardSaveData>& entry);
 
+/// The `index`-th entry (0 first, in table order) of the reward entries of kind `kind` (0..10);
+/// false when there is none (the entry is then unbound, index -1). `outCount`, when given,
+/// receives how many entries of that kind the table holds. Either output may be null.
+bool FindRewardEntry(int32_t kind, uint32_t index, RecordRef<SRewardSaveData>* outEntry, uint32_t* outCount);
+/// Marks the entry `FindRewardEntry` finds for (kind, index) as taken, with `value` as its
+/// value byte; false when there is no such entry.
+bool MarkRewardEntry(int32_t kind, uint32_t index, uint8_t value);
+
 /// Corps 0..69 whose row of the corps table (32) has flags bit 1 (the corps exists).
 bool TestCorpsTableFlag(uint32_t corps);
 /// The corps exists and bit 0 of its flags is set.

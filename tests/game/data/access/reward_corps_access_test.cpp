@@ -73,6 +73,37 @@ TEST_F(RewardCorpsAccessTest, RewardEntriesAnswerOnlyForAValidKind) {
     ClearRewardEntry(unbound);
 }
 
+TEST_F(RewardCorpsAccessTest, RewardEntriesAreFoundByKindAndOrderAndMarkedTaken) {
+    CRecordView<SRewardSaveData>& rewards = PlayerProgress()->rewards;
+    ASSERT_EQ(rewards.GetCount(), 256u);
+    rewards.Get(3)->source = 5;
+    rewards.Get(9)->source = 2;
+    rewards.Get(200)->source = 5;
+    rewards.Get(255)->source = 5;
+    struct Case {
+        int32_t kind;
+        uint32_t index;
+        int32_t slot;  // -1: none
+    };
+    for (const Case c : {Case{5, 0, 3}, Case{5, 1, 200}, Case{5, 2, 255}, Case{5, 3, -1}, Case{2, 0, 9},
+                         Case{0, 0, -1}, Case{-1, 0, -1}, Case{11, 0, -1}}) {
+        RecordRef<SRewardSaveData> entry{rewards.Get(0), 0};
+        uint32_t count = 99;
+        EXPECT_EQ(FindRewardEntry(c.kind, c.index, &entry, &count), c.slot >= 0) << c.kind << "/" << c.index;
+        EXPECT_EQ(entry.index, c.slot);
+        EXPECT_EQ(entry.record, c.slot >= 0 ? rewards.Get(uint32_t(c.slot)) : nullptr);
+        EXPECT_EQ(count, c.kind == 5 ? 3u : c.kind == 2 ? 1u : 0u);
+    }
+    EXPECT_TRUE(FindRewardEntry(5, 1, nullptr, nullptr));
+
+    EXPECT_TRUE(MarkRewardEntry(5, 1, 1));
+    EXPECT_EQ(rewards.Get(200)->claimable, 1);
+    EXPECT_EQ(rewards.Get(200)->owner, 1);
+    EXPECT_EQ(rewards.Get(3)->claimable, 0) << "only the entry found";
+    EXPECT_FALSE(MarkRewardEntry(5, 3, 1));
+    EXPECT_FALSE(MarkRewardEntry(7, 0, 1));
+}
+
 TEST_F(RewardCorpsAccessTest, TheCorpsOptionNeedsAnUnlockBelowTheLevel) {
     for (uint32_t c : {1u, 2u, 3u}) Corps(c).flags = 1;
     Corps(1).level = 0;
