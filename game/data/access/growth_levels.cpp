@@ -101,9 +101,9 @@ bool SetCorpsExp(const RecordRef<SCorpsSaveData>& entry, uint32_t newExp, uint32
 
 uint32_t GetCorpsLevelThreshold(uint32_t level) { return Threshold<CCorpsGrowthExpExcelData>(level); }
 
-uint32_t GetWeaponTrainingRankForPoints(uint32_t points) {
+int32_t GetWeaponTrainingRankForPoints(uint32_t points) {
     for (uint32_t rank = kWeaponTrainingTopRank + 1; rank-- > 0;) {
-        if (points >= std::min(Threshold<CWeaponTrainingRankExcelData>(rank), kWeaponTypeExpCap)) return rank;
+        if (points >= std::min(Threshold<CWeaponTrainingRankExcelData>(rank), kWeaponTypeExpCap)) return int32_t(rank);
     }
     return 0;
 }
@@ -113,7 +113,7 @@ bool SetOfficerWeaponTrainingPoints(const RecordRef<SHazanBushouSaveData>& entry
     SHazanBushouSaveData* r = entry.record;
     if (r == nullptr || column >= kWeaponTrainingColumns) return false;
     uint32_t& stored = r->trainingPoints[column];
-    const uint32_t oldRank = GetWeaponTrainingRankForPoints(std::min(stored, kWeaponTypeExpCap));
+    const int32_t oldRank = GetWeaponTrainingRankForPoints(std::min(stored, kWeaponTypeExpCap));
     const uint32_t top = Threshold<CWeaponTrainingRankExcelData>(kWeaponTrainingTopRank);
     stored = std::min({points, top, kWeaponTypeExpCap});
     return GetWeaponTrainingRankForPoints(stored) > oldRank;

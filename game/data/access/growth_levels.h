@@ -51,8 +51,8 @@ inline constexpr uint32_t kWeaponTypeExpCap = 9999999;
 /// are for the rank-up rewards, which this setter does not hand out.
 bool SetOfficerWeaponTrainingPoints(const RecordRef<SHazanBushouSaveData>& entry, uint32_t column, uint32_t points,
                                     bool noRewards, int32_t owner);
-/// The highest rank 0..6 whose threshold `points` reaches; 0 when none.
-uint32_t GetWeaponTrainingRankForPoints(uint32_t points);
+/// The highest rank 0..6 whose threshold (at most 9999999) `points` reaches; 0 when none.
+int32_t GetWeaponTrainingRankForPoints(uint32_t points);
 
 /// Caps of the five growth parameters: each stored value, and their totals.
 inline constexpr uint32_t kOfficerParamCaps[5] = {350, 300, 300, 300, 300};

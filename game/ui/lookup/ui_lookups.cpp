@@ -3,6 +3,7 @@
 #include "game/ui/lookup/ui_lookups.h"
 
 #include "game/battle/battle_mode_flags.h"
+#include "game/data/access/growth_levels.h"
 #include "game/data/access/officer_access.h"
 #include "game/data/access/officer_params.h"
 #include "game/data/access/progress_flags.h"
@@ -313,14 +314,6 @@ int32_t GetPortableItemStillIcon(int32_t item, bool second) {
 int32_t GetPortableItemStillIndex(int32_t item) {
     if (item < 0 || item > 63) return -1;
     return RowU8(ExcelRow<CPortableItemStillExcelData>(uint32_t(item)), 4);
-}
-
-int32_t GetWeaponTrainingRankForPoints(uint32_t points) {
-    int32_t rank = 0;
-    for (int32_t r = 1; r <= int32_t(ui_lookups::kTopRank); ++r) {
-        if (points >= ui_lookups::Threshold(r)) rank = r;
-    }
-    return rank;
 }
 
 float GetWeaponTrainingRankProgress(uint32_t points) {

@@ -102,8 +102,6 @@ int32_t GetHorseStillLayoutId(int32_t horseKind);
 int32_t GetPortableItemStillId(int32_t item);
 int32_t GetPortableItemStillIcon(int32_t item, bool second);
 int32_t GetPortableItemStillIndex(int32_t item);
-/// The highest rank 0..6 whose point threshold the points reach.
-int32_t GetWeaponTrainingRankForPoints(uint32_t points);
 /// Progress 0..1 from the rank's threshold to the next one's (1 at rank 6 or equal
 /// thresholds); thresholds capped at 9999999.
 float GetWeaponTrainingRankProgress(uint32_t points);

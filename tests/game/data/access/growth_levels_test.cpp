@@ -133,8 +133,8 @@ TEST_F(GrowthLevelsTest, WeaponTrainingPointsStopAtTheTopRankAndReportRankUps) {
     }
     EXPECT_FALSE(SetOfficerWeaponTrainingPoints(m_officer, 61, 300, false, 0));
     EXPECT_FALSE(SetOfficerWeaponTrainingPoints({nullptr, 3}, 0, 300, false, 0));
-    EXPECT_EQ(GetWeaponTrainingRankForPoints(599), 5u);
-    EXPECT_EQ(GetWeaponTrainingRankForPoints(600), 6u);
+    EXPECT_EQ(GetWeaponTrainingRankForPoints(599), 5);
+    EXPECT_EQ(GetWeaponTrainingRankForPoints(600), 6);
 
     // The officer accessor adds to the stored points (a sum below 0 counts as 0).
     m_officer.record->trainingPoints[2] = 150;

@@ -5,6 +5,7 @@
 
 #include "game/battle/battle_mode_flags.h"
 #include "engine/core/base/shared_routines.h"
+#include "game/data/access/growth_levels.h"
 #include "game/data/access/progress_flags.h"
 #include "game/data/record/common_record.h"
 #include "game/data/progress/content_progress.h"
