@@ -9,6 +9,7 @@
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/ui_object_cache.h"
+#include "platform/base/log.h"
 
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
@@ -140,6 +141,18 @@ void RequestPicture(int32_t id, uint32_t requester, bool load) {
     }
 }
 
+/// Shows picture layout `id`'s first texture in pane n. True once shown, and also when it
+/// never can be: no picture, no UI system, or the layout was tried and refuses (logged).
+bool BindPicture(CUILayoutInstance* instance, uint32_t pane, int32_t id) {
+    if (id < 0 || instance == nullptr) return true;
+    if (BindLayoutTextureToPane(instance, pane, uint32_t(id), 0)) return true;
+    CUIManager* manager = GetUIManager();
+    if (manager == nullptr) return true;
+    if (!manager->layoutResources.IsSettled(uint32_t(id))) return false;  // still loading
+    platform::Log(platform::LogLevel::Warning, "ui: loading picture layout " + std::to_string(id) + " has no picture to show");
+    return true;
+}
+
 /// The full name pane: hidden in Japanese; in Traditional Chinese as it stands at the pane's
 /// scale, otherwise full width at 0.66.
 void SetFullName(CUILayoutInstance* instance, int32_t pane, int32_t nameId) {
@@ -176,9 +189,49 @@ bool CUICommonLoadingChara::PrepareExtraPanes() {
     return true;
 }
 
+bool CUICommonLoadingChara::OnOpening() {
+    CUILayoutInstance* instance = GetInstance();
+    if (portraitBound == 0 && ui_common_loading::BindPicture(instance, kPanePortrait, portraitLayout)) portraitBound = 1;
+    if (namePictureBound == 0 && ui_common_loading::BindPicture(instance, kPaneNamePicture, namePictureLayout)) {
+        namePictureBound = 1;
+    }
+    if (portraitBound == 0 || namePictureBound == 0) return false;
+    if (switchedIn == 0) {
+        PlayAnimationWatched(instance, m_watchedIds, kAnimSwitchIn);
+        switchedIn = 1;
+    }
+    return true;
+}
+
+void CUICommonLoadingChara::OnClose(bool flag) {
+    if (switchedIn != 0) {
+        SetAnimationPaused(GetInstance(), kAnimSwitchOut, 1.0f);
+        switchedIn = 0;
+    }
+    CUICommonLoadingGaugeScreen::OnClose(flag);
+    portraitBound = 0;
+    namePictureBound = 0;
+}
+
 void CUICommonLoadingChara::PickOfficer() {
+    ReleasePictures();
     officer = PickRandomLoadingOfficer();
     RequestPictures();
+}
+
+void CUICommonLoadingChara::ReleasePictures() {
+    CUILayoutInstance* instance = GetInstance();
+    const struct {
+        int32_t id;
+        int32_t pane;
+    } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}};
+    for (const auto& picture : pictures) {
+        if (picture.id < 0) continue;
+        if (instance != nullptr) instance->SetPaneLayoutTexture(static_cast<uint32_t>(picture.pane), 0);
+        ui_common_loading::RequestPicture(picture.id, kLayoutId, false);
+    }
+    portraitLayout = namePictureLayout = -1;
+    portraitBound = namePictureBound = 0;
 }
 
 void CUICommonLoadingChara::RequestPictures() {
@@ -223,7 +276,18 @@ void CUICommonLoadingEvent::OnOpen(bool flag) {
             instance->SetPaneVisible(kPaneStill, false);
         }
     } else {
-        if (instance != nullptr) instance->SetPaneVisible(kPaneStill, true);
+        if (instance != nullptr) {
+            instance->SetPaneVisible(kPaneStill, true);
+            const struct {
+                int32_t id;
+                int32_t pane;
+            } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}, {crestLayout, kPaneCrest},
+                            {int32_t(kBackgroundLayout), kPaneScreen}};
+            for (const auto& picture : pictures) {
+                const uint32_t pane = static_cast<uint32_t>(picture.pane);
+                instance->SetPaneVisible(pane, picture.id >= 0 && BindLayoutTextureToPane(instance, pane, uint32_t(picture.id), 0));
+            }
+        }
         ui_common_loading::SetFullName(instance, kPaneFullName, nameId);
         PlayAnimationWatched(instance, m_watchedIds, kAnimSwitchIn);
     }

@@ -113,10 +113,19 @@ public:
     CUICommonLoadingChara() : CUICommonLoadingGaugeScreen(kLayoutId, kPaneGauge) {}
     /// A random officer unless one is chosen, its pictures requested; the texts; the gauge.
     void OnOpen(bool flag) override;
-    /// A new random officer with its pictures requested.
+    /// Binds the portrait to pane 5 and the name plate to pane 6, each until it succeeds;
+    /// once both are shown, the pictures switch in. The screen counts as opened only then. A
+    /// picture that can never show (no layout, or its layout tried and holding no texture)
+    /// counts as shown, so the screen cannot wait forever.
+    bool OnOpening() override;
+    /// The pictures switched out at once, the bound marks cleared.
+    void OnClose(bool flag) override;
+    /// A new random officer with its pictures requested (the previous officer's given back).
     void PickOfficer();
     /// Requests the officer's portrait and name-plate picture layouts (this layout as requester).
     void RequestPictures();
+    /// Resets both picture panes to the layout's first image and releases the pictures.
+    void ReleasePictures();
     /// The officer's name, life years, profile and (but in Japanese) full name into their panes;
     /// outside Japanese and Traditional Chinese a profile longer than 17 lines at textScale is
     /// shrunk to fit.
@@ -128,6 +137,9 @@ public:
     int32_t portraitLayout = -1;
     int32_t namePictureLayout = -1;
     int32_t profileRow = -1;
+    uint8_t portraitBound = 0;
+    uint8_t namePictureBound = 0;
+    uint8_t switchedIn = 0;
 };
 
 /// The officer loading screen as the common parts hold it (factory id 354): a group of the
@@ -164,6 +176,8 @@ public:
         kPaneGauge = 10
     };
     CUICommonLoadingEvent() : CUICommonLoadingGaugeScreen(kLayoutId, kPaneGauge) {}
+    /// With pictures: each picture bound to its pane (the pane shown only when it could be),
+    /// the pictures switched in. Without: the picture panes hidden.
     void OnOpen(bool flag) override;
     float SpeedFactor() override;
     /// The event's officer and its picture layouts (with the background 770) requested and

@@ -247,6 +247,9 @@ inline constexpr const char* kAnimations130[] = {
     "IN", "IN_s", "OUT", "OUT_s", "LOOP_circle_inout", "LOOP_circle_rotation", "LOOP_circle_inout_s",
     "LOOP_circle_rotation_s",
 };
+inline constexpr const char* kLayoutTextures190[] = {
+    "blank",
+};
 inline constexpr const char* kPanes190[] = {
     "unused_00", "unused_01", "screen", "unused_03", "unused_04", "stl_chara_charasel_0000",
     "stl_charaname_charasel_0000", "Text_name", "unused_08", "unused_09", "unused_10", "unused_11",
@@ -437,7 +440,8 @@ inline constexpr SLayoutRegistrySource kLayoutRegistrySource[] = {
     {187, 1, false},
     {188, 1, false},
     {189, 1, false},
-    {190, 2, false, layout_registry_names::kPanes190, layout_registry_names::kAnimations190, {}, {}, {0, 5, -1}},
+    {190, 2, false, layout_registry_names::kPanes190, layout_registry_names::kAnimations190,
+     layout_registry_names::kLayoutTextures190, {}, {0, 5, -1}},
     {191, 1, false},
     {192, 1, false},
     {193, 2, false, layout_registry_names::kPanes193, layout_registry_names::kAnimations193},

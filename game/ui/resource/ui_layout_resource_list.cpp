@@ -86,6 +86,12 @@ const CUILayoutResourceList::SEntry* CUILayoutResourceList::FindEntry(uint32_t l
     return const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
 }
 
+bool CUILayoutResourceList::IsSettled(uint32_t layoutId) const {
+    std::lock_guard<CUILock> guard(m_lock);
+    const SEntry* entry = const_cast<CUILayoutResourceList*>(this)->Entry(layoutId);
+    return entry != nullptr && entry->pending == 0;
+}
+
 bool CUILayoutResourceList::Request(uint32_t layoutId, uint32_t tag, bool load, bool force) {
     if (layoutId >= kLayoutCount) return false;
     std::lock_guard<CUILock> guard(m_lock);

@@ -130,6 +130,9 @@ public:
 
     /// The entry of an id, or null.
     const SEntry* FindEntry(uint32_t layoutId) const;
+    /// The id's load has been tried: it is in the list and not pending (loaded, or failed for
+    /// good).
+    bool IsSettled(uint32_t layoutId) const;
     uint32_t QueuedCount() const { return m_queueCount; }
     /// Flags of the last load request made with RequestLoadWithFlag, per id (0 none).
     uint32_t requestFlags[kLayoutCount] = {};

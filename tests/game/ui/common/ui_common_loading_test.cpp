@@ -2,6 +2,9 @@
 
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_pause_bg.h"
+#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/scl/model/layout.h"
+#include "game/ui/layout/layout_registry.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
 
@@ -122,6 +125,68 @@ TEST(LoadingCharaGroup, SlotEightHoldsTheOfficerScreenOverThePauseBackgroundAndO
     EXPECT_TRUE(parts.FramesUntil([&] { return !IsCommonLoadingCharaShown(); }));
     EXPECT_FALSE(group->Chara()->IsActive());
     EXPECT_FALSE(group->Background()->IsActive());
+}
+
+// The officer screen opens only once both its pictures show; a picture that can never show
+// (no layout, or a loaded layout without a texture) does not keep it opening.
+TEST(LoadingCharaGroup, TheOfficerScreenWaitsForBothPicturesBeforeItCountsAsOpen) {
+    test::CommonParts parts;
+    CUICommonLoadingChara* chara = dynamic_cast<CUICommonLoadingCharaGroup*>(GetCommonPart(kCommonPartLoadingChara))->Chara();
+    CUILayoutResourceList& resources = GetUIManager()->layoutResources;
+    const char* textures[] = {"pkg_0"};
+    for (uint32_t id : {701u, 702u, 703u}) {
+        ASSERT_TRUE(RegisterLayout(id, nullptr, 0, nullptr, 0, nullptr, 0, textures, id == 703 ? 0 : 1, 1));
+    }
+    jxgl::STextureSlot pictures[2];
+    const auto load = [&](std::initializer_list<uint32_t> ids) {
+        for (uint32_t id : ids) resources.RequestLoad(id, CUICommonLoadingChara::kLayoutId);
+        resources.ApplyQueued();
+        for (uint32_t id : ids) {
+            if (id == 703) continue;
+            const auto* resource = static_cast<const SLayoutTextureResource*>(resources.FindResource(id, false));
+            ASSERT_NE(resource, nullptr);
+            ASSERT_NE(resource->layout->BindTextureResource("pkg_0", &pictures[id - 701], true), nullptr);
+        }
+    };
+    const auto opens = [&](int frames) {
+        for (int i = 0; i < frames; ++i) parts.Frame();
+        return chara->HasState(kUIStateOpen);
+    };
+    CUILayoutInstance* instance = chara->GetInstance();
+
+    chara->officer = 0;
+    chara->portraitLayout = 701;
+    chara->namePictureLayout = 702;
+    OpenCommonLoadingChara();
+    EXPECT_FALSE(opens(40)) << "neither picture is loaded";
+    load({701});
+    EXPECT_FALSE(opens(40)) << "the name plate is not loaded";
+    EXPECT_EQ(chara->portraitBound, 1);
+    EXPECT_EQ(instance->GetPaneTexture(CUICommonLoadingChara::kPanePortrait)->object, &pictures[0]);
+    load({702});
+    EXPECT_TRUE(opens(40));
+    EXPECT_EQ(instance->GetPaneTexture(CUICommonLoadingChara::kPaneNamePicture)->object, &pictures[1]);
+    EXPECT_EQ(chara->switchedIn, 1);
+    HideCommonLoadingChara();
+    ASSERT_TRUE(parts.FramesUntil([&] { return !IsCommonLoadingCharaShown(); }));
+    EXPECT_EQ(chara->switchedIn, 0);
+    EXPECT_EQ(chara->portraitBound + chara->namePictureBound, 0);
+
+    // A new officer gives the pictures back: the panes show the layout's first image again.
+    const jxgl::scl::STextureHandle* blank = instance->FindLayoutTexture(0);
+    chara->ReleasePictures();
+    EXPECT_EQ(instance->GetPaneTexture(CUICommonLoadingChara::kPanePortrait), blank);
+    EXPECT_EQ(chara->portraitLayout, -1);
+    resources.ApplyQueued();
+    EXPECT_EQ(resources.FindEntry(701), nullptr);
+
+    // No name plate at all, and a portrait layout that holds no texture.
+    chara->portraitLayout = 703;
+    load({703});
+    OpenCommonLoadingChara();
+    EXPECT_TRUE(opens(40));
+    HideCommonLoadingChara();
+    ASSERT_TRUE(parts.FramesUntil([&] { return !IsCommonLoadingCharaShown(); }));
 }
 
 TEST(PauseBackground, ReopeningContinuesTheLoopWhereItClosedAndThePictureRequestLastsWhileOpen) {
