@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 
 namespace ui_common_loading {
 SLoadingGaugeSettings g_settings;
@@ -153,6 +154,22 @@ bool BindPicture(CUILayoutInstance* instance, uint32_t pane, int32_t id) {
     return true;
 }
 
+/// A picture layout of a loading screen and the pane it shows in.
+struct SPicture {
+    int32_t id;
+    int32_t pane;
+};
+
+/// Each set picture's pane goes back to the layout's own first image ("blank") and the
+/// picture layout is released.
+void ReleasePictures(CUILayoutInstance* instance, std::initializer_list<SPicture> pictures, uint32_t requester) {
+    for (const SPicture& picture : pictures) {
+        if (picture.id < 0) continue;
+        if (instance != nullptr) instance->SetPaneLayoutTexture(static_cast<uint32_t>(picture.pane), 0);
+        RequestPicture(picture.id, requester, false);
+    }
+}
+
 /// The full name pane: hidden in Japanese; in Traditional Chinese as it stands at the pane's
 /// scale, otherwise full width at 0.66.
 void SetFullName(CUILayoutInstance* instance, int32_t pane, int32_t nameId) {
@@ -220,16 +237,8 @@ void CUICommonLoadingChara::PickOfficer() {
 }
 
 void CUICommonLoadingChara::ReleasePictures() {
-    CUILayoutInstance* instance = GetInstance();
-    const struct {
-        int32_t id;
-        int32_t pane;
-    } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}};
-    for (const auto& picture : pictures) {
-        if (picture.id < 0) continue;
-        if (instance != nullptr) instance->SetPaneLayoutTexture(static_cast<uint32_t>(picture.pane), 0);
-        ui_common_loading::RequestPicture(picture.id, kLayoutId, false);
-    }
+    ui_common_loading::ReleasePictures(GetInstance(), {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}},
+                                       kLayoutId);
     portraitLayout = namePictureLayout = -1;
     portraitBound = namePictureBound = 0;
 }
@@ -278,12 +287,11 @@ void CUICommonLoadingEvent::OnOpen(bool flag) {
     } else {
         if (instance != nullptr) {
             instance->SetPaneVisible(kPaneStill, true);
-            const struct {
-                int32_t id;
-                int32_t pane;
-            } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}, {crestLayout, kPaneCrest},
-                            {int32_t(kBackgroundLayout), kPaneScreen}};
-            for (const auto& picture : pictures) {
+            const ui_common_loading::SPicture pictures[] = {{portraitLayout, kPanePortrait},
+                                                            {namePictureLayout, kPaneNamePicture},
+                                                            {crestLayout, kPaneCrest},
+                                                            {int32_t(kBackgroundLayout), kPaneScreen}};
+            for (const ui_common_loading::SPicture& picture : pictures) {
                 const uint32_t pane = static_cast<uint32_t>(picture.pane);
                 instance->SetPaneVisible(pane, picture.id >= 0 && BindLayoutTextureToPane(instance, pane, uint32_t(picture.id), 0));
             }
@@ -315,18 +323,10 @@ void CUICommonLoadingEvent::SetUpPictures(int32_t event) {
 }
 
 void CUICommonLoadingEvent::ReleasePictures() {
-    // Each pane that showed a picture goes back to the layout's own first image ("blank").
-    CUILayoutInstance* instance = GetInstance();
-    const struct {
-        int32_t id;
-        int32_t pane;
-    } pictures[] = {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture}, {crestLayout, kPaneCrest},
-                    {int32_t(kBackgroundLayout), kPaneScreen}};
-    for (const auto& picture : pictures) {
-        if (picture.id < 0) continue;
-        if (instance != nullptr) instance->SetPaneLayoutTexture(static_cast<uint32_t>(picture.pane), 0);
-        ui_common_loading::RequestPicture(picture.id, kLayoutId, false);
-    }
+    ui_common_loading::ReleasePictures(GetInstance(),
+                                       {{portraitLayout, kPanePortrait}, {namePictureLayout, kPaneNamePicture},
+                                        {crestLayout, kPaneCrest}, {int32_t(kBackgroundLayout), kPaneScreen}},
+                                       kLayoutId);
     portraitLayout = namePictureLayout = crestLayout = nameId = -1;
     picturesSet = 0;
 }
