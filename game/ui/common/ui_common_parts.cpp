@@ -11,6 +11,7 @@
 #include "game/ui/layout/ui_text.h"
 #include "game/ui/resource/screen_layout_resource_loader.h"
 #include "game/ui/ui_manager.h"
+#include "game/ui/ui_object_cache.h"
 #include "platform/base/log.h"
 
 #include <algorithm>
@@ -192,4 +193,29 @@ void CUITutorial::OnUpdateOpen(float dt) {
         Close(false);
         SetStepWord(2);
     }
+}
+
+CUIBase* CUIAnimIn::MakeChild(int32_t id) {
+    CUIObjectCache* cache = GetUIObjectCache();
+    // The cache logs an id it cannot make.
+    CUIBase* child = cache != nullptr ? cache->CreateById(id, Manager()) : nullptr;
+    if (child == nullptr) return nullptr;
+    if (!AddChild(child, false)) {
+        cache->Release(child);
+        return nullptr;
+    }
+    return child;
+}
+
+bool CUIAnimIn::OnCreate() {
+    m_wipeIn = MakeChild(kWipeInId);
+    m_cutInEnd = MakeChild(kCutInEndId);
+    return true;
+}
+
+void CUIAnimIn::OnRelease() {
+    if (m_cutInEnd != nullptr) RemoveChild(m_cutInEnd);
+    if (m_wipeIn != nullptr) RemoveChild(m_wipeIn);
+    m_cutInEnd = nullptr;
+    m_wipeIn = nullptr;
 }

@@ -158,13 +158,26 @@ public:
     int32_t tutorial = -1;
 };
 
-/// The opening-animation group (factory id 363): a group without children of its own yet.
+/// The opening-animation group (factory id 363): the event wipe-in (77) and the special-attack
+/// cut-in end layout (26), neither opening with the group; users open the group and then the
+/// child they need. The children come from the UI object cache; an id whose class is not
+/// registered (or no cache) leaves its child empty, so the common parts still come up.
 class CUIAnimIn : public CUIGroupBase {
 public:
-    bool OnCreate() override { return true; }
-    void OnRelease() override {}
+    static constexpr int32_t kFactoryId = 363;
+    static constexpr int32_t kWipeInId = 77;
+    static constexpr int32_t kCutInEndId = 26;
+    bool OnCreate() override;
+    void OnRelease() override;
     void OnUpdate(float dt) override { (void)dt; }
     void OnUpdateOpen(float dt) override { (void)dt; }
+    CUIBase* WipeIn() const { return m_wipeIn; }
+    CUIBase* CutInEnd() const { return m_cutInEnd; }
+
+private:
+    CUIBase* MakeChild(int32_t id);
+    CUIBase* m_wipeIn = nullptr;
+    CUIBase* m_cutInEnd = nullptr;
 };
 
 /// The network message window (factory id 104, the message window's layout in draw layer 6).

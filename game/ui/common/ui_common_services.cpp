@@ -568,9 +568,10 @@ bool IsSavingIndicatorShown() {
 }
 
 void OpenCommonAnimIn() {
-    if (auto* group = Part<CUIBase>(kCommonPartAnimIn)) {
-        if (IsClosedOrIdle(group)) group->Open(false);
-    }
+    auto* group = Part<CUIAnimIn>(kCommonPartAnimIn);
+    if (group == nullptr) return;
+    if (IsClosedOrIdle(group)) group->Open(false);
+    if (CUIBase* cutIn = group->CutInEnd()) cutIn->Open(false);
 }
 
 void OpenCommonLoadingDisplay(bool chara) {

@@ -164,6 +164,8 @@ void HideSavingIndicator();
 bool IsSavingIndicatorShown();
 
 // Slot 13, the opening-animation group.
+/// Opens the group when it is closed or idle, then its special-attack cut-in end layout (when
+/// the group has one).
 void OpenCommonAnimIn();
 
 // The loading display the game flow opens and closes around its background work: the

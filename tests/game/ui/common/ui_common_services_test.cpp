@@ -265,6 +265,42 @@ TEST(CommonServices, TwoChoiceWindowByMessageId) {
     }
 }
 
+class AnimInChild : public CUIBase {
+public:
+    bool OnCreate() override { return true; }
+    void OnRelease() override {}
+    void OnUpdate(float) override {}
+    void OnUpdateOpen(float) override {}
+};
+
+TEST(CommonServices, AnimInOpensTheGroupThenOnlyItsCutInEndChild) {
+    test::CommonParts parts;
+    CUIObjectCache cache;  // the group takes its children from the published cache
+    SetUIObjectCache(&cache);
+    CUIBase*& slot = GetUIManager()->commonParts[kCommonPartAnimIn];
+    CUIBase* const common = slot;
+    for (bool registered : {true, false}) {
+        SCOPED_TRACE(registered);
+        const UIObjectCreator creator = [] () -> CUIBase* { return new AnimInChild(); };
+        for (int32_t id : {CUIAnimIn::kWipeInId, CUIAnimIn::kCutInEndId}) SetUIObjectCreator(id, registered ? creator : nullptr);
+        auto* group = new CUIAnimIn();
+        ASSERT_TRUE(group->Init(&parts.world.manager));  // without the children's classes too
+        slot = group;
+        EXPECT_EQ(group->CutInEnd() != nullptr, registered);
+        EXPECT_EQ(group->WipeIn() != nullptr, registered);
+        OpenCommonAnimIn();
+        EXPECT_TRUE(group->IsActive());
+        if (registered) {
+            EXPECT_TRUE(group->CutInEnd()->IsActive());
+            EXPECT_FALSE(group->WipeIn()->IsActive());
+        }
+        slot = common;
+        group->Release(false);
+        delete group;
+    }
+    SetUIObjectCache(nullptr);
+}
+
 TEST(CommonServices, HidingTheEventLoadingScreenGivesItsPicturesBack) {
     test::CommonParts parts;
     auto* screen = dynamic_cast<CUICommonLoadingEvent*>(GetCommonPart(kCommonPartLoadingEvent));
