@@ -265,14 +265,6 @@ TEST(CommonServices, TwoChoiceWindowByMessageId) {
     }
 }
 
-class AnimInChild : public CUIBase {
-public:
-    bool OnCreate() override { return true; }
-    void OnRelease() override {}
-    void OnUpdate(float) override {}
-    void OnUpdateOpen(float) override {}
-};
-
 TEST(CommonServices, AnimInOpensTheGroupThenOnlyItsCutInEndChild) {
     test::CommonParts parts;
     CUIObjectCache cache;  // the group takes its children from the published cache
@@ -281,7 +273,7 @@ TEST(CommonServices, AnimInOpensTheGroupThenOnlyItsCutInEndChild) {
     CUIBase* const common = slot;
     for (bool registered : {true, false}) {
         SCOPED_TRACE(registered);
-        const UIObjectCreator creator = [] () -> CUIBase* { return new AnimInChild(); };
+        const UIObjectCreator creator = [] () -> CUIBase* { return new test::RecordingUIObject(); };
         for (int32_t id : {CUIAnimIn::kWipeInId, CUIAnimIn::kCutInEndId}) SetUIObjectCreator(id, registered ? creator : nullptr);
         auto* group = new CUIAnimIn();
         ASSERT_TRUE(group->Init(&parts.world.manager));  // without the children's classes too
