@@ -189,6 +189,32 @@ TEST(LoadingCharaGroup, TheOfficerScreenWaitsForBothPicturesBeforeItCountsAsOpen
     ASSERT_TRUE(parts.FramesUntil([&] { return !IsCommonLoadingCharaShown(); }));
 }
 
+// The event screen shows each picture pane only when its picture could be bound.
+TEST(LoadingEvent, OpeningBindsEachPictureAndHidesThePanesThatHaveNone) {
+    test::CommonParts parts;
+    auto* screen = dynamic_cast<CUICommonLoadingEvent*>(GetCommonPart(kCommonPartLoadingEvent));
+    CUILayoutResourceList& resources = GetUIManager()->layoutResources;
+    const char* textures[] = {"pkg_0"};
+    ASSERT_TRUE(RegisterLayout(701, nullptr, 0, nullptr, 0, nullptr, 0, textures, 1, 1));
+    resources.RequestLoad(701, CUICommonLoadingEvent::kLayoutId);
+    resources.ApplyQueued();
+    const auto* resource = static_cast<const SLayoutTextureResource*>(resources.FindResource(701, false));
+    ASSERT_NE(resource, nullptr);
+    jxgl::STextureSlot portrait;
+    ASSERT_NE(resource->layout->BindTextureResource("pkg_0", &portrait, true), nullptr);
+    screen->portraitLayout = 701;
+    screen->crestLayout = 500;  // never loaded
+    screen->picturesSet = 1;
+    ShowCommonLoadingEvent(false, 0.0f);
+    CUILayoutInstance* instance = screen->GetInstance();
+    EXPECT_TRUE(instance->IsPaneShown(CUICommonLoadingEvent::kPanePortrait));
+    EXPECT_EQ(instance->GetPaneTexture(CUICommonLoadingEvent::kPanePortrait)->object, &portrait);
+    EXPECT_FALSE(instance->IsPaneShown(CUICommonLoadingEvent::kPaneCrest));
+    EXPECT_FALSE(instance->IsPaneShown(CUICommonLoadingEvent::kPaneNamePicture));  // none
+    HideCommonLoadingEvent();
+    EXPECT_EQ(screen->picturesSet, 0);
+}
+
 TEST(PauseBackground, ReopeningContinuesTheLoopWhereItClosedAndThePictureRequestLastsWhileOpen) {
     test::CommonParts parts;
     CUIPauseBG* background = parts.Make<CUIPauseBG>();
