@@ -7,6 +7,7 @@
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
 #include "game/flow/battle_start.h"
+#include "game/online/scenario_chapter.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_checked_format.h"
 #include "game/ui/common/ui_common_services.h"
@@ -268,6 +269,7 @@ void CUIMainMenuList::ShowResumeInfo() {
     const int32_t mode = sources.snapshotMode != nullptr ? sources.snapshotMode() : -1;
     const int32_t scenario = sources.snapshotScenario != nullptr ? sources.snapshotScenario() : -1;
     const int32_t difficulty = sources.snapshotDifficulty != nullptr ? sources.snapshotDifficulty() : -1;
+    const int32_t chapter = GetScenarioChapterTextIndex(scenario);
     int32_t headDifficulty = 81;
     int32_t headTime = 284;
     const struct {
@@ -275,6 +277,7 @@ void CUIMainMenuList::ShowResumeInfo() {
         const char* text;
     } texts[] = {
         {kPaneMode, GetTableText(134, 2, &mode)},  // empty for a mode outside 0..2
+        {kPaneChapter, GetTableText(kChapterStringTable, kLastChapterTextRow, &chapter, 1)},  // empty when not placed
         {kPaneChapterNumber, ""},
         {kPaneScenario, GetTextTableText(ETextTable::ScenarioString, &scenario)},
         {kPaneHeadDifficulty, GetTextTableText(ETextTable::WordString, &headDifficulty)},
