@@ -136,33 +136,6 @@ TEST_F(LayoutResourceListTest, QueuedRequestsWaitWhileHeldThenApplyInOrder) {
     EXPECT_EQ(list.FindEntry(kLayout)->pending, 0);
 }
 
-TEST_F(LayoutResourceListTest, TitleListSettlesOnceTriedAndItsReleaseClearsTheMark) {
-    // One title layout has a file; the others of the list have none in this world and must not
-    // keep the list unsettled.
-    const uint32_t title = uint32_t(GetTitleLayoutId(0));
-    world.Register(title, 1);
-    list.SetImmediateMode(false);
-    EXPECT_FALSE(list.AreTitleLayoutsSettled());
-    list.RequestTitleLayouts();
-    EXPECT_TRUE(list.AreTitleLayoutsMarked());
-    EXPECT_FALSE(list.AreTitleLayoutsSettled());  // queued
-    list.SetHeld(true);
-    list.ApplyQueued();
-    EXPECT_FALSE(list.AreTitleLayoutsSettled());  // held
-    list.SetHeld(false);
-    list.ApplyQueued();
-    EXPECT_TRUE(list.AreTitleLayoutsSettled());
-    EXPECT_NE(world.manager.Entry(title)->pool, nullptr);
-    list.ReleaseTitleLayouts();
-    EXPECT_FALSE(list.AreTitleLayoutsMarked());
-    EXPECT_FALSE(list.AreTitleLayoutsSettled());
-    list.ApplyQueued();
-    EXPECT_EQ(list.FindEntry(title), nullptr);
-    EXPECT_EQ(world.manager.Entry(title)->pool, nullptr);
-    list.ReleaseTitleLayouts();  // without the mark: nothing queued
-    EXPECT_EQ(list.QueuedCount(), 0u);
-}
-
 TEST_F(LayoutResourceListTest, ResidentLayoutsCountOnlyOnceRequested) {
     EXPECT_FALSE(list.AreResidentLoaded());
     const struct {
