@@ -12,6 +12,7 @@
 #include "game/ui/draw/ui_layout_draw_layer.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_canvas_layout.h"
+#include "tests/game/ui/canvas_panel.h"
 #include "tests/app/app_heaps_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
 
@@ -107,15 +108,7 @@ TEST_F(AppRendererTest, RenderLockAndFlushOfTheMainLoop) {
     EXPECT_FALSE(renderer->IsBusy());
 }
 
-class CanvasPanel : public CUIScreenLayoutWithCanvasPane {
-public:
-    bool OnCreate() override { return true; }
-    void OnRelease() override {}
-    void OnUpdate(float) override {}
-    void OnUpdateOpen(float) override {}
-    uint32_t GetLayoutId() override { return 3; }
-    int32_t GetExtraPaneCount() override { return 1; }
-};
+using test::CanvasPanel;
 
 TEST(AppRendererLayers, TheFrameEndDrawsWhatTheLayoutManagerHandedLayerTwo) {
     EXPECT_FALSE(SetRendererLayoutLayer(kRendererDrawLayers, nullptr));

@@ -8,6 +8,7 @@
 #include "engine/scl/model/kind_pane.h"
 #include "engine/scl/model/layout.h"
 #include "game/ui/layout/layout_instance.h"
+#include "tests/game/ui/canvas_panel.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
@@ -18,19 +19,7 @@ namespace ui_canvas_layout_test {
 
 constexpr uint32_t kLayout = 3;
 
-class CanvasPanel : public CUIScreenLayoutWithCanvasPane {
-public:
-    explicit CanvasPanel(int32_t extra) : m_extra(extra) {}
-    bool OnCreate() override { return true; }
-    void OnRelease() override {}
-    void OnUpdate(float) override {}
-    void OnUpdateOpen(float) override {}
-    uint32_t GetLayoutId() override { return kLayout; }
-    int32_t GetExtraPaneCount() override { return m_extra; }
-
-private:
-    int32_t m_extra;
-};
+using test::CanvasPanel;
 
 class CanvasLayout : public ::testing::Test {
 protected:

@@ -8,21 +8,14 @@
 #include "engine/scl/model/kind_pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_canvas_layout.h"
+#include "tests/game/ui/canvas_panel.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>
 
 namespace ui_layout_draw_layer_test {
 
-class CanvasPanel : public CUIScreenLayoutWithCanvasPane {
-public:
-    bool OnCreate() override { return true; }
-    void OnRelease() override {}
-    void OnUpdate(float) override {}
-    void OnUpdateOpen(float) override {}
-    uint32_t GetLayoutId() override { return 3; }
-    int32_t GetExtraPaneCount() override { return 1; }
-};
+using test::CanvasPanel;
 
 TEST(LayoutDrawLayer, DrawnLayoutsHandTheirCanvasCommandsOn) {
     test::LayoutWorld world;
