@@ -4,10 +4,10 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 

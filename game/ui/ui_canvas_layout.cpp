@@ -2,10 +2,10 @@
 
 #include "game/ui/ui_canvas_layout.h"
 
-#include "engine/scl/model/canvas_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane.h"
-#include "engine/scl/model/pane_factory.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 #include "game/ui/layout/layout_instance.h"
 
 CUIScreenLayoutWithCanvasPane::~CUIScreenLayoutWithCanvasPane() { DropCanvasPane(); }

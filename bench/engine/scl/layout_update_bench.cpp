@@ -11,8 +11,8 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scl/base/layout_memory.h"
 #include "engine/scl/math/layout_curve.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane.h"
 #include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 

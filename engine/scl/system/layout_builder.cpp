@@ -14,11 +14,11 @@
 #include "engine/scl/file/layout_file_records.h"
 #include "engine/scl/file/layout_pane_records.h"
 #include "engine/scl/math/layout_curve.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane_factory.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 #include "engine/scl/system/screen_layout_system.h"
 
 #include <algorithm>

@@ -19,8 +19,8 @@
 #include "engine/core/services/resource_base.h"
 #include "engine/scl/base/layout_list.h"
 #include "engine/scl/math/display_target.h"
-#include "engine/scl/model/layout_host.h"
-#include "engine/scl/model/pane_factory.h"
+#include "engine/scl/model/layout/layout_host.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 #include "engine/scl/render/layout_renderer.h"
 #include "engine/scl/render/render_job_registry.h"
 

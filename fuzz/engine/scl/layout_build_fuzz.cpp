@@ -4,8 +4,8 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scl/math/layout_curve.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "engine/scl/system/layout_builder.h"
 #include "tools/layout_document_writer.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ui/common/ui_common_fade.h"
 
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/layout/layout_instance.h"
 

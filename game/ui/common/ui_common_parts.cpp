@@ -2,7 +2,7 @@
 
 #include "game/ui/common/ui_common_parts.h"
 
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"

@@ -2,8 +2,8 @@
 
 #include "game/ui/common/ui_layout_anim.h"
 
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/ui/layout/layout_instance.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 
 #include "game/ui/common/ui_list_ctrl.h"
 
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_pad.h"

@@ -2,7 +2,7 @@
 
 #include "game/ui/draw/ui_layout_draw_layer.h"
 
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
 

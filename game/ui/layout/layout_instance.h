@@ -13,7 +13,7 @@
 //
 // UI thread only; the manager's workers animate a bound instance between UI updates.
 
-#include "engine/scl/model/pane_utilities.h"
+#include "engine/scl/model/pane/pane_utilities.h"
 
 #include <cstdint>
 

@@ -4,7 +4,7 @@
 
 #include "engine/file/game/game_services.h"
 #include "engine/scl/font/text_measure.h"
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/data/progress/player_progress.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_row.h"

@@ -8,7 +8,7 @@
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
-#include "engine/scl/model/texture_handle.h"
+#include "engine/scl/model/texture/texture_handle.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "game/ui/lookup/ui_lookups.h"

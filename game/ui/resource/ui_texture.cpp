@@ -2,7 +2,7 @@
 
 #include "game/ui/resource/ui_texture.h"
 
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/layout/screen_layout_manager.h"
 

@@ -2,7 +2,7 @@
 
 #include "game/ui/title/ui_main_menu.h"
 
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"

@@ -2,7 +2,7 @@
 
 #include "game/ui/title/ui_title.h"
 
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/flow/battle_start.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"

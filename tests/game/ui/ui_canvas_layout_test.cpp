@@ -4,9 +4,9 @@
 
 #include "game/ui/ui_canvas_layout.h"
 
-#include "engine/scl/model/canvas_pane.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/canvas_panel.h"
 #include "tests/game/ui/layout_fixture.h"

@@ -5,10 +5,10 @@
 
 #include "game/ui/ui_screen_layout_base.h"
 
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
 

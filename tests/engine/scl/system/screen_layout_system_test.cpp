@@ -8,7 +8,7 @@
 #include "engine/gfx/resource/vertex_declaration.h"
 #include "engine/scl/font/bitmap_font.h"
 #include "engine/scl/math/texture_region.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 #include "engine/scl/render/glyph_cache.h"
 #include "engine/scl/render/glyph_writer.h"
 #include "engine/scl/render/layout_draw_list.h"

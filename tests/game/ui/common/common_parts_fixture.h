@@ -8,7 +8,7 @@
 //   parts.Frame();             // one 1/60 s update of every part and of the layout manager;
 //                              // the pads are released
 
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/ui/common/ui_common_services.h"
 #include "game/ui/common/ui_layout_anim.h"
 #include "game/ui/common/ui_pad.h"

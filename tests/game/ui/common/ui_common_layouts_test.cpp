@@ -2,7 +2,7 @@
 // the layout manager and bound: every pane and animation the parts address by index resolves,
 // to the name the part means, and the message and subtitle panes take texts.
 
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_common_parts.h"

@@ -3,7 +3,7 @@
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_pause_bg.h"
 #include "engine/gfx/resource/gpu_resource.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/ui/common/common_parts_fixture.h"

@@ -1,7 +1,7 @@
 // The common parts' services without a UI manager, the parts and screens made through the UI
 // object cache, and the key guide and saving indicator.
 
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/shared/game_text.h"
 #include "game/ui/common/ui_common_fade.h"
 #include "game/ui/common/ui_common_loading.h"

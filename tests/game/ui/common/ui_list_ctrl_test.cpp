@@ -1,7 +1,7 @@
 // The list control base: cursor moves by pad, paging, the window over the items, the scroll
 // bars.
 
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 #include "game/ui/common/ui_list_ctrl.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "tests/game/ui/common/common_parts_fixture.h"

@@ -4,8 +4,8 @@
 
 #include "game/ui/draw/ui_layout_draw_layer.h"
 
-#include "engine/scl/model/canvas_pane.h"
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_canvas_layout.h"
 #include "tests/game/ui/canvas_panel.h"

@@ -9,10 +9,10 @@
 
 #include "engine/file/game/game_services.h"
 #include "engine/gfx/resource/gpu_resource.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "tests/game/ui/layout_fixture.h"
 
 #include <gtest/gtest.h>

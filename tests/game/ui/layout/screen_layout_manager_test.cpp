@@ -5,7 +5,7 @@
 
 #include "game/ui/layout/screen_layout_manager.h"
 
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
 

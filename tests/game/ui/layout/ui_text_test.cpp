@@ -4,8 +4,8 @@
 #include "game/ui/layout/ui_text.h"
 
 #include "engine/file/game/game_services.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
+#include "engine/scl/model/pane/pane.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
 #include "tests/game/ui/layout_fixture.h"

@@ -1,6 +1,6 @@
 // The title screen and its main menu driven by scripted pads.
 
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/gallery/ui_gallery_menu.h"
 #include "game/ui/option/ui_option_screens.h"

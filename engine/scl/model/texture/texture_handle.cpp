@@ -1,6 +1,6 @@
 // Texture handle and texture source reference rules.
 
-#include "engine/scl/model/texture_handle.h"
+#include "engine/scl/model/texture/texture_handle.h"
 
 namespace jxgl::scl {
 

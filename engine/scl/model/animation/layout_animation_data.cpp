@@ -1,9 +1,9 @@
 // Animation definitions: targets, frame events, name and their shared fixed block.
 
-#include "engine/scl/model/layout_animation_data.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
 
 #include "engine/scl/base/layout_fixed_storage.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/pane_group.h"
 
 #include <new>
 

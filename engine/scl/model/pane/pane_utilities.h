@@ -5,8 +5,8 @@
 // the per-layout pane control block.
 
 #include "engine/scene/placeable/model_attachment.h"
-#include "engine/scl/model/material_layer.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/material_layer.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <cstdint>
 

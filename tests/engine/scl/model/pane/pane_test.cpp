@@ -1,10 +1,10 @@
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include "engine/scl/math/layout_curve.h"
 #include "engine/scl/math/layout_math.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane_utilities.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane_utilities.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

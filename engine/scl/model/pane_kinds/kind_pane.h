@@ -8,9 +8,9 @@
 //
 //   CPane* pane = CreatePaneOfKind(&layout->Memory(), 0, "Title", nullptr, 200, 40, false);
 
-#include "engine/scl/model/canvas_pane.h"
-#include "engine/scl/model/material_layer.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/material_layer.h"
+#include "engine/scl/model/pane/pane.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
 
 #include <cstdint>
 #include <cstring>

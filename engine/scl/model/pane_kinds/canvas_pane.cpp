@@ -1,8 +1,8 @@
 // The canvas of a canvas pane (canvas_pane.h).
 
-#include "engine/scl/model/canvas_pane.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
 
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <cmath>
 

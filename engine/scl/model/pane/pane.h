@@ -15,8 +15,8 @@
 #include "engine/scl/base/layout_array.h"
 #include "engine/scl/base/layout_list.h"
 #include "engine/scl/base/layout_memory.h"
-#include "engine/scl/model/material_layer.h"
-#include "engine/scl/model/texture_handle.h"
+#include "engine/scl/model/pane/material_layer.h"
+#include "engine/scl/model/texture/texture_handle.h"
 
 #include <cstdint>
 

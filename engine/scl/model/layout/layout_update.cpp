@@ -1,11 +1,11 @@
 // A layout's animations by id and its per-frame update: animation steps, pane transforms,
 // derived state and the depth order.
 
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <cmath>
 #include <cstring>

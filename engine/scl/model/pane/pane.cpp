@@ -6,14 +6,14 @@
 // from (children x 8 + bindings x 16 + 15), from the given allocator when it has room, else
 // from the layout fallback, and views its two arrays into it.
 
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include "engine/core/base/float_vector4.h"
 #include "engine/core/math/matrix_math.h"
 #include "engine/scl/base/layout_fixed_storage.h"
 #include "engine/scl/math/layout_curve.h"
 #include "engine/scl/math/layout_math.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
 #include <algorithm>
 #include <cmath>

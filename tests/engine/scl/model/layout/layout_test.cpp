@@ -1,11 +1,11 @@
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
 #include "engine/scl/math/layout_math.h"
 #include "engine/scl/math/texture_region.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 
 #include "engine/gfx/resource/gpu_resource.h"
 

@@ -11,7 +11,7 @@
 // pane's layout's, then the screen-layout system's fallback.
 
 #include "engine/scl/base/layout_array.h"
-#include "engine/scl/model/texture_handle.h"
+#include "engine/scl/model/texture/texture_handle.h"
 
 #include <cstdint>
 

@@ -10,7 +10,7 @@
 #include "engine/core/services/resource_base.h"
 #include "engine/scl/base/allocator_handle.h"
 #include "engine/scl/base/layout_memory.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <cstdint>
 

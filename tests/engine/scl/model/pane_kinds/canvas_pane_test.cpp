@@ -1,11 +1,11 @@
 // Canvas panes: the command list the eight operations fill, the coordinate conversion of
 // immediate canvases, what a draw hands on and drops; pane corner points.
 
-#include "engine/scl/model/canvas_pane.h"
+#include "engine/scl/model/pane_kinds/canvas_pane.h"
 
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane_factory.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

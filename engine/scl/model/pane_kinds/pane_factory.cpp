@@ -5,10 +5,10 @@
 // has its own creator. Kind 8 takes its size from nothing: shape panes are sized by their
 // geometry.
 
-#include "engine/scl/model/pane_factory.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 
 namespace jxgl::scl {
 

@@ -1,9 +1,9 @@
 // Pane groups: members, name and their shared fixed block.
 
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/pane_group.h"
 
 #include "engine/scl/base/layout_fixed_storage.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <new>
 

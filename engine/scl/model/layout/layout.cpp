@@ -6,13 +6,13 @@
 // texture pointers and room for twice as many animations as definitions. The tables are
 // fixed-size views of it and refuse entries once full.
 
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
-#include "engine/scl/model/layout_animation.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane.h"
-#include "engine/scl/model/pane_factory.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
+#include "engine/scl/model/pane/pane.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 
 #include <cstring>
 #include <limits>

@@ -2,14 +2,14 @@
 // exhaustion, placement in a block, corner coordinates with tiling, texture change reports,
 // depth comparison, list walking and the pane attachment adapter.
 
-#include "engine/scl/model/material_layer.h"
+#include "engine/scl/model/pane/material_layer.h"
 
 #include "engine/core/math/matrix_math.h"
 #include "engine/scl/base/layout_memory.h"
 #include "engine/scl/math/layout_curve.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane_utilities.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane_utilities.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "tests/engine/scl/scl_test_heap.h"
 
 #include <gtest/gtest.h>

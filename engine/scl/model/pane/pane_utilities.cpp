@@ -1,11 +1,11 @@
 // Pane utilities: depth comparison, layout liveness, list walking, layer texture sizes and
 // the pane's model-attachment adapter.
 
-#include "engine/scl/model/pane_utilities.h"
+#include "engine/scl/model/pane/pane_utilities.h"
 
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/matrix_math.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
 #include <cmath>
 #include <new>

@@ -9,13 +9,13 @@
 //     otherwise a handle node and an entry are appended, bound when the source has a kind and
 //     counted as unbound otherwise.
 
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/layout_host.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/layout/layout_host.h"
 
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/scl/math/texture_region.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include <cstring>
 

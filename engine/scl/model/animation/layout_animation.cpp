@@ -6,10 +6,10 @@
 // bit 4 is set; group 5's layers from channel word bits 4..6 when flag bit 5 is set; the
 // sub-elements from flag bit 11.
 
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
 
 #include <cmath>
 #include <new>

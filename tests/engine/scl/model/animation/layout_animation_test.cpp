@@ -1,9 +1,9 @@
-#include "engine/scl/model/layout_animation.h"
+#include "engine/scl/model/animation/layout_animation.h"
 
 #include "engine/scl/math/layout_curve.h"
-#include "engine/scl/model/kind_pane.h"
-#include "engine/scl/model/layout_animation_data.h"
-#include "engine/scl/model/pane_group.h"
+#include "engine/scl/model/animation/layout_animation_data.h"
+#include "engine/scl/model/animation/pane_group.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

@@ -1,9 +1,9 @@
 // The drawing-kind panes' least form and their creator.
 
-#include "engine/scl/model/kind_pane.h"
+#include "engine/scl/model/pane_kinds/kind_pane.h"
 
 #include "engine/scl/base/layout_memory.h"
-#include "engine/scl/model/layout.h"
+#include "engine/scl/model/layout/layout.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,12 +1,12 @@
 // Material layers of textured panes: creation, placement, release and corner queries.
 
-#include "engine/scl/model/material_layer.h"
+#include "engine/scl/model/pane/material_layer.h"
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scl/base/allocator_handle.h"
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane.h"
-#include "engine/scl/model/pane_utilities.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane.h"
+#include "engine/scl/model/pane/pane_utilities.h"
 
 #include <cmath>
 #include <new>

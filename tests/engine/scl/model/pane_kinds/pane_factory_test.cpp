@@ -1,7 +1,7 @@
-#include "engine/scl/model/pane_factory.h"
+#include "engine/scl/model/pane_kinds/pane_factory.h"
 
-#include "engine/scl/model/layout.h"
-#include "engine/scl/model/pane.h"
+#include "engine/scl/model/layout/layout.h"
+#include "engine/scl/model/pane/pane.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

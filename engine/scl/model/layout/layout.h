@@ -21,7 +21,7 @@
 #include "engine/scl/base/layout_array.h"
 #include "engine/scl/base/layout_list.h"
 #include "engine/scl/base/layout_memory.h"
-#include "engine/scl/model/texture_handle.h"
+#include "engine/scl/model/texture/texture_handle.h"
 
 #include <cstdint>
 
