@@ -4,7 +4,7 @@
 
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "tools/scene_type_database_writer.h"
 
 #include <cstring>

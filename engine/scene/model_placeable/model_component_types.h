@@ -13,7 +13,7 @@
 //   const quon::impl_jxgl::SIllusionParams* p = params->Find(label);
 
 #include "engine/core/object/object_type_info_base.h"
-#include "engine/scene/model_placeable/object/quiet_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/quiet_placeable.h"
 
 #include <atomic>
 #include <cstdint>

@@ -4,8 +4,8 @@
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 
 #include "engine/core/object/type_path_hash.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
-#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
+#include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "engine/scene/placeable/empty_type_info.h"
 
 #include <algorithm>

@@ -11,11 +11,11 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/object/model_render_parts.h"
+#include "engine/scene/model_placeable/object/placeable/model_render_parts.h"
 #include "engine/scene/setting/type_kind_tests.h"
 
 #include <atomic>

@@ -4,8 +4,8 @@
 
 #include "engine/core/object/object_record.h"
 #include "engine/scene/anim/active_handles.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
-#include "engine/scene/model_placeable/object/object_list.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
+#include "engine/scene/model_placeable/object/records/object_list.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"
 
 #include <algorithm>

@@ -20,11 +20,11 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/active_handles.h"
 #include "engine/scene/model/model_data.h"
-#include "engine/scene/model_placeable/object/model_generator.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
-#include "engine/scene/model_placeable/object/model_pose.h"
+#include "engine/scene/model_placeable/object/placeable/model_generator.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_pose.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/object/object_list.h"
+#include "engine/scene/model_placeable/object/records/object_list.h"
 
 #include <algorithm>
 #include <cmath>

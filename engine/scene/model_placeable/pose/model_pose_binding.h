@@ -12,8 +12,8 @@
 // negative joint count, or a joint whose parent index is not below its own, is refused at
 // binding, so the evaluation walks never leave the joint arrays.
 
-#include "engine/scene/model_placeable/object/model_bounds.h"
-#include "engine/scene/model_placeable/object/model_pose.h"
+#include "engine/scene/model_placeable/object/placeable/model_bounds.h"
+#include "engine/scene/model_placeable/object/placeable/model_pose.h"
 
 #include <cstdint>
 

@@ -4,10 +4,10 @@
 
 #include "engine/core/math/math_quaternion.h"
 #include "engine/scene/model/model_data.h"
-#include "engine/scene/model_placeable/object/model_attached_lists.h"
-#include "engine/scene/model_placeable/object/model_dynamics.h"
+#include "engine/scene/model_placeable/object/placeable/model_attached_lists.h"
+#include "engine/scene/model_placeable/object/simulation/model_dynamics.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 
 #include <cstring>

@@ -2,7 +2,7 @@
 
 #include "engine/scene/model_placeable/pose/model_pose_sections.h"
 
-#include "engine/scene/model_placeable/object/model_pose.h"
+#include "engine/scene/model_placeable/object/placeable/model_pose.h"
 
 #include <new>
 

@@ -7,10 +7,10 @@
 //   quon::impl_jxgl::InitPoseSections(pose, dynamicsBytes, swingBytes, softBodyBytes, characterBytes);
 //   auto* dynamics = static_cast<quon::impl_jxgl::DynamicsContext*>(pose->dynamicsContext);
 
-#include "engine/scene/model_placeable/object/model_character_collision.h"
-#include "engine/scene/model_placeable/object/model_dynamics.h"
-#include "engine/scene/model_placeable/object/model_soft_body.h"
-#include "engine/scene/model_placeable/object/model_swing_set.h"
+#include "engine/scene/model_placeable/object/simulation/model_character_collision.h"
+#include "engine/scene/model_placeable/object/simulation/model_dynamics.h"
+#include "engine/scene/model_placeable/object/simulation/model_soft_body.h"
+#include "engine/scene/model_placeable/object/simulation/model_swing_set.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 
 #include <cstdint>

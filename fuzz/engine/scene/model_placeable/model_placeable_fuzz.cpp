@@ -10,9 +10,9 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/model_placeable/model_component_types.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 
 #include <cstdint>

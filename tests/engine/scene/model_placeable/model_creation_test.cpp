@@ -4,7 +4,7 @@
 
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
-#include "engine/scene/model_placeable/object/model_record_list.h"
+#include "engine/scene/model_placeable/object/records/model_record_list.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>

@@ -18,9 +18,9 @@
 #include "engine/scene/environment/displayset_hash_conversion_table.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/model_placeable/model_component_types.h"
-#include "engine/scene/model_placeable/object/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
-#include "engine/scene/model_placeable/object/model_placeable_types.h"
+#include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>

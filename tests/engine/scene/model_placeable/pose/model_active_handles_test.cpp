@@ -4,7 +4,7 @@
 // made for them.
 
 #include "engine/scene/anim/active_handles.h"
-#include "engine/scene/model_placeable/object/object_list.h"
+#include "engine/scene/model_placeable/object/records/object_list.h"
 #include "engine/scene/model_placeable/pose/model_active_handles.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"
 #include "tests/support/system_heap.h"

@@ -8,7 +8,7 @@
 #include "engine/scene/anim/root_motion_source.h"
 #include "engine/scene/model_placeable/pose/model_motion.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/object/object_list.h"
+#include "engine/scene/model_placeable/object/records/object_list.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>

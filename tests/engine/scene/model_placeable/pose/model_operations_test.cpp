@@ -10,11 +10,11 @@
 #include "engine/physics/collision/collision_shape.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model/model_data.h"
-#include "engine/scene/model_placeable/object/model_generator.h"
-#include "engine/scene/model_placeable/object/model_instance_settings.h"
+#include "engine/scene/model_placeable/object/placeable/model_generator.h"
+#include "engine/scene/model_placeable/object/placeable/model_instance_settings.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
-#include "engine/scene/model_placeable/object/object_list.h"
+#include "engine/scene/model_placeable/object/records/object_list.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
 #include <gtest/gtest.h>
