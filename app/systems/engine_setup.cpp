@@ -23,7 +23,7 @@
 #include "engine/gfx/feature/render_support.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/physics/cloth/cloth_services.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "engine/physics/grid/height_grid_data.h"
 #include "engine/scene/environment/act_module_model_base.h"
 #include "engine/script/vm/environment.h"

@@ -8,9 +8,9 @@
 
 #include "bench/support/bench_support.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/physics/collision/collision_shape.h"
-#include "engine/physics/collision/collision_system.h"
-#include "engine/physics/collision/collision_world.h"
+#include "engine/physics/collision/world/collision_shape.h"
+#include "engine/physics/collision/world/collision_system.h"
+#include "engine/physics/collision/world/collision_world.h"
 #include "engine/physics/geometry/box_overlap.h"
 #include "engine/physics/grid/height_grid_data.h"
 #include "tools/height_grid_writer.h"

@@ -15,7 +15,7 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/services/spin_lock_scope.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/physics/geometry/oriented_box.h"
 #include "engine/scene/environment/displayset_hash_conversion_table.h"

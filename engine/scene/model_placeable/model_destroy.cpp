@@ -4,7 +4,7 @@
 #include "engine/core/data/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
-#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/world/collision_shape.h"
 #include "engine/scene/model_placeable/object/placeable/model_attachments.h"
 #include "engine/scene/model_placeable/object/links/model_child_links.h"
 #include "engine/scene/model_placeable/object/simulation/model_dynamics.h"

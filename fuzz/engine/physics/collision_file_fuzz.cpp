@@ -4,9 +4,9 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/physics/collision/collision_file.h"
-#include "engine/physics/collision/collision_shape.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/resource/collision_file.h"
+#include "engine/physics/collision/world/collision_shape.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/bvh_mesh_writer.h"
 #include "tools/collision_file_writer.h"

@@ -21,7 +21,7 @@
 #include "engine/gfx/feature/feature_parameter_object.h"
 #include "engine/gfx/feature/material_feature_registry.h"
 #include "engine/physics/cloth/cloth_services.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "engine/scene/environment/act_module_model_base.h"
 #include "engine/sound/sound_scene_manager.h"
 #include "tests/engine/gfx/device/device_fixture.h"

@@ -3,10 +3,10 @@
 // makers and a job group that runs each job on a thread of its own.
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/physics/collision/collision_shape.h"
-#include "engine/physics/collision/collision_system.h"
-#include "engine/physics/collision/collision_world.h"
-#include "engine/physics/collision/job_group.h"
+#include "engine/physics/collision/world/collision_shape.h"
+#include "engine/physics/collision/world/collision_system.h"
+#include "engine/physics/collision/world/collision_world.h"
+#include "engine/physics/collision/work/job_group.h"
 #include "engine/physics/grid/height_grid_data.h"
 #include "tools/height_grid_writer.h"
 #include "tools/bvh_mesh_writer.h"

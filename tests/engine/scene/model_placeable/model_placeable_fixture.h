@@ -10,7 +10,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "engine/physics/entity/physics_entity_unit.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_instance.h"

@@ -18,7 +18,7 @@
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 #include "engine/scene/setting/type_kind_tests.h"
-#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/world/collision_shape.h"
 
 #include <new>
 

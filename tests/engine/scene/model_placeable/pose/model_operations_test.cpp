@@ -7,7 +7,7 @@
 #include "engine/core/base/task_context.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/math_quaternion.h"
-#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_generator.h"

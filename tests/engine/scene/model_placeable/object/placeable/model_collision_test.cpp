@@ -3,8 +3,8 @@
 // resources without a shape left empty, and shapes already made moved to the model's box.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/physics/collision/collision_file.h"
-#include "engine/physics/collision/collision_shape.h"
+#include "engine/physics/collision/resource/collision_file.h"
+#include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/geometry/primitive_records.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/model_placeable/object/placeable/model_collision.h"

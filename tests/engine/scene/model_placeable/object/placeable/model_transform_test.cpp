@@ -3,8 +3,8 @@
 // the rotation kept at unit length, and the transform pushed to additional models and the
 // bounding box shape.
 
-#include "engine/physics/collision/collision_shape.h"
-#include "engine/physics/collision/collision_system.h"
+#include "engine/physics/collision/world/collision_shape.h"
+#include "engine/physics/collision/world/collision_system.h"
 #include "engine/scene/placeable/srt_model_attachment.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
 
