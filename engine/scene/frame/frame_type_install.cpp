@@ -2,12 +2,12 @@
 
 #include "engine/scene/frame/frame_type_install.h"
 
-#include "engine/scene/frame/frame_jobs.h"
-#include "engine/scene/frame/frame_sync_task_node.h"
-#include "engine/scene/frame/list_update_task_nodes.h"
-#include "engine/scene/frame/script_frame_jobs.h"
-#include "engine/scene/frame/view_registration_task_nodes.h"
-#include "engine/scene/frame/wind_registration_task_node.h"
+#include "engine/scene/frame/jobs/frame_jobs.h"
+#include "engine/scene/frame/jobs/frame_sync_task_node.h"
+#include "engine/scene/frame/jobs/list_update_task_nodes.h"
+#include "engine/scene/frame/jobs/script_frame_jobs.h"
+#include "engine/scene/frame/registration/view_registration_task_nodes.h"
+#include "engine/scene/frame/registration/wind_registration_task_node.h"
 
 namespace quon {
 
