@@ -4,8 +4,8 @@
 //   ironvale_databuild layout-sample <version> <file>   a sample screen-layout file (0024..0059)
 //   ironvale_databuild layout <file>                    prints a screen-layout file as built
 
-#include "tools/data_set.h"
-#include "tools/layout_print.h"
+#include "tools/game/demo_data_set.h"
+#include "tools/scl/layout_print.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "app/systems/content_bundle.h"
 #include "engine/file/game/file_reader.h"
-#include "tools/dlc_pack_writer.h"
+#include "tools/data/dlc_pack_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -9,7 +9,7 @@
 
 #include "engine/sound/sound_library.h"
 #include "platform/os/system_info.h"
-#include "tools/startup_data_writer.h"
+#include "tools/game/startup_data_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -16,7 +16,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/zlib_chunks.h"
 
 #include "bench/engine/file/repeated_runs.h"
 

@@ -11,8 +11,8 @@
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/program_blob_writer.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/program_blob_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <cstddef>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
-#include "tools/texture_container_writer.h"
+#include "tools/gfx/texture_container_writer.h"
 
 #include <cstdio>
 #include <cstdlib>

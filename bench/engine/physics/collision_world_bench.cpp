@@ -13,7 +13,7 @@
 #include "engine/physics/collision/world/collision_world.h"
 #include "engine/physics/geometry/box_overlap.h"
 #include "engine/physics/grid/height_grid_data.h"
-#include "tools/height_grid_writer.h"
+#include "tools/physics/height_grid_writer.h"
 
 #include <cmath>
 #include <memory>

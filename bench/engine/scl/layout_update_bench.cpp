@@ -14,7 +14,7 @@
 #include "engine/scl/model/layout/layout.h"
 #include "engine/scl/model/pane/pane.h"
 #include "engine/scl/system/layout_builder.h"
-#include "tools/layout_document_writer.h"
+#include "tools/scl/layout_document_writer.h"
 
 #include "bench/support/bench_support.h"
 

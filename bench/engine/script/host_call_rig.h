@@ -18,7 +18,7 @@
 #include "engine/script/vm/evaluator.h"
 #include "engine/script/vm/instance.h"
 #include "engine/script/vm/program.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include <benchmark/benchmark.h>
 

@@ -12,7 +12,7 @@
 #include "engine/core/math/math_kernels.h"
 #include "engine/script/math/install_math_host_functions.h"
 #include "engine/script/vm/call_arena.h"
-#include "tools/script_samples.h"
+#include "tools/script/script_samples.h"
 
 #include "bench/engine/script/host_call_rig.h"
 

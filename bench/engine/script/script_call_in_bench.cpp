@@ -19,7 +19,7 @@
 #include "engine/script/vm/program.h"
 #include "engine/script/code/script_call_in.h"
 #include "engine/script/code/script_code.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include "bench/support/bench_support.h"
 

@@ -10,7 +10,7 @@
 // the result.
 
 #include "engine/script/vm/evaluator.h"
-#include "tools/script_samples.h"
+#include "tools/script/script_samples.h"
 
 #include "bench/engine/script/host_call_rig.h"
 

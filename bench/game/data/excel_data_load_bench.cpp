@@ -17,8 +17,8 @@
 #include "engine/file/game/game_services.h"
 #include "game/data/table/excel_data_manager.h"
 #include "platform/fs/path_map.h"
-#include "tools/excel_table_writer.h"
-#include "tools/link_data_writer.h"
+#include "tools/data/excel_table_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include "bench/support/bench_support.h"
 

@@ -12,7 +12,7 @@
 
 #include "game/data/save/save_data_container.h"
 #include "game/memory/app_memory_allocator.h"
-#include "tools/save_image_writer.h"
+#include "tools/save/save_image_writer.h"
 
 #include "bench/support/bench_support.h"
 

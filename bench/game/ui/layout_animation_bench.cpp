@@ -19,7 +19,7 @@
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/layout/screen_layout_manager.h"
-#include "tools/layout_document_writer.h"
+#include "tools/scl/layout_document_writer.h"
 
 #include <benchmark/benchmark.h>
 

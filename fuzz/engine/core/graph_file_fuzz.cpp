@@ -9,7 +9,7 @@
 #include "engine/core/data/render_graph_file.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "engine/core/io/name_database.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/name_database_writer.h"
+#include "tools/base/name_database_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

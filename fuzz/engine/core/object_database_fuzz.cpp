@@ -8,7 +8,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/object_database_writer.h"
+#include "tools/base/object_database_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

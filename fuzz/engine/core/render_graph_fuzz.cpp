@@ -10,8 +10,8 @@
 #include "engine/core/io/resource_record.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/object_database_writer.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "engine/core/resource/resource_table.h"
 #include "engine/core/io/section_data_analyzer.h"
 #include "tests/engine/core/memory_object_files.h"
-#include "tools/resource_package_writer.h"
-#include "tools/split_data_file_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/base/split_data_file_writer.h"
 
 #include <cstddef>
 #include <cstdint>

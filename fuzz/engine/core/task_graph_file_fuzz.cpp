@@ -10,7 +10,7 @@
 #include "engine/core/object/type_registry.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -7,7 +7,7 @@
 #include "engine/file/fs/file_path.h"
 #include "engine/file/fs/file_types.h"
 #include "platform/fs/path_map.h"
-#include "tools/binary_writer.h"
+#include "tools/base/binary_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

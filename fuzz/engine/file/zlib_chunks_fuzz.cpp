@@ -6,7 +6,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/file/stream/zlib_decompressor.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/zlib_chunks.h"
 
 #include <cstddef>
 #include <cstdint>

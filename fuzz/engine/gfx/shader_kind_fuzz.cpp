@@ -24,8 +24,8 @@
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/resource/engine_resource_types.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "tools/program_blob_writer.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/program_blob_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <cstddef>
 #include <cstdint>

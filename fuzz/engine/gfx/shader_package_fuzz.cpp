@@ -19,8 +19,8 @@
 #include "engine/gfx/shader/shader_texture_set.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
 #include "tests/support/system_heap.h"
-#include "tools/program_blob_writer.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/program_blob_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <cstddef>
 #include <cstdint>

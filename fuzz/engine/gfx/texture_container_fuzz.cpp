@@ -9,7 +9,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
 #include "engine/gfx/resource/gpu_resource.h"
-#include "tools/texture_container_writer.h"
+#include "tools/gfx/texture_container_writer.h"
 
 #include <algorithm>
 #include <cstddef>

@@ -12,7 +12,7 @@
 #include "engine/gfx/resource/input_signature.h"
 #include "engine/gfx/resource/shader_program.h"
 #include "engine/gfx/resource/vertex_declaration.h"
-#include "tools/program_blob_writer.h"
+#include "tools/gfx/program_blob_writer.h"
 
 #include <cstddef>
 #include <cstdint>

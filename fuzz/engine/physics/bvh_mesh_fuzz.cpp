@@ -6,7 +6,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/geometry/mesh/collision_mesh.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/bvh_mesh_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
 
 #include <cstdint>
 #include <vector>

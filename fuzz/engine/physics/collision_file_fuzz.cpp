@@ -8,9 +8,9 @@
 #include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/collision/world/collision_system.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/bvh_mesh_writer.h"
-#include "tools/collision_file_writer.h"
-#include "tools/hull_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
+#include "tools/physics/collision_file_writer.h"
+#include "tools/physics/hull_writer.h"
 
 #include <cstdint>
 #include <vector>

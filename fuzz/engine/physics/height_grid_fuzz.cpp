@@ -6,7 +6,7 @@
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/grid/height_grid_data.h"
-#include "tools/height_grid_writer.h"
+#include "tools/physics/height_grid_writer.h"
 
 #include <cstdint>
 #include <vector>

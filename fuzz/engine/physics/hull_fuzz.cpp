@@ -6,7 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/physics/geometry/hull/convex_hull.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/hull_writer.h"
+#include "tools/physics/hull_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,8 +10,8 @@
 #include "engine/scene/anim/g1a_file.h"
 #include "engine/scene/anim/g1a_spline_data.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/g1a_writer.h"
-#include "tools/key_table_writer.h"
+#include "tools/anim/g1a_writer.h"
+#include "tools/anim/key_table_writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/g2a_writer.h"
+#include "tools/anim/g2a_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -5,7 +5,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/anim/player/motion_noise_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/motion_noise_writer.h"
+#include "tools/anim/motion_noise_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 #include "engine/scl/model/layout/layout.h"
 #include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "engine/scl/system/layout_builder.h"
-#include "tools/layout_document_writer.h"
+#include "tools/scl/layout_document_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -5,7 +5,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scl/file/layout_file_reader.h"
-#include "tools/layout_file_writer.h"
+#include "tools/scl/layout_file_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -6,7 +6,7 @@
 #include "engine/scl/file/layout_file_reader.h"
 #include "engine/scl/file/layout_file_records.h"
 #include "engine/scl/file/layout_pane_records.h"
-#include "tools/layout_pane_record_writer.h"
+#include "tools/scl/layout_pane_record_writer.h"
 
 #include <cstdint>
 #include <cstdlib>

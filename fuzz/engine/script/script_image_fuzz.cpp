@@ -12,8 +12,8 @@
 #include "engine/script/vm/instance.h"
 #include "engine/script/vm/program.h"
 #include "engine/script/vm/opcodes.h"
-#include "tools/script_assembler.h"
-#include "tools/script_samples.h"
+#include "tools/script/script_assembler.h"
+#include "tools/script/script_samples.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,7 +4,7 @@
 
 #include "game/act/resource/motion_cartridge_data.h"
 #include "game/memory/app_memory_allocator.h"
-#include "tools/motion_cartridge_writer.h"
+#include "tools/anim/motion_cartridge_writer.h"
 
 #include <cstddef>
 #include <cstdint>

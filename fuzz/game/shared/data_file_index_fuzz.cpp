@@ -2,7 +2,7 @@
 // reads every byte of every entry the index names, as readers of whole packed files do.
 
 #include "game/shared/data_file_index.h"
-#include "tools/packed_data_file_writer.h"
+#include "tools/base/packed_data_file_writer.h"
 
 #include <cstddef>
 #include <cstdint>

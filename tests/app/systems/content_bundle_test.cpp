@@ -9,8 +9,8 @@
 #include "game/battle/battle_world_scenario.h"
 #include "game/data/progress/content_progress.h"
 #include "tests/game/data/progress/progress_fixture.h"
-#include "tools/dlc_pack_writer.h"
-#include "tools/link_data_writer.h"
+#include "tools/data/dlc_pack_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "engine/core/database/object_handle.h"
 #include "engine/core/resource/resource_entry.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/name_database_writer.h"
-#include "tools/object_database_writer.h"
+#include "tools/base/name_database_writer.h"
+#include "tools/base/object_database_writer.h"
 
 #include "engine/file/stream/input_stream_memory.h"
 

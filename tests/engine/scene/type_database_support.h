@@ -11,7 +11,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/object_database_writer.h"
+#include "tools/base/object_database_writer.h"
 
 #include <gtest/gtest.h>
 

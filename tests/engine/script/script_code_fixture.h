@@ -21,7 +21,7 @@
 #include "engine/script/code/script_parameter_map.h"
 #include "engine/script/host/script_intrinsics.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/script/vm/byte_reader.h"
 #include "engine/script/vm/instance.h"
 #include "engine/script/vm/program.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include <gtest/gtest.h>
 

@@ -9,7 +9,7 @@
 #include "engine/ai/bt/tree/behavior_tree_root_node.h"
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/behavior_tree_writer.h"
+#include "tools/ai/behavior_tree_writer.h"
 
 #include <gtest/gtest.h>
 

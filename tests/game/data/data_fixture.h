@@ -10,8 +10,8 @@
 #include "engine/file/archive/link_data_archive.h"
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/excel_table_writer.h"
-#include "tools/link_data_writer.h"
+#include "tools/data/excel_table_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

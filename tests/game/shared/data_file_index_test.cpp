@@ -7,8 +7,8 @@
 #include "engine/file/archive/link_data_archive.h"
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/link_data_writer.h"
-#include "tools/packed_data_file_writer.h"
+#include "tools/base/link_data_writer.h"
+#include "tools/base/packed_data_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "game/shared/checked_ids.h"
 #include "game/shared/record_accessors.h"
 #include "tests/game/data/data_fixture.h"
-#include "tools/excel_table_writer.h"
+#include "tools/data/excel_table_writer.h"
 
 #include <gtest/gtest.h>
 

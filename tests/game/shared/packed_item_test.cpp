@@ -8,8 +8,8 @@
 #include "engine/file/game/game_services.h"
 #include "game/shared/data_file_index.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/link_data_writer.h"
-#include "tools/packed_data_file_writer.h"
+#include "tools/base/link_data_writer.h"
+#include "tools/base/packed_data_file_writer.h"
 
 #include <gtest/gtest.h>
 

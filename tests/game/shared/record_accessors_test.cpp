@@ -8,7 +8,7 @@
 #include "game/data/table/excel_data_manager.h"
 #include "game/memory/app_memory_allocator.h"
 #include "tests/game/data/data_fixture.h"
-#include "tools/excel_table_writer.h"
+#include "tools/data/excel_table_writer.h"
 
 #include <gtest/gtest.h>
 

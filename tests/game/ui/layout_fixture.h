@@ -14,8 +14,8 @@
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "tests/game/ui/ui_fixture.h"
-#include "tools/layout_document_writer.h"
-#include "tools/ui_layout_writer.h"
+#include "tools/scl/layout_document_writer.h"
+#include "tools/ui/ui_layout_writer.h"
 
 #include <map>
 #include <optional>

@@ -14,7 +14,7 @@
 #include "engine/ai/bt/tree/behavior_tree_root_node.h"
 #include "engine/core/services/core_services.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/behavior_tree_writer.h"
+#include "tools/ai/behavior_tree_writer.h"
 
 #include "bench/support/bench_support.h"
 

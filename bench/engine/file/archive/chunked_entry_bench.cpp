@@ -16,7 +16,7 @@
 #include "engine/file/fs/file_system.h"
 #include "engine/file/game/file_reader.h"
 #include "platform/fs/path_map.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include "bench/support/bench_support.h"
 

@@ -22,8 +22,8 @@
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_kernels.h"
 #include "engine/scene/camera/camera.h"
-#include "tools/g1a_writer.h"
-#include "tools/g2a_writer.h"
+#include "tools/anim/g1a_writer.h"
+#include "tools/anim/g2a_writer.h"
 
 #include "bench/support/bench_support.h"
 

@@ -13,8 +13,8 @@
 #include "engine/scene/model/linear_region_allocator.h"
 #include "engine/scene/model/model_curves.h"
 #include "engine/scene/model/model_data.h"
-#include "tools/g1m_writer.h"
-#include "tools/ply_writer.h"
+#include "tools/model/g1m_writer.h"
+#include "tools/model/ply_writer.h"
 
 #include "bench/support/bench_support.h"
 

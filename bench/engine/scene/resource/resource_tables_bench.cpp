@@ -13,7 +13,7 @@
 #include "engine/scene/bind_table/bind_tables.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
 #include "engine/scene/image/tga_file.h"
-#include "tools/tga_writer.h"
+#include "tools/scene/tga_writer.h"
 
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_TGA

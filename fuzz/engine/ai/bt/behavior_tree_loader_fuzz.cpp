@@ -11,7 +11,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/core_services.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/behavior_tree_writer.h"
+#include "tools/ai/behavior_tree_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,7 +5,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/ai/section/test_section_format.h"
-#include "tools/section_container_writer.h"
+#include "tools/ai/section_container_writer.h"
 
 #include <cstddef>
 #include <cstdint>

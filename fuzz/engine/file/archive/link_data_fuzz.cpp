@@ -12,7 +12,7 @@
 #include "engine/file/game/game_services.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "platform/fs/path_map.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,8 +7,8 @@
 #include "engine/core/services/core_services.h"
 #include "engine/file/game/game_services.h"
 #include "engine/file/save/storage_process.h"
-#include "tools/link_data_writer.h"
-#include "tools/save_writer.h"
+#include "tools/base/link_data_writer.h"
+#include "tools/save/save_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "engine/scene/bind_table/bind_tables.h"
 #include "engine/scene/bind_table/material_tables.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/bind_table_writer.h"
+#include "tools/scene/bind_table_writer.h"
 
 #include <cstdint>
 #include <string>

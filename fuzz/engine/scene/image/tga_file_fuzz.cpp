@@ -6,7 +6,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/image/tga_file.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/tga_writer.h"
+#include "tools/scene/tga_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "engine/scene/model/model_data.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "tools/g1m_writer.h"
+#include "tools/model/g1m_writer.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -7,7 +7,7 @@
 #include "engine/scene/model/rbf_data.h"
 #include "engine/scene/model/tod2_table.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/model_side_writers.h"
+#include "tools/model/model_side_writers.h"
 
 #include <cstdint>
 #include <vector>

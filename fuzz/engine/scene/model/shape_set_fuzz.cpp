@@ -7,8 +7,8 @@
 #include "engine/scene/model/shape_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "tools/g1m_writer.h"
-#include "tools/shape_file_writer.h"
+#include "tools/model/g1m_writer.h"
+#include "tools/model/shape_file_writer.h"
 
 #include <cstdint>
 #include <vector>

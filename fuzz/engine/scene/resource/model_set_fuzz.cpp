@@ -10,8 +10,8 @@
 #include "engine/scene/resource/model_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "tools/g1m_writer.h"
-#include "tools/model_set_writer.h"
+#include "tools/model/g1m_writer.h"
+#include "tools/model/model_set_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,9 +7,9 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/resource/engine_resource_types.h"
 #include "fuzz/engine/core/fuzz_heap.h"
-#include "tools/g2a_writer.h"
-#include "tools/landscape_data_writer.h"
-#include "tools/resource_kind_writer.h"
+#include "tools/anim/g2a_writer.h"
+#include "tools/scene/landscape_data_writer.h"
+#include "tools/scene/resource_kind_writer.h"
 
 #include <cstdint>
 #include <vector>

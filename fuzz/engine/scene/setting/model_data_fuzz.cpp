@@ -13,7 +13,7 @@
 #include "engine/scene/setting/model_render_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "tools/g1m_writer.h"
+#include "tools/model/g1m_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -15,7 +15,7 @@
 #include "engine/script/vm/instance.h"
 #include "engine/script/vm/program.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include <bit>
 #include <cstddef>

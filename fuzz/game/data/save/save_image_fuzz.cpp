@@ -5,7 +5,7 @@
 //   odd:  the rest is the image as it stands.
 
 #include "game/data/save/save_data_container.h"
-#include "tools/save_image_writer.h"
+#include "tools/save/save_image_writer.h"
 
 #include <cstddef>
 #include <cstdint>

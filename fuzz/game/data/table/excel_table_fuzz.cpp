@@ -2,7 +2,7 @@
 // text column, as readers do. Byte 0 picks the row size (1..64); the rest is the image.
 
 #include "game/data/table/excel_data.h"
-#include "tools/excel_table_writer.h"
+#include "tools/data/excel_table_writer.h"
 
 #include <cstddef>
 #include <cstdint>

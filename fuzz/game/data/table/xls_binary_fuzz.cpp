@@ -2,7 +2,7 @@
 // the first rows and columns, reading each byte of the cell as readers do.
 
 #include "game/data/table/xls_binary.h"
-#include "tools/xls_binary_writer.h"
+#include "tools/data/xls_binary_writer.h"
 
 #include <cstddef>
 #include <cstdint>

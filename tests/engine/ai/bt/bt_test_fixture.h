@@ -18,7 +18,7 @@
 #include "engine/ai/bt/tree/behavior_tree_root_node.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/behavior_tree_writer.h"
+#include "tools/ai/behavior_tree_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/ai/nav/world/nav_world.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/nav_mesh_writer.h"
+#include "tools/ai/nav_mesh_writer.h"
 
 #include <cstdint>
 #include <cstring>

@@ -8,7 +8,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tests/engine/ai/section/test_section_format.h"
-#include "tools/section_container_writer.h"
+#include "tools/ai/section_container_writer.h"
 
 #include <gtest/gtest.h>
 

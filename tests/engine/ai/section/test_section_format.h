@@ -7,7 +7,7 @@
 
 #include "engine/ai/section/section_container.h"
 #include "engine/file/stream/input_stream.h"
-#include "tools/section_container_writer.h"
+#include "tools/ai/section_container_writer.h"
 
 #include <cstring>
 #include <vector>

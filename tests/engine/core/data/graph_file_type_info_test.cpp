@@ -10,8 +10,8 @@
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/object_database_writer.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <gtest/gtest.h>
 

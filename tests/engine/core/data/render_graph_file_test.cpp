@@ -8,8 +8,8 @@
 #include "engine/core/io/resource_record.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/object_database_writer.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <gtest/gtest.h>
 

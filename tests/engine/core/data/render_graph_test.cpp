@@ -9,9 +9,9 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/name_database_writer.h"
-#include "tools/object_database_writer.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/name_database_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <gtest/gtest.h>
 

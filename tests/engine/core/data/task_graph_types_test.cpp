@@ -14,8 +14,8 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
-#include "tools/object_database_writer.h"
-#include "tools/render_graph_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/render_graph_writer.h"
 
 #include <gtest/gtest.h>
 

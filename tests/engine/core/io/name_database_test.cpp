@@ -7,7 +7,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tests/engine/core/data_file_test_allocator.h"
-#include "tools/name_database_writer.h"
+#include "tools/base/name_database_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "engine/core/io/resource_record.h"
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/resource_package_writer.h"
+#include "tools/base/resource_package_writer.h"
 
 #include <gtest/gtest.h>
 

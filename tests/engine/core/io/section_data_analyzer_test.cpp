@@ -2,7 +2,7 @@
 
 #include "engine/core/io/resource_record.h"
 #include "tests/engine/core/memory_object_files.h"
-#include "tools/split_data_file_writer.h"
+#include "tools/base/split_data_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "engine/core/task/task_scheduler.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/task_test_arena.h"
-#include "tools/resource_package_writer.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/base/zlib_chunks.h"
 
 #include <gtest/gtest.h>
 

@@ -15,7 +15,7 @@
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
-#include "tools/resource_package_writer.h"
+#include "tools/base/resource_package_writer.h"
 
 #include <gtest/gtest.h>
 

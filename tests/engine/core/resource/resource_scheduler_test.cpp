@@ -16,9 +16,9 @@
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tests/engine/file/file_system_fixture.h"
-#include "tools/name_database_writer.h"
-#include "tools/resource_package_writer.h"
-#include "tools/split_data_file_writer.h"
+#include "tools/base/name_database_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/base/split_data_file_writer.h"
 
 #include <gtest/gtest.h>
 

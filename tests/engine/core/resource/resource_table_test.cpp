@@ -8,8 +8,8 @@
 #include "engine/core/io/section_data_analyzer.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/resource_package_writer.h"
-#include "tools/split_data_file_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/base/split_data_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,8 +11,8 @@
 #include "engine/core/thread/named_thread.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/object_database_writer.h"
-#include "tools/resource_package_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/resource_package_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/file/game/file_reader.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

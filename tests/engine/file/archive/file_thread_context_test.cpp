@@ -7,8 +7,8 @@
 #include "engine/file/game/file_reader.h"
 #include "platform/fs/file_errors.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/binary_writer.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/binary_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

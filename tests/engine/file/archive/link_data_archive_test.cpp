@@ -7,7 +7,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/game/back_read_queue.h"
 #include "tests/engine/file/game/game_file_fixture.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

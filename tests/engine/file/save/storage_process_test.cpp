@@ -8,8 +8,8 @@
 #include "platform/fs/file_errors.h"
 #include "platform/fs/file_faults.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/link_data_writer.h"
-#include "tools/save_writer.h"
+#include "tools/base/link_data_writer.h"
+#include "tools/save/save_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -9,9 +9,9 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/fs/file_system.h"
 #include "tests/engine/file/file_system_fixture.h"
-#include "tools/binary_writer.h"
-#include "tools/data_set.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/binary_writer.h"
+#include "tools/base/data_set.h"
+#include "tools/base/zlib_chunks.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
 #include "tests/engine/core/core_services_fixture.h"
 

@@ -5,8 +5,8 @@
 #include "engine/file/stream/zlib_decompressor.h"
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/binary_writer.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/binary_writer.h"
+#include "tools/base/zlib_chunks.h"
 
 #include <gtest/gtest.h>
 

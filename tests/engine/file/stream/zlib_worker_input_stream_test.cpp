@@ -7,8 +7,8 @@
 
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/binary_writer.h"
-#include "tools/zlib_chunks.h"
+#include "tools/base/binary_writer.h"
+#include "tools/base/zlib_chunks.h"
 #include "platform/os/fault_injection.h"
 
 #include <gtest/gtest.h>

@@ -12,7 +12,7 @@
 #include "platform/gpu/gl_gpu_device.h"
 #include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"
-#include "tools/program_blob_writer.h"
+#include "tools/gfx/program_blob_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/gfx/resource/gpu_resource.h"
 #include "tests/engine/gfx/device/context_fixture.h"
-#include "tools/program_blob_writer.h"
+#include "tools/gfx/program_blob_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -27,10 +27,10 @@
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/gfx/object/fake_post_effect_loader.h"
-#include "tools/render_object_database_writer.h"
-#include "tools/resource_package_writer.h"
-#include "tools/texture_bind_table_writer.h"
-#include "tools/tga_writer.h"
+#include "tools/gfx/render_object_database_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/scene/texture_bind_table_writer.h"
+#include "tools/scene/tga_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "engine/scl/font/bitmap_font.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
-#include "tools/g1n_font_writer.h"
+#include "tools/scl/g1n_font_writer.h"
 
 #include <gtest/gtest.h>
 

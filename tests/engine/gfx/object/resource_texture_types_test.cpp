@@ -22,9 +22,9 @@
 #include "platform/gpu/null_gpu_device.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
-#include "tools/texture_bind_table_writer.h"
-#include "tools/texture_container_writer.h"
-#include "tools/tga_writer.h"
+#include "tools/scene/texture_bind_table_writer.h"
+#include "tools/gfx/texture_container_writer.h"
+#include "tools/scene/tga_writer.h"
 
 #include <gtest/gtest.h>
 

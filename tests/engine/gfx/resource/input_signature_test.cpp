@@ -8,7 +8,7 @@
 #include "engine/gfx/resource/shader_program.h"
 #include "engine/gfx/resource/vertex_declaration.h"
 #include "tests/engine/gfx/device/device_fixture.h"
-#include "tools/program_blob_writer.h"
+#include "tools/gfx/program_blob_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/gfx/resource/gpu_resource.h"
 #include "engine/gfx/resource/texture_container.h"
 #include "tests/engine/gfx/device/device_fixture.h"
-#include "tools/texture_container_writer.h"
+#include "tools/gfx/texture_container_writer.h"
 
 #include <gtest/gtest.h>
 

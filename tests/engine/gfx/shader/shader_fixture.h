@@ -10,8 +10,8 @@
 #include "engine/gfx/shader/shader_package.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/support/system_heap.h"
-#include "tools/program_blob_writer.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/program_blob_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <gtest/gtest.h>
 

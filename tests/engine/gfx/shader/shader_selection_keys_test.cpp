@@ -5,7 +5,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "tests/support/system_heap.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <gtest/gtest.h>
 

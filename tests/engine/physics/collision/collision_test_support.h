@@ -8,9 +8,9 @@
 #include "engine/physics/collision/world/collision_world.h"
 #include "engine/physics/collision/work/job_group.h"
 #include "engine/physics/grid/height_grid_data.h"
-#include "tools/height_grid_writer.h"
-#include "tools/bvh_mesh_writer.h"
-#include "tools/hull_writer.h"
+#include "tools/physics/height_grid_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
+#include "tools/physics/hull_writer.h"
 #include "engine/physics/geometry/hull/hull_data.h"
 #include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 

@@ -7,7 +7,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/geometry/primitive_queries.h"
-#include "tools/height_grid_writer.h"
+#include "tools/physics/height_grid_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/grid/height_grid_data.h"
-#include "tools/height_grid_writer.h"
+#include "tools/physics/height_grid_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -15,8 +15,8 @@
 #include "engine/scene/anim/shape_requests.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/anim/anim_test_support.h"
-#include "tools/g1a_writer.h"
-#include "tools/g2a_writer.h"
+#include "tools/anim/g1a_writer.h"
+#include "tools/anim/g2a_writer.h"
 
 #include <gtest/gtest.h>
 

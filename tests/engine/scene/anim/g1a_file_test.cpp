@@ -5,7 +5,7 @@
 
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/g1a_writer.h"
+#include "tools/anim/g1a_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 
 #include "engine/scene/anim/g1a_spline_data.h"
 
-#include "tools/g1a_writer.h"
+#include "tools/anim/g1a_writer.h"
 
 #include <gtest/gtest.h>
 

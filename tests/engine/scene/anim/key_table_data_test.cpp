@@ -6,7 +6,7 @@
 
 #include "engine/core/data/animation_data_object.h"
 #include "engine/scene/anim/animation_data_runtime.h"
-#include "tools/key_table_writer.h"
+#include "tools/anim/key_table_writer.h"
 
 #include <gtest/gtest.h>
 

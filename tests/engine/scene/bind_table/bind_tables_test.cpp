@@ -11,7 +11,7 @@
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/bind_table_writer.h"
+#include "tools/scene/bind_table_writer.h"
 
 #include <gtest/gtest.h>
 

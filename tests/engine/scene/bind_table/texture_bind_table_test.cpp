@@ -7,7 +7,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/texture_bind_table_writer.h"
+#include "tools/scene/texture_bind_table_writer.h"
 
 #include <gtest/gtest.h>
 

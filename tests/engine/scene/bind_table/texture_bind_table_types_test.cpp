@@ -8,7 +8,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/texture_bind_table_writer.h"
+#include "tools/scene/texture_bind_table_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -13,7 +13,7 @@
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/displayset_setup.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/displayset_database_writer.h"
+#include "tools/scene/displayset_database_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/scene/setting/standard_manager.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tests/engine/scene/frame/frame_objects.h"
-#include "tools/task_graph_writer.h"
+#include "tools/base/task_graph_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/tga_writer.h"
+#include "tools/scene/tga_writer.h"
 
 #include <gtest/gtest.h>
 

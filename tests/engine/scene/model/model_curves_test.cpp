@@ -4,7 +4,7 @@
 
 #include "engine/scene/model/model_curves.h"
 #include "engine/scene/model/packed_constant_block.h"
-#include "tools/model_side_writers.h"
+#include "tools/model/model_side_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 #include "engine/scene/model/rbf_data.h"
 #include "engine/scene/model/tod2_table.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/model_side_writers.h"
+#include "tools/model/model_side_writers.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/scene/model/g1m_reader.h"
 #include "engine/scene/model/model_data.h"
 #include "tests/engine/gfx/device/device_fixture.h"
-#include "tools/g1m_writer.h"
+#include "tools/model/g1m_writer.h"
 
 #include <gtest/gtest.h>
 

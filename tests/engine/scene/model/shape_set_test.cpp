@@ -5,7 +5,7 @@
 #include "engine/scene/model/model_load_callbacks.h"
 #include "engine/scene/model/shape_set.h"
 #include "tests/engine/scene/model/model_test_support.h"
-#include "tools/shape_file_writer.h"
+#include "tools/model/shape_file_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -12,8 +12,8 @@
 #include "engine/scene/model_placeable/model_setup.h"
 #include "engine/scene/placeable/empty_object.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
-#include "tools/model_database_writer.h"
-#include "tools/scene_type_database_writer.h"
+#include "tools/model/model_database_writer.h"
+#include "tools/scene/scene_type_database_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/scene/placeable/empty_type_info.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/type_database_support.h"
-#include "tools/scene_type_database_writer.h"
+#include "tools/scene/scene_type_database_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -18,9 +18,9 @@
 #include "engine/scene/resource/resource_reader_hooks.h"
 #include "tests/engine/core/data_file_test_allocator.h"
 #include "tests/engine/core/quon_system_fixture.h"
-#include "tools/g2a_writer.h"
-#include "tools/model_side_writers.h"
-#include "tools/resource_kind_writer.h"
+#include "tools/anim/g2a_writer.h"
+#include "tools/model/model_side_writers.h"
+#include "tools/scene/resource_kind_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -14,7 +14,7 @@
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/model/model_load_callbacks.h"
 #include "tests/engine/scene/model/model_test_support.h"
-#include "tools/model_set_writer.h"
+#include "tools/model/model_set_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -16,8 +16,8 @@
 #include "engine/scene/setting/model_render_set.h"
 #include "tests/engine/scene/model/model_test_support.h"
 #include "tests/engine/core/memory_object_files.h"
-#include "tools/resource_package_writer.h"
-#include "tools/shape_file_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/model/shape_file_writer.h"
 
 #include <algorithm>
 #include <cstring>

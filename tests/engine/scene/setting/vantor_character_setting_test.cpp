@@ -14,8 +14,8 @@
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/frame/frame_graph_runner.h"
 #include "tests/engine/scene/setting/setting_values.h"
-#include "tools/object_database_writer.h"
-#include "tools/resource_package_writer.h"
+#include "tools/base/object_database_writer.h"
+#include "tools/base/resource_package_writer.h"
 
 #include <gtest/gtest.h>
 

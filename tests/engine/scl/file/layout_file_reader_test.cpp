@@ -1,7 +1,7 @@
 #include "engine/scl/file/layout_file_reader.h"
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "tools/layout_file_writer.h"
+#include "tools/scl/layout_file_writer.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/scl/file/layout_file_records.h"
 
-#include "tools/layout_record_writer.h"
+#include "tools/scl/layout_record_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "engine/scl/file/layout_pane_records.h"
 
 #include "engine/scl/file/layout_file_reader.h"
-#include "tools/layout_pane_record_writer.h"
+#include "tools/scl/layout_pane_record_writer.h"
 
 #include <gtest/gtest.h>
 

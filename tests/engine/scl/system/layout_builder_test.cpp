@@ -12,8 +12,8 @@
 #include "engine/scl/model/pane_kinds/kind_pane.h"
 #include "engine/scl/system/screen_layout_system.h"
 #include "tests/engine/scl/scl_test_heap.h"
-#include "tools/layout_document_writer.h"
-#include "tools/layout_print.h"
+#include "tools/scl/layout_document_writer.h"
+#include "tools/scl/layout_print.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/engine/scl/scl_test_heap.h"
 #include "tests/support/system_heap.h"
-#include "tools/g1n_font_writer.h"
+#include "tools/scl/g1n_font_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
-#include "tools/object_database_writer.h"
+#include "tools/base/object_database_writer.h"
 
 #include <gtest/gtest.h>
 

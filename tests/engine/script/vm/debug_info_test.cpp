@@ -4,7 +4,7 @@
 
 #include "engine/script/vm/byte_reader.h"
 #include "tests/engine/script/script_fixture.h"
-#include "tools/script_assembler.h"
+#include "tools/script/script_assembler.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/script/vm/dispatch_table.h"
 
 #include "tests/engine/script/script_fixture.h"
-#include "tools/script_samples.h"
+#include "tools/script/script_samples.h"
 
 #include <gtest/gtest.h>
 

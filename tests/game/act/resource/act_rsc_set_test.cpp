@@ -9,7 +9,7 @@
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/file/game/game_file_fixture.h"
 #include "tests/game/act/resource/cartridge_fixture.h"
-#include "tools/link_data_writer.h"
+#include "tools/base/link_data_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // A small builder-made motion cartridge for the resource tests: one motion (id 10, key 7)
 // launching three shots, two of effect `effect` and one of `effect + 1`, and one raw byte.
 
-#include "tools/motion_cartridge_writer.h"
+#include "tools/anim/motion_cartridge_writer.h"
 
 #include <cstdint>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "game/memory/app_memory_allocator.h"
 #include "tests/engine/core/core_services_fixture.h"
-#include "tools/motion_cartridge_writer.h"
+#include "tools/anim/motion_cartridge_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "game/data/progress/voice_message_text.h"
 
 #include "tests/game/data/progress/progress_fixture.h"
-#include "tools/link_data_writer.h"
-#include "tools/packed_data_file_writer.h"
-#include "tools/xls_binary_writer.h"
+#include "tools/base/link_data_writer.h"
+#include "tools/base/packed_data_file_writer.h"
+#include "tools/data/xls_binary_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,7 @@
 #include "game/data/save/play_timer.h"
 #include "game/data/save/save_slot_summary.h"
 #include "tests/game/data/data_fixture.h"
-#include "tools/save_image_writer.h"
+#include "tools/save/save_image_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -6,7 +6,7 @@
 
 #include "engine/file/archive/dlc_data.h"
 #include "tests/game/data/data_fixture.h"
-#include "tools/excel_table_writer.h"
+#include "tools/data/excel_table_writer.h"
 
 #include <gtest/gtest.h>
 

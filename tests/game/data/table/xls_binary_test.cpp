@@ -3,7 +3,7 @@
 
 #include "game/data/table/xls_binary.h"
 
-#include "tools/xls_binary_writer.h"
+#include "tools/data/xls_binary_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "tests/game/data/data_fixture.h"
 #include "tests/game/flow/states/flow_rig.h"
 #include "platform/os/time.h"
-#include "tools/flow_text_writer.h"
+#include "tools/ui/flow_text_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -337,7 +337,7 @@ TEST(StartupFlow, BackgroundPartsRunOnTheBackgroundReadThread) {
 #include "engine/file/save/input_mapping.h"
 #include "engine/file/save/storage_process.h"
 #include "game/flow/states/flow_save_storage.h"
-#include "tools/startup_save_writer.h"
+#include "tools/save/startup_save_writer.h"
 
 #include <filesystem>
 #include <fstream>

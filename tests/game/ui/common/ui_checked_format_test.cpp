@@ -4,7 +4,7 @@
 #include "game/ui/common/ui_checked_format.h"
 #include "game/ui/common/ui_common_loading.h"
 #include "tests/game/data/data_fixture.h"
-#include "tools/flow_text_writer.h"
+#include "tools/ui/flow_text_writer.h"
 
 #include <gtest/gtest.h>
 

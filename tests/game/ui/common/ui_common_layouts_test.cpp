@@ -11,7 +11,7 @@
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/layout_fixture.h"
-#include "tools/ui_layout_writer.h"
+#include "tools/ui/ui_layout_writer.h"
 
 #include <gtest/gtest.h>
 

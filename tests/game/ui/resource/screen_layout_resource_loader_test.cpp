@@ -21,8 +21,8 @@
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
-#include "tools/ui_layout_database_writer.h"
-#include "tools/ui_layout_writer.h"
+#include "tools/ui/ui_layout_database_writer.h"
+#include "tools/ui/ui_layout_writer.h"
 
 #include <gtest/gtest.h>
 

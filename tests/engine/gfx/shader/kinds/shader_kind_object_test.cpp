@@ -27,10 +27,10 @@
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/support/system_heap.h"
 #include "engine/core/database/object_database.h"
-#include "tools/program_blob_writer.h"
-#include "tools/resource_package_writer.h"
-#include "tools/shader_kind_database_writer.h"
-#include "tools/shader_package_writer.h"
+#include "tools/gfx/program_blob_writer.h"
+#include "tools/base/resource_package_writer.h"
+#include "tools/gfx/shader_kind_database_writer.h"
+#include "tools/gfx/shader_package_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/collision/resource/collision_file.h"
-#include "tools/collision_file_writer.h"
+#include "tools/physics/collision_file_writer.h"
 
 #include <functional>
 

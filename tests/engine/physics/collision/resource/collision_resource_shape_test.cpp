@@ -7,7 +7,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/collision/resource/collision_file.h"
 #include "engine/physics/collision/resource/collision_resource_shape.h"
-#include "tools/collision_file_writer.h"
+#include "tools/physics/collision_file_writer.h"
 
 namespace collision_resource_shape_test {
 

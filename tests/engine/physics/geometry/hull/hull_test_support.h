@@ -7,7 +7,7 @@
 #include "engine/physics/geometry/primitive_setup.h"
 #include "tests/engine/physics/geometry/geometry_test_support.h"
 #include "tests/engine/physics/geometry/support_reference.h"
-#include "tools/hull_writer.h"
+#include "tools/physics/hull_writer.h"
 
 #include <gtest/gtest.h>
 

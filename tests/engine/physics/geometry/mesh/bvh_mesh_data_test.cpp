@@ -7,7 +7,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/physics/geometry/mesh/mesh_tree_walk.h"
-#include "tools/bvh_mesh_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 #include "engine/physics/geometry/primitive_records.h"
-#include "tools/bvh_mesh_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include "engine/physics/geometry/mesh/collision_mesh.h"
 #include "tests/engine/physics/geometry/hull/hull_test_support.h"
 #include "tests/engine/physics/geometry/support_reference.h"
-#include "tools/bvh_mesh_writer.h"
+#include "tools/physics/bvh_mesh_writer.h"
 
 #include <gtest/gtest.h>
 

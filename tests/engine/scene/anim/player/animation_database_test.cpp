@@ -14,7 +14,7 @@
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/scene/anim/anim_test_support.h"
 #include "tests/engine/scene/type_database_support.h"
-#include "tools/scene_type_database_writer.h"
+#include "tools/scene/scene_type_database_writer.h"
 
 #include <gtest/gtest.h>
 

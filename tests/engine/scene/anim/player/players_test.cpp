@@ -13,7 +13,7 @@
 #include "engine/scene/placeable/empty_object.h"
 #include "engine/scene/anim/animation_data_runtime.h"
 #include "tests/engine/scene/anim/player/player_test_support.h"
-#include "tools/g1a_writer.h"
+#include "tools/anim/g1a_writer.h"
 
 #include <gtest/gtest.h>
 

@@ -17,7 +17,7 @@
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
-#include "tools/g1m_writer.h"
+#include "tools/model/g1m_writer.h"
 
 #include <gtest/gtest.h>
 

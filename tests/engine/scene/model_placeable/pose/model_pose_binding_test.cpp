@@ -11,7 +11,7 @@
 #include "engine/scene/anim/parts_set.h"
 #include "engine/scene/anim/shape_requests.h"
 #include "engine/core/data/animation_data_type_info.h"
-#include "tools/g1a_writer.h"
+#include "tools/anim/g1a_writer.h"
 #include "engine/scene/anim/player/util_objects.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/lod_model_displayset.h"

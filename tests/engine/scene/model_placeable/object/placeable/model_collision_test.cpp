@@ -10,7 +10,7 @@
 #include "engine/scene/model_placeable/object/placeable/model_collision.h"
 #include "engine/scene/resource/engine_resource_types.h"
 #include "tests/engine/scene/model_placeable/model_placeable_fixture.h"
-#include "tools/collision_file_writer.h"
+#include "tools/physics/collision_file_writer.h"
 
 #include <gtest/gtest.h>
 
