@@ -107,6 +107,7 @@ bool CUILayoutInstance::Bind(uint32_t extraTextureSlots, uint32_t extraPanes) {
         m_errorBits |= kLayoutErrorNotLoaded;
         return false;
     }
+    if (entry->WaitsForFile()) return false;  // not an error: its file is on its way
     if ((entry->state & kLayoutEntryLoading) != 0) m_manager->CompleteLoad(id);
     if (entry->pool == nullptr || (entry->state & kLayoutEntryLoaded) == 0) {
         m_errorBits |= kLayoutErrorNotLoaded;

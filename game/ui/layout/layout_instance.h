@@ -55,7 +55,7 @@ public:
     // --- binding ----------------------------------------------------------------------------
     /// Takes a pooled layout object and resolves the registry names; true at once when bound
     /// or the layout id is outside 0..1077. A failure gives the object back and leaves the
-    /// error bits set.
+    /// error bits set; false without an error while the layout waits for its file.
     bool Bind(uint32_t extraTextureSlots, uint32_t extraPanes);
     /// Gives the layout object back (the layout is unloaded after its last user when an
     /// unload was asked) and forgets every resolved name; the instance can bind again.

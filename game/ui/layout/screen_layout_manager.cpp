@@ -16,6 +16,7 @@
 #include "platform/base/log.h"
 
 #include <algorithm>
+#include <iterator>
 #include <string>
 #include <thread>
 
@@ -235,13 +236,20 @@ void CScreenLayoutManager::FreePool(SLayoutManagerEntry& entry) {
 bool CScreenLayoutManager::RequestLayoutLoad(uint32_t layoutId) {
     SLayoutManagerEntry* entry = Entry(layoutId);
     if (entry == nullptr) return false;
-    if ((entry->state & kLayoutEntryLoading) != 0 || entry->pool != nullptr) {
+    if (entry->pool != nullptr) {
         entry->unloadDeferred = 0;
+        return true;
+    }
+    // The file is fetched by the resource system: the layout waits for it without holding
+    // the frame, and a later ServicePendingLoads builds it.
+    if (m_source != nullptr && m_source->IsLayoutFilePending(layoutId)) {
+        entry->state = kLayoutEntryLoading;
         return true;
     }
     const uint8_t* data = nullptr;
     uint64_t size = 0;
     if (m_source == nullptr || !m_source->GetLayoutFile(layoutId, &data, &size) || data == nullptr || size == 0) {
+        entry->state = 0;
         screen_layout_manager::Warn("layout " + std::to_string(layoutId) + " has no layout file");
         return false;
     }
@@ -292,15 +300,37 @@ bool CScreenLayoutManager::BuildPool(SLayoutManagerEntry& slot, uint32_t layoutI
     return true;
 }
 
+uint32_t CScreenLayoutManager::ServicePendingLoads(bool wait) {
+    if (PendingLoadCount() == 0) return 0;
+    if (wait && m_source != nullptr) m_source->WaitForLayoutFiles();
+    // The records first, so each notes what its load gave; then any load made without one.
+    if (ILayoutLoadRequests* requests = Requests()) requests->ProcessRequests();
+    uint32_t waiting = 0;
+    for (uint32_t id = 0; id < kLayoutCount; ++id) {
+        if (!m_entries[id].WaitsForFile()) continue;
+        if (!RequestLayoutLoad(id)) {
+            if (ILayoutLoadRequests* requests = Requests()) requests->LayoutUnloaded(id);
+        } else if (m_entries[id].WaitsForFile()) {
+            ++waiting;
+        }
+    }
+    return waiting;
+}
+
+uint32_t CScreenLayoutManager::PendingLoadCount() const {
+    return static_cast<uint32_t>(std::count_if(std::begin(m_entries), std::end(m_entries),
+                                               [](const SLayoutManagerEntry& entry) { return entry.WaitsForFile(); }));
+}
+
 void CScreenLayoutManager::CompleteLoad(uint32_t layoutId) {
     SLayoutManagerEntry* entry = Entry(layoutId);
-    if (entry == nullptr || (entry->state & kLayoutEntryLoading) == 0) return;
+    if (entry == nullptr || (entry->state & kLayoutEntryLoading) == 0 || entry->pool == nullptr) return;
     entry->state = (entry->state & ~kLayoutEntryLoading) | kLayoutEntryLoaded;
 }
 
 void CScreenLayoutManager::UnloadLayout(uint32_t layoutId) {
     SLayoutManagerEntry* entry = Entry(layoutId);
-    if (entry == nullptr || entry->pool == nullptr) return;
+    if (entry == nullptr || (entry->pool == nullptr && !entry->WaitsForFile())) return;
     if (entry->usedCount > 0) {
         entry->unloadDeferred = 1;
         return;
@@ -309,6 +339,8 @@ void CScreenLayoutManager::UnloadLayout(uint32_t layoutId) {
 }
 
 void CScreenLayoutManager::UnloadEntry(uint32_t layoutId) {
+    // A load still waiting gives its file back: nothing else holds it.
+    if (m_entries[layoutId].WaitsForFile() && m_source != nullptr) m_source->ReleaseLayoutFile(layoutId);
     FreePool(m_entries[layoutId]);
     if (ILayoutLoadRequests* requests = Requests()) requests->LayoutUnloaded(layoutId);
 }
@@ -316,7 +348,7 @@ void CScreenLayoutManager::UnloadEntry(uint32_t layoutId) {
 bool CScreenLayoutManager::LoadLayout(uint32_t layoutId) {
     const SLayoutManagerEntry* entry = Entry(layoutId);
     if (entry == nullptr) return false;
-    if ((entry->state & kLayoutEntryLoading) != 0 || entry->pool != nullptr) return RequestLayoutLoad(layoutId);
+    if (entry->pool != nullptr) return RequestLayoutLoad(layoutId);
     ILayoutLoadRequests* requests = Requests();
     return requests != nullptr ? requests->RequestLayoutLoad(layoutId) : RequestLayoutLoad(layoutId);
 }

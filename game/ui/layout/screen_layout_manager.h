@@ -71,11 +71,14 @@ struct SLayoutManagerEntry {
     uint32_t usedCount = 0;                   ///< objects handed out
     uint32_t state = 0;                       ///< kLayoutEntryLoading, kLayoutEntryLoaded
     uint8_t unloadDeferred = 0;               ///< an unload waits for the last object back
+    /// Loading without a pool: the layout's file was asked for and is still on its way.
+    bool WaitsForFile() const { return (state & kLayoutEntryLoading) != 0 && pool == nullptr; }
 };
 
 /// Where layout files come from: the bytes of the layout file of an id, or false when there
 /// is none. The bytes stay valid until ReleaseLayoutFile, which the manager calls once it
-/// built (or failed to build) its layout objects from them.
+/// built (or failed to build) its layout objects from them, or gave up a load whose file was
+/// still on its way.
 class ILayoutFileSource {
 public:
     virtual ~ILayoutFileSource() = default;
@@ -90,6 +93,17 @@ public:
     /// The request records the manager's loads and unloads go through, or null when the
     /// source keeps none (the manager then loads and unloads by itself).
     virtual class ILayoutLoadRequests* LoadRequests() { return nullptr; }
+    /// Starts loading the id's layout file unless it is at hand, and answers whether it is
+    /// still on its way: the manager then keeps the layout loading and asks again later. A
+    /// source whose files are always at hand answers false, and so does one without the file
+    /// (GetLayoutFile then says so).
+    virtual bool IsLayoutFilePending(uint32_t layoutId) {
+        (void)layoutId;
+        return false;
+    }
+    /// Returns once every layout file started and still on its way has arrived (or failed):
+    /// one wait for all of them.
+    virtual void WaitForLayoutFiles() {}
 };
 
 /// A loader's request records: one per layout asked for, kept until the layout unloads.
@@ -101,8 +115,12 @@ public:
     /// Unloads the layout (or has it unload after its last user) and forgets its record once
     /// it is gone; false when no record holds the id.
     virtual bool Unload(uint32_t layoutId) = 0;
-    /// The manager unloaded the layout after its last user: the record is forgotten.
+    /// The manager unloaded the layout after its last user (or its file never came): the
+    /// record is forgotten.
     virtual void LayoutUnloaded(uint32_t layoutId) = 0;
+    /// Starts the records not started yet and notes what the loads of started ones gave;
+    /// false when a load failed (its record is freed).
+    virtual bool ProcessRequests() = 0;
 };
 
 /// The texture resource of a loaded layout for one language set (0 Japanese, 1 traditional
@@ -174,16 +192,25 @@ public:
     // --- layout entries -------------------------------------------------------------------
     /// The entry of a layout id; null past 1077.
     SLayoutManagerEntry* Entry(uint32_t layoutId);
-    /// Loads the layout unless it is loading or holds a pool: a pool of as many layout
-    /// objects as the registry's instance limit, each built from the id's layout file, and
-    /// its base and localized texture resources (the language of the game services). The
-    /// entry is then loading until completed. False when there is no file, no screen-layout
-    /// system or an object cannot be built (nothing is kept).
+    /// Loads the layout unless it holds a pool: a pool of as many layout objects as the
+    /// registry's instance limit, each built from the id's layout file, and its base and
+    /// localized texture resources (the language of the game services). The entry is then
+    /// loading until completed. Never waits: while the source still fetches the file the
+    /// entry is loading without a pool (WaitsForFile) and ServicePendingLoads builds it once
+    /// the file is there. False when there is no file, no screen-layout system or an object
+    /// cannot be built (nothing is kept).
     bool RequestLayoutLoad(uint32_t layoutId);
-    /// Completes a loading entry: loading cleared, loaded set.
+    /// Builds every layout whose file has arrived since its load was asked for; one whose
+    /// file is still on its way stays loading for a later call. With `wait` it first waits
+    /// once for all files on their way (the source's WaitForLayoutFiles), so a batch of loads
+    /// shares a single wait. Answers how many layouts still wait for their file.
+    uint32_t ServicePendingLoads(bool wait);
+    /// Layouts waiting for their file.
+    uint32_t PendingLoadCount() const;
+    /// Completes a loading entry that holds its pool: loading cleared, loaded set.
     void CompleteLoad(uint32_t layoutId);
     /// Unloads the layout: at once while no object is handed out, else when the last one
-    /// comes back.
+    /// comes back. A load still waiting for its file is given up.
     void UnloadLayout(uint32_t layoutId);
     /// A free pool object of the entry, marked in use (the used count rises); null when the
     /// entry has no pool or every object is handed out.
@@ -242,7 +269,8 @@ private:
     bool BuildPool(SLayoutManagerEntry& entry, uint32_t layoutId, jxgl::scl::CScreenLayoutSystem* system,
                    const uint8_t* data, uint64_t size);
     void FreePool(SLayoutManagerEntry& entry);
-    /// Frees a loaded layout's pool and tells the request records it is gone.
+    /// Frees a loaded layout's pool (or gives up its file still on its way) and tells the
+    /// request records it is gone.
     void UnloadEntry(uint32_t layoutId);
     ILayoutLoadRequests* Requests() const { return m_source != nullptr ? m_source->LoadRequests() : nullptr; }
 

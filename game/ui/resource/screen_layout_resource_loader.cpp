@@ -5,6 +5,7 @@
 #include "engine/core/database/object_database.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
+#include "engine/core/resource/resource_manager.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scl/system/static_screen_layout_entry.h"
 #include "game/data/table/excel_data_manager.h"
@@ -71,20 +72,39 @@ bool CScreenLayoutResourceLoader::GetLayoutRoom(uint32_t layoutId, uint32_t* tex
     return true;
 }
 
+quon::CResourceHeader* CScreenLayoutResourceLoader::ReferenceLayoutFile(uint32_t layoutId) {
+    if (layoutId >= CScreenLayoutManager::kLayoutCount) return nullptr;
+    if (m_files[layoutId] != nullptr) return m_files[layoutId];
+    jxgl::scl::SStaticScreenLayoutEntry layout;
+    if (!FindLayoutObject(layoutId, layout)) return nullptr;
+    quon::CResourceHeader* file = m_system->FindResourceByHash(layout.fileHash);
+    if (file == nullptr || file->typeHash != jxgl::scl::LayoutFileResourceTypeHash()) {
+        Refuse(layoutId, "no layout file resource");
+        return nullptr;
+    }
+    quon::AddResourceRef(file, m_system);
+    m_files[layoutId] = file;
+    return file;
+}
+
+bool CScreenLayoutResourceLoader::IsLayoutFilePending(uint32_t layoutId) {
+    quon::CResourceHeader* file = ReferenceLayoutFile(layoutId);
+    if (file == nullptr || quon::GetResourceIfReady(file, m_system) != nullptr) return false;
+    // A failed load never brings the file: GetLayoutFile then reports it.
+    return (m_system->GetResourceManager().GetFlags() & quon::CResourceManager::kLoadFailed) == 0;
+}
+
+void CScreenLayoutResourceLoader::WaitForLayoutFiles() {
+    for (quon::CResourceHeader* file : m_files) {
+        if (file != nullptr) file->WaitLoaded(nullptr, m_system);
+    }
+}
+
 bool CScreenLayoutResourceLoader::GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) {
     *data = nullptr;
     *size = 0;
-    if (layoutId >= CScreenLayoutManager::kLayoutCount) return false;
-    jxgl::scl::SStaticScreenLayoutEntry layout;
-    if (!FindLayoutObject(layoutId, layout)) return false;
-    quon::CResourceHeader* file = m_system->FindResourceByHash(layout.fileHash);
-    if (file == nullptr || file->typeHash != jxgl::scl::LayoutFileResourceTypeHash()) {
-        return Refuse(layoutId, "no layout file resource");
-    }
-    if (m_files[layoutId] == nullptr) {
-        quon::AddResourceRef(file, m_system);
-        m_files[layoutId] = file;
-    }
+    quon::CResourceHeader* file = ReferenceLayoutFile(layoutId);
+    if (file == nullptr) return false;
     file->WaitLoaded(nullptr, m_system);
     if (!jxgl::scl::GetLayoutFileImage(quon::GetResourceIfReady(file, m_system), data, size)) {
         ReleaseLayoutFile(layoutId);
@@ -128,15 +148,22 @@ bool CScreenLayoutResourceLoader::ProcessRequests() {
     bool ok = true;
     for (SLayoutLoadRequest& request : m_requests) {
         if (request.layoutId < 0 || request.layoutId >= int32_t(CScreenLayoutManager::kLayoutCount)) continue;
-        if (request.started != 0 || request.resultCount != 0) continue;
+        if (request.resultCount != 0) continue;
         const uint32_t id = uint32_t(request.layoutId);
+        const SLayoutManagerEntry* entry = manager->Entry(id);
+        // A started load is looked at again only while it waits for its file (or has been
+        // built since by the manager's own pass).
+        if (request.started != 0 && !entry->WaitsForFile()) {
+            request.resultCount = entry->poolSize;
+            continue;
+        }
         request.started = 1;
         if (!manager->RequestLayoutLoad(id)) {
             request = SLayoutLoadRequest{};
             ok = false;
             continue;
         }
-        request.resultCount = manager->Entry(id)->poolSize;
+        request.resultCount = entry->poolSize;
     }
     return ok;
 }

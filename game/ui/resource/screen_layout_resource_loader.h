@@ -14,8 +14,11 @@
 //   loader.ReleaseSharedOffScreenObject();        // shutdown, before the manager goes
 //
 // The layout database is referenced from the first layout asked for until the loader goes;
-// a layout file only while the manager builds from it. Every failure along the chain is
-// logged once per layout id and answers no file.
+// a layout file from the request of its load until the manager built from it. Taking that
+// reference starts the file's load, so every layout of a batch is on its way before any is
+// waited for: a request whose file has not arrived stays pending (the manager's
+// ServicePendingLoads looks again) instead of holding the frame. Every failure along the
+// chain is logged once per layout id and answers no file.
 // Threads: the UI thread (and a game state's loading thread through the resource list,
 // under its lock); nothing here locks.
 
@@ -37,7 +40,7 @@ inline constexpr uint32_t kLayoutDatabaseHash = 0x208BE13Au;
 inline constexpr uint32_t kSharedOffScreenObjectHash = 0xE0D0BB40u;
 
 /// One request record: a layout id asked for (above 1077: free), whether its load ran, and
-/// how many layout objects it gave.
+/// how many layout objects it gave (0 while its file is on its way).
 struct SLayoutLoadRequest {
     int32_t layoutId = -1;
     int32_t started = 0;
@@ -59,10 +62,17 @@ public:
     // --- the chain ------------------------------------------------------------------------
     /// The layout object hash of an id (table 12, row = id); 0 means no layout.
     static uint32_t LayoutObjectHash(uint32_t layoutId);
-    /// Follows the chain to the layout file's bytes; the file stays referenced until
-    /// ReleaseLayoutFile. False (logged once per id) when a link is missing.
+    /// Follows the chain to the layout file's bytes, waiting for the file when it has not
+    /// arrived; the file stays referenced until ReleaseLayoutFile. False (logged once per id)
+    /// when a link is missing.
     bool GetLayoutFile(uint32_t layoutId, const uint8_t** data, uint64_t* size) override;
     void ReleaseLayoutFile(uint32_t layoutId) override;
+    /// References the id's layout file (which starts its load) and answers whether it is
+    /// still on its way; false once it is there, failed, or when a link is missing.
+    bool IsLayoutFilePending(uint32_t layoutId) override;
+    /// Waits for every referenced layout file that has not arrived: all were asked for
+    /// already, so the resource system loads them in the same cycles and the wait is paid once.
+    void WaitForLayoutFiles() override;
     /// The layout object's "NumOfAdditionalTextures" and "NumOfAdditionalPanes"; false when
     /// the chain does not reach the object.
     bool GetLayoutRoom(uint32_t layoutId, uint32_t* textures, uint32_t* panes) override;
@@ -72,9 +82,11 @@ public:
     /// Writes the id into the first free record (unless a record holds it) and processes the
     /// records; false for an id above 1077 or when a load failed.
     bool RequestLayoutLoad(uint32_t layoutId) override;
-    /// Runs the manager's load for every record with an id that has not started; a load that
-    /// fails frees its record and makes the answer false.
-    bool ProcessRequests();
+    /// Runs the manager's load for every record with an id that has not started (a load
+    /// whose file is on its way counts as started and gave no objects yet), and looks again
+    /// at started loads that still wait for their file; a load that fails frees its record
+    /// and makes the answer false.
+    bool ProcessRequests() override;
     /// Unloads the layout through the manager and frees its record (once the layout is gone:
     /// an unload waiting for the last user keeps it until then); false when no record holds
     /// the id.
@@ -103,6 +115,9 @@ private:
     bool Refuse(uint32_t layoutId, const char* reason);
     /// The layout object of an id; false (logged once) when a link is missing.
     bool FindLayoutObject(uint32_t layoutId, jxgl::scl::SStaticScreenLayoutEntry& layout);
+    /// The id's layout file, referenced once until ReleaseLayoutFile; null (logged once) when
+    /// a link is missing.
+    quon::CResourceHeader* ReferenceLayoutFile(uint32_t layoutId);
 
     CScreenLayoutManager* Manager() const { return m_manager != nullptr ? m_manager : GetScreenLayoutManager(); }
 

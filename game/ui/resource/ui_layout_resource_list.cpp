@@ -140,10 +140,10 @@ void CUILayoutResourceList::ApplyLoad(const SRequest& request) {
         if (entry == nullptr) return;  // the list is full: the request is dropped
         entry->layoutId = static_cast<int32_t>(request.layoutId);
         entry->flag = 0;
-        if (needsLoad) {
-            manager->LoadLayout(request.layoutId);
-            entry->pending = 1;
-        }
+        if (needsLoad) manager->LoadLayout(request.layoutId);
+        // Pending until built (or failed), also when another requester's load still waits
+        // for the file.
+        if (needsLoad || layout->WaitsForFile()) entry->pending = 1;
         entry->localizedTextures = layout->localizedTextures;
         entry->baseTextures = layout->baseTextures;
     }
@@ -165,21 +165,36 @@ void CUILayoutResourceList::ApplyRelease(const SRequest& request) {
 
 void CUILayoutResourceList::CompletePending() {
     std::lock_guard<CUILock> guard(m_lock);
+    // Whoever needs the layouts now waits once for all files on their way, not per file.
+    if (CScreenLayoutManager* manager = Manager()) manager->ServicePendingLoads(true);
+    SettlePending();
+}
+
+void CUILayoutResourceList::SettlePending() {
+    std::lock_guard<CUILock> guard(m_lock);
     CScreenLayoutManager* manager = Manager();
     for (SEntry& entry : m_entries) {
         if (entry.pending == 0) continue;
-        if (manager != nullptr && entry.layoutId >= 0) manager->CompleteLoad(static_cast<uint32_t>(entry.layoutId));
+        if (manager != nullptr && entry.layoutId >= 0) {
+            const auto id = static_cast<uint32_t>(entry.layoutId);
+            if (manager->Entry(id)->WaitsForFile()) continue;  // looked at again next time
+            manager->CompleteLoad(id);
+        }
         entry.pending = 0;
     }
 }
 
 void CUILayoutResourceList::ApplyQueued() {
     std::lock_guard<CUILock> guard(m_lock);
-    if (m_immediate != 0 || m_held != 0 || m_queueCount == 0) return;
+    if (m_immediate != 0 || m_held != 0) return;
+    // Loads whose files arrived since the last frame are built; none is waited for.
+    CScreenLayoutManager* manager = Manager();
+    if (manager != nullptr) manager->ServicePendingLoads(false);
+    // Every queued load is started (its file asked for) before anything is built from it.
     for (uint32_t i = 0; i < m_queueCount; ++i) {
         if (m_queue[i].load != 0) ApplyLoad(m_queue[i]);
     }
-    CompletePending();
+    SettlePending();
     for (uint32_t i = 0; i < m_queueCount; ++i) {
         if (m_queue[i].load == 0) ApplyRelease(m_queue[i]);
     }

@@ -4,7 +4,9 @@
 // texture-only layouts (stills, icons) are found. Each entry counts its requesters by tag
 // (0..250; larger tags count on 0). In immediate mode a request applies at once; otherwise it
 // is queued and the UI system's frame applies the queue (loads, completion, releases) unless
-// requests are held.
+// requests are held. Loads never hold the frame: a layout whose file is still on its way
+// stays pending and a later frame looks at it again; CompletePending is for whoever needs the
+// layouts at once and waits a single time for all of them.
 //
 //   list.RequestLoad(700, 92);            // tag 92: the resident list
 //   list.ApplyQueued();                   // the UI system's frame
@@ -93,10 +95,13 @@ public:
 
     void ApplyLoad(const SRequest& request);
     void ApplyRelease(const SRequest& request);
-    /// Completes every pending entry whose layout is still loading.
+    /// Completes every pending entry, first waiting once for every layout file still on its
+    /// way (one wait for the batch, not one per layout).
     void CompletePending();
-    /// Loads, completion, releases of the queue, then an empty queue; nothing in immediate
-    /// mode or while held.
+    /// The frame's step: builds the loads whose files arrived, applies the queue's loads
+    /// (their files asked for, none waited for), completes the pending entries that are
+    /// built (one still waiting for its file stays pending), applies the releases and empties
+    /// the queue; nothing in immediate mode or while held.
     void ApplyQueued();
 
     void SetImmediateMode(bool on);
@@ -132,6 +137,8 @@ public:
 
 private:
     bool Request(uint32_t layoutId, uint32_t tag, bool load, bool force);
+    /// Completes the pending entries whose layouts are built or failed; no waiting.
+    void SettlePending();
     SEntry* Entry(uint32_t layoutId);
     CScreenLayoutManager* Manager() const;
     static uint32_t TagIndex(uint32_t tag) { return tag < kTagCount ? tag : 0; }

@@ -19,6 +19,8 @@ bool SLayoutTextureBinding::Acquire() {
     CScreenLayoutManager* owner = ui_texture::ManagerOf(*this);
     SLayoutManagerEntry* entry = owner != nullptr ? owner->Entry(uint32_t(layoutId)) : nullptr;
     if (entry == nullptr) return false;
+    // The caller needs the texture now: the wait covers every load on its way at once.
+    if (entry->WaitsForFile()) owner->ServicePendingLoads(true);
     if ((entry->state & kLayoutEntryLoading) != 0) owner->CompleteLoad(uint32_t(layoutId));
     if (entry->pool == nullptr) return false;
     layout = owner->TakeLayoutObject(uint32_t(layoutId));

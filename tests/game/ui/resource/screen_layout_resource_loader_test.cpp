@@ -105,6 +105,7 @@ TEST_F(LayoutChainTest, ALayoutIdLoadsThroughTheTableTheDatabaseAndItsFile) {
     // Through the manager: a pool of the registry's limit, texture resources for the
     // language (English: set 2), the file given back once built.
     ASSERT_TRUE(world->manager.RequestLayoutLoad(28));
+    EXPECT_EQ(world->manager.ServicePendingLoads(true), 0u);
     const SLayoutManagerEntry* entry = world->manager.Entry(28);
     EXPECT_EQ(entry->poolSize, uint32_t(GetLayoutRegistryEntry(28).instanceLimit));
     EXPECT_EQ(FileRefs(28), 0u);
@@ -150,6 +151,7 @@ TEST_F(LayoutChainTest, RequestRecordsHoldEachLayoutOnceAndAFailedLoadFreesItsRe
     ASSERT_TRUE(loader->RequestLayoutLoad(28));
     EXPECT_EQ(loader->Request(0).layoutId, 28);
     EXPECT_EQ(loader->Request(0).started, 1);
+    world->manager.ServicePendingLoads(true);
     EXPECT_EQ(loader->Request(0).resultCount, 3u);
     EXPECT_EQ(loader->Request(1).layoutId, -1) << "asked for twice, recorded once";
 
@@ -160,10 +162,12 @@ TEST_F(LayoutChainTest, RequestRecordsHoldEachLayoutOnceAndAFailedLoadFreesItsRe
     // The manager unloads 28 by itself (as after its last instance): asked for again, it loads.
     world->manager.UnloadLayout(28);
     ASSERT_TRUE(loader->RequestLayoutLoad(28));
+    world->manager.ServicePendingLoads(true);
     EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
     EXPECT_EQ(loader->Request(0).resultCount, 3u);
 
     ASSERT_TRUE(loader->RequestLayoutLoad(0));
+    world->manager.ServicePendingLoads(true);
     EXPECT_EQ(loader->Request(1).resultCount, 20u);
     EXPECT_TRUE(loader->Unload(28));
     EXPECT_EQ(world->manager.Entry(28)->pool, nullptr);
@@ -202,6 +206,7 @@ TEST_F(LayoutChainTest, ListInstancesAndObjectsLoadAndUnloadThroughTheRequestRec
     list.SetImmediateMode(true);
     ASSERT_TRUE(list.RequestLoad(28, 50));
     EXPECT_EQ(loader->Request(0).layoutId, 28) << "the list's load is recorded";
+    list.CompletePending();
     EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
     ASSERT_TRUE(list.RequestRelease(28, 50, false));
     EXPECT_EQ(loader->Request(0).layoutId, -1) << "the list's unload frees the record";
@@ -210,6 +215,7 @@ TEST_F(LayoutChainTest, ListInstancesAndObjectsLoadAndUnloadThroughTheRequestRec
     // A release while an instance shows the layout: the record stays until the instance lets
     // go, then the manager's own unload frees it.
     ASSERT_TRUE(list.RequestLoad(28, 50));
+    list.CompletePending();
     CUILayoutInstance instance(&world->manager);
     instance.SetLayout(28, 1);
     ASSERT_TRUE(instance.Bind(0, 0));
@@ -224,11 +230,13 @@ TEST_F(LayoutChainTest, ListInstancesAndObjectsLoadAndUnloadThroughTheRequestRec
     // last instance's unbind loads again when asked for.
     ASSERT_TRUE(world->manager.LoadLayout(0));
     EXPECT_EQ(loader->Request(0).layoutId, 0);
+    world->manager.ServicePendingLoads(true);
     instance.SetLayout(0, 1);
     ASSERT_TRUE(instance.Bind(0, 0));
     instance.Unbind();
     EXPECT_EQ(loader->Request(0).layoutId, -1);
     ASSERT_TRUE(world->manager.LoadLayout(0));
+    world->manager.ServicePendingLoads(true);
     EXPECT_NE(world->manager.Entry(0)->pool, nullptr);
     world->manager.ReleaseLayout(0);
     EXPECT_EQ(world->manager.Entry(0)->pool, nullptr);
@@ -243,6 +251,7 @@ TEST_F(LayoutChainTest, LayoutObjectsGetTheRunTimeRoomTheirLayoutObjectAsksFor) 
     EXPECT_EQ(panes, 2u);
     EXPECT_FALSE(loader->GetLayoutRoom(1, &textures, &panes)) << "no row value: the manager's defaults hold";
     ASSERT_TRUE(world->manager.LoadLayout(28));
+    world->manager.ServicePendingLoads(true);
     const jxgl::scl::SPaneCreateParams params;
     jxgl::scl::CLayout* layout = world->manager.Entry(28)->pool[0];
     EXPECT_NE(layout->AddDynamicPane("extra", 0, params, 0), nullptr);
@@ -253,7 +262,43 @@ TEST_F(LayoutChainTest, LayoutObjectsGetTheRunTimeRoomTheirLayoutObjectAsksFor) 
 TEST_F(LayoutChainTest, ALayoutObjectAskingForAbsurdRoomIsCappedAndStillLoads) {
     Open(true, 0x7FFFFFFFu);
     ASSERT_TRUE(world->manager.LoadLayout(28));
+    world->manager.ServicePendingLoads(true);
     EXPECT_NE(world->manager.Entry(28)->pool, nullptr);
+}
+
+TEST_F(LayoutChainTest, QueuedLayoutsAreAllAskedForInOneFrameAndBuiltAfterOneWait) {
+    Open();
+    CUILayoutResourceList list;
+    list.SetLayoutManager(&world->manager);
+    list.RequestLoad(28, 50);
+    list.RequestLoad(0, 50);
+    list.ApplyQueued();
+    // The frame waited for nothing: each layout is built (its file came in time) or holds
+    // its file's reference, so both loads are under way at once.
+    for (uint32_t id : {28u, 0u}) {
+        const SLayoutManagerEntry* entry = world->manager.Entry(id);
+        EXPECT_TRUE(entry->pool != nullptr || (entry->WaitsForFile() && FileRefs(id) == 1)) << id;
+        EXPECT_TRUE(entry->pool != nullptr || list.FindEntry(id)->pending != 0) << id;
+    }
+    EXPECT_EQ(loader->Request(0).started + loader->Request(1).started, 2);
+    list.CompletePending();
+    for (uint32_t id : {28u, 0u}) {
+        EXPECT_NE(world->manager.Entry(id)->pool, nullptr) << id;
+        EXPECT_TRUE(list.IsSettled(id)) << id;
+        EXPECT_EQ(FileRefs(id), 0u) << id;
+    }
+    EXPECT_EQ(loader->Request(0).resultCount, 3u) << "the record notes what the late build gave";
+    EXPECT_EQ(loader->Request(1).resultCount, 20u);
+
+    // A release before the file came gives the file back and frees the record.
+    list.SetImmediateMode(true);
+    list.RequestRelease(28, 50, false);
+    ASSERT_TRUE(list.RequestLoad(28, 50));
+    list.RequestRelease(28, 50, false);
+    EXPECT_EQ(world->manager.Entry(28)->pool, nullptr);
+    EXPECT_FALSE(world->manager.Entry(28)->WaitsForFile());
+    EXPECT_EQ(FileRefs(28), 0u);
+    EXPECT_EQ(loader->Request(0).layoutId, -1);
 }
 
 } // namespace screen_layout_resource_loader_test

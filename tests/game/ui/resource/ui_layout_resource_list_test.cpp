@@ -15,6 +15,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+#include <string>
+#include <vector>
+
 namespace ui_layout_resource_list_test {
 
 constexpr uint32_t kLayout = 700;
@@ -134,6 +139,96 @@ TEST_F(LayoutResourceListTest, QueuedRequestsWaitWhileHeldThenApplyInOrder) {
     EXPECT_NE(world.manager.Entry(kLayout)->state & kLayoutEntryLoaded, 0u);
     ASSERT_NE(list.FindEntry(kLayout), nullptr);
     EXPECT_EQ(list.FindEntry(kLayout)->pending, 0);
+}
+
+/// Layout files fetched by a resource system: a file asked for is on its way until the test
+/// lets it arrive (or someone waits for the files); the log keeps the order of asks, waits
+/// and reads.
+class ArrivingLayoutFiles : public test::RegistryLayoutFiles {
+public:
+    bool IsLayoutFilePending(uint32_t id) override {
+        if (asked.insert(id).second) log.push_back("ask " + std::to_string(id));
+        return arrived.count(id) == 0;
+    }
+    void WaitForLayoutFiles() override {
+        log.push_back("wait");
+        arrived.insert(asked.begin(), asked.end());
+    }
+    bool GetLayoutFile(uint32_t id, const uint8_t** data, uint64_t* size) override {
+        log.push_back("read " + std::to_string(id));
+        return RegistryLayoutFiles::GetLayoutFile(id, data, size);
+    }
+    void ReleaseLayoutFile(uint32_t id) override { asked.erase(id); }
+    size_t Count(const std::string& what) const { return size_t(std::count(log.begin(), log.end(), what)); }
+
+    std::set<uint32_t> asked, arrived;
+    std::vector<std::string> log;
+};
+
+TEST_F(LayoutResourceListTest, QueuedLoadsAskForEveryFileAndTheFrameNeverWaitsForOne) {
+    ArrivingLayoutFiles files;
+    world.manager.SetLayoutFileSource(&files);
+    constexpr uint32_t kFirst = 710, kCount = 12;
+    for (uint32_t id = kFirst; id < kFirst + kCount; ++id) world.Register(id, 1);
+    list.SetImmediateMode(false);
+    for (uint32_t id = kFirst; id < kFirst + kCount; ++id) list.RequestLoad(id, kTitleLayoutTag);
+    list.ApplyQueued();
+    std::vector<std::string> asks;
+    for (uint32_t id = kFirst; id < kFirst + kCount; ++id) asks.push_back("ask " + std::to_string(id));
+    EXPECT_EQ(files.log, asks) << "every file asked for; none waited for or read";
+    EXPECT_EQ(world.manager.PendingLoadCount(), kCount);
+    EXPECT_FALSE(list.IsSettled(kFirst));
+    EXPECT_EQ(list.FindResource(kFirst, true), nullptr);
+    CUILayoutInstance instance(&world.manager);
+    instance.SetLayout(int32_t(kFirst), 1);
+    EXPECT_FALSE(instance.Bind(0, 0));
+    EXPECT_EQ(instance.ErrorBits() & kLayoutErrorNotLoaded, 0u) << "on its way is no error";
+
+    // Frames go on without waiting; what arrived is built and completed, the rest waits.
+    list.ApplyQueued();
+    for (uint32_t id = kFirst; id < kFirst + kCount / 2; ++id) files.arrived.insert(id);
+    list.ApplyQueued();
+    EXPECT_EQ(files.Count("wait"), 0u);
+    EXPECT_EQ(world.manager.PendingLoadCount(), kCount / 2);
+    EXPECT_TRUE(list.IsSettled(kFirst));
+    EXPECT_NE(world.manager.Entry(kFirst)->state & kLayoutEntryLoaded, 0u);
+    EXPECT_FALSE(list.IsSettled(kFirst + kCount - 1));
+    EXPECT_TRUE(instance.Bind(0, 0));
+
+    // Who needs the layouts at once waits a single time for all of them.
+    list.CompletePending();
+    EXPECT_EQ(files.Count("wait"), 1u);
+    EXPECT_EQ(world.manager.PendingLoadCount(), 0u);
+    for (uint32_t id = kFirst; id < kFirst + kCount; ++id) {
+        EXPECT_TRUE(list.IsSettled(id)) << id;
+        EXPECT_NE(world.manager.Entry(id)->pool, nullptr) << id;
+        EXPECT_EQ(files.Count("read " + std::to_string(id)), 1u) << id;
+    }
+    EXPECT_TRUE(files.asked.empty()) << "each file given back once built";
+    instance.Unbind();
+    world.manager.SetLayoutFileSource(&world.files);
+}
+
+TEST_F(LayoutResourceListTest, APendingLoadReleasedGivesItsFileBackAndOneWithoutAFileSettlesUnloaded) {
+    ArrivingLayoutFiles files;
+    world.manager.SetLayoutFileSource(&files);
+    constexpr uint32_t kUnregistered = 990;  // asked for, but no file comes
+    list.SetImmediateMode(false);
+    list.RequestLoad(kLayout, 50);
+    list.RequestLoad(kUnregistered, 50);
+    list.ApplyQueued();
+    ASSERT_TRUE(world.manager.Entry(kLayout)->WaitsForFile());
+    list.RequestRelease(kLayout, 50, false);
+    files.arrived.insert(kUnregistered);
+    list.ApplyQueued();
+    EXPECT_EQ(list.FindEntry(kLayout), nullptr);
+    EXPECT_EQ(world.manager.Entry(kLayout)->state, 0u);
+    EXPECT_EQ(files.asked.count(kLayout), 0u) << "the file went back";
+    EXPECT_EQ(files.Count("read 700"), 0u);
+    EXPECT_TRUE(list.IsSettled(kUnregistered)) << "tried: a layout that cannot load keeps nobody waiting";
+    EXPECT_EQ(world.manager.Entry(kUnregistered)->pool, nullptr);
+    EXPECT_EQ(world.manager.PendingLoadCount(), 0u);
+    world.manager.SetLayoutFileSource(&world.files);
 }
 
 TEST_F(LayoutResourceListTest, ResidentLayoutsCountOnlyOnceRequested) {
