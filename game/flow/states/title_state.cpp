@@ -127,6 +127,7 @@ void CGameStateTitle::Exit() {
     m_titleScreen = nullptr;
     ReleaseFlowScreen(m_castleMenu);
     m_castleMenu = nullptr;
+    if (CUIManager* manager = GetUIManager()) manager->layoutResources.ReleaseTitleLayouts();
 }
 
 void CGameStateTitle::StartBackgroundRead(uint32_t phase) {
@@ -138,6 +139,8 @@ void CGameStateTitle::StartBackgroundRead(uint32_t phase) {
 void CGameStateTitle::ExecuteBackRead() {
     if (m_phase != 6) return;
     CUIManager* manager = GetUIManager();
+    // The title layouts go through the UI frame's queue; the screens are made at once.
+    if (manager != nullptr) manager->layoutResources.RequestTitleLayouts();
     if (manager != nullptr) manager->SetLayoutRequestsDeferred(true);
     // What the title's station module makes: the title screen and the home-castle menu.
     if (m_titleScreen == nullptr) m_titleScreen = CreateFlowScreen(CUIManager::kScreenTitle);
@@ -200,6 +203,10 @@ void CGameStateTitle::Step(float step) {
         }
         if (m_titleScreen == nullptr || !m_titleScreen->IsReady() || m_castleMenu == nullptr || !m_castleMenu->IsReady()) {
             return;  // the screens could not be made: the title waits
+        }
+        if (CUIManager* manager = GetUIManager()) {
+            if (!manager->layoutResources.AreTitleLayoutsSettled()) return;
+            manager->SetLayoutRequestsHeld(false);
         }
         CloseCommonLoadingDisplay();
         Go(m_next);

@@ -262,6 +262,24 @@ void CUILayoutResourceList::RequestTitleLayouts() {
     for (int32_t i = 0; GetTitleLayoutId(i) >= 0; ++i) RequestLoad(uint32_t(GetTitleLayoutId(i)), kTitleLayoutTag);
 }
 
+void CUILayoutResourceList::ReleaseTitleLayouts() {
+    if (m_titleLoaded == 0) return;
+    m_titleLoaded = 0;
+    for (int32_t i = 0; GetTitleLayoutId(i) >= 0; ++i) RequestRelease(uint32_t(GetTitleLayoutId(i)), kTitleLayoutTag, false);
+}
+
+bool CUILayoutResourceList::AreTitleLayoutsSettled() const {
+    std::lock_guard<CUILock> guard(m_lock);
+    if (m_titleLoaded == 0) return false;
+    for (uint32_t i = 0; i < m_queueCount; ++i) {
+        if (m_queue[i].load != 0 && m_queue[i].tag == kTitleLayoutTag) return false;
+    }
+    for (const SEntry& entry : m_entries) {
+        if (entry.pending != 0 && entry.counters[kTitleLayoutTag] != 0) return false;
+    }
+    return true;
+}
+
 void CUILayoutResourceList::PreloadResident() {
     if (m_residentLoaded != 0) return;
     m_residentLoaded = 1;

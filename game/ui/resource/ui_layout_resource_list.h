@@ -111,7 +111,16 @@ public:
     // --- preload lists (each requested at most once until released) ------------------------
     void RequestStartupLayouts();
     void ReleaseStartupLayouts();
+    /// The title list (tag 22): requested once until released; the request sets the
+    /// title-layouts mark.
     void RequestTitleLayouts();
+    /// Releases the title list with tag 22 and clears the mark; nothing without the mark.
+    void ReleaseTitleLayouts();
+    bool AreTitleLayoutsMarked() const { return m_titleLoaded != 0; }
+    /// The mark is set and every title layout has been tried: none of them is queued or
+    /// pending any more. A layout that has no file or cannot be built counts as tried (the
+    /// layout manager logs it), so a missing layout never keeps the title waiting.
+    bool AreTitleLayoutsSettled() const;
     void PreloadResident();
     /// The resident list was requested and every one of its layouts is loaded.
     bool AreResidentLoaded() const;

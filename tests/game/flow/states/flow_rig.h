@@ -20,6 +20,7 @@
 #include "game/flow/states/title_state.h"
 #include "game/ui/common/ui_msg_win.h"
 #include "game/ui/title/ui_main_menu.h"
+#include "game/ui/ui_manager.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
 
 #include <functional>
@@ -83,12 +84,13 @@ public:
     }
 
     /// One frame: the background-read queue (when there is one), requests applied, the top
-    /// state, the common parts; the pads released.
+    /// state, the UI's queued layout requests, the common parts; the pads released.
     void Frame() {
         if (CBackReadQueue* queue = BackReadQueue()) queue->Update();
         CGameStateManager* manager = GetGameStateManager();
         manager->ApplyRequests();
         manager->UpdateTop(kFrame);
+        if (CUIManager* ui = GetUIManager()) ui->layoutResources.ApplyQueued();
         m_parts->Frame(kFrame);
         ++frames;
     }

@@ -144,7 +144,15 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         FlowProgress().unlockWords[6] = 0x9;  // the Vudiz mode newly unlocked: tutorial 34 shows
         FlowProgress().selectedScenario = 12;
         FlowProgress().selectedDifficulty = 7;  // invalid: becomes 1
-        ASSERT_TRUE(rig.Run(3000, [](test::FlowRig& r) { DecideEverything(r); },
+        bool titleLayoutsSettled = false;  // seen when the title screen first shows
+        ASSERT_TRUE(rig.Run(3000,
+                            [&](test::FlowRig& r) {
+                                auto* title = dynamic_cast<CGameStateTitle*>(r.Top());
+                                if (title != nullptr && title->CurrentStep() == 3 && !titleLayoutsSettled) {
+                                    titleLayoutsSettled = GetUIManager()->layoutResources.AreTitleLayoutsSettled();
+                                }
+                                DecideEverything(r);
+                            },
                             [&] { return !test::RecordingBattleState::Records().empty(); }));
         const SBattleEntryRecord& record = test::RecordingBattleState::Records().front();
         EXPECT_EQ(record.scenarioId, 12);
@@ -157,6 +165,15 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
         EXPECT_EQ(FlowProgress().unlockWords[6], 1u);
         EXPECT_EQ(rig.TopKind(), kGameStateBattle);
         EXPECT_EQ(GetGameStateManager()->Depth(), 1u);
+        // The title's Exit gave its layouts back and cleared the mark; the next frame applies it.
+        CUILayoutResourceList& layouts = GetUIManager()->layoutResources;
+        EXPECT_FALSE(layouts.AreTitleLayoutsMarked());
+        EXPECT_TRUE(titleLayoutsSettled);
+        rig.Frame();
+        for (int32_t i = 0; GetTitleLayoutId(i) >= 0; ++i) {
+            const CUILayoutResourceList::SEntry* entry = layouts.FindEntry(uint32_t(GetTitleLayoutId(i)));
+            EXPECT_TRUE(entry == nullptr || entry->counters[kTitleLayoutTag] == 0) << GetTitleLayoutId(i);
+        }
         // The step changes' functors: the home castle's music, stopped when the battle is asked.
         const SGameSoundManagers& sound = *GetGameSoundManagers();
         EXPECT_EQ(sound.bgmIds[sound.voiceVariant & 1], 63);

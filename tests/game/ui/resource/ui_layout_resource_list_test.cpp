@@ -142,13 +142,15 @@ TEST_F(LayoutResourceListTest, QueuedRequestsWaitWhileHeldThenApplyInOrder) {
 }
 
 /// Layout files fetched by a resource system: a file asked for is on its way until the test
-/// lets it arrive (or someone waits for the files); the log keeps the order of asks, waits
-/// and reads.
+/// lets it arrive (or someone waits for the files); a layout without a file is never on its
+/// way. The log keeps the order of asks, waits and reads.
 class ArrivingLayoutFiles : public test::RegistryLayoutFiles {
 public:
     bool IsLayoutFilePending(uint32_t id) override {
         if (asked.insert(id).second) log.push_back("ask " + std::to_string(id));
-        return arrived.count(id) == 0;
+        const SLayoutRegistryEntry& entry = GetLayoutRegistryEntry(id);
+        const bool hasFile = entry.panes.count != 0 || entry.animations.count != 0 || entry.packageTextures.count != 0;
+        return hasFile && arrived.count(id) == 0;
     }
     void WaitForLayoutFiles() override {
         log.push_back("wait");
@@ -219,7 +221,6 @@ TEST_F(LayoutResourceListTest, APendingLoadReleasedGivesItsFileBackAndOneWithout
     list.ApplyQueued();
     ASSERT_TRUE(world.manager.Entry(kLayout)->WaitsForFile());
     list.RequestRelease(kLayout, 50, false);
-    files.arrived.insert(kUnregistered);
     list.ApplyQueued();
     EXPECT_EQ(list.FindEntry(kLayout), nullptr);
     EXPECT_EQ(world.manager.Entry(kLayout)->state, 0u);
@@ -228,6 +229,41 @@ TEST_F(LayoutResourceListTest, APendingLoadReleasedGivesItsFileBackAndOneWithout
     EXPECT_TRUE(list.IsSettled(kUnregistered)) << "tried: a layout that cannot load keeps nobody waiting";
     EXPECT_EQ(world.manager.Entry(kUnregistered)->pool, nullptr);
     EXPECT_EQ(world.manager.PendingLoadCount(), 0u);
+    world.manager.SetLayoutFileSource(&world.files);
+}
+
+TEST_F(LayoutResourceListTest, TitleListSettlesOnceTriedAndItsReleaseClearsTheMark) {
+    // One title layout has a file, still on its way at first; the others of the list have none
+    // in this world and must not keep the list unsettled.
+    ArrivingLayoutFiles files;
+    world.manager.SetLayoutFileSource(&files);
+    const uint32_t title = uint32_t(GetTitleLayoutId(0));
+    world.Register(title, 1);
+    list.SetImmediateMode(false);
+    EXPECT_FALSE(list.AreTitleLayoutsSettled());
+    list.RequestTitleLayouts();
+    EXPECT_TRUE(list.AreTitleLayoutsMarked());
+    EXPECT_FALSE(list.AreTitleLayoutsSettled());  // queued
+    list.SetHeld(true);
+    list.ApplyQueued();
+    EXPECT_FALSE(list.AreTitleLayoutsSettled());  // held
+    list.SetHeld(false);
+    list.ApplyQueued();
+    EXPECT_FALSE(list.AreTitleLayoutsSettled());  // its file on its way
+    EXPECT_EQ(files.asked.size(), size_t(231)) << "the whole list asked for in one frame";
+    files.arrived.insert(title);
+    list.ApplyQueued();
+    EXPECT_TRUE(list.AreTitleLayoutsSettled());
+    EXPECT_EQ(files.Count("wait"), 0u);
+    EXPECT_NE(world.manager.Entry(title)->pool, nullptr);
+    list.ReleaseTitleLayouts();
+    EXPECT_FALSE(list.AreTitleLayoutsMarked());
+    EXPECT_FALSE(list.AreTitleLayoutsSettled());
+    list.ApplyQueued();
+    EXPECT_EQ(list.FindEntry(title), nullptr);
+    EXPECT_EQ(world.manager.Entry(title)->pool, nullptr);
+    list.ReleaseTitleLayouts();  // without the mark: nothing queued
+    EXPECT_EQ(list.QueuedCount(), 0u);
     world.manager.SetLayoutFileSource(&world.files);
 }
 
