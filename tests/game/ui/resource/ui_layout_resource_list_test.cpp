@@ -233,8 +233,9 @@ TEST_F(LayoutResourceListTest, APendingLoadReleasedGivesItsFileBackAndOneWithout
 }
 
 TEST_F(LayoutResourceListTest, TitleListSettlesOnceTriedAndItsReleaseClearsTheMark) {
-    // One title layout has a file, still on its way at first; the others of the list have none
-    // in this world and must not keep the list unsettled.
+    // Two title layouts have files (the first of the list and the fixture's), still on their
+    // way at first; the others of the list have none in this world and must not keep the list
+    // unsettled.
     ArrivingLayoutFiles files;
     world.manager.SetLayoutFileSource(&files);
     const uint32_t title = uint32_t(GetTitleLayoutId(0));
@@ -252,6 +253,9 @@ TEST_F(LayoutResourceListTest, TitleListSettlesOnceTriedAndItsReleaseClearsTheMa
     EXPECT_FALSE(list.AreTitleLayoutsSettled());  // its file on its way
     EXPECT_EQ(files.asked.size(), size_t(231)) << "the whole list asked for in one frame";
     files.arrived.insert(title);
+    list.ApplyQueued();
+    EXPECT_FALSE(list.AreTitleLayoutsSettled()) << "the fixture's layout, also in the list, is on its way";
+    files.arrived.insert(kLayout);
     list.ApplyQueued();
     EXPECT_TRUE(list.AreTitleLayoutsSettled());
     EXPECT_EQ(files.Count("wait"), 0u);
