@@ -19,8 +19,9 @@ bool SLayoutTextureBinding::Acquire() {
     CScreenLayoutManager* owner = ui_texture::ManagerOf(*this);
     SLayoutManagerEntry* entry = owner != nullptr ? owner->Entry(uint32_t(layoutId)) : nullptr;
     if (entry == nullptr) return false;
-    // The caller needs the texture now: the wait covers every load on its way at once.
-    if (entry->WaitsForFile()) owner->ServicePendingLoads(true);
+    // The caller needs the texture now, and the layouts asked for alongside it (the common
+    // parts, whose readiness is polled next): one wait covers every load on its way.
+    if (owner->PendingLoadCount() != 0) owner->ServicePendingLoads(true);
     if ((entry->state & kLayoutEntryLoading) != 0) owner->CompleteLoad(uint32_t(layoutId));
     if (entry->pool == nullptr) return false;
     layout = owner->TakeLayoutObject(uint32_t(layoutId));

@@ -30,9 +30,9 @@ struct SLayoutTextureBinding {
     uint8_t done = 0;
     CScreenLayoutManager* manager = nullptr;  ///< null: the process-wide one
 
-    /// True at once when done or the id is past 1077; a layout still waiting for its file
-    /// is waited for (once, with every other load on its way), a loading one completed; false
-    /// when the layout holds no pool or no object is free; else takes an object.
+    /// True at once when done or the id is past 1077; waits once for every layout load still
+    /// waiting for its file (this one and those asked for alongside it), completes a loading
+    /// layout; false when the layout holds no pool or no object is free; else takes an object.
     bool Acquire();
     /// Gives the object back (the layout unloads after its last user); the record is done.
     void Release();

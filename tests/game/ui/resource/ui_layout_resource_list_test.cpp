@@ -12,11 +12,10 @@
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/data/progress/progress_fixture.h"
 #include "tests/game/ui/layout_fixture.h"
+#include "tests/game/ui/resource/arriving_layout_files.h"
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -141,34 +140,8 @@ TEST_F(LayoutResourceListTest, QueuedRequestsWaitWhileHeldThenApplyInOrder) {
     EXPECT_EQ(list.FindEntry(kLayout)->pending, 0);
 }
 
-/// Layout files fetched by a resource system: a file asked for is on its way until the test
-/// lets it arrive (or someone waits for the files); a layout without a file is never on its
-/// way. The log keeps the order of asks, waits and reads.
-class ArrivingLayoutFiles : public test::RegistryLayoutFiles {
-public:
-    bool IsLayoutFilePending(uint32_t id) override {
-        if (asked.insert(id).second) log.push_back("ask " + std::to_string(id));
-        const SLayoutRegistryEntry& entry = GetLayoutRegistryEntry(id);
-        const bool hasFile = entry.panes.count != 0 || entry.animations.count != 0 || entry.packageTextures.count != 0;
-        return hasFile && arrived.count(id) == 0;
-    }
-    void WaitForLayoutFiles() override {
-        log.push_back("wait");
-        arrived.insert(asked.begin(), asked.end());
-    }
-    bool GetLayoutFile(uint32_t id, const uint8_t** data, uint64_t* size) override {
-        log.push_back("read " + std::to_string(id));
-        return RegistryLayoutFiles::GetLayoutFile(id, data, size);
-    }
-    void ReleaseLayoutFile(uint32_t id) override { asked.erase(id); }
-    size_t Count(const std::string& what) const { return size_t(std::count(log.begin(), log.end(), what)); }
-
-    std::set<uint32_t> asked, arrived;
-    std::vector<std::string> log;
-};
-
 TEST_F(LayoutResourceListTest, QueuedLoadsAskForEveryFileAndTheFrameNeverWaitsForOne) {
-    ArrivingLayoutFiles files;
+    test::ArrivingLayoutFiles files;
     world.manager.SetLayoutFileSource(&files);
     constexpr uint32_t kFirst = 710, kCount = 12;
     for (uint32_t id = kFirst; id < kFirst + kCount; ++id) world.Register(id, 1);
@@ -212,7 +185,7 @@ TEST_F(LayoutResourceListTest, QueuedLoadsAskForEveryFileAndTheFrameNeverWaitsFo
 }
 
 TEST_F(LayoutResourceListTest, APendingLoadReleasedGivesItsFileBackAndOneWithoutAFileSettlesUnloaded) {
-    ArrivingLayoutFiles files;
+    test::ArrivingLayoutFiles files;
     world.manager.SetLayoutFileSource(&files);
     constexpr uint32_t kUnregistered = 990;  // asked for, but no file comes
     list.SetImmediateMode(false);
@@ -236,7 +209,7 @@ TEST_F(LayoutResourceListTest, TitleListSettlesOnceTriedAndItsReleaseClearsTheMa
     // Two title layouts have files (the first of the list and the fixture's), still on their
     // way at first; the others of the list have none in this world and must not keep the list
     // unsettled.
-    ArrivingLayoutFiles files;
+    test::ArrivingLayoutFiles files;
     world.manager.SetLayoutFileSource(&files);
     const uint32_t title = uint32_t(GetTitleLayoutId(0));
     world.Register(title, 1);

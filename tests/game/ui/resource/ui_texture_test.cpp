@@ -4,6 +4,7 @@
 #include "game/ui/resource/ui_texture.h"
 
 #include "tests/game/ui/layout_fixture.h"
+#include "tests/game/ui/resource/arriving_layout_files.h"
 
 #include <gtest/gtest.h>
 
@@ -38,6 +39,23 @@ TEST(UITexture, CommonPartsIconsComeFromLayout251) {
     binding.Release();
     EXPECT_TRUE(binding.Acquire());
     EXPECT_EQ(binding.layout, nullptr);
+}
+
+TEST(UITexture, AcquiringWaitsOnceForItsLayoutAndTheLoadsAskedForAlongside) {
+    test::LayoutWorld world;
+    test::ArrivingLayoutFiles files;
+    world.manager.SetLayoutFileSource(&files);
+    world.Register(700, 1);
+    CCommonPartsTexture icons;
+    icons.SetLayout(251, &world.manager);
+    world.manager.LoadLayout(700);  // a common part's layout, polled for readiness next
+    ASSERT_TRUE(world.manager.Entry(251)->WaitsForFile());
+    ASSERT_TRUE(icons.Acquire());
+    EXPECT_EQ(files.Count("wait"), 1u);
+    EXPECT_NE(world.manager.Entry(700)->pool, nullptr);
+    EXPECT_EQ(world.manager.PendingLoadCount(), 0u);
+    icons.Release();
+    world.manager.SetLayoutFileSource(&world.files);
 }
 
 } // namespace ui_texture_test
