@@ -139,10 +139,12 @@ bool CScreenLayoutResourceLoader::RequestLayoutLoad(uint32_t layoutId) {
             recorded = true;
         }
     }
-    return ProcessRequests();
+    return Process(false);
 }
 
-bool CScreenLayoutResourceLoader::ProcessRequests() {
+bool CScreenLayoutResourceLoader::ProcessRequests() { return Process(true); }
+
+bool CScreenLayoutResourceLoader::Process(bool lookAgain) {
     CScreenLayoutManager* manager = Manager();
     if (manager == nullptr) return false;
     bool ok = true;
@@ -153,7 +155,7 @@ bool CScreenLayoutResourceLoader::ProcessRequests() {
         const SLayoutManagerEntry* entry = manager->Entry(id);
         // A started load is looked at again only while it waits for its file (or has been
         // built since by the manager's own pass).
-        if (request.started != 0 && !entry->WaitsForFile()) {
+        if (request.started != 0 && (!lookAgain || !entry->WaitsForFile())) {
             request.resultCount = entry->poolSize;
             continue;
         }

@@ -79,8 +79,8 @@ public:
     ILayoutLoadRequests* LoadRequests() override { return this; }
 
     // --- request records --------------------------------------------------------------------
-    /// Writes the id into the first free record (unless a record holds it) and processes the
-    /// records; false for an id above 1077 or when a load failed.
+    /// Writes the id into the first free record (unless a record holds it) and starts the
+    /// records not started yet; false for an id above 1077 or when a load failed.
     bool RequestLayoutLoad(uint32_t layoutId) override;
     /// Runs the manager's load for every record with an id that has not started (a load
     /// whose file is on its way counts as started and gave no objects yet), and looks again
@@ -110,6 +110,9 @@ public:
     void ReleaseDatabaseObject(void* object);
 
 private:
+    /// Starts the records not started yet; with `lookAgain` also the started ones that wait
+    /// for their file (a new request leaves those to the manager's pass).
+    bool Process(bool lookAgain);
     /// The loaded layout database (referenced once), or null.
     quon::CResourceHeader* LayoutDatabase();
     bool Refuse(uint32_t layoutId, const char* reason);
