@@ -5,9 +5,11 @@
 // region is cut into 4096-byte pages, each page serves one size class (16, 32, ... 128
 // bytes) and every page and the page pool keep an occupancy bitmap changed only by
 // compare-and-swap. In front of the pages every thread keeps a small cache of free blocks
-// per class (shared_memory_allocator_front.h): a thread's frees fill it and its allocations
-// empty it, and only a full or empty cache goes to the shared pages, so threads rarely
-// touch the same memory. FlushThreadFront hands the calling thread's cache back at once. Every other request goes to one of sixteen backing allocators, chosen by
+// per class and owns the pages it fills (shared_memory_allocator_front.h): a thread's frees
+// fill its cache and its allocations empty it, only a full or empty cache goes to the pages,
+// and no two threads' blocks share a page while both live, so threads rarely touch the same
+// memory. FlushThreadFront hands the calling thread's cache and pages back at once. Every
+// other request goes to one of sixteen backing allocators, chosen by
 // a current backing index (15 after construction). Backing allocator 15 must be present: it
 // supplies the region; the backing allocators must be thread-safe themselves.
 //
@@ -257,8 +259,20 @@ private:
         return table;
     }
     static constexpr SClassTable kClassTable = MakeClassTable();
-    // Frees through the calling thread's front (`cached`) or straight to the shared pages.
+    // Frees through the calling thread's front (`cached`, for blocks of its own pages or of
+    // pages nobody owns) or straight to the block's page.
     void FreeSmallBlock(void* address, bool cached = true);
+    // Takes up to `want` elements of class `classIndex` from `page` for the front numbered
+    // `number` (0: a thread without a front): only from a page that front owns or nobody
+    // owns (then the front owns it), or from any page with `anyOwner`; answers how many.
+    std::uint32_t TakeFromPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t number, bool anyOwner,
+                               std::uint32_t want, std::uint32_t* elements);
+    // Up to `want` elements from the lowest page of the class with room that TakeFromPage
+    // accepts; answers how many and the page in `page`.
+    std::uint32_t TakeFromLowestPage(std::uint32_t classIndex, std::uint32_t number, bool anyOwner,
+                                     std::uint32_t want, std::uint32_t* elements, std::uint32_t& page);
+    // Makes every page the front numbered `number` owns nobody's.
+    void GiveUpPages(std::uint32_t number);
     // Gives one block back to its page; the page's last block returns the page to the pool.
     void ReleaseToPage(void* address, std::uint32_t page, std::uint32_t classIndex, std::uint32_t element);
     // Gives the oldest half of one class of `front` back to the pages.
@@ -287,7 +301,9 @@ private:
     static Release ReleaseBitmapSlot(SBitmapRecord<kWords>& record, std::uint32_t capacity,
                                      std::uint32_t element, std::atomic<std::uint32_t>& word,
                                      std::uint32_t bit);
-    void* InitBitmapPage(std::uint32_t page, std::uint32_t classIndex);
+    // Opens a fresh page for class `classIndex`, owned by the front numbered `number` (0:
+    // nobody), and takes its first element.
+    void* InitBitmapPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t number);
 
     void* m_sentinel = nullptr;
     std::atomic<std::uint32_t> m_status{0};
@@ -305,10 +321,11 @@ private:
     // Bit p of class c's bitmap: page p serves class c and may have a free element.
     std::atomic<std::uint32_t> m_classBitmaps[kClassCount][kPoolWords] = {};
     PageRecord m_pages[kPageCount];
-    // Per page: its class + 1 while it serves one, else 0. Written only when a page is taken
-    // from or given back to the pool, so frees read it without pulling the page record's
+    // Per page: bits 0-7 its class + 1 while it serves one, else 0; bits 8-31 the number of
+    // the front that owns it, 0 for nobody. Written only when a page is taken from or given
+    // back to the pool or changes owner, so frees read it without pulling the page record's
     // line (which every claim on the page writes).
-    std::atomic<std::uint8_t> m_pageClasses[kPageCount] = {};
+    std::atomic<std::uint32_t> m_pageWords[kPageCount] = {};
 };
 
 /// The object system's main shared allocator: a 32 MiB region of 8192 pages.

@@ -89,6 +89,8 @@ SSmallBlockFront* CSmallBlockFrontOwner::AttachThreadFront() {
             if (found == nullptr) return nullptr;
             found->owner = this;
             found->ownerId = m_id;
+            found->number = m_nextNumber;
+            m_nextNumber = m_nextNumber == SSmallBlockFront::kLastNumber ? 1 : m_nextNumber + 1;
             found->nextOfOwner = m_fronts;
             m_fronts = found;
             found->nextOfThread = list.head;

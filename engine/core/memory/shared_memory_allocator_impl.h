@@ -15,6 +15,9 @@
 //   retiring thread waits for it.
 // - Element size, tail bits and class bits of a fresh page are written before the page is
 //   opened (a sequentially consistent clear of the closed bit) and read after seeing it open.
+// - Page words (class and owner): relaxed. The owner only steers which thread takes from a
+//   page and where a free goes; every element still changes hands through its bit, so a
+//   stale owner costs locality, never a block.
 
 #include "engine/core/memory/shared_memory_allocator.h"
 
@@ -67,6 +70,11 @@ inline std::uint64_t PageMarkOf(const void* block) {
     return kPageMark ^ static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(block));
 }
 
+/// A page word: the page's class + 1 in bits 0-7, its owner's front number above.
+inline std::uint32_t PageWord(std::uint32_t classIndex, std::uint32_t number) {
+    return (number << 8) | (classIndex + 1);
+}
+
 inline std::uint64_t MarkWord(const void* block) {
     std::uint64_t value = 0;
     std::memcpy(&value, block, sizeof(value));
@@ -105,7 +113,7 @@ QUON_SMA::CSharedMemoryAllocator(jxgl::IMemoryAllocator* const* backing) {
     ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 0, page);
     m_pool.state.fetch_and(~PoolRecord::kClosed);
     // The sentinel keeps the pool's used count above 0 for the allocator's whole life.
-    m_sentinel = InitBitmapPage(page, 0);
+    m_sentinel = InitBitmapPage(page, 0, 0);
 }
 
 QUON_SMA_TEMPLATE
@@ -556,12 +564,12 @@ typename QUON_SMA::Release QUON_SMA::ReleaseBitmapSlot(SBitmapRecord<kWords>& re
 }
 
 QUON_SMA_TEMPLATE
-void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex) {
+void* QUON_SMA::InitBitmapPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t number) {
     PageRecord& record = m_pages[page];
     const std::uint32_t size = (classIndex + 1) * kClassStep;
     const std::uint32_t capacity = static_cast<std::uint32_t>(kPageSize / size);
     record.elementSize.store(size, std::memory_order_relaxed);
-    m_pageClasses[page].store(static_cast<std::uint8_t>(classIndex + 1), std::memory_order_relaxed);
+    m_pageWords[page].store(shared_memory_allocator_detail::PageWord(classIndex, number), std::memory_order_relaxed);
     const std::uint32_t tail = shared_memory_allocator_detail::TailBits(capacity);
     if (tail != 0) record.bitmap[capacity / 32].fetch_or(tail, std::memory_order_relaxed);
     std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][page / 32];
@@ -596,6 +604,54 @@ std::uint32_t QUON_SMA::ClaimFromPage(std::uint32_t page, std::uint32_t classInd
 }
 
 QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::TakeFromPage(std::uint32_t page, std::uint32_t classIndex, std::uint32_t number,
+                                     bool anyOwner, std::uint32_t want, std::uint32_t* elements) {
+    std::uint32_t word = m_pageWords[page].load(std::memory_order_relaxed);
+    for (;;) {
+        if ((word & 0xFFu) != classIndex + 1) return 0;
+        const std::uint32_t owner = word >> 8;
+        if (owner == number || anyOwner) break;
+        if (owner != 0) return 0;  // another thread's page
+        // Nobody's page: it becomes this front's.
+        if (m_pageWords[page].compare_exchange_weak(word, shared_memory_allocator_detail::PageWord(classIndex, number),
+                                                    std::memory_order_relaxed, std::memory_order_relaxed)) {
+            break;
+        }
+    }
+    return ClaimFromPage(page, classIndex, want, elements);
+}
+
+QUON_SMA_TEMPLATE
+std::uint32_t QUON_SMA::TakeFromLowestPage(std::uint32_t classIndex, std::uint32_t number, bool anyOwner,
+                                           std::uint32_t want, std::uint32_t* elements, std::uint32_t& page) {
+    for (std::uint32_t w = 0; w < kPoolWords; ++w) {
+        // Each page of the word is asked once: one that is full, closed or another thread's
+        // is passed over (a full one has cleared its bit meanwhile).
+        std::uint32_t pages = m_classBitmaps[classIndex][w].load(std::memory_order_relaxed);
+        while (pages != 0) {
+            const std::uint32_t bit = static_cast<std::uint32_t>(std::countr_zero(pages));
+            pages &= pages - 1;
+            page = w * 32 + bit;
+            if (const std::uint32_t count = TakeFromPage(page, classIndex, number, anyOwner, want, elements)) {
+                return count;
+            }
+        }
+    }
+    return 0;
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::GiveUpPages(std::uint32_t number) {
+    if (m_region == nullptr) return;
+    for (std::atomic<std::uint32_t>& at : m_pageWords) {
+        std::uint32_t word = at.load(std::memory_order_relaxed);
+        while ((word >> 8) == number &&
+               !at.compare_exchange_weak(word, word & 0xFFu, std::memory_order_relaxed, std::memory_order_relaxed)) {
+        }
+    }
+}
+
+QUON_SMA_TEMPLATE
 void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
     const std::uint32_t classIndex =
         size <= kClassStep ? 0 : static_cast<std::uint32_t>((size - kClassStep - 1) / kClassStep + 1);
@@ -609,37 +665,25 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
         }
     }
     const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
-    // A thread with a front takes a run of elements at once, from the page it took its last
-    // run from while that page has room: its blocks then lie together, away from the lines
-    // other threads write, and the page record is touched once per run.
+    // A thread with a front takes a run of elements at once from a page of its own: first
+    // the page it took its last run from, then its lowest page with room (or nobody's, which
+    // becomes its own). Its blocks then lie together on pages no other thread takes from,
+    // away from the lines other threads write, and the page record is touched once per run.
+    // A thread without a front keeps nothing and takes a single element from any page.
+    const std::uint32_t number = front != nullptr ? front->number : 0;
+    const bool anyOwner = front == nullptr;
     const std::uint32_t want = front != nullptr ? SSmallBlockFront::kRefillRun : 1;
     std::uint32_t elements[SSmallBlockFront::kRefillRun];
     std::uint32_t page = 0;
     std::uint32_t count = 0;
     if (front != nullptr && front->homePage[classIndex] != 0) {
         page = front->homePage[classIndex] - 1;
-        count = ClaimFromPage(page, classIndex, want, elements);
+        count = TakeFromPage(page, classIndex, number, false, want, elements);
     }
-
-    // Else the lowest page of the class with room.
-    std::uint32_t tries = 0;
-    for (std::uint32_t w = 0; w < kPoolWords && count == 0; ++w) {
-        std::atomic<std::uint32_t>& word = m_classBitmaps[classIndex][w];
-        std::uint32_t pages = word.load(std::memory_order_relaxed);
-        while (pages != 0) {
-            page = w * 32 + static_cast<std::uint32_t>(std::countr_zero(pages));
-            count = ClaimFromPage(page, classIndex, want, elements);
-            if (count != 0) break;
-            SpinBackOff(tries);
-            pages = word.load(std::memory_order_relaxed);
-        }
-    }
+    if (count == 0) count = TakeFromLowestPage(classIndex, number, anyOwner, want, elements, page);
 
     char* block = nullptr;
-    if (count != 0) {
-        block = RegionBase() + page * kPageSize + elements[0] * elementSize;
-        shared_memory_allocator_detail::SetFrontMark(block, 0);  // no stale page mark
-    } else {
+    if (count == 0) {
         // No page of the class has room: take a fresh page from the pool.
         bool taken = false;
         m_pool.users.fetch_add(1);
@@ -647,9 +691,19 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
             taken = ClaimBitmapSlot(m_pool, kPageCount, m_status, kPoolHasRoom, 1, page);
         }
         m_pool.users.fetch_sub(1, std::memory_order_release);
-        if (!taken) return nullptr;  // the region is full (or was never had)
-        block = static_cast<char*>(InitBitmapPage(page, classIndex));
-        count = 1 + (front != nullptr ? ClaimFromPage(page, classIndex, want - 1, elements + 1) : 0);
+        if (taken) {
+            block = static_cast<char*>(InitBitmapPage(page, classIndex, number));
+            count = 1 + (front != nullptr ? ClaimFromPage(page, classIndex, want - 1, elements + 1) : 0);
+        } else {
+            // The pool is empty (or the region was never had): another thread's page with room
+            // serves one element before the request goes to a backing allocator.
+            if (!anyOwner) count = TakeFromLowestPage(classIndex, number, true, 1, elements, page);
+            if (count == 0) return nullptr;
+        }
+    }
+    if (block == nullptr) {
+        block = RegionBase() + page * kPageSize + elements[0] * elementSize;
+        shared_memory_allocator_detail::SetFrontMark(block, 0);  // no stale page mark
     }
     if (front != nullptr) {
         front->homePage[classIndex] = page + 1;
@@ -670,7 +724,8 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
     // The page's class from the class table, which changes only when a page is taken from
     // or given back to the pool: the page record itself is written by every claim on the
     // page, and reading it here would pull its line from the threads that claim.
-    const std::uint32_t pageClass = m_pageClasses[page].load(std::memory_order_relaxed);
+    const std::uint32_t pageWord = m_pageWords[page].load(std::memory_order_relaxed);
+    const std::uint32_t pageClass = pageWord & 0xFFu;
     const std::uint32_t inPage = static_cast<std::uint32_t>(offset % kPageSize);
     const std::uint32_t classIndex = pageClass - 1;
     const std::uint32_t size = pageClass * kClassStep;
@@ -683,7 +738,18 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
         return;
     }
     SSmallBlockFront* front = cached ? ThreadFront() : nullptr;
-    if (front == nullptr) {
+    const std::uint32_t owner = pageWord >> 8;
+    if (front == nullptr || (owner != 0 && owner != front->number)) {
+        // Another thread's page: straight back to the page, where its owner finds it. A block
+        // carrying the front mark most likely waits in some thread's front, which cannot be
+        // searched from here; giving it back to its page would let it out twice, so it is
+        // refused (a live block whose data spells that mark stays out: a leak, never a
+        // block handed out twice).
+        if (shared_memory_allocator_detail::MarkWord(address) == shared_memory_allocator_detail::FrontMarkOf(address)) {
+            platform::Log(platform::LogLevel::Warning,
+                          "shared allocator: free of a small block that is not allocated ignored");
+            return;
+        }
         ReleaseToPage(address, page, classIndex, element);
         return;
     }
@@ -727,7 +793,7 @@ void QUON_SMA::ReleaseToPage(void* address, std::uint32_t page, std::uint32_t cl
     if (released == Release::kReleased) return;
     // The page's last element: the page goes back to the pool; the pool's last page (only
     // the sentinel's, at destruction) retires the region.
-    m_pageClasses[page].store(0, std::memory_order_relaxed);
+    m_pageWords[page].store(0, std::memory_order_relaxed);
     if (ReleaseBitmapSlot(m_pool, kPageCount, page, m_status, kPoolHasRoom) == Release::kRetired) {
         m_base.store(nullptr, std::memory_order_relaxed);
     }
@@ -754,6 +820,7 @@ void QUON_SMA::ReturnFrontBlocks(SSmallBlockFront& front) {
     for (std::uint32_t c = 0; c < kClassCount; ++c) {
         while (front.count[c] != 0) SpillFront(front, c);
     }
+    GiveUpPages(front.number);
 }
 
 #undef QUON_SMA

@@ -417,8 +417,8 @@ TEST(SharedMemoryAllocatorConcurrency, BlocksFreedByAnotherThreadAreReused) {
     const std::uint32_t pagesAtPeak = shared.GetUsedPageCount();
     const std::set<void*> firstSet(first.begin(), first.end());
 
-    // Another thread frees them all and stays alive: its front keeps a few, the rest go back
-    // to the pages, where this thread finds them.
+    // Another thread frees them all and stays alive: the pages are this thread's, so the
+    // blocks go straight back to them, where this thread finds every one.
     std::atomic<bool> freed{false};
     std::atomic<bool> finish{false};
     std::thread other([&] {
@@ -428,16 +428,111 @@ TEST(SharedMemoryAllocatorConcurrency, BlocksFreedByAnotherThreadAreReused) {
     });
     while (!freed) std::this_thread::yield();
     std::vector<void*> second;
-    for (int i = 0; i < kBlocks - static_cast<int>(quon::SSmallBlockFront::kCapacity); ++i) {
+    for (int i = 0; i < kBlocks; ++i) {
         second.push_back(shared.Allocate(64, kTag));
         EXPECT_EQ(firstSet.count(second.back()), 1u) << i;
     }
     EXPECT_EQ(shared.GetUsedPageCount(), pagesAtPeak);
 
-    // When it ends, its front goes back too: every page but this thread's comes free.
+    // When it ends, nothing of it is left behind: every page but the sentinel's comes free.
     finish = true;
     other.join();
     for (void* block : second) shared.Free(block);
+    shared.FlushThreadFront();
+    EXPECT_EQ(shared.GetUsedPageCount(), 1u);
+}
+
+// A thread parked with 40 blocks of 128 bytes: page 30 full, page 29 with 16 of its 32
+// elements taken (8 of them waiting in the thread's front).
+struct ParkedOwner {
+    explicit ParkedOwner(Small& shared) : thread([&] {
+        for (int i = 0; i < 40; ++i) blocks.push_back(shared.Allocate(128, kTag));
+        filled = true;
+        while (!finish) std::this_thread::yield();
+    }) {
+        while (!filled) std::this_thread::yield();
+    }
+    void End() {
+        finish = true;
+        if (thread.joinable()) thread.join();
+    }
+    // Ends the thread, frees its blocks and `mine`, and checks that only the sentinel's page
+    // is left once this thread's front is handed back.
+    void EndAndFreeAll(Small& shared, const std::vector<void*>& mine) {
+        End();
+        for (void* block : blocks) shared.Free(block);
+        for (void* block : mine) shared.Free(block);
+        shared.FlushThreadFront();
+        EXPECT_EQ(shared.GetUsedPageCount(), 1u);
+    }
+    std::vector<void*> blocks;
+    std::atomic<bool> filled{false};
+    std::atomic<bool> finish{false};
+    std::thread thread;
+};
+
+TEST(SharedMemoryAllocatorConcurrency, ALiveThreadsPagesServeOnlyItUntilItEnds) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    auto pageOf = [&](const void* block) { return (static_cast<const char*>(block) - f.Region()) / 4096; };
+    ParkedOwner other(shared);
+    // Page 29 has room but is the other thread's: this thread opens a page of its own.
+    std::vector<void*> mine{shared.Allocate(128, kTag)};
+    EXPECT_EQ(pageOf(mine[0]), 28);
+    for (int i = 0; i < 31; ++i) mine.push_back(shared.Allocate(128, kTag));
+    EXPECT_EQ(pageOf(mine.back()), 28) << "page 28 is full now";
+
+    // The thread ends: its cached blocks go back and its pages are nobody's, so the lowest
+    // page with room serves this thread again.
+    other.End();
+    mine.push_back(shared.Allocate(128, kTag));
+    EXPECT_EQ(pageOf(mine.back()), 29);
+    EXPECT_EQ(std::count(other.blocks.begin(), other.blocks.end(), mine.back()), 0);
+    other.EndAndFreeAll(shared, mine);
+}
+
+TEST(SharedMemoryAllocatorConcurrency, AFullRegionTakesFromAnotherThreadsPagesBeforeTheBackingHeap) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    ParkedOwner other(shared);
+    auto pageOf = [&](const void* block) { return (static_cast<const char*>(block) - f.Region()) / 4096; };
+    // Every page the pool has left, filled by this thread.
+    std::vector<void*> mine;
+    int strays = 0;
+    for (int i = 0; i < 509 * 32; ++i) {
+        mine.push_back(shared.Allocate(128, kTag));
+        if (!shared.IsSmallBlock(mine.back()) || pageOf(mine.back()) == 29) ++strays;
+    }
+    EXPECT_EQ(strays, 0);
+    const int before = f.heap.requests.load();
+    // Page 29 has 16 free elements: they serve before any request reaches the backing heap.
+    for (int i = 0; i < 16; ++i) {
+        mine.push_back(shared.Allocate(128, kTag));
+        EXPECT_EQ(pageOf(mine.back()), 29) << i;
+        EXPECT_EQ(std::count(other.blocks.begin(), other.blocks.end(), mine.back()), 0);
+    }
+    EXPECT_EQ(f.heap.requests.load(), before);
+    EXPECT_EQ(shared.GetStatusWord() & Small::kPoolHasRoom, 0u);
+    void* fallback = shared.Allocate(128, kTag);
+    EXPECT_FALSE(shared.IsSmallBlock(fallback)) << "the other thread's front is its own";
+    shared.Free(fallback);
+    other.EndAndFreeAll(shared, mine);
+}
+
+// A free from another thread goes straight back to the block's page; one of a block that
+// waits in its owner's front must not, or the block would be handed out twice.
+TEST(SharedMemoryAllocatorConcurrency, AnotherThreadsFreeOfACachedBlockIsRefused) {
+    SmallFixture f;
+    Small& shared = *f.shared;
+    std::vector<void*> blocks;  // page 30, full
+    for (int i = 0; i < 32; ++i) blocks.push_back(shared.Allocate(128, kTag));
+    shared.Free(blocks[5]);  // waits in this thread's front
+    std::thread([&] { shared.Free(blocks[5]); }).join();
+    EXPECT_EQ(shared.Allocate(128, kTag), blocks[5]);
+    void* next = shared.Allocate(128, kTag);
+    EXPECT_NE(next, blocks[5]) << "handed out twice";
+    shared.Free(next);
+    for (void* block : blocks) shared.Free(block);
     shared.FlushThreadFront();
     EXPECT_EQ(shared.GetUsedPageCount(), 1u);
 }
