@@ -24,6 +24,20 @@ constexpr SAllocTag kTaskPoolTag{kTaskAllocRequester, 0, nullptr};
 
 thread_local constinit CTaskPool* t_currentTaskPool = nullptr;
 
+// Blocks ahead whose task line the pool fetches for writing: a line another worker wrote
+// last takes longer than one task's making to arrive.
+constexpr std::uint32_t kPrefetchAhead = 4;
+
+// Fetches a line in the state that lets this worker write it (a plain prefetch brings a line
+// another worker wrote as shared, and the write then waits for that worker again).
+inline void PrefetchForWrite(const void* address) {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("prefetchw %0" : : "m"(*static_cast<const char*>(address)));
+#else
+    __builtin_prefetch(address, 1);
+#endif
+}
+
 STaskPoolBlock* HeadOf(const void* address) {
     return reinterpret_cast<STaskPoolBlock*>(const_cast<char*>(static_cast<const char*>(address)) -
                                              sizeof(STaskPoolBlock));
@@ -129,6 +143,10 @@ bool CTaskPool::Refill(std::uint32_t classIndex) {
     const std::uint32_t count = magazine->count;
     for (std::uint32_t i = 0; i < count; ++i) m_lists[classIndex][i] = magazine->blocks[i];
     m_counts[classIndex] = count;
+    // The blocks taken before the prefetch of AllocateAligned reaches them.
+    for (std::uint32_t i = count > kPrefetchAhead ? count - kPrefetchAhead : 0; i < count; ++i) {
+        PrefetchForWrite(m_lists[classIndex][i] + 1);
+    }
     PutEmptyMagazine(magazine);
     return count != 0;
 }
@@ -216,9 +234,10 @@ void* CTaskPool::AllocateAligned(std::uint64_t size, std::uint64_t alignment, co
     }
     std::uint32_t& count = m_counts[classIndex];
     STaskPoolBlock* head = m_lists[classIndex][--count];
-    // The next task was most likely run on another worker: start bringing its first line
-    // here (to be written) while the caller builds its task in this one.
-    if (count != 0) __builtin_prefetch(m_lists[classIndex][count - 1] + 1, 1);
+    // The coming tasks were most likely run on other workers: start bringing the first line
+    // of the one made kPrefetchAhead tasks from now here, to be written, so the miss is
+    // over when its maker writes it.
+    if (count >= kPrefetchAhead) PrefetchForWrite(m_lists[classIndex][count - kPrefetchAhead] + 1);
     return head + 1;
 }
 

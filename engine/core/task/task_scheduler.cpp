@@ -69,7 +69,11 @@ inline void WaitPause() {
 // thief's pop held up this pass counts as something: the next pass takes it).
 bool WaitHelpPass(CTaskWorker* worker, std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
     bool found = false;
+    const bool batching = worker->batchLowers;
+    worker->batchLowers = true;
     while (worker->RunOwnTask(minimumLevel, wakeFlag)) found = true;
+    worker->batchLowers = batching;
+    if (worker->FlushLowers()) found = true;
     if (found) return true;
     if (worker->scheduler->StealFor(worker, minimumLevel)) return true;
     return worker->HasOwnWorkFrom(minimumLevel);
@@ -134,7 +138,7 @@ bool CTaskWorker::IsCurrentThread() const { return CTaskPool::Current() == &task
 // top, which decides between them.
 bool CTaskWorker::PushOwnDeque(CTask* task, std::uint32_t taskLevel) {
     STaskOwnerDeque& ring = ownDeque;
-    const std::int64_t b = ring.bottom.load(std::memory_order_relaxed);
+    const std::int64_t b = ring.ownerBottom;
     // The owner's last look at the top answers most pushes; only a ring that looks full or
     // of another level needs the real one.
     std::int64_t t = ring.ownerTop;
@@ -150,16 +154,34 @@ bool CTaskWorker::PushOwnDeque(CTask* task, std::uint32_t taskLevel) {
         return false;
     }
     ring.slots[static_cast<std::uint64_t>(b) % STaskOwnerDeque::kCapacity].store(task, std::memory_order_relaxed);
-    // Release: whoever sees the new bottom sees the task, its slot and the level. A sleeper
-    // still sees it: its wait bit and the waker's clear of that bit are read-modify-writes
-    // of one word, ordered after this store on the waker's side.
-    ring.bottom.store(b + 1, std::memory_order_release);
+    ring.ownerBottom = b + 1;
+    // Thieves see the first kPublishEvery tasks pushed since the owner last looked at the
+    // top at once (a few tasks never wait for company), and the ones after that in batches
+    // of kPublishEvery, so thieves racing a long fork take several tasks per look and the
+    // lines they read change once per batch instead of once per push. Release: whoever sees
+    // the new bottom sees the tasks, their slots and the level. A sleeper still sees them:
+    // its wait bit and the waker's clear of that bit are read-modify-writes of one word,
+    // ordered after this store on the waker's side.
+    const std::int64_t published = ring.bottom.load(std::memory_order_relaxed);
+    constexpr std::int64_t kEvery = STaskOwnerDeque::kPublishEvery;
+    if (published - ring.ownerTop < kEvery || b + 1 - published >= kEvery) {
+        ring.bottom.store(b + 1, std::memory_order_release);
+    }
     return true;
 }
 
 CTask* CTaskWorker::PopOwnDeque() {
     STaskOwnerDeque& ring = ownDeque;
-    const std::int64_t b = ring.bottom.load(std::memory_order_relaxed) - 1;
+    const std::int64_t published = ring.bottom.load(std::memory_order_relaxed);
+    if (ring.ownerBottom > published) {
+        // The newest task was never shown to thieves: it is the owner's alone. The rest of
+        // the batch is shown now, since the owner is busy with this one.
+        CTask* task = ring.slots[static_cast<std::uint64_t>(ring.ownerBottom - 1) % STaskOwnerDeque::kCapacity].load(std::memory_order_relaxed);
+        --ring.ownerBottom;
+        if (ring.ownerBottom != published) ring.bottom.store(ring.ownerBottom, std::memory_order_release);
+        return task;
+    }
+    const std::int64_t b = published - 1;
     if (b < ring.ownerTop) return nullptr;  // empty: nothing to claim
     ring.bottom.exchange(b, std::memory_order_seq_cst);
     std::int64_t t = ring.top.load(std::memory_order_seq_cst);
@@ -172,6 +194,7 @@ CTask* CTaskWorker::PopOwnDeque() {
         // A thief takes at most kStealMost tasks from the top, so a task that far from it is
         // the owner's alone.
         if (b - t >= static_cast<std::int64_t>(STaskOwnerDeque::kStealMost)) {
+            ring.ownerBottom = b;
             return ring.slots[static_cast<std::uint64_t>(b) % STaskOwnerDeque::kCapacity].load(std::memory_order_relaxed);
         }
         // Within a thief's reach: the owner claims the oldest task the way thieves do, and
@@ -251,6 +274,13 @@ CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t
 }
 
 CTask* CTaskWorker::TakeOwnTask(std::uint32_t minimumLevel) {
+    CTask* task = TakeOwnTaskUnpublished(minimumLevel);
+    // The owner turns to a task (or finds none): the ring's hidden pushes are shown now.
+    PublishOwnDeque();
+    return task;
+}
+
+CTask* CTaskWorker::TakeOwnTaskUnpublished(std::uint32_t minimumLevel) {
     // The ring counts as one more list of its level, taken before a list of the same level.
     std::uint32_t ringLevel = OwnerRingLevel();
     if (ringLevel != STaskOwnerDeque::kNoLevel && ringLevel < minimumLevel) ringLevel = STaskOwnerDeque::kNoLevel;
@@ -290,6 +320,8 @@ CTask* CTaskWorker::TakeOwnTask(std::uint32_t minimumLevel) {
 bool CTaskWorker::RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag) {
     CTask* task = TakeOwnTask(minimumLevel);
     if (task == nullptr) return false;
+    // Lowers held back for another parent are made before a task that may run for long.
+    if (pendingParent != nullptr && task->parent != pendingParent) FlushLowers();
     if (wakeFlag != nullptr && *wakeFlag != 0) {
         scheduler->WakeOtherWorker(this);
         *wakeFlag = 0;
@@ -355,7 +387,7 @@ void CTaskWorker::RunTask(CTask* task) {
     case kTaskCompleteOneShot: {
         CTask* parent = task->parent;
         FreeTaskNode(task);
-        if (parent != nullptr) LowerAndPush(this, parent);
+        if (parent != nullptr) LowerParent(parent);
         break;
     }
     case kTaskCompleteRearm:
@@ -365,23 +397,46 @@ void CTaskWorker::RunTask(CTask* task) {
     case kTaskCompleteHandBack: {
         CTask* parent = task->parent;
         task->SetCompletionMode(kTaskCompleteOneShot);
-        if (parent != nullptr) LowerAndPush(this, parent);
+        if (parent != nullptr) LowerParent(parent);
         break;
     }
     default:
         break;
     }
+    if (!batchLowers) FlushLowers();
     if (next != nullptr) PushReadyTask(this, next);
+}
+
+void CTaskWorker::LowerParent(CTask* parent) {
+    if (parent != pendingParent) {
+        FlushLowers();
+        pendingParent = parent;
+    }
+    ++pendingLowers;
+}
+
+bool CTaskWorker::FlushLowers() {
+    CTask* parent = pendingParent;
+    if (parent == nullptr) return false;
+    const std::int32_t lowers = pendingLowers;
+    pendingParent = nullptr;
+    pendingLowers = 0;
+    if (parent->counter.fetch_sub(lowers, std::memory_order_acq_rel) != lowers) return false;
+    PushReadyTask(this, parent);
+    return true;
 }
 
 bool CTaskWorker::WorkUntilIdle() {
     std::uint8_t wake = 1;
     scheduler->StealFor(this, 0);
+    batchLowers = true;
     for (;;) {
         if (RunOwnTask(0, &wake)) continue;
+        if (FlushLowers()) continue;
         if (scheduler->StealFor(this, 0)) continue;
         break;
     }
+    batchLowers = false;
     return scheduler->CheckRunning();
 }
 

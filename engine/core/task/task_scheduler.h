@@ -24,7 +24,9 @@
 //
 // Each worker also keeps a ring of the tasks it pushes onto itself at one level
 // (STaskOwnerDeque): the owner works it from the newest end and thieves from the oldest, and
-// it takes part in the level order like one more list of its level.
+// it takes part in the level order like one more list of its level. A long fork reaches
+// thieves in batches (all of it once the owner takes work itself), and a worker running
+// several children of one parent lowers the parent's counter once for the run.
 //
 // Waking: a worker that takes the first task of a pass wakes one sleeping worker, which does
 // the same when it finds work, so sleepers wake one after another while work lasts. A pass
@@ -109,16 +111,26 @@ struct STaskOwnerDeque {
     static constexpr std::uint32_t kNoLevel = 0xFFFFFFFFu;
     /// Most tasks a thief takes at once; the owner claims a task this near the top by
     /// exchange, like a thief.
-    static constexpr std::uint32_t kStealMost = 8;
+    static constexpr std::uint32_t kStealMost = 32;
+    /// Pushes shown to thieves one by one after the owner last looked at the top, and the
+    /// size of the batches in which later pushes are shown (see ownerBottom).
+    static constexpr std::uint32_t kPublishEvery = 32;
 
-    /// One past the newest task; written by the owner only.
+    /// One past the newest task the owner pushed; the owner's own. Thieves see the tasks up
+    /// to `bottom`: the owner moves it up to here at each push while it has shown fewer
+    /// than kPublishEvery tasks since its last look at the top, then once per kPublishEvery
+    /// pushes, and whenever it takes work itself (TakeOwnTask: a pop, a wait, the end of
+    /// the running task). A long fork thus reaches thieves in batches, and the line they
+    /// read changes once per batch.
+    alignas(64) std::int64_t ownerBottom = 0;
+    /// The owner's last read of the top (never past the real one, which only grows), so
+    /// the owner's push and its look for work need not read the line thieves write.
+    std::int64_t ownerTop = 0;
+    /// One past the newest task thieves may take; written by the owner only.
     alignas(64) std::atomic<std::int64_t> bottom{0};
     /// The level of every task in the ring; set by the owner when it pushes into an empty
     /// ring (thieves read it as a hint and check the task they take).
     std::atomic<std::uint32_t> level{kNoLevel};
-    /// The owner's last read of the top (never past the real one, which only grows), so
-    /// the owner's push and its look for work need not read the line thieves write.
-    std::int64_t ownerTop = 0;
     /// The oldest task; advanced by whoever takes it.
     alignas(64) std::atomic<std::int64_t> top{0};
     alignas(64) std::atomic<CTask*> slots[kCapacity] = {};
@@ -160,7 +172,8 @@ public:
     /// later tasks wake one per kTasksPerExtraWake when workers sleep while this worker's
     /// lists still hold work.
     bool RunOwnTask(std::uint32_t minimumLevel, std::uint8_t* wakeFlag);
-    /// Takes this worker's highest-level task at or above `minimumLevel` (owner only).
+    /// Takes this worker's highest-level task at or above `minimumLevel` (owner only), and
+    /// shows thieves every task of the ring.
     CTask* TakeOwnTask(std::uint32_t minimumLevel);
     /// Takes this worker's lowest-level task at or above `minimumLevel` (for a thief).
     /// With `thief` given (called on the thief's thread), a take from the ring may bring
@@ -178,6 +191,12 @@ public:
     bool PushOwnDeque(CTask* task, std::uint32_t level);
     /// The newest task of the owner's ring; none when empty. Owner only.
     CTask* PopOwnDeque();
+    /// Lets thieves see every task the owner has pushed onto its ring. Owner only.
+    void PublishOwnDeque() {
+        if (ownDeque.ownerBottom != ownDeque.bottom.load(std::memory_order_relaxed)) {
+            ownDeque.bottom.store(ownDeque.ownerBottom, std::memory_order_release);
+        }
+    }
     /// Takes the oldest tasks of the ring for a thief: half of them, at least one and at
     /// most `most` (and kStealMost), into `taken`; answers how many (0: empty).
     std::uint32_t StealOwnDeque(CTask** taken, std::uint32_t most);
@@ -186,8 +205,8 @@ public:
     /// The owner's view of OwnDequeLevel: the level while the ring may hold tasks (thieves
     /// may have taken them since; the pop finds out).
     std::uint32_t OwnerRingLevel() const {
-        return ownDeque.bottom.load(std::memory_order_relaxed) > ownDeque.ownerTop ? ownDeque.level.load(std::memory_order_relaxed)
-                                                                                 : STaskOwnerDeque::kNoLevel;
+        return ownDeque.ownerBottom > ownDeque.ownerTop ? ownDeque.level.load(std::memory_order_relaxed)
+                                                        : STaskOwnerDeque::kNoLevel;
     }
     /// Whether the calling thread is this worker's own.
     bool IsCurrentThread() const;
@@ -200,7 +219,8 @@ public:
     bool HasOwnWork() const;
     /// Whether this worker's own bitmap shows a possibly ready task at `minimumLevel` or above.
     bool HasOwnWorkFrom(std::uint32_t minimumLevel) const;
-    /// Runs one task on this worker and completes it by its mode.
+    /// Runs one task on this worker and completes it by its mode (the parent's lower is
+    /// held back while batchLowers is set; see pendingParent).
     void RunTask(CTask* task);
 
     CTaskThread* thread = nullptr;
@@ -222,6 +242,22 @@ public:
     std::uint32_t tasksSinceWake = 0;
     /// Tasks this worker has run; only the worker's thread touches it.
     std::uint64_t tasksRun = 0;
+    /// The parent whose counter this worker still owes `pendingLowers` lowers: while
+    /// `batchLowers` is set (inside the worker's work loop and a wait's helping pass), a run
+    /// of tasks of one parent lowers its counter once, when the run ends, and not once per
+    /// task on a line every worker running those tasks writes. A run ends before a task of
+    /// another parent starts and when the loop finds no own task. Thread only.
+    CTask* pendingParent = nullptr;
+    std::int32_t pendingLowers = 0;
+    bool batchLowers = false;
+    /// Lowers the pending parent's counter, pushing the parent when it reaches 0; true
+    /// when it pushed.
+    bool FlushLowers();
+
+private:
+    CTask* TakeOwnTaskUnpublished(std::uint32_t minimumLevel);
+    // Owes `parent` one lower (made at once unless batchLowers is set).
+    void LowerParent(CTask* parent);
 };
 
 /// Makes `task` ready on `worker`, lock-free. The task must not be in any list.

@@ -211,20 +211,21 @@ TEST(TaskScheduler, OwnRingKeepsTheLevelOrderAndThievesTakeItsOldestTasks) {
     EXPECT_EQ(worker->TakeOwnTask(0), ring.back()) << "the owner takes the newest task out of a thief's reach";
     worker->RunTask(ring.back());
 
-    // Nine left: a thief with a worker of its own takes half, one answered and the rest
-    // pushed onto it.
+    // kStealMost + 1 left: a thief with a worker of its own takes half, one answered and
+    // the rest pushed onto it.
+    const std::size_t half = (quon::STaskOwnerDeque::kStealMost + 1) / 2;
     EXPECT_EQ(worker->TakeLowestTask(0, thief.Get()), ring[1]);
     worker->RunTask(ring[1]);
     std::vector<CTask*> moved;
     while (CTask* task = thief->TakeOwnTask(0)) moved.push_back(task);
     std::sort(moved.begin(), moved.end());
-    std::vector<CTask*> expected(ring.begin() + 2, ring.begin() + 5);
+    std::vector<CTask*> expected(ring.begin() + 2, ring.begin() + 1 + static_cast<std::ptrdiff_t>(half));
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(moved, expected);
     for (CTask* task : moved) worker->RunTask(task);
-    // Five left, all within a thief's reach: the owner claims the oldest by exchange.
-    EXPECT_EQ(worker->TakeOwnTask(0), ring[5]);
-    worker->RunTask(ring[5]);
+    // The rest lie within a thief's reach: the owner claims the oldest by exchange.
+    EXPECT_EQ(worker->TakeOwnTask(0), ring[1 + half]);
+    worker->RunTask(ring[1 + half]);
     while (worker->RunOwnTask(0, nullptr)) {
     }
     EXPECT_EQ(worker->OwnDequeLevel(), quon::STaskOwnerDeque::kNoLevel);
@@ -247,6 +248,100 @@ TEST(TaskScheduler, OwnRingKeepsTheLevelOrderAndThievesTakeItsOldestTasks) {
     EXPECT_EQ(worker->bitmap[0].load(), 1u << 9) << "the task went to the owner's list";
     EXPECT_EQ(worker->TakeOwnTask(0), low);
     worker->RunTask(low);
+}
+
+// Thieves see the first pushes since the owner's last look at once, later ones in batches,
+// and all of them once the owner takes work itself; a thief never reaches a hidden task.
+TEST(TaskScheduler, OwnRingShowsALongForkToThievesInBatches) {
+    test::TaskArena arena;
+    LoneWorker worker(arena);
+    std::vector<int> log;
+    quon::CTaskPool::SetCurrent(&worker->taskPool);  // the test thread acts as the owner
+    constexpr std::int64_t kEvery = quon::STaskOwnerDeque::kPublishEvery;
+    const std::atomic<std::int64_t>& shown = worker->ownDeque.bottom;
+    std::vector<CTask*> ring;
+    for (std::int64_t i = 1; i <= kEvery; ++i) {
+        ring.push_back(worker.Push(10, &log));
+        ASSERT_EQ(shown.load(), i) << "the first pushes are shown one by one";
+    }
+    for (std::int64_t i = 1; i < kEvery; ++i) ring.push_back(worker.Push(10, &log));
+    EXPECT_EQ(shown.load(), kEvery) << "later pushes wait for their batch";
+    ring.push_back(worker.Push(10, &log));
+    EXPECT_EQ(shown.load(), 2 * kEvery) << "a whole batch is shown at once";
+    for (int i = 0; i < 3; ++i) ring.push_back(worker.Push(10, &log));
+    EXPECT_EQ(shown.load(), 2 * kEvery);
+
+    // A thief takes from what is shown only, however much it may take.
+    quon::CTaskPool::SetCurrent(nullptr);
+    std::vector<CTask*> taken(quon::STaskOwnerDeque::kStealMost);
+    std::uint32_t count = 0;
+    while (std::uint32_t got = worker->StealOwnDeque(taken.data() + 0, quon::STaskOwnerDeque::kStealMost)) {
+        for (std::uint32_t i = 0; i < got; ++i) {
+            ASSERT_EQ(taken[i], ring[count + i]) << "oldest first";
+            worker->RunTask(taken[i]);
+        }
+        count += got;
+    }
+    EXPECT_EQ(count, 2 * kEvery) << "the three hidden tasks stay the owner's";
+
+    // The owner takes work (here a task of a higher level, from its lists): the hidden
+    // pushes are shown.
+    CTask* urgent = worker.Push(20, &log);  // from another thread: a list
+    quon::CTaskPool::SetCurrent(&worker->taskPool);
+    EXPECT_EQ(worker->TakeOwnTask(0), urgent);
+    worker->RunTask(urgent);
+    EXPECT_EQ(shown.load(), 2 * kEvery + 3);
+    quon::CTaskPool::SetCurrent(nullptr);
+    EXPECT_EQ(worker->TakeLowestTask(0), ring[ring.size() - 3]) << "a thief reaches them now";
+    worker->RunTask(ring[ring.size() - 3]);
+    quon::CTaskPool::SetCurrent(&worker->taskPool);
+    while (worker->RunOwnTask(0, nullptr)) {
+    }
+    quon::CTaskPool::SetCurrent(nullptr);
+    EXPECT_EQ(log.size(), ring.size() + 1);
+    EXPECT_FALSE(worker->HasOwnWork());
+}
+
+// A task that notes its parent's counter, and a watched task's, when it runs.
+class CCounterWatchTask final : public CTask {
+public:
+    CCounterWatchTask(const CTask* watched, std::vector<int>* seen) : m_watched(watched), m_seen(seen) {}
+    CTask* Execute() override {
+        m_seen->push_back(m_watched->counter.load());
+        return nullptr;
+    }
+
+private:
+    const CTask* m_watched;
+    std::vector<int>* m_seen;
+};
+
+// In a helping pass a run of children of one parent lowers its counter once, before a task
+// of another parent runs and when the pass ends.
+TEST(TaskScheduler, AHelpingPassLowersAParentOncePerRunOfItsChildren) {
+    test::TaskArena arena;
+    LoneWorker worker(arena);
+    CTask waiter;
+    CTask first;
+    CTask second;
+    first.counter.store(3);   // two children and the waiter's own 1
+    second.counter.store(2);  // one child and the waiter's own 1
+    std::vector<int> seen;    // the first parent's counter as each child finds it
+    auto push = [&](CTask* parent) {
+        auto* child = quon::NewTaskNode<CCounterWatchTask>({parent, arena.Get(), quon::kTaskCreateChild}, &first, &seen);
+        child->priority = 1;
+        quon::PushReadyTask(worker.Get(), child);
+    };
+    // Newest first: the first parent's two children, then the second parent's child.
+    push(&second);
+    push(&first);
+    push(&first);
+    std::uint8_t noWake = 0;
+    CTaskScheduler::HelpWhileWaiting(worker.Get(), &waiter, &noWake, false);
+    EXPECT_EQ(seen, (std::vector<int>{3, 3, 1})) << "one lower for the run, made before the other parent's child";
+    EXPECT_EQ(first.counter.load(), 1);
+    EXPECT_EQ(second.counter.load(), 1) << "the pass's last lower is made when it ends";
+    EXPECT_EQ(worker->pendingParent, nullptr);
 }
 
 // A task whose completion mode is chosen by the test; counts its runs.
