@@ -22,7 +22,7 @@
 #include "engine/core/task/list_container.h"
 #include "engine/core/base/bit_lock.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "platform/base/log.h"
 

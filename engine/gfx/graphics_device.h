@@ -17,9 +17,9 @@
 // raised there and taken by the renderer on its thread.
 
 #include "engine/gfx/device/recording_context.h"
-#include "engine/gfx/resource/resource_services.h"
-#include "engine/gfx/resource/shader_stage.h"
-#include "engine/gfx/resource/texture_hooks.h"
+#include "engine/gfx/resource/base/resource_services.h"
+#include "engine/gfx/resource/program/shader_stage.h"
+#include "engine/gfx/resource/base/texture_hooks.h"
 #include "engine/gfx/graphics_device_setup.h"
 
 #include "platform/gpu/gpu_types.h"

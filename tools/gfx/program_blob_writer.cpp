@@ -2,7 +2,7 @@
 
 #include "tools/gfx/program_blob_writer.h"
 
-#include "engine/gfx/resource/builtin_programs.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "tools/gfx/texture_container_writer.h"
 
-#include "engine/gfx/resource/format_tables.h"
+#include "engine/gfx/resource/base/format_tables.h"
 #include "tools/base/binary_writer.h"
 
 #include <algorithm>

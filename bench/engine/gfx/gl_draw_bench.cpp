@@ -9,9 +9,9 @@
 #include "engine/core/services/core_services.h"
 #include "engine/gfx/device/graphics_context.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "platform/gpu/gl_gpu_device.h"
 
 #include <cstddef>

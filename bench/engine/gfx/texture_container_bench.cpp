@@ -6,7 +6,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tools/gfx/texture_container_writer.h"
 
 #include <cstdio>

@@ -4,8 +4,8 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -4,9 +4,9 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/device/recording_context.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <array>

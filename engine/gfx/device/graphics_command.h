@@ -11,7 +11,7 @@
 //   uint32_t* w = begin;
 //   while (w < end) { const uint32_t n = jxgl::CommandWordCount(w, end - w); if (n == 0) break; w += n; }
 
-#include "engine/gfx/resource/shader_stage.h"
+#include "engine/gfx/resource/program/shader_stage.h"
 
 #include <cstddef>
 #include <cstdint>

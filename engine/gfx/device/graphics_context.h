@@ -17,7 +17,7 @@
 #include "engine/core/services/resource_base.h"
 #include "engine/gfx/device/device_params.h"
 #include "engine/gfx/device/state_keys.h"
-#include "engine/gfx/resource/shader_stage.h"
+#include "engine/gfx/resource/program/shader_stage.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -6,7 +6,7 @@
 #include "engine/gfx/device/graphics_context.h"
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 
 #include "engine/gfx/device/graphics_context.h"
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <algorithm>

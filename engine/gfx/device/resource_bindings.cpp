@@ -8,10 +8,10 @@
 
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <bit>

@@ -6,7 +6,7 @@
 #include "engine/gfx/device/graphics_context.h"
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 #include "engine/gfx/graphics_device.h"
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <bit>
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "engine/gfx/device/state_keys.h"
 
 #include "engine/gfx/device/graphics_context.h"
-#include "engine/gfx/resource/format_tables.h"
+#include "engine/gfx/resource/base/format_tables.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <bit>

@@ -4,7 +4,7 @@
 // texture and target view as a standalone render target.
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <vector>

@@ -7,9 +7,9 @@
 #include "engine/gfx/device/graphics_context.h"
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <algorithm>
 #include <bit>

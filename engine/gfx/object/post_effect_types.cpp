@@ -14,7 +14,7 @@
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/texture_types.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 
 #include <cstring>

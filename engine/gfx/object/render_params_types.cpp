@@ -14,7 +14,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/object/texture_object.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/texture_bind_table.h"

@@ -9,7 +9,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/render/vantor_renderer.h"
 
 #include <array>

@@ -15,7 +15,7 @@
 
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/texture_object.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <cstdint>
 

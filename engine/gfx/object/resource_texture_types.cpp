@@ -15,7 +15,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/texture_types.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
 
 #include <cstring>

@@ -9,7 +9,7 @@
 #include "engine/core/object/type_info_family.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 
 #include <cstring>

@@ -6,7 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "engine/gfx/shader/params/shader_register_layout.h"

@@ -5,7 +5,7 @@
 
 #include "engine/file/stream/input_stream.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <cstring>
 #include <limits>

@@ -2,7 +2,7 @@
 // programs, binding a pass's programs on the context, the variant record of the current key
 // positions and the texture slot names of the pass.
 
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_context.h"
 #include "engine/gfx/shader/shader_package.h"

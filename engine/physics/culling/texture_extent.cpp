@@ -2,7 +2,7 @@
 
 #include "engine/physics/culling/texture_extent.h"
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <cstring>
 

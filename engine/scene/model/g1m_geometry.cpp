@@ -3,7 +3,7 @@
 // last chunk.
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "engine/scene/model/g1m_chunk_io.h"
 #include "engine/scene/model/g1m_format.h"
 #include "engine/scene/model/mesh_name_registry.h"

@@ -5,8 +5,8 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/core_services.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 
 #include <cstring>
 #include <new>

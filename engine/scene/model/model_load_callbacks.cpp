@@ -6,7 +6,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scene/model/model_data.h"
 
 #include <cstring>

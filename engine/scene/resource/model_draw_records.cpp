@@ -3,8 +3,8 @@
 #include "engine/scene/resource/model_draw_records.h"
 
 #include "engine/core/object/type_path_hash.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "engine/render/render_resource_cache.h"
 #include "engine/scene/model/model_data.h"
 

@@ -3,7 +3,7 @@
 #include "engine/scene/resource/model_group_buffer.h"
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "engine/scene/model/model_data.h"
 #include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/resource/model_draw_records.h"

@@ -9,7 +9,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/model/g1m_reader.h"
 #include "engine/scene/model/model_data.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 
 #include <cmath>
 #include <cstdio>

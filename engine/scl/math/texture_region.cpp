@@ -3,7 +3,7 @@
 #include "engine/scl/math/texture_region.h"
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/base/layout_memory.h"
 
 #include <cmath>

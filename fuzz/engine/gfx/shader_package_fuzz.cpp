@@ -12,7 +12,7 @@
 // Input: u8 mode (bit 0: create the programs), then the package file.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/classes/shader_classes.h"
 #include "engine/gfx/shader/classes/shader_instance.h"
 #include "engine/gfx/shader/shader_package.h"

@@ -8,7 +8,7 @@
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tools/gfx/texture_container_writer.h"
 
 #include <algorithm>

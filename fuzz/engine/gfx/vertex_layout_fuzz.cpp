@@ -8,10 +8,10 @@
 
 #include "fuzz/engine/gfx/fuzz_device.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/builtin_programs.h"
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "tools/gfx/program_blob_writer.h"
 
 #include <cstddef>

@@ -10,7 +10,7 @@
 #include "app/application/application.h"
 #include "app/shell/registry_settings.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "game/ui/layout/screen_layout_manager.h"
 #include "platform/gpu/gl_gpu_device.h"

@@ -5,7 +5,7 @@
 
 #include "game/ui/ui_manager.h"
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/model/layout/layout.h"
 #include "game/ui/draw/ui_2d_state.h"
 #include "game/ui/layout/layout_instance.h"

@@ -10,7 +10,7 @@
 //
 // A class without metadata answers null and its shaders have only the features' rows.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/shader/classes/shadowmap_initializer.h"
 #include "engine/gfx/shader/shader.h"
 

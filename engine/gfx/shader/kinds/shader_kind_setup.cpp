@@ -11,7 +11,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/texture_object.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/shader/classes/shader_classes.h"
 #include "engine/gfx/shader/classes/shadowmap_initializer.h"
 #include "engine/gfx/shader/kinds/shader_kind_table.h"

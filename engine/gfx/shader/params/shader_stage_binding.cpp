@@ -2,7 +2,7 @@
 
 #include "engine/gfx/shader/params/shader_stage_binding.h"
 
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/params/shader_parameter_table.h"
 
 #include <new>

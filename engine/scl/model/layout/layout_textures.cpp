@@ -13,7 +13,7 @@
 #include "engine/scl/model/layout/layout_host.h"
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/math/texture_region.h"
 #include "engine/scl/model/pane/pane.h"
 

@@ -4,8 +4,8 @@
 // events recorded in the stream or queued for execution.
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>

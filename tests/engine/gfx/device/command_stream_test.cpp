@@ -5,7 +5,7 @@
 #include "tests/engine/gfx/device/backend_fixture.h"
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <cmath>
 #include <thread>

@@ -4,7 +4,7 @@
 // screen programs and declaration bound, and what it sent read back from the call log.
 
 #include "engine/gfx/device/graphics_context.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <string>

@@ -7,8 +7,8 @@
 
 #include "engine/gfx/device/debug_text_console.h"
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <algorithm>
 #include <bit>

@@ -6,9 +6,9 @@
 // no EGL device exists the tests skip with the reason.
 
 #include "engine/gfx/device/graphics_context.h"
-#include "engine/gfx/resource/builtin_programs.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "platform/gpu/gl_gpu_device.h"
 #include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"

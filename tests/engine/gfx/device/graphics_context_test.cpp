@@ -3,7 +3,7 @@
 // dirtiness and constant uploads.
 
 #include "engine/gfx/device/graphics_context.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <cstring>
 

@@ -3,7 +3,7 @@
 // vertices placed behind what is still to be drawn, generated quad and fan indices, and
 // refused draws left uncounted.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/context_fixture.h"
 
 #include <gtest/gtest.h>

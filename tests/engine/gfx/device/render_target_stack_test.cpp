@@ -5,8 +5,8 @@
 #include "tests/engine/gfx/device/backend_fixture.h"
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 
 #include "engine/gfx/device/graphics_command.h"
 #include "engine/gfx/device/recording_context.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/context_fixture.h"
 
 #include <gtest/gtest.h>

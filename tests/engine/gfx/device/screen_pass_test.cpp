@@ -2,7 +2,7 @@
 // first saved state, and the vertex program override, coordinate scale and colour scale on
 // both the replay and the recording side.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/context_fixture.h"
 #include "tools/gfx/program_blob_writer.h"
 

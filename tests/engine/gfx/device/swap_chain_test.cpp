@@ -2,7 +2,7 @@
 // the back-buffer resize between the linear and sRGB variants, and the pipeline-statistics
 // queries of a frame read back frames in flight later.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 // drawn as quads, checked by their calls and by the cached state being as before.
 
 #include "engine/gfx/device/state_keys.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/context_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_params_types.h"
 #include "engine/gfx/object/render_target_types.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scl/font/bitmap_font.h"

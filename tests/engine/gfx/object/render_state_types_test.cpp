@@ -9,7 +9,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/render_state_types.h"
-#include "engine/gfx/resource/builtin_programs.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
 #include "engine/render/vantor_renderer.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"

@@ -10,7 +10,7 @@
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/object/render_target_types.h"
 #include "engine/gfx/shader/shader_switches.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"

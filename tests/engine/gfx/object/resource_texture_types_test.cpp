@@ -14,7 +14,7 @@
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/resource_texture_types.h"
 #include "engine/gfx/object/texture_types.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/texture_bind_table.h"
 #include "engine/scene/bind_table/texture_bind_table_types.h"

@@ -7,7 +7,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/object/texture_types.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/render/vantor_renderer.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"

@@ -3,7 +3,7 @@
 // apply, commit and end pass with the value read back where the program keeps it.
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/params/shader_stage_binding.h"
 #include "tests/engine/gfx/shader/shader_fixture.h"
 

@@ -3,7 +3,7 @@
 // the programs made on the null device, kept by the package and given back at its release.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tests/support/system_heap.h"

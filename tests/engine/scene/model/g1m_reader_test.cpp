@@ -2,7 +2,7 @@
 // file and G1MF versions, unknown chunks, chunk order, and what a failed load gives back
 // (hostile files, truncation at every offset, GPU objects of a failing last chunk).
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scene/model/g1m_format.h"
 #include "engine/scene/model/mesh_name_registry.h"
 #include "engine/scene/model/model_load_callbacks.h"

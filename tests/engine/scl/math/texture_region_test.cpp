@@ -1,6 +1,6 @@
 #include "engine/scl/math/texture_region.h"
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/math/matrix_math.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "engine/scl/font/bitmap_font.h"
 #include "engine/scl/math/texture_region.h"
 #include "engine/scl/model/layout/layout.h"

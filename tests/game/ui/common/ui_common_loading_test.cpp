@@ -2,7 +2,7 @@
 
 #include "game/ui/common/ui_common_loading.h"
 #include "game/ui/common/ui_pause_bg.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/model/layout/layout.h"
 #include "game/ui/layout/layout_registry.h"
 #include "game/ui/ui_manager.h"

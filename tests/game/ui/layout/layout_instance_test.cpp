@@ -8,7 +8,7 @@
 #include "game/ui/layout/layout_registry.h"
 
 #include "engine/file/game/game_services.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/model/animation/layout_animation.h"
 #include "engine/scl/model/layout/layout.h"
 #include "engine/scl/model/pane/pane.h"

@@ -6,7 +6,7 @@
 
 #include "game/data/progress/content_progress.h"
 #include "game/data/progress/player_progress.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/model/layout/layout.h"
 #include "engine/scl/model/texture/texture_handle.h"
 #include "game/ui/layout/layout_instance.h"

@@ -2,7 +2,7 @@
 // and register form, the table flushes over their masks, and register placement.
 
 #include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/params/constant_upload.h"
 #include "engine/gfx/shader/params/shader_parameter_table.h"
 #include "engine/gfx/shader/params/shader_stage_binding.h"

@@ -2,7 +2,7 @@
 // the small routines of the shader core (serial numbers, keyed records, matrix clears).
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/shader_package.h"
 #include "engine/gfx/shader/params/shader_parameter_table.h"
 #include "engine/gfx/shader/params/shader_routines.h"

@@ -7,7 +7,7 @@
 #include "engine/scl/model/animation/pane_group.h"
 #include "engine/scl/model/pane_kinds/kind_pane.h"
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
 

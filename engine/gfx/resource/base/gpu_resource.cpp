@@ -2,7 +2,7 @@
 // the creators added, destructors that release what each object holds, and the common
 // tail that returns the memory.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/lock_object.h"

@@ -1,7 +1,7 @@
 // The engine's code tables (see format_tables.h). The pixel-format table is built once
 // from rows of codes that behave alike.
 
-#include "engine/gfx/resource/format_tables.h"
+#include "engine/gfx/resource/base/format_tables.h"
 
 #include "platform/gpu/gpu_types.h"
 

@@ -3,8 +3,8 @@
 // stencil views, cube targets, standalone targets, aliases, and failures that leave nothing
 // behind.
 
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>

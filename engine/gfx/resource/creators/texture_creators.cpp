@@ -4,7 +4,7 @@
 // hook and every format through the format hook.
 
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <algorithm>
 #include <new>

@@ -2,9 +2,9 @@
 // reads (inputs, outputs, constants, the texture and sampler in slot 0) and, as code, their
 // GLSL compiled at build time from tools/shaders.
 
-#include "engine/gfx/resource/builtin_programs.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
 
-#include "engine/gfx/resource/builtin_program_glsl.h"
+#include "engine/gfx/resource/program/builtin_program_glsl.h"
 #include "platform/gpu/shader_blob.h"
 
 #include <string>

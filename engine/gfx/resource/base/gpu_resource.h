@@ -14,8 +14,8 @@
 //   buffer->Release();                                        // lowers the counter, frees
 
 #include "engine/core/services/resource_base.h"
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/resource_services.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/resource_services.h"
 
 #include <cstddef>
 #include <cstdint>

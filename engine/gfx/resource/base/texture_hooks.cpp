@@ -1,6 +1,6 @@
 // The default texture creation hooks.
 
-#include "engine/gfx/resource/texture_hooks.h"
+#include "engine/gfx/resource/base/texture_hooks.h"
 
 namespace jxgl {
 

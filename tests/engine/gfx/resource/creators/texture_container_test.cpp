@@ -4,9 +4,9 @@
 // that are refused with nothing left behind.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/texture_container.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/creators/texture_container.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tools/gfx/texture_container_writer.h"
 

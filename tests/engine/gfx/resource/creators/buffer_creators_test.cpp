@@ -2,9 +2,9 @@
 // arguments, view element counts, constant buffers rounded to 16 bytes with their shadow
 // starting from the initial data, vertex views counted once, and shared declarations.
 
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>

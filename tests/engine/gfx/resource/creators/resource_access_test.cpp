@@ -3,8 +3,8 @@
 // back alone, refused lock arguments and second locks, the index range, constant-buffer
 // maps, view selection and mip ranges, and the metadata walk.
 
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include <gtest/gtest.h>

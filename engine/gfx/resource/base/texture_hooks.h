@@ -9,7 +9,7 @@
 //   hooks.allocateTexture = MyPool::Allocate;
 //   hooks.allocateUser = &pool;
 
-#include "engine/gfx/resource/format_tables.h"
+#include "engine/gfx/resource/base/format_tables.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <cstdint>

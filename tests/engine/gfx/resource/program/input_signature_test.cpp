@@ -4,9 +4,9 @@
 // declaration or signature dies. Guards: nodes of too many streams and layouts past 32
 // elements are refused.
 
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tools/gfx/program_blob_writer.h"
 

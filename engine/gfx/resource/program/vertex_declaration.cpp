@@ -2,9 +2,9 @@
 // the destroyer that takes a declaration out of the device list and out of every input
 // signature's layout cache.
 
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 
-#include "engine/gfx/resource/input_signature.h"
+#include "engine/gfx/resource/program/input_signature.h"
 
 #include <cstring>
 

@@ -4,10 +4,10 @@
 // context cannot hold, stream-output declarations, injected failures leaving nothing
 // behind, and the built-in screen programs made at set-up.
 
-#include "engine/gfx/resource/builtin_programs.h"
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/builtin_programs.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tools/gfx/program_blob_writer.h"
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/input_signature.h"
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/program/input_signature.h"
+#include "engine/gfx/resource/program/shader_program.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/shader_blob.h"

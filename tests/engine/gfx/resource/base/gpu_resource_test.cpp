@@ -1,8 +1,8 @@
 // GPU resource objects: the code tables, approximate sizes, and every class's release
 // returning the memory counters to where they were.
 
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "platform/gpu/gpu_types.h"
 
 #include <gtest/gtest.h>

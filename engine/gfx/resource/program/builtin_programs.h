@@ -7,7 +7,7 @@
 //   std::vector<uint8_t> blob = jxgl::BuiltinVertexProgramBlob();
 //   CVertexProgram* vs = device->CreateVertexShader(blob.data(), blob.size());
 
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 
 #include <cstdint>
 #include <vector>

@@ -2,11 +2,11 @@
 // describe and load steps of each entry kind, metadata chunk assignment, the set
 // allocators, and the loader that merges single-entry containers into one 2D array.
 
-#include "engine/gfx/resource/texture_container.h"
+#include "engine/gfx/resource/creators/texture_container.h"
 
 #include "engine/file/stream/input_stream.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,9 +1,9 @@
 // Shader programs: the constant and sampler lookups by name, the names each stage keeps to
 // itself, and the release of a program's GPU objects.
 
-#include "engine/gfx/resource/shader_program.h"
+#include "engine/gfx/resource/program/shader_program.h"
 
-#include "engine/gfx/resource/input_signature.h"
+#include "engine/gfx/resource/program/input_signature.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/gpu/shader_blob.h"
 

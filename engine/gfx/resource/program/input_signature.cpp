@@ -2,12 +2,12 @@
 // program's inputs, filling inputs the declaration lacks from its first element, and the
 // cache nodes (one per declaration, one slot per step-class combination).
 
-#include "engine/gfx/resource/input_signature.h"
+#include "engine/gfx/resource/program/input_signature.h"
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/lock_object.h"
-#include "engine/gfx/resource/shader_program.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/program/shader_program.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <cstdlib>

@@ -1,6 +1,6 @@
 // Conversion of engine stages to the platform layer's.
 
-#include "engine/gfx/resource/shader_stage.h"
+#include "engine/gfx/resource/program/shader_stage.h"
 
 namespace jxgl {
 

@@ -5,9 +5,9 @@
 
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/format_tables.h"
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/vertex_declaration.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/vertex_declaration.h"
 #include "platform/gpu/gpu_device.h"
 
 #include <cstring>

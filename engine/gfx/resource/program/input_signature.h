@@ -10,7 +10,7 @@
 // Counts change under the engine's global lock; the node list changes only under the
 // device list lock. Building a slot happens outside the lock on the one replaying thread.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <cstdint>
 

@@ -13,8 +13,8 @@
 //   uint32_t slot;
 //   if (program->FindSamplerSlot("smp", &slot)) ...
 
-#include "engine/gfx/resource/gpu_resource.h"
-#include "engine/gfx/resource/shader_stage.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/gfx/resource/program/shader_stage.h"
 
 #include <cstdint>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <algorithm>
 #include <cstring>

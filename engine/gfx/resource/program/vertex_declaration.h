@@ -8,7 +8,7 @@
 // declaration through the device list); the destroyer rechecks the count under the list
 // lock, so a declaration found again after its count reached 0 lives on.
 
-#include "engine/gfx/resource/gpu_resource.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 
 #include <cstdint>
 
