@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace databuild_main {
 
 int Usage(const char* program) {
     std::fprintf(stderr,
@@ -26,7 +26,7 @@ int Usage(const char* program) {
     return 2;
 }
 
-} // namespace
+} // namespace databuild_main
 
 int main(int argc, char** argv) {
     try {
@@ -59,5 +59,5 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ironvale_databuild: %s\n", e.what());
         return 1;
     }
-    return Usage(argv[0]);
+    return databuild_main::Usage(argv[0]);
 }

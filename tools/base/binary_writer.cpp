@@ -7,20 +7,20 @@
 
 namespace tools {
 
-namespace {
+namespace binary_writer {
 template <typename T>
 size_t Put(std::vector<uint8_t>& out, T v) {
     const size_t at = out.size();
     for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
     return at;
 }
-} // namespace
+} // namespace binary_writer
 
-size_t BinaryWriter::U8(uint8_t v) { return Put(m_bytes, v); }
-size_t BinaryWriter::U16(uint16_t v) { return Put(m_bytes, v); }
-size_t BinaryWriter::U32(uint32_t v) { return Put(m_bytes, v); }
-size_t BinaryWriter::U64(uint64_t v) { return Put(m_bytes, v); }
-size_t BinaryWriter::F32(float v) { return Put(m_bytes, std::bit_cast<uint32_t>(v)); }
+size_t BinaryWriter::U8(uint8_t v) { return binary_writer::Put(m_bytes, v); }
+size_t BinaryWriter::U16(uint16_t v) { return binary_writer::Put(m_bytes, v); }
+size_t BinaryWriter::U32(uint32_t v) { return binary_writer::Put(m_bytes, v); }
+size_t BinaryWriter::U64(uint64_t v) { return binary_writer::Put(m_bytes, v); }
+size_t BinaryWriter::F32(float v) { return binary_writer::Put(m_bytes, std::bit_cast<uint32_t>(v)); }
 
 size_t BinaryWriter::FourCC(std::string_view code) {
     if (code.size() != 4) throw std::invalid_argument("a four-character code needs four characters");

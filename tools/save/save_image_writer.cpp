@@ -6,7 +6,7 @@
 
 namespace tools {
 
-namespace {
+namespace save_image_writer {
 
 uint64_t Mix(uint64_t h, uint64_t v) {
     h ^= v + 0x9E3779B97F4A7C15ull + (h << 6) + (h >> 2);
@@ -26,7 +26,7 @@ uint64_t PatternOf(uint64_t nameHash, uint8_t width, int32_t id, int32_t categor
     return width >= 8 ? h : h & ((uint64_t{1} << (8 * width)) - 1);
 }
 
-} // namespace
+} // namespace save_image_writer
 
 SaveImageWriter::SaveImageWriter() {
     // Stored order, width, count, from version (and the first element of split fields).
@@ -126,6 +126,7 @@ uint32_t SaveImageWriter::RecordSize(int32_t id, int32_t version) const {
 
 uint64_t SaveImageWriter::Pattern(int32_t id, int32_t category, uint32_t record, const std::string& field,
                                   uint32_t element) const {
+    using namespace save_image_writer;
     for (const SaveBlockSpec& block : m_blocks) {
         if (block.id != id) continue;
         for (const SaveFieldSpec& spec : block.fields) {
@@ -136,6 +137,7 @@ uint64_t SaveImageWriter::Pattern(int32_t id, int32_t category, uint32_t record,
 }
 
 std::vector<uint8_t> SaveImageWriter::Image(int32_t version) const {
+    using namespace save_image_writer;
     std::vector<uint8_t> image(4);
     image.reserve(1626011);
     std::memcpy(image.data(), &version, 4);

@@ -9,7 +9,7 @@
 #include <stdexcept>
 
 namespace tools {
-namespace {
+namespace save_writer {
 
 constexpr uint64_t kSnapshotBytes = 1433600;
 
@@ -20,26 +20,26 @@ uint32_t MixSlot(int32_t slot, double bias, double scale) {
     return static_cast<uint32_t>(static_cast<int64_t>(mixed));
 }
 
-} // namespace
+} // namespace save_writer
 
 uint32_t SaveKeySeed(const SaveFileSpec& spec) {
     const SSaveCipherSettings& c = spec.settings;
-    if (spec.fallbackKey) return MixSlot(spec.slot, c.fallbackBias, c.fallbackScale);
-    return MixSlot(spec.slot, c.primaryBias, c.primaryScale) ^ static_cast<uint32_t>(spec.userId);
+    if (spec.fallbackKey) return save_writer::MixSlot(spec.slot, c.fallbackBias, c.fallbackScale);
+    return save_writer::MixSlot(spec.slot, c.primaryBias, c.primaryScale) ^ static_cast<uint32_t>(spec.userId);
 }
 
 std::vector<uint8_t> SaveFile(const SaveFileSpec& spec) {
-    if (spec.snapshotA.size() > kSnapshotBytes || spec.snapshotB.size() > kSnapshotBytes) {
+    if (spec.snapshotA.size() > save_writer::kSnapshotBytes || spec.snapshotB.size() > save_writer::kSnapshotBytes) {
         throw std::invalid_argument("save file: snapshot larger than 1433600 bytes");
     }
     const SSaveCipherSettings& c = spec.settings;
-    const uint64_t payload = spec.image.size() + 2 * kSnapshotBytes;
+    const uint64_t payload = spec.image.size() + 2 * save_writer::kSnapshotBytes;
     const uint64_t plainSize = ((payload + 15) & ~uint64_t{15}) + 16;
     std::vector<uint8_t> plain(plainSize, 0);
     std::copy(spec.image.begin(), spec.image.end(), plain.begin());
     std::copy(spec.snapshotA.begin(), spec.snapshotA.end(), plain.begin() + static_cast<long>(spec.image.size()));
     std::copy(spec.snapshotB.begin(), spec.snapshotB.end(),
-              plain.begin() + static_cast<long>(spec.image.size() + kSnapshotBytes));
+              plain.begin() + static_cast<long>(spec.image.size() + save_writer::kSnapshotBytes));
     std::memcpy(plain.data() + plainSize - 16, c.marker, 16);
 
     const uint32_t seed = SaveKeySeed(spec);

@@ -11,7 +11,7 @@
 
 namespace tools {
 
-namespace {
+namespace script_assembler {
 
 constexpr char kDefaultStamp[] = "2011-04-29T14:26:48+0900";
 
@@ -131,7 +131,7 @@ void WriteHashedText(BinaryWriter& w, const std::string& text, uint32_t hash) {
     w.Text(text, true);
 }
 
-}  // namespace
+}  // namespace script_assembler
 
 bool ScriptAssembler::Fail(size_t line, std::string_view message, std::string_view detail) {
     std::ostringstream text;
@@ -141,6 +141,7 @@ bool ScriptAssembler::Fail(size_t line, std::string_view message, std::string_vi
 }
 
 uint16_t ScriptAssembler::NameIndex(std::string_view text) {
+    using namespace script_assembler;
     for (size_t i = 0; i < m_names.size(); ++i) {
         if (m_names[i].first == text) return static_cast<uint16_t>(i);
     }
@@ -149,6 +150,7 @@ uint16_t ScriptAssembler::NameIndex(std::string_view text) {
 }
 
 bool ScriptAssembler::ParseSlot(std::string_view token, GlobalSlot* out) {
+    using namespace script_assembler;
     const size_t colon = token.find(':');
     if (colon == std::string_view::npos) return false;
     const std::string_view word = token.substr(0, colon);
@@ -192,6 +194,7 @@ bool ScriptAssembler::ParseSlot(std::string_view token, GlobalSlot* out) {
 }
 
 bool ScriptAssembler::Assemble(std::string_view listing) {
+    using namespace script_assembler;
     *this = ScriptAssembler();
     m_stamp = kDefaultStamp;
     std::istringstream in{std::string(listing)};
@@ -359,6 +362,7 @@ bool ScriptAssembler::Assemble(std::string_view listing) {
 }
 
 bool ScriptAssembler::Layout() {
+    using namespace script_assembler;
     for (const Fixup& f : m_fixups) {
         auto it = m_labels.find(f.label);
         if (it == m_labels.end()) return Fail(0, "unknown label ", f.label);
@@ -506,6 +510,7 @@ std::string DisassembleScriptCode(const uint8_t* code, size_t size) {
 std::vector<uint8_t> BuildScriptDebugInfo(const std::vector<ScriptDebugText>& sourceNames,
                                           const std::vector<ScriptDebugRange>& ranges,
                                           const std::vector<ScriptDebugText>& symbols) {
+    using namespace script_assembler;
     BinaryWriter w;
     w.U16(static_cast<uint16_t>(sourceNames.size()));
     for (const ScriptDebugText& s : sourceNames) WriteHashedText(w, s.text, s.hash);
