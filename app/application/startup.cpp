@@ -8,7 +8,7 @@
 #include "app/shell/registry_settings.h"
 #include "app/application/startup_types.h"
 #include "app/shell/app_settings.h"
-#include "engine/core/data/array_list_type_info.h"
+#include "engine/core/data/animation/array_list_type_info.h"
 #include "engine/core/database/database_chain.h"
 #include "engine/core/io/object_input_stream_files.h"
 #include "engine/core/io/section_data_analyzer.h"

@@ -3,7 +3,7 @@
 #include "app/application/startup_types.h"
 
 #include "engine/core/catalogue/register_all_type_infos.h"
-#include "engine/core/data/rig_native_function.h"
+#include "engine/core/data/rig/rig_native_function.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_object_types.h"

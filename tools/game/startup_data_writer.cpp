@@ -3,9 +3,9 @@
 #include "tools/game/startup_data_writer.h"
 
 #include "game/shared/startup_data_names.h"
-#include "engine/core/data/array_list_type_info.h"
-#include "engine/core/data/graph_file_type_info.h"
-#include "engine/core/data/render_graph_file.h"
+#include "engine/core/data/animation/array_list_type_info.h"
+#include "engine/core/data/graph/graph_file_type_info.h"
+#include "engine/core/data/graph/render_graph_file.h"
 #include "engine/core/database/object_database.h"
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"

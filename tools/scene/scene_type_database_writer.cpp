@@ -3,7 +3,7 @@
 
 #include "tools/scene/scene_type_database_writer.h"
 
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/object/scene_object_types.h"
 #include "engine/scene/placeable/empty_type_info.h"

@@ -11,8 +11,8 @@
 // types, task-node types, render-node types and types without instances (script types).
 // The three option-dependent types keep their two creation values in the placeholder.
 
-#include "engine/core/data/render_graph.h"
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/render_graph.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/core/catalogue/type_catalogue.h"
 #include "engine/core/object/type_info.h"
 

@@ -7,7 +7,7 @@
 #include "engine/gfx/object/render_state_types.h"
 #include "engine/gfx/shader/shader_switches.h"
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info_family.h"

@@ -2,7 +2,7 @@
 
 #include "engine/scene/anim/animation_data_runtime.h"
 
-#include "engine/core/data/animation_data_runtime.h"
+#include "engine/core/data/animation/animation_data_runtime.h"
 #include "engine/scene/anim/g1a_spline_data.h"
 #include "engine/scene/anim/g2a_file.h"
 #include "engine/scene/anim/joint_links.h"

@@ -16,7 +16,7 @@
 // offset o in 16-byte units from the record}; the block holds n × (a, b, c, d) and then the n
 // ascending segment end times.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 
 #include <cstdint>
 

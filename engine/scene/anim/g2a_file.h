@@ -20,7 +20,7 @@
 // value record, n u16 key frames, padding to 4 bytes.
 
 #include "engine/core/services/resource_base.h"
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/placeable/vector_srt.h"
 
 #include <cstdint>

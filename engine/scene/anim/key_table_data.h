@@ -22,7 +22,7 @@
 // the curve count of the channel kind. Between two keys a curve is linear; past the last
 // key it holds the last value.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 
 #include <cstdint>
 

@@ -9,7 +9,7 @@
 // Scratch poses are one block (the pose record and one VectorSRT per joint) from the source
 // pose's allocator, set to the bind pose; they live inside one kernel or Apply call.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/placeable/vector_srt.h"
 
 #include <cstdint>

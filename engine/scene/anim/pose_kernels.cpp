@@ -3,7 +3,7 @@
 #include "engine/scene/anim/pose_kernels.h"
 
 #include "engine/core/math/math_quaternion.h"
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_application.h"
 

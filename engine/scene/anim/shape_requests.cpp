@@ -2,8 +2,8 @@
 
 #include "engine/scene/anim/shape_requests.h"
 
-#include "engine/core/data/animation_data_object.h"
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"

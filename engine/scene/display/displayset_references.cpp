@@ -2,7 +2,7 @@
 
 #include "engine/scene/display/displayset_references.h"
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info_family.h"
 #include "engine/core/resource/resource_entry.h"

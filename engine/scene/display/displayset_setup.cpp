@@ -5,7 +5,7 @@
 #include "engine/scene/display/destruction_model_displayset.h"
 #include "engine/scene/display/shader_bind_tables_displayset.h"
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"

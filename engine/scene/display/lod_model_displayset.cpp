@@ -2,7 +2,7 @@
 
 #include "engine/scene/display/lod_model_displayset.h"
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"

@@ -3,7 +3,7 @@
 #include "engine/scene/model_placeable/model_component_types.h"
 
 #include "engine/core/base/debug_print.h"
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/math_quaternion.h"
 #include "engine/core/memory/alloc_tag.h"

@@ -6,7 +6,7 @@
 // back through the destroy path before the create answers false.
 
 #include "engine/core/base/debug_print.h"
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"

@@ -1,7 +1,7 @@
 // Destroying a model placeable: every reference, shape, child, clone and array the create,
 // the set-up and the binding took goes back, the memory last.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/physics/collision/world/collision_shape.h"

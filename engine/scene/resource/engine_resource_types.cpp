@@ -6,7 +6,7 @@
 
 #include "engine/core/base/debug_print.h"
 #include "engine/core/catalogue/type_catalogue.h"
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/type_registry.h"
 #include "engine/core/resource/resource_load_request.h"

@@ -3,10 +3,10 @@
 // accepted one must have no cycle through typed entries, keep every link inside the file,
 // and give all its memory back when released.
 
-#include "engine/core/data/graph_file_type_info.h"
+#include "engine/core/data/graph/graph_file_type_info.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/core/data/render_graph_file.h"
+#include "engine/core/data/graph/render_graph_file.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/base/render_graph_writer.h"

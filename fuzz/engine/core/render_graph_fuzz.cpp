@@ -6,7 +6,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/core/data/render_graph_file.h"
+#include "engine/core/data/graph/render_graph_file.h"
 #include "engine/core/io/resource_record.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"

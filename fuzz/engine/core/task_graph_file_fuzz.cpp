@@ -5,8 +5,8 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/core/data/render_graph_file.h"
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/render_graph_file.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/core/object/type_registry.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "fuzz/engine/core/fuzz_heap.h"

@@ -4,7 +4,7 @@
 // sample read inside the block (AddressSanitizer watches), and release must give every byte
 // back.
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/anim/animation_data_runtime.h"
 #include "engine/scene/anim/g1a_file.h"

@@ -4,7 +4,7 @@
 #include "app/application/startup_types.h"
 
 #include "engine/core/catalogue/type_catalogue.h"
-#include "engine/core/data/rig_native_function.h"
+#include "engine/core/data/rig/rig_native_function.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/object/null_type_info.h"
 #include "engine/gfx/shader/kinds/shader_kind_registry.h"

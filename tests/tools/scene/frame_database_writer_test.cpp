@@ -7,7 +7,7 @@
 #include "tools/scene/frame_database_writer.h"
 #include "tools/scene/scene_type_database_writer.h"
 
-#include "engine/core/data/array_list_type_info.h"
+#include "engine/core/data/animation/array_list_type_info.h"
 #include "engine/core/database/object_database.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/task/list_container.h"

@@ -13,12 +13,12 @@
 //     glm::lookAtRH + glm::perspectiveRH_ZO and their product.
 // Ratios are ours / peer time per iteration: below 1 means the engine is faster.
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/anim/animation_data_runtime.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/scene/anim/g2a_file.h"
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_kernels.h"
 #include "engine/scene/camera/camera.h"

@@ -2,7 +2,7 @@
 
 #include "engine/gfx/shader/kinds/shader_kind_type_info.h"
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_type_info_base.h"

@@ -14,7 +14,7 @@
 // creation releases what the class took and leaves the record without instance.
 
 #include "engine/core/object/object_record.h"
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 
 #include <new>

@@ -3,14 +3,14 @@
 #include "engine/scene/anim/player/animation_type_info.h"
 
 #include "engine/core/base/debug_print.h"
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_type_info_base.h"
 #include "engine/core/object/type_info_family.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 
 #include <algorithm>
 

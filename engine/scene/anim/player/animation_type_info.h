@@ -19,7 +19,7 @@
 // its instances begin with IModelAnimationDataObject (IModelAnimationTypeInfo), so data of
 // another layout is never read through the interface.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/core/object/type_info.h"
 
 #include <cstdint>

@@ -8,7 +8,7 @@
 //   float w[8];
 //   quon::ComputeDirectionWeights(model, pose, player->direction, player->effectorJoint, w);
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 // Script, MotionGraph, Face, FullbodyIK): no channels, data flag 1, always valid, no joint,
 // no parts. `TrackCount` is what slot 2 answers (0, or -1 for the script-driven players).
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 
 #include <cstdint>
 

@@ -12,7 +12,7 @@
 // During a cross-fade the next segment is read at its start time s[i + 1], both when it is
 // sampled and when it is applied.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 #include "engine/scene/placeable/vector_srt.h"
 

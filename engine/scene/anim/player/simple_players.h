@@ -14,7 +14,7 @@
 // FPS 0 would give an infinite length: such objects are refused. A FrameCount of 0 gives
 // length 0 (and an UniformlyAccelerated object that is not valid): nothing is applied.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/player/dataless_animation.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 #include "engine/scene/placeable/vector_srt.h"

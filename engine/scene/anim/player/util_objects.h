@@ -8,7 +8,7 @@
 //   const float positions[3] = {0, 1, 2};
 //   quon::ComputeBlendWeights1D(positions, 3, 1.5f, w);   // {0, 0.5, 0.5}
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/player/dataless_animation.h"
 #include "engine/scene/anim/player/animation_type_info.h"
 #include "engine/scene/placeable/vector_srt.h"

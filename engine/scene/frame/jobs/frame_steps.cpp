@@ -2,7 +2,7 @@
 
 #include "engine/scene/frame/jobs/frame_steps.h"
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/object_setup_wait.h"
 #include "engine/core/object/type_info.h"

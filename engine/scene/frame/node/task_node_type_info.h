@@ -22,7 +22,7 @@
 // missing, whose array names an object without instance, or whose memory cannot be had
 // answers none and leaves every reference count as it found it.
 
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/core/object/object_setup_wait.h"
 
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "engine/scene/model_placeable/pose/model_motion.h"
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/core/object/object_record.h"
 #include "engine/core/object/type_info.h"
 #include "engine/scene/anim/model_local_pose.h"

@@ -6,7 +6,7 @@
 
 #include "engine/core/services/frame_meter.h"
 #include "engine/core/memory/locked_memory_allocator.h"
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/core/task/task_scheduler.h"
 #include "engine/core/object/type_path_hash.h"
 #include "platform/os/critical_section.h"

@@ -8,7 +8,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/render_object_types.h"

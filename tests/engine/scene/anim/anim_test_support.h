@@ -2,7 +2,7 @@
 // Test support for the animation core: a small skeleton with its bind pose and a pose over
 // it, and an animation whose channels the test lists.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_kernels.h"
 

@@ -5,9 +5,9 @@
 
 #include "engine/scene/anim/animation_data_runtime.h"
 
-#include "engine/core/data/animation_data_object.h"
-#include "engine/core/data/animation_data_runtime.h"
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_runtime.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "engine/core/object/object_record.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/scene/anim/g1a_spline_data.h"

@@ -4,7 +4,7 @@
 
 #include "engine/scene/anim/key_table_data.h"
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/scene/anim/animation_data_runtime.h"
 #include "tools/anim/key_table_writer.h"
 

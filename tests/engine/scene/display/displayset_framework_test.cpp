@@ -2,7 +2,7 @@
 // given back on failure or handed to the record, draw-item copies bounded by the capacity,
 // the base answers, and draw-item release that leaves the borrowed entries alone.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
 #include "engine/render/render_resource_cache.h"

@@ -3,7 +3,7 @@
 // later parts are reached through the builder interface (fakes here), and each type's steps
 // read their resources by list position.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
 #include "engine/gfx/object/render_state_types.h"

@@ -3,7 +3,7 @@
 // until a frame count is reached, then stops it at the frame boundary. The graph's nodes,
 // links and tasks live in one arena; the scheduler sees the graph as always ready.
 
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/core/task/task_graph.h"
 #include "engine/core/task/task_scheduler.h"
 #include "tests/engine/core/task_test_arena.h"

@@ -4,8 +4,8 @@
 // exactly 20 ms of that clock, and each object of the frame is handled once per frame, in the
 // graph's order.
 
-#include "engine/core/data/render_graph_file.h"
-#include "engine/core/data/task_graph_types.h"
+#include "engine/core/data/graph/render_graph_file.h"
+#include "engine/core/data/graph/task_graph_types.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/core/task/task_scheduler.h"
 #include "engine/scene/frame/jobs/frame_jobs.h"

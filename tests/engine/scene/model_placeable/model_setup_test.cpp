@@ -3,7 +3,7 @@
 // last entries of the record's resource list (builder-made databases), children bound to
 // their joints through their ids and re-based there, and the fixed objects waited for last.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/database/object_database.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"

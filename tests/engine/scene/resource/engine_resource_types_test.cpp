@@ -6,7 +6,7 @@
 
 #include "engine/scene/resource/engine_resource_types.h"
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/core/resource/resource_load_request.h"
 #include "engine/core/services/resource_base.h"
 #include "engine/core/object/type_path_hash.h"

@@ -4,7 +4,7 @@
 // dependencies), the binding configurations, the destroy giving everything back, and a kind's
 // shader drawn with its bound value read where the program keeps it.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/object/type_info_family.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_table.h"

@@ -2,7 +2,7 @@
 // type with the values the database holds read back (lengths, stamps, links, played poses),
 // and damaged entries refused with every count and byte as before.
 
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/scene/anim/animation_data_runtime.h"
 #include "engine/scene/anim/model_local_pose.h"

@@ -7,7 +7,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/player/animation_type_info.h"
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "engine/scene/anim/animation_target.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/placeable/empty_object.h"

@@ -8,7 +8,7 @@
 
 #include "engine/scene/frame/jobs/frame_steps.h"
 
-#include "engine/core/data/animation_data_object.h"
+#include "engine/core/data/animation/animation_data_object.h"
 #include "engine/core/object/object_setup_wait.h"
 #include "engine/scene/camera/camera_object.h"
 #include "engine/scene/object/octree_placeable.h"

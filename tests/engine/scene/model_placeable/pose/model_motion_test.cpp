@@ -3,7 +3,7 @@
 // time clamped to its length, missing and foreign motions refused, and the pose update; a new
 // motion retires the attached objects and unit bones keep their reference translation.
 
-#include "engine/core/data/model_animation.h"
+#include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/root_motion_source.h"
 #include "engine/scene/model_placeable/pose/model_motion.h"

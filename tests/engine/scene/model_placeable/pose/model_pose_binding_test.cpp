@@ -3,14 +3,14 @@
 // against a brute-force product of joint matrices, single-bone queries with unit-bone
 // translations, the bone matrix palette, and the binding's choice of pose and lodDrawMask.
 
-#include "engine/core/data/animation_data_held_resources.h"
+#include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/parts_set.h"
 #include "engine/scene/anim/shape_requests.h"
-#include "engine/core/data/animation_data_type_info.h"
+#include "engine/core/data/animation/animation_data_type_info.h"
 #include "tools/anim/g1a_writer.h"
 #include "engine/scene/anim/player/util_objects.h"
 #include "engine/scene/display/displayset_catalogue.h"
