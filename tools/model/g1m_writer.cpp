@@ -2,7 +2,7 @@
 
 #include "tools/model/g1m_writer.h"
 
-#include "engine/scene/model/g1m_format.h"
+#include "engine/scene/model/g1m/g1m_format.h"
 #include "tools/base/binary_writer.h"
 
 #include <cstring>

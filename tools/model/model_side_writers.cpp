@@ -2,7 +2,7 @@
 
 #include "tools/model/model_side_writers.h"
 
-#include "engine/scene/model/model_curves.h"
+#include "engine/scene/model/side/model_curves.h"
 #include "tools/base/binary_writer.h"
 
 #include <cstring>

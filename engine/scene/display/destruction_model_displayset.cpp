@@ -7,7 +7,7 @@
 #include "engine/gfx/shader/shader.h"
 #include "engine/scene/display/displayset_setup.h"
 #include "engine/scene/display/parameter_binding_set.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include <vector>
 

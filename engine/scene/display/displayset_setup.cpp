@@ -15,7 +15,7 @@
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/display/parameter_binding_set.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/setting/model_render_set.h"
 
 #include <atomic>

@@ -15,7 +15,7 @@
 // Displaysets with a fixed parameter list build from the constant lists below; model
 // materials build from their own parameter records.
 
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include <cstdint>
 #include <span>

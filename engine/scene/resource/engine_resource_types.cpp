@@ -19,7 +19,7 @@
 #include "engine/physics/geometry/mesh/bvh_mesh_data.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/anim/g2a_file.h"
-#include "engine/scene/model/rbf_data.h"
+#include "engine/scene/model/side/rbf_data.h"
 #include "engine/scene/resource/blend_map_placement.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
 #include "engine/scene/resource/model_set.h"

@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 //   factory.FinishKeptBufferList(model);               // copies line up with the model's buffers
 //   const quon::SKeptBuffer* v = factory.GetKeptBuffer(0);
 
-#include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
 
 #include <cstdint>
 

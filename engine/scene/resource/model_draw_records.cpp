@@ -6,7 +6,7 @@
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
 #include "engine/render/render_resource_cache.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/resource/model_draw_records.h"
 #include "engine/scene/resource/resource_kind.h"

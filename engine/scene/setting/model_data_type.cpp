@@ -9,7 +9,7 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/core/resource/resource_entry.h"
-#include "engine/scene/model/shape_set.h"
+#include "engine/scene/model/g1m/shape_set.h"
 #include "engine/scene/resource/head_buffered_input_stream.h"
 #include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/setting/model_render_set.h"

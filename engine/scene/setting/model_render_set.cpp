@@ -2,13 +2,13 @@
 
 #include "engine/scene/setting/model_render_set.h"
 
-#include "engine/scene/model/shape_set.h"
+#include "engine/scene/model/g1m/shape_set.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/object/type_path_hash.h"
-#include "engine/scene/model/g1m_reader.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
 
 #include <cmath>

@@ -19,7 +19,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/scene/anim/active_handles.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_generator.h"
 #include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/object/placeable/model_pose.h"

@@ -3,7 +3,7 @@
 #include "engine/scene/model_placeable/pose/model_pose_driver.h"
 
 #include "engine/core/math/math_quaternion.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_attached_lists.h"
 #include "engine/scene/model_placeable/object/simulation/model_dynamics.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"

@@ -3,9 +3,9 @@
 // byte back.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model/pac0_capture.h"
-#include "engine/scene/model/rbf_data.h"
-#include "engine/scene/model/tod2_table.h"
+#include "engine/scene/model/side/pac0_capture.h"
+#include "engine/scene/model/side/rbf_data.h"
+#include "engine/scene/model/side/tod2_table.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "tools/model/model_side_writers.h"
 

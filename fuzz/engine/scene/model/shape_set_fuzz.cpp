@@ -2,9 +2,9 @@
 // device, with GPU buffers asked for. Whatever loads is released; every byte comes back.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model/g1m_reader.h"
-#include "engine/scene/model/model_data.h"
-#include "engine/scene/model/shape_set.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
+#include "engine/scene/model/g1m/shape_set.h"
 #include "fuzz/engine/core/fuzz_heap.h"
 #include "fuzz/engine/gfx/fuzz_device.h"
 #include "tools/model/g1m_writer.h"

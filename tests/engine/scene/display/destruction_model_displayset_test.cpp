@@ -11,7 +11,7 @@
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_setup.h"
 #include "engine/scene/display/parameter_binding_set.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>

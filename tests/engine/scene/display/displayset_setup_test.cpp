@@ -12,7 +12,7 @@
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/displayset_references.h"
 #include "engine/scene/display/displayset_setup.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "tests/engine/core/quon_system_fixture.h"
 

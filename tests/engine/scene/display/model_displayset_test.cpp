@@ -14,7 +14,7 @@
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/scene/display/model_displayset_build.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/setting/model_render_set.h"
 #include "engine/scene/setting/sorted_lookup.h"
 #include "tests/engine/core/quon_system_fixture.h"

@@ -11,9 +11,9 @@
 #include "engine/render/render_resource_cache.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/graphics_device.h"
-#include "engine/scene/model/model_data.h"
-#include "engine/scene/model/model_load_callbacks.h"
-#include "tests/engine/scene/model/model_test_support.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 #include "tools/model/model_set_writer.h"
 
 #include <gtest/gtest.h>

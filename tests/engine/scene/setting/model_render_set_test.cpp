@@ -7,7 +7,7 @@
 #include "engine/render/render_resource_cache.h"
 #include "engine/scene/resource/model_buffer_factory.h"
 #include "engine/scene/setting/model_render_set.h"
-#include "tests/engine/scene/model/model_test_support.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -10,7 +10,7 @@
 #include "engine/physics/geometry/ray_cast.h"
 #include "engine/scene/display/displayset_instance.h"
 #include "engine/scene/display/lod_model_displayset.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_pose.h"
 #include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/core/object/type_info.h"

@@ -9,7 +9,7 @@
 #include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/collision/world/collision_system.h"
 #include "engine/physics/geometry/primitive_records.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_placeable.h"
 #include "engine/scene/model_placeable/object/placeable/model_pose.h"
 

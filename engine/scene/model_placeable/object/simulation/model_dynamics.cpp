@@ -17,7 +17,7 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/engine_primitives.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/core/object/object_record.h"
 #include "engine/scene/model_placeable/object/records/model_object_refs.h"
 #include "engine/scene/model_placeable/object/placeable/model_placeable.h"

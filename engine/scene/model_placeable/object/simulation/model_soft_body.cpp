@@ -4,7 +4,7 @@
 
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/matrix_math.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_pose.h"
 #include "engine/scene/model_placeable/object/simulation/model_dynamics.h"
 

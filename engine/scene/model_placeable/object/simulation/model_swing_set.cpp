@@ -2,7 +2,7 @@
 
 #include "engine/scene/model_placeable/object/simulation/model_swing_set.h"
 
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/simulation/model_dynamics.h"
 
 #include <new>

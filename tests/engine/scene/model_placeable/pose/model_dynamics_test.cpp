@@ -5,10 +5,10 @@
 // with every byte given back by the destroy.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model/g1m_reader.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/physics/collision/world/collision_shape.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/model_component_types.h"
 #include "engine/scene/model_placeable/object/simulation/model_character_collision.h"
 #include "engine/scene/model_placeable/object/simulation/model_dynamics.h"

@@ -9,7 +9,7 @@
 #include "engine/core/math/math_quaternion.h"
 #include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/geometry/primitive_records.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_generator.h"
 #include "engine/scene/model_placeable/object/placeable/model_instance_settings.h"
 #include "engine/scene/model_placeable/pose/model_operations.h"

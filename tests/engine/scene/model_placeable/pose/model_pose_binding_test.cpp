@@ -17,7 +17,7 @@
 #include "engine/scene/display/lod_model_displayset.h"
 #include "engine/scene/display/model_displayset.h"
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/physics/collision/world/collision_shape.h"
 #include "engine/physics/collision/world/collision_system.h"
 #include "engine/physics/geometry/primitive_records.h"

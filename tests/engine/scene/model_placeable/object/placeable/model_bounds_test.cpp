@@ -6,7 +6,7 @@
 #include "engine/physics/geometry/frustum.h"
 #include "engine/physics/geometry/primitive_queries.h"
 #include "engine/physics/geometry/primitive_records.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/placeable/model_bounds.h"
 #include "engine/scene/model_placeable/pose/model_pose_binding.h"
 #include "engine/scene/placeable/empty_object.h"

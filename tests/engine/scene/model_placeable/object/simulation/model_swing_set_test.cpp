@@ -1,7 +1,7 @@
 // The swing set: records made at their defaults and bounded by the section, points and extents
 // scaled with the model (the point count bounded by the record), and the skeleton check.
 
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 #include "engine/scene/model_placeable/object/simulation/model_swing_set.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // Packed shader constant blocks.
 
-#include "engine/scene/model/packed_constant_block.h"
+#include "engine/scene/model/side/packed_constant_block.h"
 
 #include <cstring>
 

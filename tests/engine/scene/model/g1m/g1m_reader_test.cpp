@@ -3,10 +3,10 @@
 // (hostile files, truncation at every offset, GPU objects of a failing last chunk).
 
 #include "engine/gfx/resource/base/gpu_resource.h"
-#include "engine/scene/model/g1m_format.h"
-#include "engine/scene/model/mesh_name_registry.h"
-#include "engine/scene/model/model_load_callbacks.h"
-#include "tests/engine/scene/model/model_test_support.h"
+#include "engine/scene/model/data/mesh_name_registry.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "engine/scene/model/g1m/g1m_format.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 
 #include <gtest/gtest.h>
 

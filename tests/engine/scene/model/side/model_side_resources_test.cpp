@@ -2,9 +2,9 @@
 // files, with their refusals (offsets outside the data, too many driver ids, truncation).
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model/pac0_capture.h"
-#include "engine/scene/model/rbf_data.h"
-#include "engine/scene/model/tod2_table.h"
+#include "engine/scene/model/side/pac0_capture.h"
+#include "engine/scene/model/side/rbf_data.h"
+#include "engine/scene/model/side/tod2_table.h"
 #include "tests/engine/core/core_services_fixture.h"
 #include "tools/model/model_side_writers.h"
 

@@ -1,6 +1,6 @@
 // The model resource's lifetime: empty models, destruction and release of its GPU objects.
 
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"

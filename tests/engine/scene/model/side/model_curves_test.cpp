@@ -2,8 +2,8 @@
 // builder's encoder, cosine and cubic evaluation, camera tracks, the packed constant block,
 // the spot cone and the 2x2 pose blend.
 
-#include "engine/scene/model/model_curves.h"
-#include "engine/scene/model/packed_constant_block.h"
+#include "engine/scene/model/side/model_curves.h"
+#include "engine/scene/model/side/packed_constant_block.h"
 #include "tools/model/model_side_writers.h"
 
 #include <gtest/gtest.h>

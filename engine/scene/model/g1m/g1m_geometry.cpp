@@ -4,11 +4,11 @@
 
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
-#include "engine/scene/model/g1m_chunk_io.h"
-#include "engine/scene/model/g1m_format.h"
-#include "engine/scene/model/mesh_name_registry.h"
-#include "engine/scene/model/model_data.h"
-#include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/model/data/mesh_name_registry.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "engine/scene/model/g1m/g1m_chunk_io.h"
+#include "engine/scene/model/g1m/g1m_format.h"
 
 #include <cstddef>
 #include <cstring>

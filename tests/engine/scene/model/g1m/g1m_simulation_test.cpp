@@ -2,7 +2,7 @@
 // every version with their conversions, and the cloth lists (header sizes, conversions,
 // arrays, default pairs, empty lists).
 
-#include "tests/engine/scene/model/model_test_support.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The PAC0 capture reader.
 
-#include "engine/scene/model/pac0_capture.h"
+#include "engine/scene/model/side/pac0_capture.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"

@@ -1,14 +1,14 @@
 // The G1M container: header, G1MF, block plan and the chunk loop.
 
-#include "engine/scene/model/g1m_reader.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/core_services.h"
-#include "engine/scene/model/g1m_chunk_io.h"
-#include "engine/scene/model/g1m_format.h"
-#include "engine/scene/model/model_data.h"
-#include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "engine/scene/model/g1m/g1m_chunk_io.h"
+#include "engine/scene/model/g1m/g1m_format.h"
 
 #include <cstring>
 #include <new>

@@ -1,6 +1,6 @@
 // The shape companion file reader.
 
-#include "engine/scene/model/shape_set.h"
+#include "engine/scene/model/g1m/shape_set.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
@@ -9,9 +9,9 @@
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
-#include "engine/scene/model/g1m_reader.h"
-#include "engine/scene/model/model_data.h"
-#include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
 #include "platform/gpu/gpu_types.h"
 
 #include <cstring>

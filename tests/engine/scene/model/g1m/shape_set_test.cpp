@@ -2,9 +2,9 @@
 // model, the GPU buffers (a shape without normals takes the base normals), the version-0002
 // value table, and refusals with nothing left behind.
 
-#include "engine/scene/model/model_load_callbacks.h"
-#include "engine/scene/model/shape_set.h"
-#include "tests/engine/scene/model/model_test_support.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "engine/scene/model/g1m/shape_set.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 #include "tools/model/shape_file_writer.h"
 
 #include <gtest/gtest.h>

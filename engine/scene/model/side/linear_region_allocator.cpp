@@ -1,6 +1,6 @@
 // The linear region allocator.
 
-#include "engine/scene/model/linear_region_allocator.h"
+#include "engine/scene/model/side/linear_region_allocator.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // The linear region allocator: block sizes with their headers, the capacity bound, alignment
 // skips, reallocation, and concurrent allocation.
 
-#include "engine/scene/model/linear_region_allocator.h"
+#include "engine/scene/model/side/linear_region_allocator.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Compact curve decoding, the spot cone record and the 2x2 pose blend.
 
-#include "engine/scene/model/model_curves.h"
+#include "engine/scene/model/side/model_curves.h"
 
 #include "engine/core/base/float_vector4.h"
 #include "engine/core/math/math_quaternion.h"

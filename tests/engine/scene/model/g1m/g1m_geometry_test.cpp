@@ -2,7 +2,9 @@
 // header sizes, stored or computed mesh positions, and the palette bases and joint ranges
 // of the finishing pass.
 
-#include "tests/engine/scene/model/model_test_support.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 
 #include <gtest/gtest.h>
 

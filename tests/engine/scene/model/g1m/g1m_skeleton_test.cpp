@@ -2,8 +2,8 @@
 // joint matrix query along parent chains (bounded on damaged chains).
 
 #include "engine/core/math/float_matrix44.h"
-#include "engine/scene/model/g1m_skeleton.h"
-#include "tests/engine/scene/model/model_test_support.h"
+#include "engine/scene/model/g1m/g1m_skeleton.h"
+#include "tests/engine/scene/model/g1m/model_test_support.h"
 
 #include <gtest/gtest.h>
 

@@ -6,9 +6,9 @@
 // leaves is skipped, and so is a sub-section of a type the chunk does not handle. Bytes the
 // chunk size leaves behind the last sub-section are skipped too.
 
-#include "engine/scene/model/g1m_chunk_io.h"
-#include "engine/scene/model/g1m_format.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/g1m/g1m_chunk_io.h"
+#include "engine/scene/model/g1m/g1m_format.h"
 
 #include <cmath>
 #include <cstring>

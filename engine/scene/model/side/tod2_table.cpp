@@ -1,6 +1,6 @@
 // The TOD2 table reader.
 
-#include "engine/scene/model/tod2_table.h"
+#include "engine/scene/model/side/tod2_table.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"

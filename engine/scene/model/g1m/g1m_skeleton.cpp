@@ -1,12 +1,12 @@
 // G1MS and G1MM chunks and the joint matrix query.
 
-#include "engine/scene/model/g1m_skeleton.h"
+#include "engine/scene/model/g1m/g1m_skeleton.h"
 
 #include "engine/core/base/float_vector4.h"
 #include "engine/core/math/float_matrix44.h"
 #include "engine/core/math/matrix_math.h"
-#include "engine/scene/model/g1m_chunk_io.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/g1m/g1m_chunk_io.h"
 
 #include <cstring>
 

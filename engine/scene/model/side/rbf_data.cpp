@@ -1,6 +1,6 @@
 // The RBF data reader.
 
-#include "engine/scene/model/rbf_data.h"
+#include "engine/scene/model/side/rbf_data.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"

@@ -4,8 +4,8 @@
 // that has a bit of every chunk kind.
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/scene/model/g1m_reader.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
+#include "engine/scene/model/g1m/g1m_reader.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 #include "tools/model/g1m_writer.h"
 

@@ -1,6 +1,6 @@
 // The mesh name registry.
 
-#include "engine/scene/model/mesh_name_registry.h"
+#include "engine/scene/model/data/mesh_name_registry.h"
 
 #include "engine/core/services/core_services.h"
 #include "platform/os/critical_section.h"

@@ -1,13 +1,13 @@
 // The default load callbacks of the G1M reader: buffers from staged data on the device.
 
-#include "engine/scene/model/model_load_callbacks.h"
+#include "engine/scene/model/data/model_load_callbacks.h"
 
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/file/stream/input_stream.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/base/gpu_resource.h"
-#include "engine/scene/model/model_data.h"
+#include "engine/scene/model/data/model_data.h"
 
 #include <cstring>
 
