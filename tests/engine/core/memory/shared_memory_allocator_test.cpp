@@ -16,6 +16,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <utility>
 #include <vector>
 
 namespace shared_memory_allocator_test {
@@ -694,6 +695,71 @@ TEST(SharedMemoryAllocatorConcurrency, ThreadsAllocatingAndFreeingKeepEveryBlock
     EXPECT_EQ(failed.load(), 0);
     EXPECT_EQ(f.shared->GetUsedPageCount(), 1u);
     EXPECT_EQ(f.heap.GetUsedSize(), Small::kRegionSize);
+}
+
+// Two threads allocate and mark blocks that two others check and free, while the makers
+// keep allocating from the same pages: frees from other threads land on pages their owners
+// take from at the same time. No block is handed out twice, and every page comes back.
+TEST(SharedMemoryAllocatorConcurrency, BlocksFreedOnOtherThreadsWhileTheirOwnersAllocateAreHandedOutOnce) {
+    SmallFixture f;
+    constexpr int kMakers = 2;
+    constexpr int kBlocksPerMaker = 20000;
+    // A block and the mark its maker wrote into it: a block handed out again meanwhile has
+    // another thread's mark.
+    using Marked = std::pair<std::uint32_t*, std::uint32_t>;
+    std::mutex lock;
+    std::vector<Marked> passed;
+    std::atomic<int> makersDone{0};
+    std::atomic<int> overlaps{0};
+    auto checkAndFree = [&](const Marked& m) {
+        if (m.first[0] != m.second) ++overlaps;
+        f.shared->Free(m.first);
+    };
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kMakers; ++t) {
+        threads.emplace_back([&, t] {
+            std::vector<Marked> kept;  // freed by this thread, a little later
+            for (int i = 0; i < kBlocksPerMaker; ++i) {
+                const Marked m{static_cast<std::uint32_t*>(f.shared->Allocate(16u * (1 + i % 8), kTag)),
+                               static_cast<std::uint32_t>(t << 24 | i)};
+                m.first[0] = m.second;
+                if (i % 4 == 0) {
+                    kept.push_back(m);
+                } else {
+                    std::lock_guard<std::mutex> hold(lock);
+                    passed.push_back(m);
+                }
+                if (kept.size() == 16) {
+                    for (const Marked& own : kept) checkAndFree(own);
+                    kept.clear();
+                }
+            }
+            for (const Marked& own : kept) checkAndFree(own);
+            ++makersDone;
+        });
+    }
+    for (int t = 0; t < 2; ++t) {
+        threads.emplace_back([&] {
+            for (;;) {
+                std::vector<Marked> taken;
+                {
+                    std::lock_guard<std::mutex> hold(lock);
+                    taken.swap(passed);
+                }
+                if (taken.empty()) {
+                    if (makersDone == kMakers) return;
+                    std::this_thread::yield();
+                    continue;
+                }
+                for (const Marked& m : taken) checkAndFree(m);
+            }
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (const Marked& m : passed) checkAndFree(m);
+    EXPECT_EQ(overlaps.load(), 0);
+    f.shared->FlushThreadFront();
+    EXPECT_EQ(f.shared->GetUsedPageCount(), 1u);
 }
 
 // Every thread drains and refills the same few classes so pages keep being retired and
