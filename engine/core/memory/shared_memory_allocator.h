@@ -240,9 +240,16 @@ private:
     enum class Release { kNotTaken, kReleased, kRetired };
 
     jxgl::IMemoryAllocator* Backing(std::uint32_t index) const;
-    jxgl::IMemoryAllocator* OwnerOf(const void* address) const;
+    // The first backing allocator that holds `address`; out of line, so the small-block
+    // paths that share a function with it stay small.
+    __attribute__((noinline)) jxgl::IMemoryAllocator* OwnerOf(const void* address) const;
     char* RegionBase() const { return m_base.load(std::memory_order_relaxed); }
+    // A block of the class that serves `size` from the calling thread's front, else
+    // TakeSmallBlock.
     void* AllocateSmallBlock(std::uint64_t size);
+    // A block of class `classIndex` from the pages (a run of them for `front`); null when
+    // the region has none. Kept out of line so the front's path stays small.
+    __attribute__((noinline)) void* TakeSmallBlock(std::uint32_t classIndex, SSmallBlockFront* front);
     // Per class: ceil(2^32 / element size), so that (offset * it) >> 32 is offset / size
     // exactly for every offset within a page, and the elements of a page.
     struct SClassTable {
@@ -262,6 +269,10 @@ private:
     // Frees through the calling thread's front (`cached`, for blocks of its own pages or of
     // pages nobody owns) or straight to the block's page.
     void FreeSmallBlock(void* address, bool cached = true);
+    // FreeSmallBlock past its common case: a free to another thread's page (whose owner is
+    // `owner`), a marked block (checked against the front or the page) or a full front.
+    // Kept out of line.
+    __attribute__((noinline)) void FreeCheckedSmallBlock(void* address, SSmallBlockFront* front, std::uint32_t owner);
     // Takes up to `want` elements of class `classIndex` from `page` for the front numbered
     // `number` (0: a thread without a front): only from a page that front owns or nobody
     // owns (then the front owns it), or from any page with `anyOwner`; answers how many.

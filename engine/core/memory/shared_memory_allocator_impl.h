@@ -664,6 +664,11 @@ void* QUON_SMA::AllocateSmallBlock(std::uint64_t size) {
             return block;
         }
     }
+    return TakeSmallBlock(classIndex, front);
+}
+
+QUON_SMA_TEMPLATE
+void* QUON_SMA::TakeSmallBlock(std::uint32_t classIndex, SSmallBlockFront* front) {
     const std::uint32_t elementSize = (classIndex + 1) * kClassStep;
     // A thread with a front takes a run of elements at once from a page of its own: first
     // the page it took its last run from, then its lowest page with room (or nobody's, which
@@ -739,6 +744,28 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
     }
     SSmallBlockFront* front = cached ? ThreadFront() : nullptr;
     const std::uint32_t owner = pageWord >> 8;
+    // The common free: a block of this thread's page (or nobody's) that carries no mark, into
+    // a front with room. It reads nothing but the block itself and the thread's front.
+    if (front != nullptr && (owner == 0 || owner == front->number)) {
+        const std::uint64_t mark = shared_memory_allocator_detail::MarkWord(address);
+        std::uint32_t& count = front->count[classIndex];
+        if (count != SSmallBlockFront::kCapacity && mark != shared_memory_allocator_detail::FrontMarkOf(address) &&
+            mark != shared_memory_allocator_detail::PageMarkOf(address)) {
+            front->blocks[classIndex][count++] = address;
+            shared_memory_allocator_detail::SetFrontMark(address, shared_memory_allocator_detail::FrontMarkOf(address));
+            return;
+        }
+    }
+    FreeCheckedSmallBlock(address, front, owner);
+}
+
+QUON_SMA_TEMPLATE
+void QUON_SMA::FreeCheckedSmallBlock(void* address, SSmallBlockFront* front, std::uint32_t owner) {
+    // Found valid by FreeSmallBlock.
+    const std::uint64_t offset = static_cast<char*>(address) - RegionBase();
+    const std::uint32_t page = static_cast<std::uint32_t>(offset / kPageSize);
+    const std::uint32_t classIndex = (m_pageWords[page].load(std::memory_order_relaxed) & 0xFFu) - 1;
+    const std::uint32_t element = static_cast<std::uint32_t>(offset % kPageSize / ((classIndex + 1) * kClassStep));
     if (front == nullptr || (owner != 0 && owner != front->number)) {
         // Another thread's page: straight back to the page, where its owner finds it. A block
         // carrying the front mark most likely waits in some thread's front, which cannot be
@@ -755,8 +782,8 @@ void QUON_SMA::FreeSmallBlock(void* address, bool cached) {
     }
     // A block the page holds as free, or one already in this thread's front, is not
     // allocated: a second free must not hand it out twice. Both kinds carry a mark (mixed
-    // with their address); only a marked block is checked further, so the common free reads
-    // nothing but the block itself.
+    // with their address), which the common free looks for; only a marked block is checked
+    // further here.
     const std::uint64_t mark = shared_memory_allocator_detail::MarkWord(address);
     std::uint32_t& count = front->count[classIndex];
     bool allocated = true;
