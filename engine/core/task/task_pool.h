@@ -42,7 +42,7 @@ struct STaskPoolMagazine {
     /// Blocks held.
     std::uint32_t count;
     /// The blocks (their heads), kBatch at most.
-    STaskPoolBlock* blocks[32];
+    STaskPoolBlock* blocks[64];
 };
 
 /// The blocks the workers of one scheduler pass between them, as whole magazines stacked per
@@ -64,7 +64,7 @@ public:
     /// Largest task of each class.
     static constexpr std::uint32_t kClassSizes[kTaskPoolClassCount] = {64, 128, 256, 512};
     /// Blocks moved to or from the depot at once; a list holds at most twice as many.
-    static constexpr std::uint32_t kBatch = 32;
+    static constexpr std::uint32_t kBatch = 64;
     static_assert(sizeof(STaskPoolMagazine::blocks) / sizeof(STaskPoolBlock*) == kBatch, "a magazine holds a batch");
 
     CTaskPool() = default;
