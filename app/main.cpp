@@ -23,7 +23,7 @@
 #include "engine/gfx/device/device_params.h"
 #include "engine/sound/sound_library.h"
 #include "platform/gpu/gl_gpu_device.h"
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
 #include "platform/platform.h"
 
 #include <cstdio>

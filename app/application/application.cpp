@@ -25,8 +25,8 @@
 #include "engine/sound/sound_library.h"
 #include "game/view/graphics_settings.h"
 #include "game/view/view_manager.h"
-#include "platform/os/system_info.h"
-#include "platform/os/time.h"
+#include "platform/os/system/system_info.h"
+#include "platform/os/system/time.h"
 #include "platform/store/store.h"
 #include "platform/window/window_system.h"
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/object/object_record.h"
 #include "engine/core/system/quon_system.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 quon::CObjectRecord* FindObjectInstance(quon::CQuonSystem* system, uint32_t nameHash) {
     if (system == nullptr) return nullptr;

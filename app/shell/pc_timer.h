@@ -11,7 +11,7 @@
 // VirtualClock in tests (SetPCTimerSource). A source with frequency 0 stands for a machine
 // without a high-resolution counter: Initialize fails and every Tick answers 0.
 
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <cstdint>
 #include <functional>

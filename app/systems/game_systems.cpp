@@ -54,7 +54,7 @@
 #include "game/view/view_manager.h"
 #include "platform/base/log.h"
 #include "platform/fs/path_map.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <atomic>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <algorithm>
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/core_services.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include "engine/input/input_mouse.h"
 
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <algorithm>
 #include <new>

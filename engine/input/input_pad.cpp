@@ -3,7 +3,7 @@
 #include "engine/input/input_pad.h"
 
 #include "engine/core/services/lock_object.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <algorithm>
 #include <new>

@@ -5,7 +5,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 namespace act_resource_lists {
 SCharacterResourceLists* g_lists = nullptr;

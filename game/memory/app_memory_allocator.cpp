@@ -4,7 +4,7 @@
 #include "game/memory/app_memory_allocator.h"
 
 #include "platform/base/log.h"
-#include "platform/os/memory_pool.h"
+#include "platform/os/system/memory_pool.h"
 
 #include <mutex>
 #include <string>

@@ -8,7 +8,7 @@
 //   WinMain(platform, SProcessEntryConfig{}, "", result);
 
 #include "engine/sound/sound_library.h"
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
 #include "tools/game/startup_data_writer.h"
 
 #include <gtest/gtest.h>

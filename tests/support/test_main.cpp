@@ -4,7 +4,7 @@
 // A death test's child process, started again with the internal flag, keeps the folder of
 // the process that started it (it may die without cleaning up after itself).
 
-#include "platform/os/environment.h"
+#include "platform/os/system/environment.h"
 #include "tests/support/temp_folder.h"
 
 #include <gtest/gtest.h>

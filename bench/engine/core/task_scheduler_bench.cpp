@@ -30,7 +30,7 @@
 #include "engine/core/memory/locked_memory_allocator.h"
 #include "engine/core/task/task_graph.h"
 #include "engine/core/task/task_scheduler.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 #include "engine/core/base/bit_lock.h"
 
 #include "engine/core/base/task_context.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <cassert>
 

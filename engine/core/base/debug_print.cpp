@@ -2,7 +2,7 @@
 
 #include "engine/core/base/debug_print.h"
 
-#include "platform/os/debug_output.h"
+#include "platform/os/system/debug_output.h"
 
 #include <atomic>
 #include <cstdarg>

@@ -12,8 +12,8 @@
 #include "engine/core/io/section_data_analyzer.h"
 #include "engine/core/object/type_info.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
-#include "platform/os/event.h"
-#include "platform/os/time.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/time.h"
 
 #include <algorithm>
 #include <cstring>

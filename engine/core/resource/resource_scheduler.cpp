@@ -25,9 +25,9 @@
 #include "engine/core/object/type_info.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/file/stream/zlib_worker_input_stream.h"
-#include "platform/os/event.h"
-#include "platform/os/time.h"
-#include "platform/os/waitable.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/time.h"
+#include "platform/os/thread/waitable.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,7 +7,7 @@
 #include "engine/core/resource/resource_scheduler.h"
 #include "engine/core/task/task_scheduler.h"
 #include "platform/base/log.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 namespace quon {
 

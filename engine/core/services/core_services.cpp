@@ -8,7 +8,7 @@
 #include "engine/core/services/core_services.h"
 
 #include "platform/base/log.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <atomic>
 #include <chrono>

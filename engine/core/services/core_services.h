@@ -19,7 +19,7 @@
 
 #include "engine/core/memory/locked_memory_allocator.h"
 #include "engine/core/services/resource_base.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstddef>
 #include <cstdint>

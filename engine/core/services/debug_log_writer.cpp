@@ -4,7 +4,7 @@
 
 #include "engine/core/base/bit_lock.h"
 #include "engine/core/services/engine_primitives.h"
-#include "platform/os/thread.h"
+#include "platform/os/thread/thread.h"
 
 #include <cstddef>
 #include <cstdio>

@@ -8,7 +8,7 @@
 //   lock->Release();                                         // the last release frees it
 
 #include "engine/core/services/resource_base.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 namespace jxgl {
 

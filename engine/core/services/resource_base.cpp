@@ -5,7 +5,7 @@
 #include "engine/core/services/resource_base.h"
 
 #include "engine/core/services/core_services.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <mutex>
 

@@ -14,7 +14,7 @@
 #include "engine/core/system/quon_system_run.h"
 #include "engine/core/task/task_scheduler.h"
 #include "engine/core/object/type_info.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 namespace quon {
 

@@ -9,9 +9,9 @@
 #include "engine/core/base/processor_count.h"
 #include "engine/core/task/task_graph.h"
 #include "platform/base/log.h"
-#include "platform/os/event.h"
-#include "platform/os/thread.h"
-#include "platform/os/waitable.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/thread/thread.h"
+#include "platform/os/thread/waitable.h"
 
 #include <bit>
 #include <cstdio>

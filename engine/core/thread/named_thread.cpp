@@ -8,8 +8,8 @@
 
 #include "engine/core/services/core_services.h"
 #include "platform/base/log.h"
-#include "platform/os/event.h"
-#include "platform/os/thread.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/thread/thread.h"
 
 #include <cstring>
 #include <iterator>

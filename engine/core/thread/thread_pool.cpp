@@ -12,8 +12,8 @@
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
 #include "platform/base/log.h"
-#include "platform/os/event.h"
-#include "platform/os/time.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/time.h"
 
 #include <new>
 #include <string>

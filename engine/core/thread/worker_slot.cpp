@@ -5,9 +5,9 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
-#include "platform/os/event.h"
-#include "platform/os/time.h"
-#include "platform/os/waitable.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/time.h"
+#include "platform/os/thread/waitable.h"
 
 namespace jxgl {
 namespace {

@@ -23,7 +23,7 @@
 //
 // Every operation takes the cache lock for its whole run; no other lock is taken inside.
 
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstddef>
 #include <cstdint>

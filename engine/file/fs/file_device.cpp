@@ -8,8 +8,8 @@
 #include "engine/file/fs/file_system.h"
 #include "platform/fs/file.h"
 #include "platform/fs/file_errors.h"
-#include "platform/os/event.h"
-#include "platform/os/thread.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/thread/thread.h"
 
 #include <algorithm>
 #include <mutex>

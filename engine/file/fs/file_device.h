@@ -21,7 +21,7 @@
 // CFileSystem::GetDevice.
 
 #include "engine/file/fs/file_handle.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstdint>
 #include <memory>

@@ -8,7 +8,7 @@
 // device's lock is taken alone or before a handle's.
 
 #include "engine/file/fs/file_types.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstdint>
 #include <memory>

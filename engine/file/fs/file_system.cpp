@@ -9,7 +9,7 @@
 #include "platform/fs/file.h"
 #include "platform/fs/file_errors.h"
 #include "platform/fs/path_map.h"
-#include "platform/os/event.h"
+#include "platform/os/sync/event.h"
 
 #include <algorithm>
 #include <cstring>

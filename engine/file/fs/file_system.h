@@ -34,7 +34,7 @@
 #include "engine/file/fs/file_device.h"
 #include "engine/file/fs/file_handle.h"
 #include "engine/file/fs/file_types.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstdint>
 

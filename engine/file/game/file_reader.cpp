@@ -7,7 +7,7 @@
 #include "engine/file/game/back_read_queue.h"
 #include "engine/file/game/game_services.h"
 #include "platform/base/log.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <cstring>
 #include <string>

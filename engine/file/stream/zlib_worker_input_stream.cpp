@@ -7,9 +7,9 @@
 #include "engine/core/base/debug_print.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/thread/named_thread.h"
-#include "platform/os/event.h"
-#include "platform/os/time.h"
-#include "platform/os/waitable.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/time.h"
+#include "platform/os/thread/waitable.h"
 
 #include <zlib.h>
 

@@ -4,7 +4,7 @@
 
 #include "engine/core/services/resource_base.h"
 #include "engine/gfx/graphics_device.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstdarg>
 #include <cstdio>

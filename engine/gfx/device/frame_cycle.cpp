@@ -11,7 +11,7 @@
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "platform/gpu/gpu_device.h"
-#include "platform/os/thread.h"
+#include "platform/os/thread/thread.h"
 
 #include <bit>
 #include <cmath>

@@ -11,8 +11,8 @@
 #include "engine/gfx/resource/program/vertex_declaration.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
-#include "platform/os/critical_section.h"
-#include "platform/os/thread.h"
+#include "platform/os/sync/critical_section.h"
+#include "platform/os/thread/thread.h"
 
 #include <cfloat>
 #include <cstdio>

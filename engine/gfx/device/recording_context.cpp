@@ -10,8 +10,8 @@
 #include "engine/gfx/graphics_device.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
-#include "platform/os/semaphore.h"
-#include "platform/os/thread.h"
+#include "platform/os/sync/semaphore.h"
+#include "platform/os/thread/thread.h"
 
 #include <cstdio>
 #include <cstring>

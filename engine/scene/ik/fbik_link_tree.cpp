@@ -7,9 +7,9 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/thread/named_thread.h"
 #include "engine/scene/ik/ik_vector.h"
-#include "platform/os/event.h"
-#include "platform/os/mutex.h"
-#include "platform/os/waitable.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/sync/mutex.h"
+#include "platform/os/thread/waitable.h"
 
 #include <cmath>
 #include <cstring>

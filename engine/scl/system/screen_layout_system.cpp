@@ -24,7 +24,7 @@
 #include "engine/scl/system/layout_list_view.h"
 #include "engine/scl/system/layout_scroll_view.h"
 
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <mutex>
 

@@ -8,7 +8,7 @@
 #include "game/data/save/battle_snapshot.h"
 #include "game/data/save/save_data_container.h"
 #include "game/flow/states/flow_services.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <cstdio>
 #include <cstring>

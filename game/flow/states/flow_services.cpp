@@ -13,7 +13,7 @@
 #include "game/ui/common/ui_scripted_screen.h"
 #include "game/ui/ui_manager.h"
 #include "game/shared/game_text.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <cstring>
 

@@ -27,7 +27,7 @@
 // code, which adapts them after a display mode change.
 
 #include "engine/core/thread/worker_slot.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 #include "game/ui/layout/screen_layout.h"
 #include "game/ui/layout/ui_text.h"
 

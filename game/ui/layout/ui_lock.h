@@ -7,7 +7,7 @@
 //   CUILock lock;                                   // takes the lock object now
 //   std::lock_guard<CUILock> guard(lock);
 
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 namespace jxgl {
 class CLockObject;

@@ -12,7 +12,7 @@
 #include "game/data/table/excel_data_tables.h"
 #include "game/data/table/excel_row.h"
 #include "platform/base/log.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 #include <string>
 

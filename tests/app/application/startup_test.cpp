@@ -13,7 +13,7 @@
 #include "app/application/process_entry.h"
 #include "app/shell/window_proc.h"
 #include "platform/fs/memory_settings_store.h"
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
 #include "platform/platform.h"
 #include "platform/store/headless_store.h"
 #include "platform/window/window_headless.h"

@@ -3,7 +3,7 @@
 #include "app/shell/pc_timer.h"
 
 #include "platform/base/virtual_clock.h"
-#include "platform/os/debug_output.h"
+#include "platform/os/system/debug_output.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "engine/core/thread/named_thread.h"
 #include "engine/file/game/game_services.h"
-#include "platform/os/fault_injection.h"
+#include "platform/os/system/fault_injection.h"
 #include "tests/app/app_heaps_fixture.h"
 #include "tests/engine/core/wait_for.h"
 

@@ -3,7 +3,7 @@
 // a block of the test's own, so workers and tasks share one arena as in the engine.
 
 #include "engine/core/memory/locked_memory_allocator.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <cstddef>

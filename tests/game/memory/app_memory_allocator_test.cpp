@@ -3,7 +3,7 @@
 
 #include "game/memory/app_memory_allocator.h"
 
-#include "platform/os/memory_pool.h"
+#include "platform/os/system/memory_pool.h"
 
 #include <gtest/gtest.h>
 

@@ -24,7 +24,7 @@
 #include "engine/scene/setting/standard_manager.h"
 #include "engine/script/code/script_parameter.h"
 #include "platform/base/monotonic_clock.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "engine/core/services/lock_object.h"
 #include "platform/gpu/gpu_device.h"
 
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstdlib>
 #include <cstring>

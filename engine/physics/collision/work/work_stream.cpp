@@ -5,8 +5,8 @@
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/spin_lock_scope.h"
 #include "engine/physics/collision/work/job_group.h"
-#include "platform/os/parallel_for.h"
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
+#include "platform/os/thread/parallel_for.h"
 
 #include <algorithm>
 #include <cstring>

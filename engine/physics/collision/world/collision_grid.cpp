@@ -8,8 +8,8 @@
 #include "engine/physics/collision/world/collision_world.h"
 #include "engine/physics/geometry/geometry_vector.h"
 #include "engine/physics/geometry/ray_cast.h"
-#include "platform/os/parallel_for.h"
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
+#include "platform/os/thread/parallel_for.h"
 
 #include <algorithm>
 #include <cfloat>

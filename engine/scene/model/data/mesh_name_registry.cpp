@@ -3,7 +3,7 @@
 #include "engine/scene/model/data/mesh_name_registry.h"
 
 #include "engine/core/services/core_services.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <cstring>
 #include <mutex>

@@ -2,7 +2,7 @@
 
 #include "engine/core/base/processor_count.h"
 
-#include "platform/os/system_info.h"
+#include "platform/os/system/system_info.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include "engine/core/memory/locked_memory_allocator.h"
 #include "engine/core/memory/shared_memory_allocator.h"
-#include "platform/os/critical_section.h"
+#include "platform/os/sync/critical_section.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "engine/core/resource/resource_manager.h"
 
-#include "platform/os/event.h"
+#include "platform/os/sync/event.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>

@@ -11,7 +11,7 @@
 #include "engine/core/object/type_info.h"
 #include "engine/core/object/type_path_hash.h"
 #include "engine/file/stream/input_stream.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 #include "tests/engine/core/memory_object_files.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/task_test_arena.h"

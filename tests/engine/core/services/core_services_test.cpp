@@ -4,8 +4,8 @@
 #include "engine/core/services/core_services.h"
 
 #include "engine/core/memory/locked_memory_allocator.h"
-#include "platform/os/critical_section.h"
-#include "platform/os/time.h"
+#include "platform/os/sync/critical_section.h"
+#include "platform/os/system/time.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

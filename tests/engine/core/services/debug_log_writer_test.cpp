@@ -4,7 +4,7 @@
 #include "engine/core/services/debug_log_writer.h"
 
 #include "engine/core/base/bit_lock.h"
-#include "platform/os/thread.h"
+#include "platform/os/thread/thread.h"
 
 #include <gtest/gtest.h>
 

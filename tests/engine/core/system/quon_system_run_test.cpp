@@ -9,7 +9,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/task/task_graph.h"
 #include "engine/core/task/task_scheduler.h"
-#include "platform/os/fault_injection.h"
+#include "platform/os/system/fault_injection.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/core/render_job_fakes.h"
 #include "tests/engine/core/task_test_arena.h"

@@ -7,9 +7,9 @@
 #include "engine/core/base/bit_lock.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/base/processor_count.h"
-#include "platform/os/fault_injection.h"
-#include "platform/os/thread.h"
-#include "platform/os/time.h"
+#include "platform/os/system/fault_injection.h"
+#include "platform/os/thread/thread.h"
+#include "platform/os/system/time.h"
 #include "tests/engine/core/task_test_arena.h"
 #include "tests/engine/core/wait_for.h"
 

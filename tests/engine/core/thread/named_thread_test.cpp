@@ -3,10 +3,10 @@
 
 #include "engine/core/thread/named_thread.h"
 
-#include "platform/os/event.h"
-#include "platform/os/fault_injection.h"
-#include "platform/os/thread.h"
-#include "platform/os/time.h"
+#include "platform/os/sync/event.h"
+#include "platform/os/system/fault_injection.h"
+#include "platform/os/system/time.h"
+#include "platform/os/thread/thread.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

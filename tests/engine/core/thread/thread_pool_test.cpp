@@ -4,8 +4,8 @@
 
 #include "engine/core/thread/thread_pool.h"
 
-#include "platform/os/fault_injection.h"
-#include "platform/os/thread.h"
+#include "platform/os/system/fault_injection.h"
+#include "platform/os/thread/thread.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "engine/core/services/core_services.h"
 #include "engine/file/fs/file_device.h"
 #include "platform/fs/file_errors.h"
-#include "platform/os/fault_injection.h"
+#include "platform/os/system/fault_injection.h"
 #include "tests/engine/file/file_system_fixture.h"
 
 #include <gtest/gtest.h>

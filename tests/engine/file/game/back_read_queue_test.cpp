@@ -4,7 +4,7 @@
 #include "engine/file/game/back_read_queue.h"
 
 #include "engine/file/game/game_services.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 #include "tests/engine/core/core_services_fixture.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "tests/engine/core/core_services_fixture.h"
 #include "tools/base/binary_writer.h"
 #include "tools/base/zlib_chunks.h"
-#include "platform/os/fault_injection.h"
+#include "platform/os/system/fault_injection.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 #include "engine/script/vm/program.h"
 #include "engine/script/host/script_enum.h"
 #include "engine/script/host/script_struct.h"
-#include "platform/os/debug_output.h"
+#include "platform/os/system/debug_output.h"
 #include "tests/engine/core/quon_system_fixture.h"
 #include "tests/engine/script/script_fixture.h"
 

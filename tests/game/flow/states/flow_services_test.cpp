@@ -6,7 +6,7 @@
 #include "game/flow/states/flow_shared_routines.h"
 #include "tests/game/data/data_fixture.h"
 #include "tests/game/flow/states/flow_rig.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 #include "tools/ui/flow_text_writer.h"
 
 #include <gtest/gtest.h>

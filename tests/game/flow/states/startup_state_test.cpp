@@ -313,7 +313,7 @@ TEST(TitleFlow, EntryModesLeadToTheirBattleRecords) {
 } // namespace
 
 #include "engine/file/game/game_services.h"
-#include "platform/os/time.h"
+#include "platform/os/system/time.h"
 
 namespace {
 
