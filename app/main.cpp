@@ -20,7 +20,7 @@
 #include "app/application/process_entry.h"
 #include "app/application/startup.h"
 #include "app/systems/game_systems.h"
-#include "engine/gfx/device/device_params.h"
+#include "engine/gfx/device/lifetime/device_params.h"
 #include "engine/sound/sound_library.h"
 #include "platform/gpu/gl_gpu_device.h"
 #include "platform/os/system/system_info.h"

@@ -4,7 +4,7 @@
 
 #include "engine/gfx/graphics_device.h"
 
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 

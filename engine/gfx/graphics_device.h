@@ -16,7 +16,7 @@
 // Recording belongs to one thread (the one that begins frames); the reset-done flag is
 // raised there and taken by the renderer on its thread.
 
-#include "engine/gfx/device/recording_context.h"
+#include "engine/gfx/device/recording/recording_context.h"
 #include "engine/gfx/resource/base/resource_services.h"
 #include "engine/gfx/resource/program/shader_stage.h"
 #include "engine/gfx/resource/base/texture_hooks.h"

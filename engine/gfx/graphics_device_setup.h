@@ -3,7 +3,7 @@
 // (g_appSettings->deviceSetup): the device's creation record, whose runtime part Setup
 // takes at every mode change.
 
-#include "engine/gfx/device/device_params.h"
+#include "engine/gfx/device/lifetime/device_params.h"
 
 namespace jxgl {
 

@@ -2,8 +2,8 @@
 // against a memcpy of the same words (what handing them over costs at the least).
 
 #include "bench/support/bench_support.h"
-#include "engine/gfx/device/graphics_command.h"
-#include "engine/gfx/device/recording_context.h"
+#include "engine/gfx/device/command/graphics_command.h"
+#include "engine/gfx/device/recording/recording_context.h"
 
 #include <bit>
 #include <cstring>

@@ -7,7 +7,7 @@
 
 #include "bench/support/bench_support.h"
 #include "engine/core/services/core_services.h"
-#include "engine/gfx/device/graphics_context.h"
+#include "engine/gfx/device/context/graphics_context.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/input_signature.h"

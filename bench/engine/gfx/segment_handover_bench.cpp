@@ -4,7 +4,7 @@
 
 #include "bench/support/bench_support.h"
 #include "engine/core/services/core_services.h"
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
 #include "platform/gpu/null_gpu_device.h"
 

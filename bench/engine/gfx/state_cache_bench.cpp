@@ -2,7 +2,7 @@
 // against std::map and a B-tree map (Abseil) holding the same keys and objects.
 
 #include "bench/support/bench_support.h"
-#include "engine/gfx/device/state_keys.h"
+#include "engine/gfx/device/context/state_keys.h"
 #include "platform/gpu/null_gpu_device.h"
 
 #include <map>

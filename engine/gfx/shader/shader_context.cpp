@@ -4,7 +4,7 @@
 #include "engine/gfx/shader/shader_context.h"
 
 #include "engine/core/memory/memory_allocator.h"
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/shader.h"

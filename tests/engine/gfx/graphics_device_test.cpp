@@ -4,7 +4,7 @@
 // only a change and forget at a deferred frame's end, full screen follows the swap chain,
 // and the vsync switch clamps.
 
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "tests/engine/gfx/device/device_fixture.h"

@@ -3,7 +3,7 @@
 // GPU's immediate context (whose state persists between calls), with the device's built-in
 // screen programs and declaration bound, and what it sent read back from the call log.
 
-#include "engine/gfx/device/graphics_context.h"
+#include "engine/gfx/device/context/graphics_context.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 

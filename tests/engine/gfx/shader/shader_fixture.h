@@ -4,7 +4,7 @@
 // way the shader makers lay them out (object, own table, stage-binding arrays, techniques).
 
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/gfx/shader/shader_context.h"
 #include "engine/gfx/shader/shader_package.h"

@@ -9,7 +9,7 @@
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_table.h"
 #include "engine/file/stream/input_stream_memory.h"
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
 #include "engine/gfx/object/texture_object.h"
 #include "engine/core/services/core_services.h"

@@ -1,7 +1,7 @@
 // Constant uploads: the words each emitter records for single values and arrays in location
 // and register form, the table flushes over their masks, and register placement.
 
-#include "engine/gfx/device/graphics_command.h"
+#include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/shader/params/constant_upload.h"
 #include "engine/gfx/shader/params/shader_parameter_table.h"
