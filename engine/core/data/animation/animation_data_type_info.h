@@ -1,7 +1,7 @@
 #pragma once
 // Animation data types: six object types whose instances are the animation data objects of
-// engine/core/data/animation_data_object.h, under TypeInfo::Object::Animation::Data::<Model,
-// Camera or Shape>::<G1A or Memory>.
+// engine/core/data/animation/animation_data_object.h, under
+// TypeInfo::Object::Animation::Data::<Model, Camera or Shape>::<G1A or Memory>.
 //
 // The model types' instances are IModelAnimationDataObject (their type infos are marked
 // IModelAnimationTypeInfo), so players reach them through the animation interface.

@@ -14,8 +14,8 @@
 // (IsValid), AnimationLength (length), ApplyToModels (ApplyPair).
 //
 // The interface sits with the object system's data types because the animation data objects
-// (engine/core/data/animation_data_object.h) are its first implementers; the players and the
-// pose kernels of the animation runtime (engine/scene/anim) build on it.
+// (engine/core/data/animation/animation_data_object.h) are its first implementers; the
+// players and the pose kernels of the animation runtime (engine/scene/anim) build on it.
 
 #include <cstdint>
 

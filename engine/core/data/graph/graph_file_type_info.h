@@ -1,8 +1,9 @@
 #pragma once
 // The graph-file resource types: TypeInfo::Resource::System::TaskGraphFile ("_TGJ" files,
 // the frame task graph) and TypeInfo::Resource::System::RenderGraphFile ("_RGJ" files, the
-// render graph). Both load the shared graph-file layout (engine/core/data/render_graph_file.h)
-// into a CRenderGraphFile, the loaded graph data their graph objects build from.
+// render graph). Both load the shared graph-file layout
+// (engine/core/data/graph/render_graph_file.h) into a CRenderGraphFile, the loaded graph data
+// their graph objects build from.
 //
 //   quon::RegisterTypeInfo(system, quon::kTaskGraphFileTypeHash, quon::GetTaskGraphFileTypeInfo());
 //   ... the resource scheduler calls Load with the file's stream, Release when it goes ...

@@ -1,8 +1,8 @@
 #pragma once
 // The RenderGraph object type: the passes of a frame come from a render-graph file resource
-// (engine/core/data/render_graph_file.h) whose entries are render nodes of their own types and
-// whose links are the edges between them. The object holds the file, builds one node record
-// per entry in its set-up, orders the nodes and runs them through a renderer.
+// (engine/core/data/graph/render_graph_file.h) whose entries are render nodes of their own
+// types and whose links are the edges between them. The object holds the file, builds one
+// node record per entry in its set-up, orders the nodes and runs them through a renderer.
 //
 //   quon::CRenderGraphTypeInfo type;                        // registered at start-up
 //   CObjectRecord* record = system.CreateRenderGraphObject(nullptr, fileHash);

@@ -85,10 +85,10 @@ CEmptyTaskNodeTypeInfo* GetBeginEmptyTaskNodeTypeInfo();
 CEmptyTaskNodeTypeInfo* GetEndEmptyTaskNodeTypeInfo();
 
 /// Builds `graph` from a loaded graph file (task graphs share the render-graph file layout,
-/// engine/core/data/render_graph_file.h): one node per entry in file order, typed entries through
-/// the ITaskNodeTypeInfo registered under their type hash (their creation values decoded
-/// from the entry, memory of `memoryKind`), the end node named by the header when it is
-/// untyped, and every link. Then the graph rules are checked (a typed cycle is refused).
+/// engine/core/data/graph/render_graph_file.h): one node per entry in file order, typed
+/// entries through the ITaskNodeTypeInfo registered under their type hash (their creation
+/// values decoded from the entry, memory of `memoryKind`), the end node named by the header
+/// when it is untyped, and every link. Then the graph rules are checked (a typed cycle is refused).
 /// False, with the reason logged and every node freed, on an unknown or foreign node type,
 /// an object that cannot be made, memory that is short, or a graph breaking the rules.
 /// With `names`, each node's binding entry is its record there (by the entry's name hash).

@@ -1,4 +1,4 @@
-// Tests of engine/physics/collision/grid_pairs.cpp: shapes against flat and sloped grids
+// Tests of engine/physics/collision/kinds/grid_pairs.cpp: shapes against flat and sloped grids
 // (penetration from the deepest lowest point, the point contacts and their keys, closest
 // points against the surface, shapes outside the grid), the capsule's extreme points, and
 // the mesh against the grid.

@@ -1,4 +1,4 @@
-// Tests of engine/physics/collision/hull_mesh_ray.cpp: mesh casts with and without back-face
+// Tests of engine/physics/collision/kinds/hull_mesh_ray.cpp: mesh casts with and without back-face
 // culling, winding flip, ties and placements; convex casts from outside and inside; the
 // refusals of singular placements and non-finite rays; and a world ray cast reaching the new
 // kinds through the shape handlers.

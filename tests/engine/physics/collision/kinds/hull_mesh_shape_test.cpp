@@ -1,4 +1,4 @@
-// Tests of the convex and mesh shape kinds (engine/physics/collision/hull_mesh_shape.cpp and
+// Tests of the convex and mesh shape kinds (engine/physics/collision/kinds/hull_mesh_shape.cpp and
 // their entries in the shape handler table): bounds and scale of a placed hull, uniform
 // scaling, rotation from non-unit quaternions, creation reading the placement's rotation,
 // shared data kept alive by clones, frame changes and the volume-grid bounds.
