@@ -2,6 +2,7 @@
 // model, the GPU buffers (a shape without normals takes the base normals), the version-0002
 // value table, and refusals with nothing left behind.
 
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scene/model/data/model_load_callbacks.h"
 #include "engine/scene/model/g1m/shape_set.h"
 #include "tests/engine/scene/model/g1m/model_test_support.h"

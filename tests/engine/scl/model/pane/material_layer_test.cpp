@@ -5,6 +5,7 @@
 #include "engine/scl/model/pane/material_layer.h"
 
 #include "engine/core/math/matrix_math.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/scl/base/layout_memory.h"
 #include "engine/scl/math/layout_curve.h"
 #include "engine/scl/model/layout/layout.h"
