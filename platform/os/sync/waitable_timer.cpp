@@ -10,9 +10,11 @@
 
 namespace platform::os {
 
-namespace {
+namespace waitable_timer {
 
-} // namespace
+} // namespace waitable_timer
+
+using namespace waitable_timer;
 
 std::unique_ptr<WaitableTimer> WaitableTimer::Create(EventReset reset) {
     if (ConsumeInjectedCreationFailure(OsObjectKind::Timer)) {

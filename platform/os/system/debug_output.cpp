@@ -11,7 +11,7 @@
 
 namespace platform::os {
 
-namespace {
+namespace debug_output {
 
 std::mutex& SinkLock() {
     static std::mutex lock;
@@ -23,7 +23,9 @@ DebugOutputSink& InstalledSink() {
     return sink;
 }
 
-} // namespace
+} // namespace debug_output
+
+using namespace debug_output;
 
 bool IsDebugOutputToStderr() {
     // Read once: the environment must not be read while another thread may change it.

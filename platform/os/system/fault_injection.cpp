@@ -6,12 +6,14 @@
 
 namespace platform::os {
 
-namespace {
+namespace fault_injection {
 
 constexpr int kKindCount = static_cast<int>(OsObjectKind::Timer) + 1;
 std::atomic<int> g_failures[kKindCount];
 
-} // namespace
+} // namespace fault_injection
+
+using namespace fault_injection;
 
 void InjectCreationFailures(OsObjectKind kind, int count) {
     g_failures[static_cast<int>(kind)].store(count < 0 ? 0 : count);

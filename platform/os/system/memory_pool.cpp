@@ -5,9 +5,11 @@
 
 namespace platform::os {
 
-namespace {
+namespace memory_pool {
 std::atomic<int> g_injectedFailures{0};
-}
+} // namespace memory_pool
+
+using namespace memory_pool;
 
 void* ReserveMemoryPool(size_t bytes) {
     if (bytes == 0) return nullptr;

@@ -13,7 +13,7 @@ extern char** environ;
 
 namespace platform::os {
 
-namespace {
+namespace process {
 
 /// Closes a descriptor when it goes out of scope.
 struct Descriptor {
@@ -23,7 +23,9 @@ struct Descriptor {
     }
 };
 
-} // namespace
+} // namespace process
+
+using namespace process;
 
 bool RunProcess(const std::vector<std::string>& arguments, ProcessResult& result,
                 uint32_t timeoutMs) {

@@ -18,7 +18,7 @@
 
 namespace platform::os {
 
-namespace {
+namespace single_instance {
 
 bool IsAbsolute(const char* path) { return path != nullptr && path[0] == '/'; }
 
@@ -42,7 +42,9 @@ std::string PrivateTempFolder() {
     return folder;
 }
 
-} // namespace
+} // namespace single_instance
+
+using namespace single_instance;
 
 SingleInstanceGuard::~SingleInstanceGuard() { Release(); }
 

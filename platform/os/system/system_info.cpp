@@ -27,7 +27,7 @@ std::uint32_t GetProcessorCount() {
     return online > 0 ? static_cast<std::uint32_t>(online) : 1;
 }
 
-namespace {
+namespace system_info {
 
 /// The number after "<field>:" in /proc/self/status, or 0.
 std::uint64_t ReadStatusField(const char* field) {
@@ -41,7 +41,9 @@ std::uint64_t ReadStatusField(const char* field) {
     return 0;
 }
 
-} // namespace
+} // namespace system_info
+
+using namespace system_info;
 
 std::uint64_t GetPeakResidentBytes() { return ReadStatusField("VmHWM") * 1024; }
 

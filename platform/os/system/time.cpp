@@ -13,7 +13,7 @@
 
 namespace platform::os {
 
-namespace {
+namespace time {
 
 constexpr std::int64_t kDaysFrom1601To1970 = 134774;
 constexpr std::uint64_t kUnitsPerDay = 86400ull * kFileTimeUnitsPerSecond;
@@ -74,7 +74,9 @@ timespec RealtimeNow() {
     return now;
 }
 
-} // namespace
+} // namespace time
+
+using namespace time;
 
 void Sleep(std::uint32_t milliseconds) {
     if (milliseconds == 0) {

@@ -20,7 +20,7 @@
 
 namespace platform::os {
 
-namespace {
+namespace thread {
 
 // Windows levels -15, -2, -1, 0, 1, 2, 15 as nice offsets. Idle goes to the bottom of the
 // nice range; the rest are small steps so that "highest" does not starve the desktop.
@@ -60,7 +60,9 @@ void ApplyNice(pid_t tid, int index, const std::string& name) {
     }
 }
 
-} // namespace
+} // namespace thread
+
+using namespace thread;
 
 /// What the Thread object and the running thread share.
 struct ThreadState {
@@ -81,7 +83,7 @@ struct ThreadState {
     ThreadExitSignal exitSignal;
 };
 
-namespace {
+namespace thread {
 
 void* ThreadMain(void* argument) {
     std::shared_ptr<ThreadState> state;
@@ -109,7 +111,9 @@ void* ThreadMain(void* argument) {
     return nullptr;
 }
 
-} // namespace
+} // namespace thread
+
+using namespace thread;
 
 std::unique_ptr<Thread> Thread::Create(ThreadDef def) {
     const std::string label = Describe(def.name);

@@ -18,14 +18,16 @@
 
 namespace platform::os {
 
-namespace {
+namespace waitable {
 
 std::mutex& WaitLock() {
     static std::mutex lock;
     return lock;
 }
 
-} // namespace
+} // namespace waitable
+
+using namespace waitable;
 
 struct WaitOperation;
 

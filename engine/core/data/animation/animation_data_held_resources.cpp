@@ -11,7 +11,7 @@
 #include <atomic>
 
 namespace quon {
-namespace {
+namespace animation_data_held_resources {
 
 constexpr SAllocTag kListTag{kObjectSystemRequester, 0, nullptr};
 
@@ -29,7 +29,9 @@ SHeldResourceNode* First(const CObjectRecord* record) {
     return reinterpret_cast<SHeldResourceNode*>(std::atomic_ref<std::uint64_t>(word).load(std::memory_order_acquire));
 }
 
-} // namespace
+} // namespace animation_data_held_resources
+
+using namespace animation_data_held_resources;
 
 bool BuildRecordResourceList(CObjectRecord* record, CQuonSystem* system, CResourceHeader* const* entries,
                              std::uint32_t count) {

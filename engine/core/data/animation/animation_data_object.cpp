@@ -8,7 +8,7 @@
 
 namespace quon {
 
-namespace {
+namespace animation_data_object {
 
 // Set once at start-up before objects bind; read by every object afterwards. Release on the
 // store and acquire on the load make the table's contents visible with the pointer.
@@ -21,7 +21,9 @@ std::uint32_t WithBindFlags(std::uint32_t flags, bool flagA, bool flagB) {
     return flags;
 }
 
-} // namespace
+} // namespace animation_data_object
+
+using namespace animation_data_object;
 
 void SetAnimationDataRuntime(const SAnimationDataRuntime* runtime) {
     g_animationDataRuntime.store(runtime, std::memory_order_release);

@@ -17,7 +17,7 @@
 #include <new>
 
 namespace quon::impl_jxgl {
-namespace {
+namespace animation_data_type_info {
 
 constexpr SAllocTag kAnimationTag{kObjectSystemRequester, 0, nullptr};
 
@@ -90,7 +90,9 @@ bool FailCreation(CObjectRecord* record, CQuonSystem* system, const char* why) {
     return false;
 }
 
-} // namespace
+} // namespace animation_data_type_info
+
+using namespace animation_data_type_info;
 
 // --- G1A file types ----------------------------------------------------------------------
 

@@ -17,7 +17,7 @@
 #include <new>
 
 namespace quon {
-namespace {
+namespace array_list_type_info {
 
 constexpr SAllocTag kContainerTag{kObjectSystemRequester, 0, nullptr};
 // Hashes are looked up this many at a time from a local copy.
@@ -55,7 +55,9 @@ bool FailCreation(CObjectRecord* record, CQuonSystem* system, const char* why) {
     return false;
 }
 
-} // namespace
+} // namespace array_list_type_info
+
+using namespace array_list_type_info;
 
 jxgl::IMemoryAllocator* IFennicSystemObjectTypeInfo::GetInstanceAllocator(CQuonSystem* system) {
     if (system == nullptr) return nullptr;

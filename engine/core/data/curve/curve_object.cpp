@@ -18,7 +18,7 @@
 
 namespace quon {
 
-namespace {
+namespace curve_object {
 
 constexpr SAllocTag kCurveTag{kObjectSystemRequester, 0, nullptr};
 // Coefficients and discriminants this close to 0 count as 0: 100 times the float epsilon.
@@ -212,7 +212,9 @@ double SolveBezierTime(double p0, double p1, double p2, double p3, double x) {
     return 0.5 * (low + high);
 }
 
-} // namespace
+} // namespace curve_object
+
+using namespace curve_object;
 
 // --- reading -------------------------------------------------------------------------------
 

@@ -15,7 +15,7 @@
 
 namespace quon {
 
-namespace {
+namespace curve_value_object {
 
 constexpr SAllocTag kValueTag{kObjectSystemRequester, 0, nullptr};
 constexpr std::uint32_t kCurveValueZero[4] = {};
@@ -30,7 +30,9 @@ void ReleaseRecords(CObjectRecord* const* records, std::uint32_t count, CTaskCon
     }
 }
 
-} // namespace
+} // namespace curve_value_object
+
+using namespace curve_value_object;
 
 void SetCurveValueCurrent(SFCurveValueObject* instance, float value) {
     if (instance != nullptr) instance->current[0] = value;

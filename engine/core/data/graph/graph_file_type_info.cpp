@@ -10,7 +10,7 @@
 #include <vector>
 
 namespace quon {
-namespace {
+namespace graph_file_type_info {
 
 const char* MagicText(std::uint32_t magic, char (&text)[5]) {
     for (int i = 0; i < 4; ++i) {
@@ -21,7 +21,9 @@ const char* MagicText(std::uint32_t magic, char (&text)[5]) {
     return text;
 }
 
-} // namespace
+} // namespace graph_file_type_info
+
+using namespace graph_file_type_info;
 
 bool GraphFileHasTypedCycle(const CRenderGraphFile& file) {
     const std::uint32_t count = file.GetEntryCount();

@@ -20,7 +20,7 @@
 
 namespace quon {
 
-namespace {
+namespace render_graph {
 
 constexpr SAllocTag kGraphTag{kObjectSystemRequester, 0, nullptr};
 // Default of the file-hash property.
@@ -82,7 +82,9 @@ void ComputeHeights(SRenderGraphNode* start) {
     }
 }
 
-} // namespace
+} // namespace render_graph
+
+using namespace render_graph;
 
 std::uint32_t GetRenderGraphNodeHeight(const SRenderGraphNode* node) {
     if (node->typeHash == 0) return 1;

@@ -13,7 +13,7 @@
 
 namespace quon {
 
-namespace {
+namespace render_graph_file {
 
 constexpr SAllocTag kFileTag{kObjectSystemRequester, 0, nullptr};
 
@@ -37,7 +37,9 @@ const char* CheckPropertyTable(const std::uint8_t* table, std::uint64_t size, st
     return nullptr;
 }
 
-} // namespace
+} // namespace render_graph_file
+
+using namespace render_graph_file;
 
 const char* CRenderGraphFile::CheckEntries(const std::uint8_t* data, std::uint64_t size, std::uint32_t count,
                                            std::uint32_t* offsets) {

@@ -20,13 +20,15 @@
 
 namespace quon {
 
-namespace {
+namespace task_graph_types {
 
 constexpr SAllocTag kNodeTag{12393, 0, nullptr};
 // TypeInfo::Resource::System::TaskGraphFile: its loads are CRenderGraphFile objects too.
 constexpr std::uint32_t kTaskGraphFileResourceType = 0x1FDCAA40u;
 
-} // namespace
+} // namespace task_graph_types
+
+using namespace task_graph_types;
 
 ITaskNode* CEmptyTaskNodeTypeInfo::CreateNode(CTaskContext*, CQuonSystem* system, const PropertyValueList*,
                                               std::uint32_t memoryKind) {
@@ -132,7 +134,7 @@ void FreeTaskGraph(CTaskGraphObject& graph, CTaskContext* context, CQuonSystem* 
 
 // --- the TaskGraph object type ------------------------------------------------------------
 
-namespace {
+namespace task_graph_types {
 
 const char kFileHashAnnotation[] =
     "<Comment>Name hash of the task graph file resource.</Comment><DefaultValues>\"0\"</DefaultValues>"
@@ -141,7 +143,9 @@ const PropertyDescriptor kTaskGraphDescriptor{0x05000001u, kTaskGraphFileResourc
                                               "TaskGraphFileResourceHash",
                                               reinterpret_cast<std::uintptr_t>(kFileHashAnnotation)};
 
-} // namespace
+} // namespace task_graph_types
+
+using namespace task_graph_types;
 
 std::uint32_t CTaskGraphObjectTypeInfo::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) {
     if (first != 0 || maxCount == 0) return 0;

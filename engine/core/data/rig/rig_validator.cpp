@@ -13,7 +13,7 @@
 
 namespace quon {
 
-namespace {
+namespace rig_validator {
 
 constexpr SAllocTag kValidatorTag{kObjectSystemRequester, 0, nullptr};
 constexpr std::uint32_t kRigZero[4] = {};
@@ -29,7 +29,9 @@ constexpr SRigDescriptor kRigDescriptors[4] = {
     {kRigParameterProperty, "RtRigParameterHash"},
 };
 
-} // namespace
+} // namespace rig_validator
+
+using namespace rig_validator;
 
 std::uint32_t CValidatorTypeInfo::GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) {
     std::uint32_t written = 0;

@@ -14,7 +14,7 @@
 
 namespace jxgl {
 
-namespace {
+namespace work_stream {
 
 constexpr SAllocTag kStreamTag{17, 0, nullptr};
 constexpr uint64_t kMaxJobs = 12;
@@ -31,7 +31,9 @@ public:
     uint64_t end = 0;
 };
 
-} // namespace
+} // namespace work_stream
+
+using namespace work_stream;
 
 bool WorkStream::Setup(IMemoryAllocator* allocator, IMemoryAllocator* jobAllocator, uint64_t recordSize) {
     m_allocator = allocator;

@@ -12,7 +12,7 @@
 
 namespace jxgl {
 
-namespace {
+namespace collision_group_table {
 
 bool AddressLess(const CCollisionShape* a, const CCollisionShape* b) { return std::less<const CCollisionShape*>()(a, b); }
 
@@ -51,7 +51,9 @@ void ReleaseMembers(CollisionGroupTable& table, uint32_t g) {
     group.members.shrink_to_fit();
 }
 
-} // namespace
+} // namespace collision_group_table
+
+using namespace collision_group_table;
 
 void InitCollisionGroupTable(CollisionGroupTable& table) {
     table.activeMask = 0;

@@ -16,7 +16,7 @@
 
 namespace jxgl {
 
-namespace {
+namespace collision_system {
 
 constexpr SAllocTag kCollisionTag{17, 0, nullptr};
 constexpr size_t kBlockHeaderSize = (sizeof(ShapePoolBlock) + 15) & ~size_t(15);
@@ -29,7 +29,9 @@ std::mutex& SystemLock() {
 }
 CCollisionSystem* g_collisionSystem = nullptr;
 
-} // namespace
+} // namespace collision_system
+
+using namespace collision_system;
 
 CCollisionSystem* CreateCollisionSystem(IMemoryAllocator* allocator, uint64_t worldCapacity, CCollisionSystem* shareSource,
                                         uint64_t shapesPerBlock, bool parallel, IMemoryAllocator* secondAllocator) {

@@ -40,7 +40,7 @@ void CLayoutAnimation::Clear() {
     m_data = nullptr;
 }
 
-namespace {
+namespace layout_animation {
 
 constexpr float kFrameEpsilon = 0.0011920929f;
 // One frame at 60 frames per second, as the step divides it.
@@ -51,7 +51,9 @@ void* g_frameEventUserData = nullptr;
 
 int64_t Trunc(float x) { return static_cast<int64_t>(x); }
 
-} // namespace
+} // namespace layout_animation
+
+using namespace layout_animation;
 
 void SetLayoutFrameEventHook(LayoutFrameEventHook hook, void* userData) {
     g_frameEventHook = hook;

@@ -20,7 +20,7 @@
 
 namespace jxgl::scl {
 
-namespace {
+namespace layout {
 
 // Adds `count` elements of `size` bytes to a running total; false on overflow.
 bool AddBytes(uint64_t* total, uint64_t count, uint64_t size) {
@@ -29,7 +29,9 @@ bool AddBytes(uint64_t* total, uint64_t count, uint64_t size) {
     return true;
 }
 
-} // namespace
+} // namespace layout
+
+using namespace layout;
 
 CLayout* CLayout::Allocate(IMemoryAllocator* heap, CGraphicsDevice* device, jxgl::CResource* owner,
                            int32_t builderOption, uint64_t extraBytes, bool growingArrays) {

@@ -21,11 +21,13 @@
 
 namespace jxgl::scl {
 
-namespace {
+namespace layout_textures {
 
 bool HasKind(const STextureSource& source) { return source.isObject || source.isRegion || source.isResource; }
 
-} // namespace
+} // namespace layout_textures
+
+using namespace layout_textures;
 
 STextureHandle* CLayout::BindTexture(const char* name, const STextureSource& source,
                                      const STextureRegionRecord* region, bool replace) {

@@ -21,7 +21,7 @@
 
 namespace jxgl::scl {
 
-namespace {
+namespace pane {
 
 uint32_t g_paneDefaultDrawOption = 0;
 
@@ -74,7 +74,9 @@ void AttachmentOffset(uint8_t attachment, int16_t width, int16_t height, float* 
     *y = v == 0 ? height / 2.0f : v == 2 ? -height / 2.0f : 0.0f;
 }
 
-} // namespace
+} // namespace pane
+
+using namespace pane;
 
 int32_t AnimationChannelGroup(int32_t channel) {
     return channel >= 0 && channel < kAnimationChannelCount ? kChannelGroups[channel] : -1;

@@ -19,7 +19,7 @@ STextureSource STextureSource::FromResource(void* resource) {
     return source;
 }
 
-namespace {
+namespace texture_handle {
 // A counted source of one kind, holding a reference of its own.
 STextureSource CountedSource(jxgl::CResource* object, bool isRegion) {
     STextureSource source;
@@ -29,7 +29,9 @@ STextureSource CountedSource(jxgl::CResource* object, bool isRegion) {
     if (object) object->IncrementRefCount();
     return source;
 }
-} // namespace
+} // namespace texture_handle
+
+using namespace texture_handle;
 
 STextureSource STextureSource::FromObject(jxgl::CResource* texture) { return CountedSource(texture, false); }
 

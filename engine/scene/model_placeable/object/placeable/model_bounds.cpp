@@ -25,7 +25,7 @@
 
 namespace quon::impl_jxgl {
 
-namespace {
+namespace model_bounds {
 
 // A centred box of the given corners scaled by `scale`, half extents floored.
 void ScaledBox(const float* low, const float* high, const Vector4& scale, Vector4* centre, Vector4* half) {
@@ -96,7 +96,9 @@ bool JointWorld(CModelPlaceable* model, std::int32_t joint, NodeTransform* out) 
     return true;
 }
 
-} // namespace
+} // namespace model_bounds
+
+using namespace model_bounds;
 
 namespace model_bounds {
 

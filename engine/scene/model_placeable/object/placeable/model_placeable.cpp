@@ -26,7 +26,7 @@
 
 namespace quon::impl_jxgl {
 
-namespace {
+namespace model_placeable {
 
 constexpr jxgl::SAllocTag kChildListTag{kModelRequesterTag, 0, nullptr};
 
@@ -34,7 +34,9 @@ constexpr jxgl::SAllocTag kChildListTag{kModelRequesterTag, 0, nullptr};
 // value no other caller gets.
 std::atomic<std::uint32_t> g_placeableSerialCounter{0};
 
-} // namespace
+} // namespace model_placeable
+
+using namespace model_placeable;
 
 std::uint32_t NextPlaceableSerialNumber() {
     return g_placeableSerialCounter.fetch_add(1, std::memory_order_relaxed) + 1;

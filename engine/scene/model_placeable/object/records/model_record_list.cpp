@@ -12,9 +12,11 @@
 
 namespace quon {
 
-namespace {
+namespace model_record_list {
 constexpr jxgl::SAllocTag kRecordListTag{kModelRequesterTag, 0, nullptr};
-} // namespace
+} // namespace model_record_list
+
+using namespace model_record_list;
 
 CModelRecordList::~CModelRecordList() {
     if (m_entries != nullptr && m_allocator != nullptr) m_allocator->Free(m_entries);

@@ -12,9 +12,11 @@
 
 namespace quon {
 
-namespace {
+namespace object_list {
 constexpr jxgl::SAllocTag kObjectListTag{kModelRequesterTag, 0, nullptr};
-} // namespace
+} // namespace object_list
+
+using namespace object_list;
 
 ObjectList* ObjectList::Create(jxgl::IMemoryAllocator* allocator) {
     void* memory = allocator != nullptr ? allocator->AllocateZeroed(sizeof(ObjectList), kObjectListTag) : nullptr;
