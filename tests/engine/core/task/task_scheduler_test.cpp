@@ -554,9 +554,11 @@ TEST(TaskSchedulerConcurrency, NestedForkJoinRunsEveryLeafOnce) {
             CTaskScheduler::WaitCounter(self->worker, self, false);
         });
         for (int i = 0; i < kLeaves; ++i) ASSERT_EQ(slots[i].load(), 1) << "leaf " << i << " with " << workers;
-        // Pools keep freed task memory for the next fork; Stop hands it all back.
+        // Pools keep freed task memory for the next fork; Stop hands it all back. The body
+        // task raises its done flag before its worker frees it, so its memory may come back a
+        // moment after RunOnWorker returns.
         if (!pooled) {
-            EXPECT_LE(arena.Used(), baseline) << "every one-shot task was freed";
+            EXPECT_TRUE(WaitFor([&] { return arena.Used() <= baseline; })) << "every one-shot task was freed";
         }
         scheduler.Stop();
         EXPECT_EQ(arena.Used(), 0u) << "with " << workers << (pooled ? " pooled" : "");
