@@ -20,7 +20,7 @@
 //
 // The scheduler holds graphs as object records; it reaches their readiness, instance and
 // references through STaskGraphRecordOps: by default those of object records (the record's
-// instance is the CTaskGraphObject, engine/core/data/task_graph_types.h); tests install others.
+// instance is the CTaskGraphObject, engine/core/data/graph/task_graph_types.h); tests install others.
 
 #include "engine/core/task/task.h"
 

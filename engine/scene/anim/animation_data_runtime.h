@@ -9,7 +9,7 @@
 
 namespace quon {
 
-/// Installs the entries of engine/core/data/animation_data_runtime.h (idempotent).
+/// Installs the entries of engine/core/data/animation/animation_data_runtime.h (idempotent).
 void InstallAnimationDataRuntime();
 
 } // namespace quon
