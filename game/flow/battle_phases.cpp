@@ -5,7 +5,7 @@
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
 #include "game/online/network_app_state.h"
-#include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/services/ui_common_services.h"
 #include "game/ui/ui_manager.h"
 
 #include <algorithm>

@@ -5,7 +5,7 @@
 #include "game/battle/battle_mode_flags.h"
 #include "game/flow/battle_start.h"
 #include "game/flow/battle_state.h"
-#include "game/ui/common/ui_common_services.h"
+#include "game/ui/common/services/ui_common_services.h"
 #include "game/ui/ui_manager.h"
 
 namespace flow_shift_funcs {

@@ -10,7 +10,7 @@
 #include "game/data/table/excel_data.h"
 #include "game/data/table/excel_data_manager.h"
 #include "game/online/network_app_state.h"
-#include "game/ui/common/ui_scripted_screen.h"
+#include "game/ui/common/screen/ui_scripted_screen.h"
 #include "game/ui/ui_manager.h"
 #include "game/shared/game_text.h"
 #include "platform/os/system/time.h"

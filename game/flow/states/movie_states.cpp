@@ -4,10 +4,10 @@
 
 #include "engine/movie/movie_manager.h"
 #include "game/flow/states/flow_services.h"
-#include "game/ui/common/ui_common_services.h"
-#include "game/ui/common/ui_msg_win.h"
-#include "game/ui/common/ui_pad.h"
-#include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/common/services/ui_common_services.h"
+#include "game/ui/common/parts/ui_msg_win.h"
+#include "game/ui/common/base/ui_pad.h"
+#include "game/ui/common/base/ui_sound_sink.h"
 
 namespace movie_states {
 SFlowMoviePlayer g_player;

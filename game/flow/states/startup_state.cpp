@@ -3,9 +3,9 @@
 #include "game/flow/states/startup_state.h"
 
 #include "game/flow/states/flow_services.h"
-#include "game/ui/common/ui_common_services.h"
-#include "game/ui/common/ui_msg_win.h"
-#include "game/ui/common/ui_scripted_screen.h"
+#include "game/ui/common/services/ui_common_services.h"
+#include "game/ui/common/parts/ui_msg_win.h"
+#include "game/ui/common/screen/ui_scripted_screen.h"
 #include "game/ui/ui_manager.h"
 #include "game/ui/layout/ui_text.h"
 

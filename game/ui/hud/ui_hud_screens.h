@@ -2,7 +2,7 @@
 // The battle HUD screens in the form the game flow needs today: each opens, takes the decide or cancel
 // button and closes with its result; their own screens grow here.
 
-#include "game/ui/common/ui_scripted_screen.h"
+#include "game/ui/common/screen/ui_scripted_screen.h"
 
 /// The battle HUD's main group (UI object 255).
 class CUIBattleHudMain : public CUIScriptedScreen {

@@ -2,7 +2,7 @@
 // The save selection screens in the form the game flow needs today: each opens, takes the decide or cancel
 // button and closes with its result; their own screens grow here.
 
-#include "game/ui/common/ui_scripted_screen.h"
+#include "game/ui/common/screen/ui_scripted_screen.h"
 
 /// The save selection of the start-up (finished value 7 either way) (UI object 356).
 class CUISaveStartupLoad : public CUIScriptedScreen {

@@ -10,7 +10,7 @@
 // layout 45) and the picture of the entry under the cursor (174, layout 43). What it reads
 // of the player's progress and the shell comes through SMainMenuSources.
 
-#include "game/ui/common/ui_list_ctrl_group.h"
+#include "game/ui/common/list/ui_list_ctrl_group.h"
 #include "game/ui/ui_group_base.h"
 
 /// What the main menu reads and writes outside the UI (each entry optional).

@@ -4,12 +4,12 @@
 
 #include "engine/scl/model/pane/pane.h"
 #include "game/flow/battle_start.h"
-#include "game/ui/common/ui_common_services.h"
-#include "game/ui/common/ui_layout_anim.h"
-#include "game/ui/common/ui_msg_win.h"
-#include "game/ui/common/ui_pad.h"
-#include "game/ui/common/ui_scripted_screen.h"
-#include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/common/services/ui_common_services.h"
+#include "game/ui/common/base/ui_layout_anim.h"
+#include "game/ui/common/parts/ui_msg_win.h"
+#include "game/ui/common/base/ui_pad.h"
+#include "game/ui/common/screen/ui_scripted_screen.h"
+#include "game/ui/common/base/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/ui_manager.h"
 

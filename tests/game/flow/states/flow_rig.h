@@ -18,7 +18,7 @@
 #include "game/flow/states/movie_states.h"
 #include "game/flow/states/startup_state.h"
 #include "game/flow/states/title_state.h"
-#include "game/ui/common/ui_msg_win.h"
+#include "game/ui/common/parts/ui_msg_win.h"
 #include "game/ui/title/ui_main_menu.h"
 #include "game/ui/ui_manager.h"
 #include "tests/game/ui/common/common_parts_fixture.h"

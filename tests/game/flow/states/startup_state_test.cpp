@@ -6,7 +6,7 @@
 #include "game/data/save/battle_snapshot.h"
 #include "game/data/save/save_data_container.h"
 #include "game/online/network_app_state.h"
-#include "game/ui/common/ui_common_parts.h"
+#include "game/ui/common/parts/ui_common_parts.h"
 #include "tests/game/flow/states/flow_rig.h"
 
 #include <gtest/gtest.h>

@@ -9,10 +9,10 @@
 //                              // the pads are released
 
 #include "engine/scl/model/pane_kinds/kind_pane.h"
-#include "game/ui/common/ui_common_services.h"
-#include "game/ui/common/ui_layout_anim.h"
-#include "game/ui/common/ui_pad.h"
-#include "game/ui/common/ui_sound_sink.h"
+#include "game/ui/common/services/ui_common_services.h"
+#include "game/ui/common/base/ui_layout_anim.h"
+#include "game/ui/common/base/ui_pad.h"
+#include "game/ui/common/base/ui_sound_sink.h"
 #include "game/ui/layout/layout_instance.h"
 #include "tests/game/ui/layout_fixture.h"
 

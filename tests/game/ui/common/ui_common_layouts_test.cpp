@@ -3,11 +3,11 @@
 // to the name the part means, and the message and subtitle panes take texts.
 
 #include "engine/scl/model/animation/layout_animation.h"
-#include "game/ui/common/ui_common_fade.h"
-#include "game/ui/common/ui_common_loading.h"
-#include "game/ui/common/ui_common_parts.h"
-#include "game/ui/common/ui_list_ctrl.h"
-#include "game/ui/common/ui_msg_win.h"
+#include "game/ui/common/layers/ui_common_fade.h"
+#include "game/ui/common/loading/ui_common_loading.h"
+#include "game/ui/common/parts/ui_common_parts.h"
+#include "game/ui/common/list/ui_list_ctrl.h"
+#include "game/ui/common/parts/ui_msg_win.h"
 #include "game/ui/layout/layout_instance.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/layout_fixture.h"

@@ -1,11 +1,11 @@
 // The title screen and its main menu driven by scripted pads.
 
 #include "engine/scl/model/layout/layout.h"
-#include "game/ui/common/ui_msg_win.h"
+#include "game/ui/common/parts/ui_msg_win.h"
 #include "game/ui/gallery/ui_gallery_menu.h"
 #include "game/ui/option/ui_option_screens.h"
 #include "game/battle/battle_services.h"
-#include "game/ui/common/ui_layout_anim.h"
+#include "game/ui/common/base/ui_layout_anim.h"
 #include "game/ui/title/ui_title.h"
 #include "tests/game/ui/common/common_parts_fixture.h"
 
