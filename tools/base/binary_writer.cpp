@@ -11,7 +11,8 @@ namespace binary_writer {
 template <typename T>
 size_t Put(std::vector<uint8_t>& out, T v) {
     const size_t at = out.size();
-    for (size_t i = 0; i < sizeof(T); ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    out.resize(at + sizeof(T));
+    for (size_t i = 0; i < sizeof(T); ++i) out[at + i] = static_cast<uint8_t>(v >> (8 * i));
     return at;
 }
 } // namespace binary_writer

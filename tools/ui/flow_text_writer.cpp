@@ -29,7 +29,10 @@ const std::map<int32_t, std::vector<int32_t>> kRows = {
 namespace tools {
 
 std::string FlowTextName(int32_t table, int32_t row) {
-    std::string text = "T" + std::to_string(table) + " r" + std::to_string(row);
+    std::string text = "T";
+    text += std::to_string(table);
+    text += " r";
+    text += std::to_string(row);
     auto format = flow_text_writer::kFormats.find({table, row});
     if (format != flow_text_writer::kFormats.end()) text += format->second;
     return text;
