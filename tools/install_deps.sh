@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev zlib1g-dev
-          libsdl2-dev libssl-dev python3 libegl-dev libgl-dev libegl-mesa0 libgl1-mesa-dri
+          libsdl2-dev libssl-dev python3 libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
           glslang-tools spirv-tools spirv-cross)
 for extra in "$@"; do
   case "$extra" in
