@@ -25,7 +25,6 @@ void CTask::HelpWhileWaiting(std::uint8_t* wakeOtherWorker, bool strictlyHigher)
 
 void* AllocateTaskMemory(std::size_t size, const STaskNodeRequest& request) {
     if (request.allocator == nullptr) return nullptr;
-    // Tasks are linked by 4-byte distances; every engine heap hands out 16-byte aligned blocks.
     void* memory = request.allocator->AllocateAligned(size, 16, SAllocTag{kTaskAllocRequester, 0, nullptr});
     assert(memory == nullptr || (reinterpret_cast<std::uintptr_t>(memory) & 3) == 0);
     return memory;
@@ -35,7 +34,7 @@ void InitTaskNode(CTask* task, const STaskNodeRequest& request) {
     task->flags = (request.mode & 0xFu) << kTaskCreationShift;
     task->allocator = request.allocator;
     task->worker = nullptr;
-    task->link.store(0, std::memory_order_relaxed);
+    task->link.store(nullptr, std::memory_order_relaxed);
     const std::int32_t referencePriority = request.reference != nullptr ? request.reference->priority : 0;
     switch (request.mode) {
     case kTaskCreateChild:

@@ -21,9 +21,8 @@
 // other ready tasks of at least the task's priority instead of blocking the worker.
 //
 // Priorities are 1 and up; priority p runs at level min(p - 1, 127) of a worker's 128 ready
-// lists, higher levels first. Tasks must come from the engine arena (the allocator the
-// scheduler's workers live in): a ready list links tasks by 32-bit distances in 4-byte units
-// from the list head, so a task must lie within 8 GiB of its worker.
+// lists, higher levels first. A task may come from any allocator; the engine makes them from
+// its arena or a worker's pool.
 
 #include "engine/core/base/task_context.h"
 
@@ -100,8 +99,8 @@ public:
     std::int32_t priority = 1;
     /// Bits 0..3 completion mode, 4..7 creation mode, 31 graph task, others the owner's.
     std::uint32_t flags = 0;
-    /// Next task in a ready list (encoded distance, 0 none). Owned by the ready lists.
-    std::atomic<std::int32_t> link{0};
+    /// Next task in a ready list, or none. Owned by the ready lists.
+    std::atomic<CTask*> link{nullptr};
     /// The owner's countdown; completion lowers it. Acquire/release on every change, so what
     /// a completing task wrote is visible to the task its count releases.
     std::atomic<std::int32_t> counter{0};

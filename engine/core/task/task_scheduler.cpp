@@ -25,25 +25,6 @@ namespace {
 
 constexpr SAllocTag kSchedulerTag{kTaskAllocRequester, 0, nullptr};
 
-// A list head and a task's link hold the distance from the list's head word to the task in
-// 4-byte units. Tasks come from the arena the workers live in; one outside the 8 GiB reach
-// is a set-up mistake that would lose the task, so it stops the program.
-std::int32_t EncodeTask(const STaskReadyList& list, const CTask* task) {
-    const std::intptr_t distance =
-        reinterpret_cast<std::intptr_t>(task) - reinterpret_cast<std::intptr_t>(&list.head);
-    const std::intptr_t units = distance / 4;
-    if ((distance & 3) != 0 || units == 0 || units > INT32_MAX || units < INT32_MIN) {
-        std::fprintf(stderr, "task scheduler: task %p cannot be linked from list %p\n",
-                     static_cast<const void*>(task), static_cast<const void*>(&list.head));
-        std::abort();
-    }
-    return static_cast<std::int32_t>(units);
-}
-
-CTask* DecodeTask(STaskReadyList& list, std::int32_t units) {
-    return reinterpret_cast<CTask*>(reinterpret_cast<char*>(&list.head) + std::intptr_t{units} * 4);
-}
-
 // Looks for work this many times, yielding in between, before a worker goes to sleep.
 constexpr std::uint32_t kWorkerSpinChecks = 64;
 // Looks (each after a processor pause) an idle worker spends watching for work before it
@@ -109,13 +90,12 @@ void PushReadyTask(CTaskWorker* worker, CTask* task) {
     // A worker's own pushes go to its ring while the ring holds their level.
     if (worker->IsCurrentThread() && worker->PushOwnDeque(task, level)) return;
     STaskReadyList& list = worker->lists[level];
-    const std::int32_t encoded = EncodeTask(list, task);
-    std::int32_t head = list.head.load(std::memory_order_relaxed);
+    CTask* head = list.head.load(std::memory_order_relaxed);
     do {
         task->link.store(head, std::memory_order_relaxed);
         // The task's fields and link are visible to whoever pops it (acquire). Sequentially
         // consistent so that the bit read below is ordered after the push (see there).
-    } while (!list.head.compare_exchange_weak(head, encoded, std::memory_order_seq_cst,
+    } while (!list.head.compare_exchange_weak(head, task, std::memory_order_seq_cst,
                                               std::memory_order_relaxed));
     // Sequentially consistent, paired with the sleeping worker's wait bit and recheck: either
     // the worker sees this bit or the waker sees its wait bit. A bit already set is left
@@ -245,31 +225,29 @@ CTask* CTaskWorker::PopReadyList(STaskReadyList& list, std::atomic<std::uint32_t
     // The head task's line is fetched before the lock is taken, so the lock is held for
     // the exchange alone and not across a miss (a holder preempted inside its pop keeps
     // every other pop of the list waiting, the owner's included).
-    const std::int32_t seen = list.head.load(std::memory_order_relaxed);
-    if (seen != 0) __builtin_prefetch(DecodeTask(list, seen));
+    if (CTask* seen = list.head.load(std::memory_order_relaxed)) __builtin_prefetch(seen);
     // A held lock is seen by a read first, so workers that give up do not write its line.
     if (list.popLock.load(std::memory_order_relaxed) != 0 ||
         !list.popLock.compare_exchange_strong(free, 1, std::memory_order_acquire, std::memory_order_relaxed)) {
         return nullptr;  // another pop holds the list: give it up for this pass
     }
     CTask* task = nullptr;
-    std::int32_t head = list.head.load(std::memory_order_acquire);
-    while (head != 0) {
-        CTask* candidate = DecodeTask(list, head);
+    CTask* head = list.head.load(std::memory_order_acquire);
+    while (head != nullptr) {
         // Only the lock holder unlinks, so the candidate stays in the list until the exchange.
-        const std::int32_t next = candidate->link.load(std::memory_order_relaxed);
+        CTask* next = head->link.load(std::memory_order_relaxed);
         if (list.head.compare_exchange_weak(head, next, std::memory_order_acquire, std::memory_order_acquire)) {
-            task = candidate;
+            task = head;
             break;
         }
     }
     if (task == nullptr) {
         word.fetch_and(~bit, std::memory_order_seq_cst);
         // A push that came in meanwhile must not be left behind a clear bit.
-        if (list.head.load(std::memory_order_seq_cst) != 0) word.fetch_or(bit, std::memory_order_seq_cst);
+        if (list.head.load(std::memory_order_seq_cst) != nullptr) word.fetch_or(bit, std::memory_order_seq_cst);
     }
     list.popLock.store(0, std::memory_order_release);
-    if (task != nullptr) task->link.store(0, std::memory_order_relaxed);
+    if (task != nullptr) task->link.store(nullptr, std::memory_order_relaxed);
     return task;
 }
 

@@ -93,10 +93,10 @@ std::uint32_t DefaultTaskWorkerCount(std::uint32_t processors);
 /// The application's worker count: max(1, min(processors - 1, 16)).
 std::uint32_t ApplicationTaskWorkerCount(std::uint32_t processors);
 
-/// One ready list: head (encoded distance to the first task, 0 empty) and pop lock
-/// (0 free, 1 held). Pushes never take the lock; pops never wait for it.
+/// One ready list: head (the first task, none when empty) and pop lock (0 free, 1 held).
+/// Pushes never take the lock; pops never wait for it. A task may come from any memory.
 struct STaskReadyList {
-    std::atomic<std::int32_t> head{0};
+    std::atomic<CTask*> head{nullptr};
     std::atomic<std::int32_t> popLock{0};
 };
 

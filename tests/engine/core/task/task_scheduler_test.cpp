@@ -122,6 +122,25 @@ TEST(TaskScheduler, CreationModesSetParentPriorityAndFlags) {
     EXPECT_EQ(quon::AllocateTaskNode(sizeof(CTask), {&reference, nullptr, 0}), nullptr) << "no allocator";
 }
 
+// A task far from its worker's lists (static storage against the arena's heap block, many
+// GiB apart) is linked and taken like any other.
+TEST(TaskScheduler, ListsLinkTasksFromAnyMemory) {
+    test::TaskArena arena;
+    LoneWorker worker(arena);
+    std::vector<int> log;
+    alignas(64) static std::byte s_far[sizeof(CLogTask)];
+    auto* far = ::new (s_far) CLogTask(&log);
+    quon::InitTaskNode(far, STaskNodeRequest{nullptr, nullptr, quon::kTaskCreateDetached});
+    far->priority = 3;
+    quon::PushReadyTask(worker.Get(), far);
+    CLogTask* near = worker.Push(3, &log);
+    EXPECT_EQ(worker->TakeOwnTask(0), near);
+    EXPECT_EQ(worker->TakeOwnTask(0), far);
+    EXPECT_EQ(worker->TakeOwnTask(0), nullptr);
+    quon::FreeTaskNode(near);
+    far->~CLogTask();
+}
+
 TEST(TaskScheduler, OwnerRunsHighestLevelFirstAndPriorityAbove128SharesTheTopLevel) {
     test::TaskArena arena;
     LoneWorker worker(arena);
@@ -657,7 +676,7 @@ TEST(TaskSchedulerThread, StartMakesDefaultWorkersAndStopEndsThem) {
     for (std::uint32_t w = 0; w < 2; ++w) {
         for (std::uint32_t level = 0; level < quon::kTaskLevelCount; ++level) {
             if (w == 0 && level == 0) continue;  // the root task's list
-            ASSERT_EQ(scheduler.GetWorker(w)->lists[level].head.load(), 0);
+            ASSERT_EQ(scheduler.GetWorker(w)->lists[level].head.load(), nullptr);
         }
     }
     std::atomic<int> slot{0};
