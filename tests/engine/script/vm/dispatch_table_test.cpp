@@ -174,6 +174,33 @@ more:
 end:
 )";
 
+// A recursion of two parameters: its prologue is the multi-argument fused form.
+constexpr const char* kDeepPair = R"(
+    .global deeppair func:deeppair
+    .export deeppair
+    Jump end
+deeppair:
+    EnterScope int:0 int:0
+    PushScopedRef 1 0
+    PushScopedRef 1 1
+    AssignMany 2
+    PushScoped 1 0
+    PushZero
+    Equal
+    JumpIfFalse more
+    PushScoped 1 1
+    ReturnUnwind
+more:
+    Mark
+    PushScoped 1 0
+    PushOne
+    Sub
+    PushScoped 1 1
+    Call deeppair
+    ReturnUnwind
+end:
+)";
+
 const std::vector<Case>& Cases() {
     static const std::vector<Case> cases = {
         {"loop sample", tools::kScriptLoopListing, "loop", {1000}, {}},
@@ -489,6 +516,8 @@ const std::vector<Case>& Cases() {
         {"prologue with an argument of the wrong type faults", kDecimalParameter, "half", {3}, {}},
         {"prologue past the scope stack faults", kDeep, "deep", {40}, WithScopes(8)},
         {"prologue past the variables faults", kDeep, "deep", {40}, WithSlots(8)},
+        {"two-parameter prologue past the variables faults", kDeepPair, "deeppair", {40, 7}, WithSlots(8)},
+        {"two-parameter recursion within the stacks", kDeepPair, "deeppair", {20, 7}, {}},
         {"one-argument prologue without an argument", kDeep, "deep", {}, {}},
         {"recursion within the stacks", kDeep, "deep", {20}, {}},
     };
