@@ -374,23 +374,37 @@ TEST(SharedMemoryAllocatorTest, ALiveBlockHoldingAFreeMarkIsStillFreed) {
 }
 
 TEST(SharedMemoryAllocatorTest, AClassTakesItsLowestPageWithRoom) {
-    SmallFixture f;
-    Small& shared = *f.shared;
-    // Three full pages of 128-byte blocks; the pool hands out pages 30, 29 and 28 in turn.
-    std::vector<char*> blocks;
-    for (int i = 0; i < 3 * 32; ++i) blocks.push_back(static_cast<char*>(shared.Allocate(128, kTag)));
-    auto pageOf = [&](const void* block) { return (static_cast<const char*>(block) - f.Region()) / 4096; };
-    ASSERT_EQ(pageOf(blocks[0]), 30);
-    ASSERT_EQ(pageOf(blocks[95]), 28);
-    // One free element in the highest and one in the lowest page; back in their pages.
-    shared.Free(blocks[5]);
-    shared.Free(blocks[70]);
-    shared.FlushThreadFront();
-    // The lowest page with room serves first, whatever order the elements were freed in.
-    EXPECT_EQ(shared.Allocate(128, kTag), blocks[70]);
-    EXPECT_EQ(shared.Allocate(128, kTag), blocks[5]);
-    // None has room now: a fresh page.
-    EXPECT_EQ(pageOf(shared.Allocate(128, kTag)), 27);
+    // Three full pages of 128-byte blocks; the pool hands out pages 30, 29 and 28 in turn, so
+    // the last run came from page 28. Blocks 5, 40 and 70 lie in pages 30, 29 and 28.
+    struct Case {
+        const char* name;
+        std::vector<int> freed;     // in this order
+        std::vector<int> expected;  // handed out again in this order
+    };
+    const Case cases[] = {
+        // The last run's page among them: it is also the lowest.
+        {"pages 30 and 28", {5, 70}, {70, 5}},
+        // Neither is the last run's page: only the lowest-page rule picks 29, whichever was
+        // freed last (a last-freed-first or last-run-first rule would not).
+        {"pages 29 and 30, the lower freed first", {40, 5}, {40, 5}},
+        {"pages 30 and 29, the lower freed last", {5, 40}, {40, 5}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SmallFixture f;
+        Small& shared = *f.shared;
+        std::vector<char*> blocks;
+        for (int i = 0; i < 3 * 32; ++i) blocks.push_back(static_cast<char*>(shared.Allocate(128, kTag)));
+        auto pageOf = [&](const void* block) { return (static_cast<const char*>(block) - f.Region()) / 4096; };
+        ASSERT_EQ(pageOf(blocks[0]), 30);
+        ASSERT_EQ(pageOf(blocks[40]), 29);
+        ASSERT_EQ(pageOf(blocks[95]), 28);
+        for (int i : c.freed) shared.Free(blocks[i]);
+        shared.FlushThreadFront();  // back in their pages
+        for (int i : c.expected) EXPECT_EQ(shared.Allocate(128, kTag), blocks[i]) << "block " << i;
+        // None has room now: a fresh page.
+        EXPECT_EQ(pageOf(shared.Allocate(128, kTag)), 27);
+    }
 }
 
 TEST(SharedMemoryAllocatorTest, AnEmptyFrontAsksThePageOfItsLastRunFirst) {
