@@ -9,7 +9,9 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/system/quon_system.h"
 #include "engine/core/resource/resource_entry.h"
+#include "platform/base/log.h"
 
+#include <cstdio>
 #include <new>
 
 namespace quon {
@@ -249,15 +251,31 @@ CDatabaseHandle* CDatabaseChain::AddObjectToNewestDatabase(CTaskContext* context
 }
 
 void CDatabaseChain::Shutdown(CTaskContext* context) {
-    while (PopDatabase(context)) {
-    }
+    // Each pop removes one generation: the generations counted now bound the pops, so a
+    // release that moves the counter on (a load started from a teardown) cannot keep the
+    // shutdown going. What is left is released below and said.
+    const std::uint32_t generations = GetGeneration();
+    std::uint32_t pops = 0;
+    while (pops < generations && PopDatabase(context)) ++pops;
     // Whatever the counter no longer covers (databases of a generation already counted off).
     Lock(context);
+    std::uint32_t leftDatabases = 0;
     while (SNode* node = m_head) {
         m_head = Next(node);
         ReleaseNode(context, node);
+        ++leftDatabases;
     }
+    const std::uint32_t leftGeneration = GetGeneration();
+    if (leftGeneration != 0) SetGeneration(0);
     Unlock(kStateDatabaseLoading);
+    if (leftGeneration != 0) {
+        char line[160];
+        std::snprintf(line, sizeof line,
+                      "database chain: shutdown popped %u generations; generation %u was left (set back to 0) "
+                      "and %u databases released outside it",
+                      pops, leftGeneration, leftDatabases);
+        platform::Log(platform::LogLevel::Error, line);
+    }
 }
 
 } // namespace quon

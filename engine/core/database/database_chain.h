@@ -62,7 +62,8 @@ public:
     /// a reference and a user on it for the database. Null on an empty chain or a refusal.
     CDatabaseHandle* AddObjectToNewestDatabase(CTaskContext* context, CObjectRecord* record, const char* displayName,
                                                std::uint32_t nameHash);
-    /// Pops every generation and forgets a load in progress.
+    /// Pops every generation and forgets a load in progress. Pops at most the generations it
+    /// finds; a generation a release started meanwhile is logged and set back to 0.
     void Shutdown(CTaskContext* context);
 
     /// The newest database's record, or null.

@@ -18,6 +18,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <string>
@@ -41,6 +42,7 @@ public:
     std::atomic<int> creates{0};
     std::atomic<int> argumentCreates{0};
     std::atomic<int> destroys{0};
+    std::function<void()> onDestroy;  ///< run by each Destroy (empty: nothing)
     std::atomic<int> setupCalls{0};
     int attaches = 0;
     int detaches = 0;
@@ -88,6 +90,7 @@ public:
     }
     void Destroy(quon::CTaskContext*, quon::CQuonSystem*, quon::CObjectRecord* record) override {
         ++destroys;
+        if (onDestroy) onDestroy();
         delete static_cast<int*>(record->instance);
         record->instance = nullptr;
     }

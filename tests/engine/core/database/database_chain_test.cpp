@@ -3,6 +3,7 @@
 
 #include "engine/core/database/database_chain.h"
 
+#include "platform/base/log_sink.h"
 #include "tests/engine/core/object_database_fixture.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,26 @@ TEST_F(DatabaseChainTest, PopRemovesTheNewestGenerationWhole) {
     EXPECT_EQ(fx.Lookup(kA + 1), nullptr);
     EXPECT_EQ(fx.fx.thing.destroys.load(), fx.fx.thing.creates.load());
     EXPECT_FALSE(fx.chain.PopDatabase(nullptr));
+}
+
+TEST_F(DatabaseChainTest, ShutdownPopsTheGenerationsItFoundAndLogsWhatIsLeft) {
+    ASSERT_TRUE(Load(kA));
+    ASSERT_TRUE(Load(kB));
+    ASSERT_EQ(fx.chain.GetGeneration(), 2u);
+    // Each object released moves the counter on, as a load started from a teardown would: a
+    // shutdown that pops until the counter is 0 would chase it.
+    fx.fx.thing.onDestroy = [this] { fx.System()->StateWord().fetch_add(1, std::memory_order_acq_rel); };
+    std::vector<std::string> lines;
+    platform::LogSink previous =
+        platform::SetLogSink([&](platform::LogLevel, std::string_view line) { lines.emplace_back(line); });
+    fx.chain.Shutdown(nullptr);
+    platform::SetLogSink(std::move(previous));
+    fx.fx.thing.onDestroy = nullptr;
+    EXPECT_EQ(fx.chain.GetHead(), nullptr);
+    EXPECT_EQ(fx.chain.GetGeneration(), 0u);
+    EXPECT_EQ(fx.fx.thing.destroys.load(), fx.fx.thing.creates.load());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("popped 2 generations"), std::string::npos) << lines[0];
 }
 
 TEST_F(DatabaseChainTest, UnloadRelinksItsNeighboursAndRefusesAGenerationWithOlderOnes) {
