@@ -10,19 +10,25 @@ namespace quon {
 
 namespace {
 
+// `budget` counts the types the whole walk may still visit: parents shared by several paths
+// (or a type listing itself twice) are walked once per path, so depth alone does not bound
+// the work.
 bool Derives(ITypeInfo* type, std::uint32_t hash, TypeLookupFunction lookup, const void* context,
-             std::uint32_t depth) {
-    if (type == nullptr) return false;
-    if (depth >= kMaxTypeDepth) {
-        platform::Log(platform::LogLevel::Error, "type registry: parent chain deeper than 64 levels; treated as no match");
+             std::uint32_t depth, std::uint32_t* budget) {
+    if (type == nullptr || *budget == 0) return false;
+    if (depth >= kMaxTypeDepth || --*budget == 0) {
+        *budget = 0;  // the walk ends here, and says so once
+        platform::Log(platform::LogLevel::Error,
+                      "type registry: parent walk deeper than 64 levels or past 4096 types (a parent loop?); "
+                      "treated as no match");
         return false;
     }
     const std::uint32_t parents = type->GetParentCount();
-    for (std::uint32_t i = 0; i < parents; ++i) {
+    for (std::uint32_t i = 0; i < parents && *budget != 0; ++i) {
         const std::uint32_t parent = type->GetParentHash(i);
         if (parent == hash) return true;
         ITypeInfo* parentType = lookup != nullptr ? lookup(context, parent) : nullptr;
-        if (parentType != nullptr && Derives(parentType, hash, lookup, context, depth + 1)) return true;
+        if (parentType != nullptr && Derives(parentType, hash, lookup, context, depth + 1, budget)) return true;
     }
     return false;
 }
@@ -34,7 +40,8 @@ ITypeInfo* FindInSystem(const void* context, std::uint32_t hash) {
 } // namespace
 
 bool IsDerivedFromType(ITypeInfo* type, std::uint32_t hash, TypeLookupFunction lookup, const void* context) {
-    return Derives(type, hash, lookup, context, 0);
+    std::uint32_t budget = kMaxTypeWalk;
+    return Derives(type, hash, lookup, context, 0, &budget);
 }
 
 bool IsTypeOrDerivedFrom(ITypeInfo* type, std::uint32_t hash, TypeLookupFunction lookup, const void* context) {

@@ -7,8 +7,9 @@
 //   if (quon::IsDerivedFromStack(typeInfo, &system)) { ... }       // strictly derived
 //
 // A parent hash under which no type is registered does not match and the walk goes on
-// with the next parent. The walk gives up past kMaxTypeDepth levels, so a registry whose
-// parent links loop answers false instead of recursing for ever.
+// with the next parent. The walk gives up past kMaxTypeDepth levels or kMaxTypeWalk types
+// visited, so a registry whose parent links loop answers false (and logs it once) instead of
+// recursing for ever or walking a doubling tree of the same types.
 
 #include <cstdint>
 
@@ -26,6 +27,8 @@ inline constexpr std::uint32_t kStackTypeHash = 0xBB29546Eu;
 
 /// Deepest parent chain the walk follows (the registry's real chains are a few levels).
 inline constexpr std::uint32_t kMaxTypeDepth = 64;
+/// Most types one walk visits (parents reached by several paths count once per path).
+inline constexpr std::uint32_t kMaxTypeWalk = 4096;
 
 /// Finds the type registered under a hash (null when none); `context` is the caller's.
 using TypeLookupFunction = ITypeInfo* (*)(const void* context, std::uint32_t hash);

@@ -4,6 +4,7 @@
 #include "engine/core/object/object_container_types.h"
 
 #include "engine/core/object/type_info.h"
+#include "platform/base/log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -97,6 +98,29 @@ TEST(ContainerTypes, BothFormsForListArrayAndStack) {
         EXPECT_EQ(r.Derives(c.type, c.hash), c.derives) << std::hex << c.type.GetHash() << " / " << c.hash;
         EXPECT_EQ(r.IsOrDerives(c.type, c.hash), c.isOrDerives) << std::hex << c.type.GetHash() << " / " << c.hash;
     }
+}
+
+TEST(ContainerTypes, ATypeWhoseTwoParentsAreItselfEndsAfterBoundedWork) {
+    // Each level of the walk doubles: two parents, both the type itself. Bounded by depth
+    // alone that is 2^64 visits; the walk must stop after a bounded number of lookups.
+    FakeType self{0x11110007u, {0x11110007u, 0x11110007u}};
+    struct Counted {
+        FakeType* type;
+        mutable std::uint64_t lookups = 0;
+    } counted{&self};
+    const auto find = [](const void* context, std::uint32_t hash) -> quon::ITypeInfo* {
+        const auto* c = static_cast<const Counted*>(context);
+        // A walk past a million lookups is unbounded for this test's purpose: end it here.
+        if (++c->lookups > 1000000 || hash != c->type->GetHash()) return nullptr;
+        return c->type;
+    };
+    int lines = 0;
+    platform::LogSink previous = platform::SetLogSink([&](platform::LogLevel, std::string_view) { ++lines; });
+    EXPECT_FALSE(quon::IsDerivedFromType(&self, quon::kListTypeHash, find, &counted));
+    platform::SetLogSink(std::move(previous));
+    EXPECT_LE(counted.lookups, quon::kMaxTypeWalk);
+    EXPECT_EQ(lines, 1) << "the cut walk says so once";
+    EXPECT_TRUE(quon::IsDerivedFromType(&self, 0x11110007u, find, &counted)) << "its own parent hash still matches";
 }
 
 TEST(ContainerTypes, NullTypesAndMissingRegistriesAnswerFalse) {
