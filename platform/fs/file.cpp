@@ -132,6 +132,7 @@ std::uint32_t ReadFileAt(OsFile file, std::uint64_t offset, void* buffer, std::u
     if (file < 0) return ERROR_INVALID_HANDLE;
     if (buffer == nullptr && size != 0) return ERROR_BAD_ARGUMENTS;
     auto* bytes = static_cast<std::uint8_t*>(buffer);
+    detail::RunBeforeReadHook();
     while (done < size) {
         if (const std::uint32_t injected = detail::ConsumeReadFailure(); injected != 0) return injected;
         const ssize_t n = ::pread(static_cast<int>(file), bytes + done, TransferSize(size - done),

@@ -16,12 +16,14 @@ std::uint32_t g_readError = 0;
 int g_writeFailures = 0;
 std::uint32_t g_writeError = 0;
 std::function<void(const std::string&)> g_beforeOpen;
+std::function<void()> g_beforeRead;
 // Relaxed: a cheap "anything set?" test on every system call; the values themselves are read
 // under g_faultLock, which orders them.
 std::atomic<bool> g_anySet{false};
 
 void UpdateAnySetLocked() {
-    g_anySet.store(g_transferLimit != 0 || g_readFailures > 0 || g_writeFailures > 0 || g_beforeOpen != nullptr,
+    g_anySet.store(g_transferLimit != 0 || g_readFailures > 0 || g_writeFailures > 0 || g_beforeOpen != nullptr ||
+                       g_beforeRead != nullptr,
                    std::memory_order_relaxed);
 }
 
@@ -65,12 +67,19 @@ void SetBeforeOpenHook(std::function<void(const std::string& hostPath)> hook) {
     UpdateAnySetLocked();
 }
 
+void SetBeforeReadHook(std::function<void()> hook) {
+    std::lock_guard<std::mutex> hold(g_faultLock);
+    g_beforeRead = std::move(hook);
+    UpdateAnySetLocked();
+}
+
 void ResetFileFaults() {
     std::lock_guard<std::mutex> hold(g_faultLock);
     g_transferLimit = 0;
     g_readFailures = g_writeFailures = 0;
     g_readError = g_writeError = 0;
     g_beforeOpen = nullptr;
+    g_beforeRead = nullptr;
     UpdateAnySetLocked();
 }
 
@@ -94,6 +103,16 @@ void RunBeforeOpenHook(const std::string& hostPath) {
         hook = g_beforeOpen;
     }
     if (hook) hook(hostPath);
+}
+
+void RunBeforeReadHook() {
+    if (!g_anySet.load(std::memory_order_relaxed)) return;
+    std::function<void()> hook;
+    {
+        std::lock_guard<std::mutex> hold(g_faultLock);
+        hook = g_beforeRead;
+    }
+    if (hook) hook();
 }
 
 } // namespace detail

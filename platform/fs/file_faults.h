@@ -23,6 +23,9 @@ void InjectWriteFailures(int count, std::uint32_t error);
 /// Runs `hook` with the host path after an open has resolved it and before the system opens
 /// it (empty: none). A hook that deletes the file shows a file vanishing under the caller.
 void SetBeforeOpenHook(std::function<void(const std::string& hostPath)> hook);
+/// Runs `hook` on the reading thread before each positioned system read (empty: none). A
+/// hook that waits shows what other threads do while a read is in progress.
+void SetBeforeReadHook(std::function<void()> hook);
 /// Clears every setting above.
 void ResetFileFaults();
 
@@ -31,6 +34,7 @@ std::uint64_t TransferLimit();
 std::uint32_t ConsumeReadFailure();   // 0 when none is pending
 std::uint32_t ConsumeWriteFailure();  // 0 when none is pending
 void RunBeforeOpenHook(const std::string& hostPath);
+void RunBeforeReadHook();
 } // namespace detail
 
 } // namespace platform::fs

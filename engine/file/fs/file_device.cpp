@@ -362,6 +362,9 @@ uint64_t CFileDevice::NextChunk(uint64_t id, uint64_t position, bool reading, co
 
 void CFileDevice::Step() {
     std::unique_lock<platform::os::CriticalSection> hold(m_lock);
+    // A transfer runs inline in its caller's thread: nothing runs beside it. It hands the
+    // queues back (and wakes this thread) when it ends or sees them taken.
+    if (m_inline) return;
     Resort();
     int32_t queue = kFilePriorityCount - 1;
     while (queue >= 0 && m_queueHead[queue] == nullptr) --queue;

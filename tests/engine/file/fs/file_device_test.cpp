@@ -306,6 +306,43 @@ TEST_F(FileDeviceThread, ASynchronousReadOfASystemFileWaitsBehindQueuedWork) {
     EXPECT_EQ(m_fs->CloseFile(&system, false), 0);
 }
 
+TEST_F(FileDeviceThread, NoQueuedChunkRunsBesideAnInlineTransfer) {
+    // A synchronous read of a system file on an idle device runs in the caller's thread. A
+    // request queued while its chunk is in progress waits for that chunk to end: the device
+    // thread takes nothing while the caller transfers.
+    ASSERT_EQ(m_fs->Mount(u"C:\\game", u"DATA:"), 0);
+    std::string bytes(1 << 20, '\0');
+    for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>(i * 11);
+    m_fs.WriteHostFile("game/big.bin", bytes);
+    uint64_t system = 0;
+    ASSERT_EQ(m_fs->OpenFile(u"DATA:big.bin", kFileOpenRead, 2, &system, 0, false), 0);
+    MemoryFile other(1, m_log, 1000);
+    const uint64_t callback = Open(other, MemoryFile::Callbacks(2));
+    std::vector<uint8_t> otherBuffer(100);
+    std::atomic<bool> first{true};
+    bool ranBeside = false;
+    platform::fs::SetBeforeReadHook([&] {
+        if (!first.exchange(false)) return;
+        // Inside the first chunk of the inline read: queue a read on the same device and give
+        // the device thread time to take it.
+        EXPECT_EQ(m_fs->ReadFile(callback, otherBuffer.data(), otherBuffer.size(), nullptr, true), 0);
+        for (int i = 0; i < 30 && !ranBeside; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            ranBeside = !m_log.Take().empty();
+        }
+    });
+    std::string back(bytes.size(), '\0');
+    EXPECT_EQ(m_fs->ReadFile(system, back.data(), back.size(), nullptr, false), 0);
+    platform::fs::SetBeforeReadHook(nullptr);
+    EXPECT_FALSE(first.load()) << "the read went through the system file";
+    EXPECT_FALSE(ranBeside) << "a queued chunk ran beside the inline one";
+    EXPECT_EQ(back, bytes);
+    EXPECT_EQ(m_fs->WaitFile(callback), 0);
+    EXPECT_EQ(std::memcmp(otherBuffer.data(), other.data.data(), otherBuffer.size()), 0);
+    Close(callback);
+    EXPECT_EQ(m_fs->CloseFile(&system, false), 0);
+}
+
 TEST_F(FileDeviceThread, StopIsRefusedWhileARequestIsQueued) {
     MemoryFile file(1, m_log, 1000);
     file.holdRead = 1;
