@@ -2,6 +2,7 @@
 
 #include "engine/file/archive/chunked_entry.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/file/stream/input_stream_memory.h"
 #include "engine/file/stream/zlib_decompressor.h"
 #include "platform/base/log.h"
@@ -11,10 +12,6 @@
 #include <string>
 
 namespace {
-
-uint32_t ChunkedLoadU32(const uint8_t* p) {
-    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
-}
 
 bool RefuseChunkedHeader(const std::string& reason) {
     platform::Log(platform::LogLevel::Warning, "archive: compressed entry refused: " + reason);
@@ -40,9 +37,9 @@ uint32_t SChunkedEntryHeader::PaddedSize(uint32_t index) const {
 bool ParseChunkedEntryHeader(const uint8_t* bytes, uint64_t size, uint64_t entryStoredSize,
                              SChunkedEntryHeader& out) {
     if (bytes == nullptr || size < 12) return RefuseChunkedHeader("header shorter than 12 bytes");
-    out.chunkSize = ChunkedLoadU32(bytes);
-    out.chunkCount = ChunkedLoadU32(bytes + 4);
-    out.totalSize = ChunkedLoadU32(bytes + 8);
+    out.chunkSize = jxgl::LoadU32(bytes);
+    out.chunkCount = jxgl::LoadU32(bytes + 4);
+    out.totalSize = jxgl::LoadU32(bytes + 8);
     if (out.chunkSize == 0 || out.chunkSize % kChunkAlignment != 0 || out.chunkSize > kChunkedEntryMaxChunkSize) {
         return RefuseChunkedHeader("chunk size " + std::to_string(out.chunkSize));
     }
@@ -57,7 +54,7 @@ bool ParseChunkedEntryHeader(const uint8_t* bytes, uint64_t size, uint64_t entry
     if (12 + 4 * uint64_t{out.chunkCount} > size) return RefuseChunkedHeader("header longer than the entry");
     uint64_t end = out.HeaderLength();
     for (uint32_t i = 0; i < out.chunkCount; ++i) {
-        out.storedSizes[i] = ChunkedLoadU32(bytes + 12 + 4 * uint64_t{i});
+        out.storedSizes[i] = jxgl::LoadU32(bytes + 12 + 4 * uint64_t{i});
         // A window buffer holds four chunk sizes: each chunk must fit one chunk size.
         if (out.storedSizes[i] == 0 || RoundUpToChunkAlignment(out.storedSizes[i]) > out.chunkSize) {
             return RefuseChunkedHeader("chunk " + std::to_string(i) + " stored in " +

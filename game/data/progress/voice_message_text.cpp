@@ -2,6 +2,7 @@
 
 #include "game/data/progress/voice_message_text.h"
 
+#include "engine/core/base/byte_reader.h"
 #include "engine/file/archive/chunked_entry.h"
 #include "engine/file/archive/file_thread_context.h"
 #include "engine/file/archive/link_data_archive.h"
@@ -32,20 +33,14 @@ void Unload(CVoiceMessageText& text, int32_t table) {
     text.loadedScenario = -1;
 }
 
-uint32_t ReadU32(const uint8_t* at) {
-    uint32_t value = 0;
-    std::memcpy(&value, at, sizeof value);
-    return value;
-}
-
 // Decodes sub-entry `index` of the file into the table's buffer and binds its view; false
 // when the sub-entry lies outside the file, is refused, or decodes to the buffer's size or more.
 bool LoadTable(CVoiceMessageText& text, int32_t table, const uint8_t* file, uint64_t fileSize) {
-    const uint32_t count = ReadU32(file);
+    const uint32_t count = jxgl::LoadU32(file);
     const uint64_t pairEnd = 4 + uint64_t{8} * (uint64_t(table) + 1);
     if (uint32_t(table) >= count || pairEnd > fileSize) return false;
-    const uint64_t offset = ReadU32(file + pairEnd - 8);
-    const uint64_t size = ReadU32(file + pairEnd - 4);
+    const uint64_t offset = jxgl::LoadU32(file + pairEnd - 8);
+    const uint64_t size = jxgl::LoadU32(file + pairEnd - 4);
     if (offset > fileSize || size > fileSize - offset) return false;
     SChunkedEntryHeader header;
     if (!ParseChunkedEntryHeader(file + offset, size, size, header)) return false;

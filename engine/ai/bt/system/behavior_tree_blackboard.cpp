@@ -3,6 +3,7 @@
 #include "engine/ai/bt/system/behavior_tree_blackboard.h"
 
 #include "engine/ai/bt/system/behavior_tree_globals.h"
+#include "engine/core/base/byte_reader.h"
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/file/stream/input_stream.h"
@@ -28,12 +29,6 @@ public:
 private:
     CLockObject* m_lock;
 };
-
-uint32_t ReadU32(const uint8_t* at) {
-    uint32_t v;
-    std::memcpy(&v, at, 4);
-    return v;
-}
 
 bool ReadExactly(IInputStream& stream, void* destination, uint64_t bytes) {
     return stream.ReadBytes(destination, 0, bytes) == bytes;
@@ -220,14 +215,14 @@ bool CBehaviorTreeBlackboard::ReadSection(IInputStream& stream) {
     uint8_t format[20];
     uint8_t header[24];
     if (!ReadExactly(stream, skipped, sizeof skipped) || !ReadExactly(stream, format, sizeof format) ||
-        ReadU32(format + 16) != 1 || !ReadExactly(stream, header, sizeof header)) {
+        LoadU32(format + 16) != 1 || !ReadExactly(stream, header, sizeof header)) {
         return false;
     }
     SBlackboardConfig config;
     config.uniqueKeys = header[16];
     config.initialCapacity = int8_t(header[17]);
     config.growthMode = int8_t(header[18]);
-    const uint32_t count = ReadU32(header + 20);
+    const uint32_t count = LoadU32(header + 20);
     if (!Configure(config)) return false;
     for (uint32_t i = 0; i < count; ++i) {
         uint8_t raw[kSectionEntrySize];
@@ -236,9 +231,9 @@ bool CBehaviorTreeBlackboard::ReadSection(IInputStream& stream) {
             return false;
         }
         SBlackboardEntry entry;
-        entry.key = ReadU32(raw + 16);
-        entry.type = ReadU32(raw + 20);
-        entry.extra = ReadU32(raw + 24);
+        entry.key = LoadU32(raw + 16);
+        entry.type = LoadU32(raw + 20);
+        entry.extra = LoadU32(raw + 24);
         const uint32_t bytes = ValueBytes(entry.type);
         if (bytes == 0) entry.type = kBlackboardUnknown;
         std::memcpy(entry.value, raw, bytes);
