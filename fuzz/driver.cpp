@@ -1,17 +1,23 @@
 // Runs a fuzz target without a fuzzing engine: every file named on the command line is fed
 // to LLVMFuzzerTestOneInput once; with no file, a fixed number of pseudo-random inputs
 // (mutations of the seeds the target offers through IronvaleFuzzSeeds, else plain noise)
-// are fed instead. CTest runs each target this way as a smoke test under the sanitizers;
-// a clang build can link the same target file against a real fuzzing engine.
+// are fed instead. "--regressions DIR" first feeds every file of DIR (a missing folder is
+// empty) in name order in one process: the inputs that once showed a fault, kept so the
+// fault stays away, some of them only in the order they were found. CTest runs each target
+// this way as a smoke test under the sanitizers; a clang build can link the same target file
+// against a real fuzzing engine.
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <random>
 #include <string>
+#include <system_error>
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
@@ -51,6 +57,23 @@ void Mutate(std::vector<std::uint8_t>& input, std::mt19937& random) {
     }
 }
 
+/// Feeds every file of `folder` in name order; answers how many.
+size_t ReplayFolder(const char* folder) {
+    std::vector<std::filesystem::path> files;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+        if (entry.is_regular_file()) files.push_back(entry.path());
+    }
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+        std::printf("regression %s\n", file.filename().c_str());
+        std::fflush(stdout);
+        const std::vector<std::uint8_t> input = ReadFile(file.c_str());
+        LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    return files.size();
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -64,6 +87,12 @@ int main(int argc, char** argv) {
         }
         std::printf("%zu seeds written to %s\n", seeds.size(), argv[2]);
         return 0;
+    }
+    size_t regressions = 0;
+    if (argc >= 3 && std::string(argv[1]) == "--regressions") {
+        regressions = ReplayFolder(argv[2]);
+        argv += 2;
+        argc -= 2;
     }
     if (argc > 1) {
         for (int i = 1; i < argc; ++i) {
@@ -90,6 +119,6 @@ int main(int argc, char** argv) {
         Mutate(input, random);
         LLVMFuzzerTestOneInput(input.data(), input.size());
     }
-    std::printf("%ld runs and %zu seeds passed\n", runs, seeds.size());
+    std::printf("%zu regressions, %ld runs and %zu seeds passed\n", regressions, runs, seeds.size());
     return 0;
 }

@@ -472,6 +472,10 @@ public:
 
     /// Runs when the last reference goes: releases everything and clears the singleton.
     void OnFinalRelease() override;
+    /// The last release of a program while the stream runs: the recorder's bindings let go
+    /// of it (recorded, so the replay does too) and it lives until the replay has passed
+    /// every command naming it; false when nothing can be in flight (it dies at once).
+    bool RetireProgram(CShaderProgram* program);
     /// Hands a failing result to the error listener.
     void ReportError(platform::HResult hr, const char* what) const;
 

@@ -27,25 +27,48 @@ struct Tracked {
     Device* owner;
 };
 
+/// The bytes a resource's storage takes from its device's memory while it lives.
+struct Storage {
+    Storage(Device* device, uint64_t bytes);
+    ~Storage();
+    Device* device;
+    uint64_t bytes;
+};
+
 class Buffer final : public GpuBuffer {
 public:
-    Buffer(Device* device, const BufferDesc& desc) : GpuBuffer(desc), tracked(device), bytes(desc.byteWidth) {}
+    Buffer(Device* device, const BufferDesc& desc)
+        : GpuBuffer(desc), tracked(device), storage(device, desc.byteWidth), bytes(desc.byteWidth) {}
     Tracked tracked;
+    Storage storage;
     std::vector<uint8_t> bytes;
 };
 
+/// Bytes of subresource (slice, mip) of a texture description.
+uint64_t SubresourceBytes(const TextureDesc& desc, uint32_t mip) {
+    const uint32_t w = std::max(1u, desc.width >> mip);
+    const uint32_t h = std::max(1u, desc.height >> mip);
+    const uint32_t d = desc.dimension == TextureDimension::Texture3D ? std::max(1u, desc.depth >> mip) : 1;
+    return uint64_t{FormatRowPitch(desc.format, w)} * FormatRowCount(desc.format, h) * d;
+}
+
+uint32_t SliceCount(const TextureDesc& desc) {
+    return desc.dimension == TextureDimension::Texture3D ? 1 : desc.arraySize;
+}
+
+/// Bytes of every subresource of a texture description.
+uint64_t TextureBytes(const TextureDesc& desc) {
+    uint64_t total = 0;
+    for (uint32_t m = 0; m < desc.mipLevels; ++m) total += SubresourceBytes(desc, m);
+    return total * SliceCount(desc);
+}
+
 class Texture final : public GpuTexture {
 public:
-    Texture(Device* device, const TextureDesc& desc) : GpuTexture(desc), tracked(device) {
-        const uint32_t slices = desc.dimension == TextureDimension::Texture3D ? 1 : desc.arraySize;
-        for (uint32_t s = 0; s < slices; ++s) {
-            for (uint32_t m = 0; m < m_desc.mipLevels; ++m) {
-                const uint32_t w = std::max(1u, desc.width >> m);
-                const uint32_t h = std::max(1u, desc.height >> m);
-                const uint32_t d = desc.dimension == TextureDimension::Texture3D ? std::max(1u, desc.depth >> m) : 1;
-                subresources.emplace_back(static_cast<size_t>(FormatRowPitch(desc.format, w)) *
-                                          FormatRowCount(desc.format, h) * d);
-            }
+    Texture(Device* device, const TextureDesc& desc)
+        : GpuTexture(desc), tracked(device), storage(device, TextureBytes(desc)) {
+        for (uint32_t s = 0; s < SliceCount(desc); ++s) {
+            for (uint32_t m = 0; m < m_desc.mipLevels; ++m) subresources.emplace_back(SubresourceBytes(desc, m));
         }
     }
     uint32_t RowPitch(uint32_t sub) const {
@@ -55,6 +78,7 @@ public:
         return FormatRowCount(m_desc.format, std::max(1u, m_desc.height >> (sub % m_desc.mipLevels)));
     }
     Tracked tracked;
+    Storage storage;
     std::vector<std::vector<uint8_t>> subresources;
 };
 
@@ -434,6 +458,17 @@ public:
         if (tick == 0 || tick > m_submitted) return false;
         return m_polls - m_submitPoll[tick] > m_completionLag;
     }
+    /// Whether `bytes` more of storage fit the device's memory beside the resources alive
+    /// (a device refuses what it cannot hold, so nothing a description asks for is
+    /// allocated beyond it).
+    bool StorageFits(uint64_t bytes) const {
+        const uint64_t used = m_storageBytes.load(std::memory_order_relaxed);
+        const uint64_t memory = m_storageMemory.load(std::memory_order_relaxed);
+        return used <= memory && bytes <= memory - used;
+    }
+    void SetStorageMemory(uint64_t bytes) override { m_storageMemory.store(bytes, std::memory_order_relaxed); }
+    void TakeStorage(uint64_t bytes) { m_storageBytes.fetch_add(bytes, std::memory_order_relaxed); }
+    void ReturnStorage(uint64_t bytes) { m_storageBytes.fetch_sub(bytes, std::memory_order_relaxed); }
     std::atomic<int32_t> m_live{0};
 
 private:
@@ -452,6 +487,10 @@ private:
         return S_OK;
     }
 
+
+    /// The device's memory for the storage of buffers and textures, and what is taken.
+    std::atomic<uint64_t> m_storageMemory{uint64_t{1} << 30};
+    std::atomic<uint64_t> m_storageBytes{0};
     static constexpr size_t kMaxErrors = 65536;
     mutable std::mutex m_mutex;
     Context* m_immediate = nullptr;
@@ -470,6 +509,10 @@ private:
     std::atomic<uint32_t> m_completionLag{0};
     std::map<uint64_t, uint64_t> m_submitPoll;
 };
+
+// The creators check that the storage fits before they make the resource.
+Storage::Storage(Device* owner, uint64_t size) : device(owner), bytes(size) { device->TakeStorage(bytes); }
+Storage::~Storage() { device->ReturnStorage(bytes); }
 
 // Every object holds a reference on its device, so the device outlives what it made.
 Tracked::Tracked(Device* device) : owner(device) {
@@ -1093,6 +1136,10 @@ HResult Device::CreateBuffer(const BufferDesc& desc, const SubresourceData* init
         AppendError(refusal);
         return E_INVALIDARG;
     }
+    if (!StorageFits(desc.byteWidth)) {
+        AppendError("buffer past the device's memory");
+        return E_OUTOFMEMORY;
+    }
     auto* buffer = new Buffer(this, desc);
     if (initial != nullptr && initial->data != nullptr) std::memcpy(buffer->bytes.data(), initial->data, desc.byteWidth);
     *out = buffer;
@@ -1130,6 +1177,10 @@ HResult Device::CreateTexture(const TextureDesc& desc, const SubresourceData* in
     if (refusal != nullptr) {
         AppendError(refusal);
         return E_INVALIDARG;
+    }
+    if (!StorageFits(TextureBytes(d))) {
+        AppendError("texture past the device's memory");
+        return E_OUTOFMEMORY;
     }
     auto* texture = new Texture(this, d);
     if (initial != nullptr) {

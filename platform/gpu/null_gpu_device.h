@@ -41,6 +41,9 @@ public:
     virtual void LoseDevice() = 0;
     /// Creation calls made so far (failed ones included).
     virtual uint32_t CreationCalls() const = 0;
+    /// The device's memory for buffer and texture storage (1 GiB at creation): a creation
+    /// that would pass it beside the resources alive answers E_OUTOFMEMORY.
+    virtual void SetStorageMemory(uint64_t bytes) = 0;
 
     /// What the display answers: the compositor's refresh rate and the closest mode's
     /// (a denominator of 0 makes that query fail). Both fail at creation.

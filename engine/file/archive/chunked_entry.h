@@ -19,6 +19,8 @@
 
 /// Bytes of the header that are ever read.
 inline constexpr uint32_t kChunkedHeaderReadSize = 2048;
+/// Fewest bytes a header can have (its three words).
+inline constexpr uint32_t kChunkedHeaderMinSize = 12;
 /// Most chunks an entry can have.
 inline constexpr uint32_t kChunkedEntryMaxChunks = 509;
 /// Largest chunk size.

@@ -105,7 +105,8 @@ void StopFileThreads() {
 
 void FileReaderThreadStep(void* data) {
     auto& request = static_cast<CFileThreadContext*>(data)->readRequest;
-    const bool ok = request.fileReader != nullptr &&
+    // Never a length of 0: the reader would take it as the whole file.
+    const bool ok = request.fileReader != nullptr && request.length != 0 &&
                     request.fileReader->ReadAt(request.target, request.fileOffset, request.length);
     request.failed = ok ? 0 : 1;
 }
@@ -181,7 +182,10 @@ bool DecodeChunkedEntry(CFileThreadContext* context, void* destination, uint64_t
     context->writeRequest.failed = 0;
     context->decodeRequest.failed = 0;
 
+    // A reader takes a length of 0 as "the whole file": an entry too short for a header is
+    // refused before it could read a whole data file into the header buffer.
     const uint64_t headerBytes = std::min<uint64_t>(storedSize, kChunkedHeaderReadSize);
+    if (headerBytes < kChunkedHeaderMinSize) return false;
     if (!reader->ReadAt(context->headerBuffer, fileOffset, headerBytes)) return false;
     SChunkedEntryHeader& header = context->header;
     if (!ParseChunkedEntryHeader(context->headerBuffer, headerBytes, storedSize, header)) return false;

@@ -50,11 +50,13 @@ bool RangeFits(uint64_t offset, uint64_t count, uint64_t size, uint64_t limit) {
     return size == 0 || count <= (limit - offset) / size;
 }
 
-/// Whether the binding list at `offset` lies in the first `limit` bytes of `image`.
+/// Whether the binding list at `offset` lies in the first `limit` bytes of `image`; a list
+/// with entries lies past the header, so normalising its names never rewrites a header word.
 bool BindingListFits(const uint8_t* image, uint64_t offset, uint64_t limit) {
     if (offset % 4 != 0 || offset > limit || limit - offset < sizeof(SShaderBindingList)) return false;
     uint16_t count;
     std::memcpy(&count, image + offset, 2);
+    if (count != 0 && offset < CShaderPackage::kHeaderSize) return false;
     return RangeFits(offset + sizeof(SShaderBindingList), count, sizeof(SShaderBindingEntry), limit);
 }
 
@@ -112,13 +114,17 @@ bool TablesFit(const uint8_t* image, uint64_t metadataSize, uint64_t codeSize) {
 /// Normalises the variant records and their binding lists of an older layout (the table
 /// is already at its final place with 16-byte records): binding-list offsets move by
 /// `shift`, and every list's name offsets move once however many records share the list.
-void NormaliseVariants(uint8_t* image, uint32_t table, uint32_t records, uint32_t shift, bool clearCompute) {
+/// Lists that overlap can change each other's counts on the way: each is checked against
+/// the metadata again before it is walked, and false refuses the package.
+bool NormaliseVariants(uint8_t* image, uint32_t table, uint32_t records, uint32_t shift, bool clearCompute,
+                       uint64_t metadataSize) {
     auto record = [&](uint32_t i) { return image + table + 16ull * i; };
     for (uint32_t i = 0; i < records; ++i) {
         uint8_t* r = record(i);
         const uint32_t list = ReadWord(r, 4) + shift;
         WriteWord(r, 4, list);
         if (clearCompute) std::memset(r + 14, 0xFF, 2);
+        if (!BindingListFits(image, list, metadataSize)) return false;
         uint16_t count;
         std::memcpy(&count, image + list, 2);
         for (uint32_t e = 0; e < count; ++e) {
@@ -128,6 +134,7 @@ void NormaliseVariants(uint8_t* image, uint32_t table, uint32_t records, uint32_
     }
     for (uint32_t i = 0; i < records; ++i) {
         const uint32_t list = ReadWord(record(i), 4);
+        if (!BindingListFits(image, list, metadataSize)) return false;
         uint16_t count;
         std::memcpy(&count, image + list, 2);
         for (uint32_t e = 0; e < count; ++e) {
@@ -136,6 +143,7 @@ void NormaliseVariants(uint8_t* image, uint32_t table, uint32_t records, uint32_
             if ((value & kNameMoved) != 0) WriteWord(image, name, (value & ~kNameMoved) + shift);
         }
     }
+    return true;
 }
 
 } // namespace shader_package_load
@@ -216,7 +224,12 @@ CShaderPackage* CShaderPackage::Load(IInputStream& stream, IMemoryAllocator* all
         !TablesFit(image, metadataSize, codeSize))
         return fail();
     if (shift != 0) {
-        NormaliseVariants(image, table, records, shift, version == kShaderPackageVersion1000);
+        // Normalising rewrites words in the metadata that other tables may share: every
+        // table is checked again on the result.
+        if (!NormaliseVariants(image, table, records, shift, version == kShaderPackageVersion1000, metadataSize) ||
+            !VariantTableFits(image, table, records, imageSize, metadataSize, 0) ||
+            !TablesFit(image, metadataSize, codeSize))
+            return fail();
         if (legacy) WriteWord(image, w::kVariantTable, metadataSize);
         std::memset(image + w::kReserved3000, 0xFF, 20);
         WriteWord(image, w::kMagic, kShaderPackageMagic);

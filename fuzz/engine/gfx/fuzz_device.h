@@ -1,6 +1,7 @@
 #pragma once
 // Set-up shared by the fuzz targets that need a graphics device: core services in an 8 MiB
-// block and a null-backend device set up once per process (null when set-up failed).
+// block and a null-backend device set up once per process (null when set-up failed), and
+// the end of each input.
 
 #include "engine/core/services/core_services.h"
 #include "engine/gfx/graphics_device.h"
@@ -42,6 +43,17 @@ struct World {
 inline World& TheWorld() {
     static World world;
     return world;
+}
+
+/// Ends an input: waits until the dispatcher has replayed everything the input recorded and
+/// destroys what waited for that, so a fault of the replay shows on the input that caused it
+/// rather than on a later one.
+inline void Settle() {
+    jxgl::CGraphicsDevice* device = TheWorld().device;
+    if (device == nullptr) return;
+    device->WaitStreamMarker(device->InsertStreamMarker());
+    device->CollectRetired();
+    if (device->RetiredCount() != 0) __builtin_trap();  // replayed, yet still kept
 }
 
 } // namespace fuzz_device

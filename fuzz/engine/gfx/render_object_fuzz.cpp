@@ -148,6 +148,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         record->Release(nullptr, objects.system.get());
     }
     objects.renderer.GetDeferredReleaseList().ProcessStep(true);
+    fuzz_device::Settle();
 
     // The rest as an image record over pixels from the input.
     if (size - at >= sizeof(ij::SImageRecord)) {

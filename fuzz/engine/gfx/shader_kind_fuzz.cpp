@@ -181,5 +181,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         system->GetResourceManager().FinishUnload(entry);
         package->Release();
     }
+    fuzz_device::Settle();
     return 0;
 }

@@ -168,6 +168,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (programs) DrawWithShader(package, device, &heap, data + 1, size - 1);
         package->Release();
     }
+    fuzz_device::Settle();
     if (heap.liveBlocks != 0 || code.liveBlocks != 0) __builtin_trap();
     return 0;
 }

@@ -79,6 +79,33 @@ TEST_F(NullGpuDeviceTest, CreationRefusesDescriptionsTheApiRefuses) {
     EXPECT_EQ(device->Errors().size(), std::size(cases));
 }
 
+TEST_F(NullGpuDeviceTest, ResourcesPastTheDeviceMemoryAreRefusedAndDyingOnesGiveItBack) {
+    // A cube of 16128-texel faces once allocated six gigabytes of texels on this device.
+    TextureDesc cube;
+    cube.width = cube.height = 16128;
+    cube.arraySize = 6;
+    cube.format = kFormatR8G8B8A8Unorm;
+    cube.miscFlags = kMiscTextureCube;
+    cube.bindFlags = kBindRenderTarget | kBindShaderResource;
+    GpuTexture* texture = nullptr;
+    EXPECT_EQ(device->CreateTexture(cube, nullptr, &texture), platform::E_OUTOFMEMORY);
+    EXPECT_EQ(texture, nullptr);
+    // Half the memory fits once, not twice, and again once the first is gone.
+    device->SetStorageMemory(1u << 20);
+    BufferDesc half;
+    half.byteWidth = 1u << 19;
+    half.bindFlags = kBindVertexBuffer;
+    GpuBuffer* first = nullptr;
+    GpuBuffer* second = nullptr;
+    ASSERT_EQ(device->CreateBuffer(half, nullptr, &first), platform::S_OK);
+    half.byteWidth += 16;
+    EXPECT_EQ(device->CreateBuffer(half, nullptr, &second), platform::E_OUTOFMEMORY);
+    first->Release();
+    ASSERT_EQ(device->CreateBuffer(half, nullptr, &second), platform::S_OK);
+    second->Release();
+    EXPECT_EQ(device->Errors().size(), 2u);
+}
+
 TEST_F(NullGpuDeviceTest, MapsFollowUsageAndAccessRules) {
     BufferDesc dynamic{64, Usage::Dynamic, kBindConstantBuffer, kCpuAccessWrite, 0, 0};
     BufferDesc staging{64, Usage::Staging, 0, kCpuAccessRead | kCpuAccessWrite, 0, 0};

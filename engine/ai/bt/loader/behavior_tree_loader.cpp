@@ -318,6 +318,10 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeFile(IInputStream& stream) 
         for (auto it = loaded.rbegin(); it != loaded.rend(); ++it) UnloadTreeLocked(*it);
         return nullptr;
     }
+    // The file answers one reference, the last tree's: the references its earlier tree
+    // sections took go back (a tree id the file names twice keeps the answer's), so one
+    // UnloadTree of the answer leaves the registry as the load found it.
+    for (size_t i = 0; i + 1 < loaded.size(); ++i) UnloadTreeLocked(loaded[i]);
     return root;
 }
 

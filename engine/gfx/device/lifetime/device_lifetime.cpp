@@ -101,6 +101,10 @@ CGraphicsDevice* CreateGraphicsDevice(const DeviceCreateParams* params, IMemoryA
     SetGraphicsDevice(device);
     device->m_resources.allocator = allocator;
     device->m_resources.listLock = listLock;
+    device->m_resources.retireProgram = [](void* user, CShaderProgram* program) {
+        return static_cast<CGraphicsDevice*>(user)->RetireProgram(program);
+    };
+    device->m_resources.retireUser = device;
     SetResourceServices(&device->m_resources);
     if (services != nullptr) {
         services->AddRef();
@@ -243,6 +247,16 @@ void CGraphicsDevice::UnlinkContext(CGraphicsContext* context) {
             return;
         }
     }
+}
+
+bool CGraphicsDevice::RetireProgram(CShaderProgram* program) {
+    if (!HasDispatcher() || BufferStart() == nullptr) return false;
+    for (uint32_t s = 0; s < kShaderStageCount; ++s) {
+        if (m_shaders[s] == program) RecordShader(static_cast<EShaderStage>(s), nullptr);
+    }
+    if (m_vertexShaderOverride == program) RecordVertexShaderOverride(nullptr);
+    if (m_pixelShaderOverride == program) SelectBuiltinPixelShader(m_state.builtinPixelShaderIndex, nullptr);
+    return RetireAfterReplay(program);
 }
 
 void CGraphicsDevice::ReleaseDisplayResources() {

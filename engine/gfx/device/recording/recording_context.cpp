@@ -8,6 +8,7 @@
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "platform/base/log.h"
 #include "platform/gpu/gpu_device.h"
 #include "platform/os/sync/semaphore.h"
@@ -128,6 +129,7 @@ void CRecordingContext::StopDispatcher() {
 
 void CRecordingContext::ReleaseResources() {
     StopDispatcher();
+    CollectRetired();
     m_semaphore.reset();
     if (m_replayContext != nullptr) {
         m_replayContext->Release();
@@ -292,6 +294,7 @@ void CRecordingContext::ResetCommandStream(uint32_t frame) {
         m_dispatcherPaused.store(false, std::memory_order_release);
         while (m_ringRead.load(std::memory_order_acquire) != m_ringWrite.load(std::memory_order_acquire)) SpinWait();
     }
+    CollectRetired();
     m_frameIndex = frame;
     m_segmentStart = m_writeCursor = m_listStart = m_buffer;
     m_flushCountdown = static_cast<int32_t>(m_streamConfig.largeCommandsPerFlush);
@@ -421,6 +424,27 @@ uint32_t CRecordingContext::DispatcherMain() {
 }
 
 // --- markers and fences -----------------------------------------------------------------
+
+bool CRecordingContext::RetireAfterReplay(CGpuResource* object) {
+    if (object == nullptr || m_dispatcher == nullptr || m_buffer == nullptr) return false;
+    FlushCommands(false);
+    m_retired.push_back({object, m_ringWrite.load(std::memory_order_relaxed)});
+    CollectRetired();
+    return true;
+}
+
+void CRecordingContext::CollectRetired() {
+    const uint32_t read = m_ringRead.load(std::memory_order_acquire);
+    size_t kept = 0;
+    for (const SRetired& r : m_retired) {
+        if (m_dispatcher == nullptr || static_cast<int32_t>(read - r.ring) >= 0) {
+            r.object->DestroyThroughDevice();
+        } else {
+            m_retired[kept++] = r;
+        }
+    }
+    m_retired.resize(kept);
+}
 
 uint64_t CRecordingContext::InsertStreamMarker() {
     if (m_writeCursor == nullptr) return 0;

@@ -21,6 +21,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 namespace platform::os {
 class Semaphore;
@@ -31,6 +32,8 @@ class GpuCommandList;
 }
 
 namespace jxgl {
+
+class CGpuResource;
 
 /// Kinds of pending entries (work for the immediate context, in order).
 enum class E_PendingKind : uint32_t {
@@ -113,6 +116,16 @@ public:
     void SetTimestampFrame(uint32_t frame) { m_timestampFrame = frame; }
     uint32_t TimestampFrame() const { return m_timestampFrame; }
 
+    // --- objects that outlive their commands -----------------------------------------------
+    /// Keeps `object`, whose last reference went, until the dispatcher has replayed every
+    /// command recorded so far (the caller has already recorded letting go of it), handing
+    /// those commands over now; false, keeping nothing, while no stream runs.
+    bool RetireAfterReplay(CGpuResource* object);
+    /// Destroys the kept objects the replay has passed (all of them once the dispatcher is
+    /// stopped).
+    void CollectRetired();
+    size_t RetiredCount() const { return m_retired.size(); }
+
     // --- inspection -----------------------------------------------------------------------
     CGraphicsContext* ReplayContext() const { return m_replayContext; }
     const uint32_t* BufferStart() const { return m_buffer; }
@@ -176,6 +189,13 @@ protected:
     uint64_t* m_fenceMarkers = nullptr;
     uint32_t* m_fenceCounts = nullptr;
     uint32_t m_timestampFrame = 0;
+
+    /// Objects kept until the ring's read count reaches `ring` (recording thread only).
+    struct SRetired {
+        CGpuResource* object;
+        uint32_t ring;
+    };
+    std::vector<SRetired> m_retired;
 
     uint32_t m_flushCount = 0, m_wrapCount = 0, m_ringFullWaits = 0, m_commandListsThisFrame = 0;
     uint64_t m_bytesUsed = 0;

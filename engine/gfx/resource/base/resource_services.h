@@ -15,6 +15,7 @@
 namespace jxgl {
 
 class CLockObject;
+class CShaderProgram;
 class CVertexDeclaration;
 class CInputSignature;
 class IMemoryAllocator;
@@ -47,6 +48,12 @@ struct SResourceServices {
     /// Where a failing GPU call of a resource operation is reported (null: nowhere).
     void (*reportError)(void* user, platform::HResult hr, const char* what) = nullptr;
     void* reportUser = nullptr;
+    /// Takes a shader program whose last reference went while recorded commands may still
+    /// name it (the recording device): true when it keeps the program until the replay has
+    /// passed them; null or false: the program dies at once. Runs on the releasing thread,
+    /// which is the recording thread for any program the device has recorded.
+    bool (*retireProgram)(void* user, CShaderProgram* program) = nullptr;
+    void* retireUser = nullptr;
 
     void Report(platform::HResult hr, const char* what) const {
         if (reportError != nullptr) reportError(reportUser, hr, what);

@@ -82,6 +82,13 @@ bool CShaderProgram::FindSamplerSlot(const char* name, uint32_t* bindPoint) cons
 
 void CShaderProgram::Destroyer() { GetResourceServices()->Subtract(E_MemoryCounter::Shader, byteCodeSize); }
 
+void CShaderProgram::OnFinalRelease() {
+    Destroyer();
+    SResourceServices* services = GetResourceServices();
+    if (services->retireProgram != nullptr && services->retireProgram(services->retireUser, this)) return;
+    DestroyThroughDevice();
+}
+
 CShaderProgram::~CShaderProgram() {
     platform::gpu::SafeRelease(gpuShader);
     if (inputSignature != nullptr) inputSignature->Release();

@@ -68,6 +68,10 @@ public:
 
     EShaderStage Stage() const { return m_stage; }
 
+    /// Lowers the Shader counter; the object dies at once, or, while recorded commands may
+    /// still name it, once the replay has passed them (see SResourceServices::retireProgram).
+    void OnFinalRelease() override;
+
     /// The handle of a constant, after the stage's hidden-name check; 0 when hidden or absent.
     virtual uint32_t FindConstant(const char* name) const;
     /// The handle of a constant without hiding anything (the creators' search).

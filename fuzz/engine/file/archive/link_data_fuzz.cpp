@@ -99,15 +99,38 @@ void RunPair(const uint8_t* data, size_t size) {
     }
 }
 
+/// The file threads' slots as the archive started them: an input that writes over them
+/// (or stops them) is caught when it ends, not when a later input uses the slots.
+struct SlotSnapshot {
+    const void* thread[3];
+    const void* lock[3];
+    const void* argument[3];
+    bool operator==(const SlotSnapshot&) const = default;
+};
+
+SlotSnapshot Slots() {
+    CFileThreadContext* context = GetFileThreadContext();
+    const SWorkerSlot* slots[3] = {&context->reader, &context->writer, &context->decoder};
+    SlotSnapshot snapshot{};
+    for (int i = 0; i < 3; ++i) {
+        snapshot.thread[i] = slots[i]->thread;
+        snapshot.lock[i] = slots[i]->lock;
+        snapshot.argument[i] = slots[i]->stepArgument;
+    }
+    return snapshot;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
+    static const SlotSnapshot started = (World(), Slots());
     if ((data[0] & 1) == 0) {
         RunEntryInMemory(data + 1, size - 1);
     } else {
         RunPair(data + 1, size - 1);
     }
+    if (!(Slots() == started)) __builtin_trap();  // the input wrote into the file thread context
     return 0;
 }
 

@@ -105,6 +105,42 @@ TEST_F(FileThreadTest, RefusesHeadersThatCannotBeDecodedSafely) {
     }
 }
 
+TEST_F(FileThreadTest, AnEntryTooShortForAHeaderLeavesTheThreadContextAlone) {
+    // A read of length 0 means "the whole file" to a reader: an entry of 0 stored bytes once
+    // read the whole data file into the context's header buffer and over the worker slots.
+    // The entry outgrows the header buffer but not the context, where no sanitizer sees it.
+    const std::vector<uint8_t> data = test::PatternBytes(2560, 3);
+    const std::vector<uint8_t> entry = tools::ChunkedEntry(data, 1024, {.rawChunks = {0, 1, 2}});
+    ASSERT_GT(entry.size(), kChunkedHeaderReadSize + 3 * sizeof(SWorkerSlot));
+    ASSERT_LT(entry.size(), sizeof(CFileThreadContext));
+    CFileThreadContext* context = GetFileThreadContext();
+    const SWorkerSlot* slots[] = {&context->reader, &context->writer, &context->decoder};
+    struct Seen {
+        const void* thread;
+        const void* lock;
+        const void* argument;
+    };
+    std::vector<Seen> before;
+    for (const SWorkerSlot* slot : slots) before.push_back({slot->thread, slot->lock, slot->stepArgument});
+    std::vector<uint8_t> out;
+    for (uint64_t stored : {0u, 5u, 11u}) {
+        SCOPED_TRACE(stored);
+        std::vector<uint8_t> file(256, 0xAB);
+        file.insert(file.end(), entry.begin(), entry.end());
+        m_game.WriteFile("entry.bin", file);
+        CFileReader reader("./entry.bin");
+        out.assign(data.size(), 0);
+        EXPECT_FALSE(DecodeChunkedEntry(context, out.data(), out.size(), &reader, 256, stored));
+        for (size_t i = 0; i < before.size(); ++i) {
+            EXPECT_EQ(static_cast<const void*>(slots[i]->thread), before[i].thread) << "slot " << i;
+            EXPECT_EQ(static_cast<const void*>(slots[i]->lock), before[i].lock) << "slot " << i;
+            EXPECT_EQ(slots[i]->stepArgument, before[i].argument) << "slot " << i;
+        }
+    }
+    ASSERT_TRUE(Decode(entry, out, data.size())) << "the threads still work";
+    EXPECT_EQ(out, data);
+}
+
 TEST_F(FileThreadTest, ACorruptChunkOrAWrongTotalFailsTheDecode) {
     const std::vector<uint8_t> data = test::PatternBytes(5 * 1024);
     std::vector<uint8_t> entry = tools::ChunkedEntry(data, 1024);

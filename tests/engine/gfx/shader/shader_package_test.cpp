@@ -181,6 +181,14 @@ const Refusal kRefusals[] = {
     {"binding list of an old file past its metadata", ShaderPackageLayout::V1000, [](auto& f) {
          SetFileWord(f, FileWord(f, 148) + 4, FileWord(f, 176) - 6);
      }},
+    // Normalising an older file moves a list's names: a list over the header would move the
+    // key counts (here those of keys 5 and 7) past their tables.
+    {"legacy binding list over the header's key counts", ShaderPackageLayout::Legacy, [](auto& f) {
+         SetFileWord(f, FileWord(f, 148) + 4, 76 - 72);
+     }},
+    {"binding list of an old file over its header", ShaderPackageLayout::V1000, [](auto& f) {
+         SetFileWord(f, FileWord(f, 148) + 4, 76 - 36);
+     }},
     {"misaligned key table", ShaderPackageLayout::V3000, [](auto& f) { SetFileWord(f, 124, 258); SetFileWord(f, 76, 1); }},
     {"program past the code block", ShaderPackageLayout::V3000, [](auto& f) {
          SetFileWord(f, FileWord(f, 152) + 4, FileWord(f, 180) + 1);

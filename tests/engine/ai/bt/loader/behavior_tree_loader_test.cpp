@@ -116,6 +116,37 @@ TEST(BehaviorTreeLoader, SharesATreeIdUntilTheLastUnload) {
     EXPECT_EQ(manager.liveLeaves, 0);
 }
 
+TEST(BehaviorTreeLoader, AFileOfSeveralTreesHoldsOnlyItsAnswer) {
+    // A file naming one tree id twice once kept two references and answered one, so the
+    // tree outlived the answer's unload; an earlier tree of another id stayed with no owner.
+    struct Case {
+        const char* name;
+        std::vector<uint32_t> ids;
+    };
+    const Case cases[] = {{"one id twice", {0x10, 0x10}}, {"another id first", {0x20, 0x10}},
+                          {"the answer's id first and last", {0x10, 0x20, 0x10}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        bt_test::System system(false);
+        bt_test::Manager manager;
+        tools::BehaviorTreeFileWriter file;
+        for (uint32_t id : c.ids) {
+            Tree tree(id);
+            AddLeaf(tree, tree.Root(), 1, {1});
+            file.Tree(tree.SectionBody());
+        }
+        CBehaviorTreeRootNode* root = manager.LoadBytes(file.Bytes(), 0);
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->treeId, 0x10u) << "the last tree answers";
+        ASSERT_EQ(manager.GetEntryCount(), 1);
+        EXPECT_EQ(manager.FindEntry(0x10)->GetRootCount(), 1);
+        EXPECT_EQ(bt_test::Run(root, 1), std::vector<int32_t>{bt_status::Success});
+        manager.UnloadTree(root);
+        EXPECT_EQ(manager.GetEntryCount(), 0);
+        EXPECT_EQ(manager.liveLeaves, 0);
+    }
+}
+
 TEST(BehaviorTreeLoader, TakesAParallelNodeOnlyWithTheParallelFlag) {
     for (const bool parallel : {false, true}) {
         bt_test::System system(parallel);

@@ -6,6 +6,7 @@
 
 #include "engine/gfx/device/command/graphics_command.h"
 #include "engine/gfx/resource/program/shader_program.h"
+#include "tools/gfx/program_blob_writer.h"
 
 #include <cmath>
 #include <thread>
@@ -143,6 +144,43 @@ TEST_P(CommandStreamTest, FencesPassAfterExecutionAndTheExhaustedPoolHandsOutZer
 }
 
 IRONVALE_ON_EACH_GPU_BACKEND(CommandStreamTest);
+
+/// Programs whose last reference goes while commands naming them still wait for the
+/// dispatcher (the replay once read freed programs).
+class ProgramLifetimeConcurrency : public test::DeviceTest {};
+
+TEST_F(ProgramLifetimeConcurrency, AProgramOutlivesTheCommandsThatNameIt) {
+    using jxgl::EShaderStage;
+    using platform::gpu::ShaderStage;
+    ASSERT_TRUE(Make());
+    const std::vector<uint8_t> vertexCode = tools::SampleProgramBlob(ShaderStage::Vertex);
+    const std::vector<uint8_t> pixelCode = tools::SampleProgramBlob(ShaderStage::Pixel);
+    jxgl::CShaderProgram* vertex = device->CreateVertexShader(vertexCode.data(), static_cast<uint32_t>(vertexCode.size()));
+    jxgl::CShaderProgram* pixel = device->CreatePixelShader(pixelCode.data(), static_cast<uint32_t>(pixelCode.size()));
+    ASSERT_NE(vertex, nullptr);
+    ASSERT_NE(pixel, nullptr);
+    Drain();
+    const int64_t shaderBytes = device->MemoryCounter(jxgl::E_MemoryCounter::Shader);
+
+    device->PauseDispatcher(true);
+    device->RecordShader(EShaderStage::Vertex, vertex);
+    device->RecordShader(EShaderStage::Pixel, pixel);
+    device->RecordVertexShaderOverride(vertex);
+    device->FlushCommands(false);
+    vertex->Release();  // the last references, while the dispatcher holds their commands
+    pixel->Release();
+    EXPECT_EQ(device->RetiredCount(), 2u) << "both wait for the replay";
+    EXPECT_LT(device->MemoryCounter(jxgl::E_MemoryCounter::Shader), shaderBytes) << "the counter drops at once";
+    EXPECT_EQ(device->Shader(EShaderStage::Vertex), nullptr) << "the recorder let go of them";
+    EXPECT_EQ(device->VertexShaderOverride(), nullptr);
+    device->PauseDispatcher(false);
+    Drain();
+    EXPECT_EQ(device->ReplayContext()->Shader(EShaderStage::Vertex), nullptr) << "so did the replay";
+    EXPECT_EQ(device->ReplayContext()->Shader(EShaderStage::Pixel), nullptr);
+    EXPECT_EQ(device->ReplayContext()->VertexShaderOverride(), nullptr);
+    device->CollectRetired();
+    EXPECT_EQ(device->RetiredCount(), 0u);
+}
 
 TEST(CommandWordCount, FixedAndVariableLengths) {
     using jxgl::MakeCommandWord;
