@@ -48,17 +48,16 @@ bench: build/bench/build.ninja
 	  if grep -q "ERROR OCCURRED" build/bench/last_run.txt; then echo "bench: $$b reported a failed benchmark"; exit 1; fi; \
 	done
 
-# Every fuzz target under libFuzzer (clang), FUZZ_SECONDS each, from its builder-made seeds.
-FUZZ_SECONDS ?= 60
+# Every fuzz target under libFuzzer (clang), FUZZ_SECONDS each, JOBS targets at a time (one
+# per core), from its builder-made seeds and its regression inputs; lists the executions per
+# target and fails when any target finds a fault (tools/run_fuzzers.sh).
+FUZZ_SECONDS ?= 120
 fuzz:
 	@tools/install_deps.sh clang
 	cmake -S . -B build/fuzz -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DIRONVALE_TESTS=OFF \
 	  -DIRONVALE_LIBFUZZER=ON -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++
 	cmake --build build/fuzz -j $(JOBS) --target ironvale_fuzzers
-	@for t in $$(cat build/fuzz/fuzz_targets.txt); do \
-	  p=$$(find build/fuzz/fuzz -type f -name "$$t" -perm -u+x | head -1); \
-	  mkdir -p build/fuzz/corpus/$$t && $$p"_seeds" --write-seeds build/fuzz/corpus/$$t && \
-	  $$p -max_total_time=$(FUZZ_SECONDS) -print_final_stats=1 build/fuzz/corpus/$$t || exit 1; done
+	@tools/run_fuzzers.sh build/fuzz $(FUZZ_SECONDS) $(JOBS)
 
 clean:
 	rm -rf build
