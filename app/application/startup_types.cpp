@@ -8,6 +8,7 @@
 #include "engine/core/system/quon_system.h"
 #include "engine/gfx/object/render_object_types.h"
 #include "engine/gfx/shader/kinds/shader_kind_registry.h"
+#include "engine/render/view/view_types.h"
 #include "engine/scene/anim/player/animation_types.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/object/scene_object_types.h"
@@ -49,6 +50,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallEngineResourceTypeRegistrationSteps();
     quon::InstallBindTableTypeRegistrationSteps();
     quon::InstallModelDataTypeRegistrationStep();
+    quon::InstallViewTypeRegistrationSteps();
     quon::SetShaderKindRegistrationStep(&quon::impl_jxgl::Register3DShaderKinds);
     if (!system->BeginTypeRegistration(kStartupTypeCapacity)) {
         platform::Log(platform::LogLevel::Error, "start-up type registration: the registry cannot open");
