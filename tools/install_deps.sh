@@ -6,7 +6,7 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ make pkg-config ccache googletest libgtest-dev zlib1g-dev
           libsdl2-dev libssl-dev python3 libegl-dev libgl-dev libopengl-dev libegl-mesa0 libgl1-mesa-dri
-          glslang-tools spirv-tools spirv-cross)
+          glslang-tools spirv-tools spirv-cross libfaudio-dev)
 for extra in "$@"; do
   case "$extra" in
     bench) packages+=(libbenchmark-dev liblua5.4-dev libtbb-dev libeigen3-dev libboost-dev libabsl-dev libcereal-dev libbullet-dev libglm-dev
