@@ -78,7 +78,7 @@ std::uint32_t MinimumSize(std::uint32_t package, std::uint32_t kind) {
         switch (kind) {
         case kSoundDefinition: return 48;
         case kVariantSoundDefinition: return 60;
-        case kSoundSwitch: return 44; // its name table offset sits at 40
+        case kSoundSwitch: return 40;
         case kDirectSoundDefinition: return 56;
         case kPlayerTemplate: return 28;
         default: return 0;
@@ -125,7 +125,8 @@ bool CheckTables(const SChunk& c) {
     }
     case kSoundSwitch:
         if (!NameOk(c, 36) || !c.Table(28, 32, 12)) return false;
-        return (c.Word(12) & (1u << 8)) == 0 || c.Table(28, 40, 4);
+        // Entry names: a table whose offset sits at 40, present only with flags bit 8.
+        return (c.Word(12) & (1u << 8)) == 0 || (c.size >= 44 && c.Table(28, 40, 4));
     case kDirectSoundDefinition: return NameOk(c, 52);
     case kPlayerTemplate: return c.Table(16, 20, 4);
     case kAliasTable: return c.Table(12, 16, 8);
