@@ -11,6 +11,7 @@
 #include "engine/render/view/render_context.h"
 #include "engine/render/view/view_object.h"
 
+#include <cstring>
 #include <sched.h>
 
 namespace quon {
@@ -131,6 +132,21 @@ void ReleaseFrameRenderList(CViewFrame* frame, CTaskContext* task, CQuonSystem* 
         frame->resource = nullptr;
     }
     frame->state.store(0, std::memory_order_release);
+}
+
+bool AppendRecordCopy(SRecordCopyChain* chain, FrameArena* arena, const void* record) {
+    auto* copy = static_cast<std::uint8_t*>(arena->Allocate(272));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, record, 256);
+    std::uint8_t* none = nullptr;
+    std::memcpy(copy + 256, &none, sizeof(none));
+    if (chain->tail != nullptr) {
+        std::memcpy(chain->tail + 256, &copy, sizeof(copy));
+    } else {
+        chain->head = copy;
+    }
+    chain->tail = copy;
+    return true;
 }
 
 std::uint64_t FixedFrameTableBytes(const SViewFrameSetup& setup) {

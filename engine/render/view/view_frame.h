@@ -115,6 +115,16 @@ bool AppendToRenderList(CViewFrame* frame, CObjectRecord* record);
 /// contexts destroyed, the pools reset, the resource record given back, the frame idle.
 void ReleaseFrameRenderList(CViewFrame* frame, CTaskContext* task, CQuonSystem* system);
 
+/// A chain of 256-byte record copies in a frame arena (head and tail; the link word follows
+/// each copy's 256 bytes).
+struct SRecordCopyChain {
+    std::uint8_t* head = nullptr;
+    std::uint8_t* tail = nullptr;
+};
+/// Copies `record` (256 bytes) into 272 bytes of the arena and links it at the chain's tail;
+/// false when it does not fit.
+bool AppendRecordCopy(SRecordCopyChain* chain, FrameArena* arena, const void* record);
+
 /// What SetupViewFrames needs from the View's properties and the renderer.
 struct SViewFrameSetup {
     std::uint32_t scratch[4] = {};           ///< vertex, instance, 32-bit index, 16-bit index bytes

@@ -185,4 +185,24 @@ TEST(ViewFrame, AFullRenderListGivesTheReferencesBack) {
     EXPECT_EQ(frame->arena.used.load(), 0u);
 }
 
+TEST(ViewFrame, RecordCopiesChainAtTheTailUntilTheArenaIsFull) {
+    alignas(16) std::uint8_t block[600];
+    quon::FrameArena arena;
+    arena.Reset(block, sizeof(block));
+    quon::SRecordCopyChain chain;
+    std::uint8_t record[256];
+    record[0] = 1;
+    ASSERT_TRUE(quon::AppendRecordCopy(&chain, &arena, record));
+    record[0] = 2;
+    ASSERT_TRUE(quon::AppendRecordCopy(&chain, &arena, record));
+    EXPECT_FALSE(quon::AppendRecordCopy(&chain, &arena, record)) << "a third needs 816 bytes";
+    EXPECT_EQ(chain.head[0], 1);
+    std::uint8_t* next = nullptr;
+    std::memcpy(&next, chain.head + 256, sizeof(next));
+    EXPECT_EQ(next, chain.tail);
+    EXPECT_EQ(chain.tail[0], 2);
+    std::memcpy(&next, chain.tail + 256, sizeof(next));
+    EXPECT_EQ(next, nullptr);
+}
+
 } // namespace view_frame_test
