@@ -380,7 +380,7 @@ public:
     uint32_t passesFinished = 0;              ///< passes ended (each a draw)
     std::vector<STextureSlot*> gbufferSlots;  ///< the G-buffer textures last handed over
 
-    // What a 3D shader kind's binding gives the shader (engine/gfx/shader/kinds).
+    // What a 3D shader kind's binding gives the shader (engine/scene/shader_kinds).
     /// The render-state control block: 16 bytes from the kind object's allocator, words 0 and 1
     /// written by the binding; given back by the kind's destroy. Null: no block.
     uint32_t* renderStateControlBlock = nullptr;

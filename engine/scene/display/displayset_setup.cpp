@@ -9,7 +9,7 @@
 #include "engine/core/object/object_record.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/system/quon_system.h"
-#include "engine/gfx/object/render_state_types.h"
+#include "engine/scene/render_object/render_state_types.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/display/destruction_model_displayset.h"
 #include "engine/scene/display/displayset_instance.h"

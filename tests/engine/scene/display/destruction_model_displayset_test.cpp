@@ -4,7 +4,7 @@
 // "Dissolve" and "coeffs" flags, fails on an object without instance; and the category runs.
 
 #include "engine/core/object/type_path_hash.h"
-#include "engine/gfx/object/render_state_types.h"
+#include "engine/scene/render_object/render_state_types.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/display/destruction_model_displayset.h"

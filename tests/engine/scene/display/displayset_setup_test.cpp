@@ -6,7 +6,7 @@
 #include "engine/core/data/animation/animation_data_held_resources.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
-#include "engine/gfx/object/render_state_types.h"
+#include "engine/scene/render_object/render_state_types.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/display/displayset_catalogue.h"
 #include "engine/scene/display/displayset_instance.h"

@@ -7,7 +7,7 @@
 #include "engine/core/object/type_path_hash.h"
 #include "engine/core/resource/resource_entry.h"
 #include "engine/core/resource/resource_manager.h"
-#include "engine/gfx/object/render_state_types.h"
+#include "engine/scene/render_object/render_state_types.h"
 #include "engine/gfx/shader/shader.h"
 #include "engine/render/vantor_renderer.h"
 #include "engine/scene/bind_table/bind_tables.h"
