@@ -27,6 +27,11 @@ public:
     int64_t liveBytes = 0;
     /// Allocations to let through before one fails (-1: never fail).
     int64_t failAfter = -1;
+    /// The most bytes live at once (GetPeakUsedSize), and requests above `refuseAbove` fail,
+    /// so a loader sized by a forged field shows in the peak without mapping the memory.
+    int64_t peakBytes = 0;
+    uint64_t refuseAbove = UINT64_MAX;
+    uint64_t largestRequest = 0;
 
     uint64_t GetLargestFreeSize() override { return 0; }
     uint64_t GetUsedSizeByTag(uint16_t) override { return static_cast<uint64_t>(liveBytes); }
@@ -39,12 +44,15 @@ public:
             return nullptr;
         }
         if (failAfter > 0) --failAfter;
+        if (size > largestRequest) largestRequest = size;
+        if (size > refuseAbove) return nullptr;
         if (alignment < 16) alignment = 16;
         void* p = std::aligned_alloc(alignment, (size + alignment - 1) / alignment * alignment);
         if (p == nullptr) return nullptr;
         m_sizes[p] = size;
         ++liveBlocks;
         liveBytes += static_cast<int64_t>(size);
+        if (liveBytes > peakBytes) peakBytes = liveBytes;
         return p;
     }
     void* Reallocate(void* address, uint64_t size, const SAllocTag& tag) override {
@@ -68,8 +76,12 @@ public:
         std::free(address);
     }
     uint32_t GetUsedBlockCount() override { return static_cast<uint32_t>(liveBlocks); }
-    uint64_t GetPeakUsedSize() override { return 0; }
-    uint64_t ResetPeakUsedSize() override { return 0; }
+    uint64_t GetPeakUsedSize() override { return static_cast<uint64_t>(peakBytes); }
+    uint64_t ResetPeakUsedSize() override {
+        const uint64_t peak = static_cast<uint64_t>(peakBytes);
+        peakBytes = liveBytes;
+        return peak;
+    }
     uint64_t GetBlockSize(const void* address) override {
         auto it = m_sizes.find(const_cast<void*>(address));
         return it == m_sizes.end() ? 0 : it->second;

@@ -5,6 +5,7 @@
 #include "engine/core/memory/alloc_tag.h"
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/services/core_services.h"
+#include "engine/file/stream/bounded_block_read.h"
 #include "engine/file/stream/input_stream.h"
 
 #include <cstring>
@@ -61,20 +62,16 @@ CG1AResource* LoadG1A(IInputStream* stream, IMemoryAllocator* allocator) {
     // The run-time slot is for the loaded block's owner; nothing in a file is an address.
     std::memset(header + 24, 0, 4);
 
+    // The body grows as the stream delivers it, so a forged size field costs no more than the
+    // bytes really there; the resource object lies after the data, 16-aligned.
     const std::uint64_t fileBytes = std::uint64_t{units} * 16u;
     const std::uint64_t objectAt = ObjectOffset(fileBytes);
-    auto* block = static_cast<std::uint8_t*>(
-        allocator->AllocateAligned(objectAt + sizeof(CG1AResource), 16, SAllocTag{kG1ARequester, 0, nullptr}));
+    std::uint8_t* block = ReadIntoGrowingBlock(stream, allocator, SAllocTag{kG1ARequester, 0, nullptr}, kG1AHeaderSize,
+                                               fileBytes - kG1AHeaderSize, objectAt - fileBytes + sizeof(CG1AResource));
     if (block == nullptr) return nullptr;
-    auto* resource = new (block + objectAt) CG1AResource(allocator, block);
     std::memcpy(block, header, kG1AHeaderSize);
+    auto* resource = new (block + objectAt) CG1AResource(allocator, block);
     resource->IncrementRefCount();
-    const std::uint64_t body = fileBytes - kG1AHeaderSize;
-    if (stream->ReadBytes(block, kG1AHeaderSize, body) < body) {
-        resource->~CG1AResource();
-        allocator->Free(block);
-        return nullptr;
-    }
     return resource;
 }
 

@@ -132,7 +132,9 @@ void ModelDisplaysetInstance::GetDrawItems(std::uint32_t category, float variant
     *items = nullptr;
     *count = 0;
     if (renderSet == nullptr || drawItems == nullptr || category >= kDrawCategoryCount || !(variant >= 0.0f)) return;
-    const std::uint32_t level = static_cast<std::uint32_t>(variant);
+    // Clamped below 2^32 before the cast: a larger value (or infinity) has no integer, and
+    // would otherwise wrap round to a real level.
+    const std::uint32_t level = static_cast<std::uint32_t>(std::min(variant, 4294967040.0f));
     if (level >= renderSet->groupCount) return;
     const std::uint32_t* runs = renderSet->groupRuns;
     // Groups lie one after another: a level starts after every item of the levels before it.

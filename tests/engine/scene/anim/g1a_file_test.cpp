@@ -4,7 +4,9 @@
 #include "engine/scene/anim/g1a_file.h"
 
 #include "engine/file/stream/input_stream_memory.h"
+#include "engine/file/stream/bounded_block_read.h"
 #include "tests/engine/core/core_services_fixture.h"
+#include "tests/support/system_heap.h"
 #include "tools/anim/g1a_writer.h"
 
 #include <gtest/gtest.h>
@@ -99,6 +101,45 @@ TEST_F(G1AFile, AHeaderOnlyFileLoadsAndEveryTruncationIsRefused) {
         EXPECT_EQ(Load(bytes), nullptr) << cut;
         EXPECT_EQ(services.Allocator().GetUsedSize(), used) << cut;
     }
+}
+
+// The size field sizes nothing by itself: a forged one costs no more than about twice the
+// bytes the stream holds, and a real file larger than the first step still arrives whole.
+TEST(G1AFileMemory, ThePeakIsBoundedByTheBytesTheStreamHolds) {
+    test::SystemHeap heap;
+    heap.refuseAbove = std::uint64_t{64} << 20;
+    const auto load = [&heap](const std::vector<std::uint8_t>& bytes) {
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, bytes.data(), 0, bytes.size());
+        return jxgl::LoadG1A(&stream, &heap);
+    };
+    const std::uint64_t slack = jxgl::kGrowingReadFirstStep + 256;
+    for (std::uint32_t units : {0xFFFFFFFFu, 0x10000000u, 0x00100000u}) {  // 64 GiB, 4 GiB, 16 MiB declared
+        std::vector<std::uint8_t> bytes = OneChannelFile();
+        std::memcpy(bytes.data() + 8, &units, 4);
+        heap.ResetPeakUsedSize();
+        heap.largestRequest = 0;
+        EXPECT_EQ(load(bytes), nullptr) << units;
+        EXPECT_LE(heap.largestRequest, 2 * bytes.size() + slack) << units;
+        EXPECT_LE(heap.GetPeakUsedSize(), 2 * bytes.size() + slack) << units;
+        EXPECT_EQ(heap.liveBlocks, 0) << units;
+    }
+
+    std::vector<std::uint8_t> big = OneChannelFile();
+    for (std::size_t i = big.size(); i < 300000; ++i) big.push_back(static_cast<std::uint8_t>(i * 7));
+    big.resize(big.size() / 16 * 16);
+    const std::uint32_t units = static_cast<std::uint32_t>(big.size() / 16);
+    std::memcpy(big.data() + 8, &units, 4);
+    heap.ResetPeakUsedSize();
+    jxgl::CG1AResource* g1a = load(big);
+    ASSERT_NE(g1a, nullptr);
+    EXPECT_EQ(g1a->GetSize(), big.size());
+    EXPECT_EQ(std::memcmp(static_cast<const std::uint8_t*>(g1a->GetData()) + 48, big.data() + 48, big.size() - 48), 0);
+    EXPECT_LE(heap.GetPeakUsedSize(), 2 * big.size() + slack);
+    g1a->Release();
+    big.pop_back();  // one byte short of the declared size, after several growth steps
+    EXPECT_EQ(load(big), nullptr);
+    EXPECT_EQ(heap.liveBlocks, 0);
 }
 
 } // namespace g1a_file_test

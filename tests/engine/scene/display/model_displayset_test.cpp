@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cstring>
 #include <deque>
+#include <limits>
 #include <memory>
 #include <new>
 #include <vector>
@@ -386,7 +387,8 @@ TEST_F(ModelDisplaysetTest, SetUpBuildsTheInstanceFromTheRenderSet) {
     EXPECT_EQ(count, 1u);
     m->GetDrawItems(quon::DrawCategoryModelExtra, 0.0f, &items, &count);
     EXPECT_EQ(items, m->drawItems + 6);
-    for (float level : {2.0f, -1.0f}) {
+    // Past the last level, including values without a 32-bit integer (2^32 used to wrap to level 0).
+    for (float level : {2.0f, -1.0f, 4294967296.0f, 1.0e30f, std::numeric_limits<float>::infinity()}) {
         m->GetDrawItems(quon::DrawCategoryOpaque, level, &items, &count);
         EXPECT_EQ(count, 0u);
         EXPECT_EQ(items, nullptr);

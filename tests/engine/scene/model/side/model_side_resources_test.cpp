@@ -5,7 +5,9 @@
 #include "engine/scene/model/side/pac0_capture.h"
 #include "engine/scene/model/side/rbf_data.h"
 #include "engine/scene/model/side/tod2_table.h"
+#include "engine/file/stream/bounded_block_read.h"
 #include "tests/engine/core/core_services_fixture.h"
+#include "tests/support/system_heap.h"
 #include "tools/model/model_side_writers.h"
 
 #include <gtest/gtest.h>
@@ -58,6 +60,36 @@ TEST_F(SideResources, Tod2EntriesPointIntoTheData) {
                   nullptr);
     }
     EXPECT_EQ(services.Allocator().GetUsedSize(), used);
+}
+
+// Forged counts size nothing by themselves: the entry count and the data length each cost no
+// more than about twice the bytes the stream holds.
+TEST(Tod2TableMemory, ThePeakIsBoundedByTheBytesTheStreamHolds) {
+    test::SystemHeap heap;
+    heap.refuseAbove = std::uint64_t{64} << 20;
+    const auto bytes = tools::WriteTod2({{1, 2}, {3}}, 4);
+    struct Case {
+        const char* what;
+        std::size_t at;
+        std::uint32_t value;
+    };
+    const Case cases[] = {
+        {"end far past the data (4 GiB)", 8, 0xFFFFFFFFu},
+        {"a billion entries", 28, 0x3FFFFFFFu},
+        {"every entry there could be", 28, 0xFFFFFFFFu},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::uint8_t> bad = bytes;
+        std::memcpy(bad.data() + c.at, &c.value, 4);
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, bad.data(), 0, bad.size());
+        heap.ResetPeakUsedSize();
+        heap.largestRequest = 0;
+        EXPECT_EQ(jxgl::LoadTod2Table(&stream, &heap), nullptr) << c.what;
+        EXPECT_LE(heap.largestRequest, 2 * bad.size() + jxgl::kGrowingReadFirstStep + 256) << c.what;
+        EXPECT_LE(heap.GetPeakUsedSize(), 2 * bad.size() + jxgl::kGrowingReadFirstStep + 256) << c.what;
+        EXPECT_EQ(heap.liveBlocks, 0) << c.what;
+    }
 }
 
 TEST_F(SideResources, Pac0GroupsAndRate) {
