@@ -10,6 +10,7 @@
 #include "engine/scene/render_object/render_object_types.h"
 #include "engine/scene/shader_kinds/shader_kind_registry.h"
 #include "engine/scene/anim/player/animation_types.h"
+#include "engine/scene/anim/script/animation_call_ins.h"
 #include "engine/scene/frame/frame_type_install.h"
 #include "engine/scene/object/scene_object_types.h"
 #include "engine/scene/bind_table/bind_table_types.h"
@@ -45,6 +46,7 @@ bool RegisterStartupTypeInfos(quon::CQuonSystem* system, quon::impl_jxgl::IAppli
     quon::InstallSettingTypeRegistrationSteps();
     quon::InstallFrameTypeRegistrationSteps();
     quon::InstallAnimationTypeRegistrationSteps();
+    quon::InstallAnimationScriptCallIns();  // the Script and MotionGraph players run their scripts
     quon::InstallSceneObjectTypeRegistrationSteps();
     quon::impl_jxgl::InstallRenderObjectTypeRegistrationSteps();
     quon::InstallEngineResourceTypeRegistrationSteps();

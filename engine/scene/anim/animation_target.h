@@ -26,6 +26,18 @@ public:
     virtual void ApplyRealtimeRig(CTaskContext* /*context*/, CQuonSystem* /*system*/, CObjectRecord* /*record*/) {}
 };
 
+/// What runs a realtime rig script on a pose (installed by the script layer at start-up):
+/// the system, the displayset record that names the rig, the rig's script code record and
+/// the pose; answers whether the script ran.
+using PoseOperatorCallIn = bool (*)(CTaskContext* context, CQuonSystem* system, CObjectRecord* displayset,
+                                    CObjectRecord* script, ModelLocalPose* pose);
+/// Installs the call-in (null: rig scripts run nothing).
+void SetPoseOperatorCallIn(PoseOperatorCallIn callIn);
+/// Runs a rig script through the installed call-in; false when none is installed or the
+/// script did not run.
+bool RunPoseOperatorScript(CTaskContext* context, CQuonSystem* system, CObjectRecord* displayset,
+                           CObjectRecord* script, ModelLocalPose* pose);
+
 /// The animation target of `record` (null without a record, an instance, or a type info
 /// that implements IAnimationTargetTypeInfo).
 ModelLocalPose* FindAnimationTarget(CObjectRecord* record);

@@ -4,7 +4,10 @@
 #include "engine/scene/model_placeable/model_placeable_type_info.h"
 
 #include "engine/core/object/type_path_hash.h"
+#include "engine/scene/display/model_displayset.h"
+#include "engine/scene/model_placeable/object/placeable/model_bounds.h"
 #include "engine/scene/model_placeable/object/placeable/model_placeable.h"
+#include "engine/scene/model_placeable/object/placeable/model_pose.h"
 #include "engine/scene/model_placeable/object/records/model_placeable_types.h"
 #include "engine/scene/placeable/empty_type_info.h"
 
@@ -165,6 +168,24 @@ bool CModelPlaceableTypeInfo::ReadPropertyValue(CObjectRecord* record, std::uint
     WritePropertyFloats(values, kWorldQuaternionHash, model->worldRotation, 4);
     WritePropertyFloats(values, kWorldScaleHash, model->worldScale, 3);
     return true;
+}
+
+ModelLocalPose* CModelPlaceableTypeInfo::GetAnimationTarget(CObjectRecord* record) {
+    const CModelPlaceable* model = CModelPlaceable::FromRecord(record);
+    return model != nullptr && model->pose != nullptr ? model->pose->animation : nullptr;
+}
+
+void CModelPlaceableTypeInfo::ApplyRealtimeRig(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) {
+    ModelLocalPose* pose = GetAnimationTarget(record);
+    if (pose == nullptr) return;
+    CObjectRecord* displayset = GetPrimaryDisplayset(CModelPlaceable::FromRecord(record));
+    const ModelDisplaysetInstance* instance = GetModelDisplaysetInstance(displayset, system);
+    // Rigs bound through validators run their native code, which this rig path does not
+    // carry; the plain rig script runs only when no validator was kept.
+    if (instance == nullptr || instance->realtimeRigScriptRecord == nullptr || instance->rtRigValidatorRecords != nullptr) {
+        return;
+    }
+    RunPoseOperatorScript(context, system, displayset, instance->realtimeRigScriptRecord, pose);
 }
 
 CModelPlaceableTypeInfo* GetModelPlaceableTypeInfo() {

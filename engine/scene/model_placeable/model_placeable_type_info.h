@@ -17,8 +17,11 @@
 // as the owner), CreateWithArgument (the argument is the owner record handed to the bounding
 // collision shape), ProceedSetup (the set-up steps), ReadPropertyValue (the transform values
 // for the placeable base type), CloneObject (a new object from the live model's values).
+// As an animation target type it hands players the model pose's local pose and applies the
+// realtime rig script its Model displayset names.
 
 #include "engine/core/object/type_info.h"
+#include "engine/scene/anim/animation_target.h"
 
 #include <cstdint>
 
@@ -98,8 +101,13 @@ struct SModelPropertyInfo {
 /// The property table, in descriptor order.
 const SModelPropertyInfo* GetModelPropertyTable();
 
-class CModelPlaceableTypeInfo final : public IObjectTypeInfo {
+class CModelPlaceableTypeInfo final : public IObjectTypeInfo, public IAnimationTargetTypeInfo {
 public:
+    /// The local pose of the model's pose, or null while the model has none.
+    ModelLocalPose* GetAnimationTarget(CObjectRecord* record) override;
+    /// Runs the realtime rig script of the model's Model displayset (the first level's for a
+    /// level-of-detail group) on the model's pose; nothing without pose, displayset or script.
+    void ApplyRealtimeRig(CTaskContext* context, CQuonSystem* system, CObjectRecord* record) override;
     bool Attach(CQuonSystem*) override { return true; }
     std::uint32_t GetDescriptors(PropertyDescriptor* out, std::uint32_t maxCount, std::uint32_t first) override;
     const char** GetName(const char** out) override;

@@ -253,6 +253,7 @@ const char* CScriptAnimationPlayerObject::Create(CTaskContext* context, CQuonSys
     std::uint32_t hash = 0;
     values.Read(0, &hash);
     code = AcquireAnimationReference(context, system, hash);
+    m_system = system;
     return code == nullptr ? "the script code object is required" : nullptr;
 }
 
@@ -275,7 +276,7 @@ void CScriptAnimationPlayerObject::Apply(CTaskContext* context, ModelLocalPose* 
     if (callIn == nullptr || pose == nullptr) return;
     ModelLocalPose* scratch = weight < 1.0f ? CreateScratchPose(pose) : nullptr;
     ModelLocalPose* target = scratch != nullptr ? scratch : pose;
-    callIn(context, code, self, static_cast<double>(time), target);
+    callIn(context, m_system, code, self, static_cast<double>(time), target);
     if (runJointLinks) RunPoseJointLinks(context, target);
     if (scratch != nullptr) {
         BlendPoses(pose, context, weight, scratch);

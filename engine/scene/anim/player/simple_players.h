@@ -103,11 +103,11 @@ public:
     CQuonSystem* m_system = nullptr;
 };
 
-/// What runs a script's motion function: the script code record, the player's own record,
-/// the time and the pose whose local SRTs the script writes. Installed by the script layer;
-/// answers whether the script ran.
-using ScriptMotionCallIn = bool (*)(CTaskContext* context, CObjectRecord* code, CObjectRecord* self, double time,
-                                    ModelLocalPose* pose);
+/// What runs a script's motion function: the system, the script code record, the player's
+/// own record, the time and the pose whose local SRTs the script writes. Installed by the
+/// script layer at start-up (InstallAnimationScriptCallIns); answers whether the script ran.
+using ScriptMotionCallIn = bool (*)(CTaskContext* context, CQuonSystem* system, CObjectRecord* code,
+                                    CObjectRecord* self, double time, ModelLocalPose* pose);
 /// Installs the call-in (null: scripts write nothing).
 void SetScriptMotionCallIn(ScriptMotionCallIn callIn);
 
@@ -129,6 +129,7 @@ public:
 
     CObjectRecord* code = nullptr;
     CObjectRecord* self = nullptr;  ///< the player's own record (not counted)
+    CQuonSystem* m_system = nullptr;  ///< the system the player was made in
 };
 
 /// The simulated state of a uniformly accelerated pose (kept in the pose's motionState).

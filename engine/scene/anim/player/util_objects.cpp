@@ -122,6 +122,7 @@ const char* CMotionGraphAnimationPlayerObject::Create(CTaskContext* context, CQu
     values.Read(1, &modelHash);
     code = AcquireAnimationReference(context, system, codeHash);
     if (code == nullptr) return "the script code object is required";
+    m_system = system;
     model = AcquireAnimationReference(context, system, modelHash);
     if (model != nullptr && !RecordIsOrDerivesFrom(model, system, kModelWorldPQTypeHash)) {
         ReleaseAnimationReference(&model, context, system);  // another type: not a model to drive
@@ -154,7 +155,7 @@ void CMotionGraphAnimationPlayerObject::Apply(CTaskContext* context, ModelLocalP
         }
     }
     if (const MotionGraphCallIn callIn = g_motionGraphCallIn.load(std::memory_order_acquire)) {
-        callIn(context, code, self);
+        callIn(context, m_system, code, self);
     }
 }
 

@@ -35,9 +35,11 @@ bool ComputeBlendWeights2D(const float* points, std::uint32_t n, const float* qu
 /// before its script runs.
 inline constexpr std::uint32_t kMotionGraphTimeProperty = 0xA7009A3Fu;
 
-/// What runs a motion graph's script (installed by the script layer): the script code record,
-/// the player's own record; answers whether it ran.
-using MotionGraphCallIn = bool (*)(CTaskContext* context, CObjectRecord* code, CObjectRecord* self);
+/// What runs a motion graph's script (installed by the script layer at start-up,
+/// InstallAnimationScriptCallIns): the system, the script code record, the player's own
+/// record; answers whether it ran.
+using MotionGraphCallIn = bool (*)(CTaskContext* context, CQuonSystem* system, CObjectRecord* code,
+                                   CObjectRecord* self);
 /// Installs the call-in (null: motion graphs run nothing).
 void SetMotionGraphCallIn(MotionGraphCallIn callIn);
 
@@ -60,6 +62,7 @@ public:
     CObjectRecord* code = nullptr;
     CObjectRecord* model = nullptr;
     CObjectRecord* self = nullptr;  ///< not counted
+    CQuonSystem* m_system = nullptr;  ///< the system the player was made in
 };
 
 /// Foot contact stamps: stamp 0 absolute, every later stamp as the step from the one before.

@@ -170,7 +170,8 @@ ModelPose* CreateModelPose(jxgl::IMemoryAllocator* allocator, const void* joints
         }
     }
     const std::uint64_t jointBytes = std::uint64_t{static_cast<std::uint32_t>(jointCount)} * sizeof(VectorSRT);
-    const std::uint64_t local = (sizeof(ModelLocalPose) + 15) & ~std::uint64_t{15};
+    // The animation view, then the skeleton header it reads (BindAnimationPose fills it).
+    const std::uint64_t local = (sizeof(ModelLocalPose) + sizeof(quon::SkeletonHeader) + 15) & ~std::uint64_t{15};
     const std::uint64_t total = sizeof(ModelPose) + 3 * jointBytes + ((sectionBytes + 15) & ~std::uint64_t{15}) + local;
     if (total > std::numeric_limits<std::uint32_t>::max()) {
         jxgl::DebugPrintf("model pose not made: %llu bytes\n", static_cast<unsigned long long>(total));
@@ -200,6 +201,20 @@ ModelPose* CreateModelPose(jxgl::IMemoryAllocator* allocator, const void* joints
     pose->animation->flags = kPoseOwnedByModel;
     pose->animation->allocator = allocator;
     return pose;
+}
+
+void BindAnimationPose(ModelPose* pose) {
+    if (pose == nullptr || pose->animation == nullptr) return;
+    ModelLocalPose* view = pose->animation;
+    view->model = pose->owner != nullptr ? static_cast<IPlaceable*>(pose->owner) : nullptr;
+    if (pose->skeleton == nullptr) {
+        view->skeleton = nullptr;
+        return;
+    }
+    auto* header = new (reinterpret_cast<unsigned char*>(view) + sizeof(ModelLocalPose)) quon::SkeletonHeader();
+    header->table = pose->skeleton;
+    header->bindPose = pose->reference;
+    view->skeleton = header;
 }
 
 void DestroyModelPose(ModelPose* pose) {
@@ -302,6 +317,7 @@ bool BindModelPose(CModelPlaceable* model, const jxgl::CModelData& model_data, b
     pose->owner = model;
     pose->skeleton = reinterpret_cast<const std::int16_t*>(group != nullptr ? group->skeleton : nullptr);
     pose->modelResource = data;
+    BindAnimationPose(pose);
     InitPoseSections(pose, dynamics, swingBytes, softBody, character);
     model->pose = pose;
     EvaluatePose(pose, true, true);

@@ -109,6 +109,11 @@ bool CopyCollisionShapes(ModelPose* pose, const jxgl::CModelData& data);
 /// the binding.
 ModelPose* CreateModelPose(jxgl::IMemoryAllocator* allocator, const void* joints, std::int32_t jointCount,
                            std::uint64_t sectionBytes);
+/// Points the pose's animation view (pose->animation) at the model's skeleton, read from
+/// the pose's 16-bit skeleton table with its reference joints as the bind pose, and at the
+/// owning model, so players and kernels map channels onto the model's joints. Without a
+/// skeleton table the view keeps no skeleton (the kernels then write nothing).
+void BindAnimationPose(ModelPose* pose);
 /// Frees a block made by CreateModelPose.
 void DestroyModelPose(ModelPose* pose);
 

@@ -299,7 +299,7 @@ struct CallInLog {
     static inline int calls = 0;
     static inline double time = 0.0;
     static inline quon::CObjectRecord* code = nullptr;
-    static bool Motion(quon::CTaskContext*, quon::CObjectRecord* c, quon::CObjectRecord*, double t,
+    static bool Motion(quon::CTaskContext*, quon::CQuonSystem*, quon::CObjectRecord* c, quon::CObjectRecord*, double t,
                        quon::ModelLocalPose* pose) {
         ++calls;
         time = t;
