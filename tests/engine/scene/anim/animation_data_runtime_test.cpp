@@ -153,33 +153,66 @@ jxgl::CG2AResource* LoadWith(jxgl::CG2AResource* (*loader)(jxgl::IInputStream*, 
     return loader(&stream, allocator);
 }
 
-TEST_F(AnimationDataRuntime, OneG2AFileThroughBothLoadersGivesEqualSamples) {
+// Both loaders against values worked out by hand from the builder's keys (30 keys a second):
+// channel 0 (joint 0x123) turns about y by 0.5 rad per 10 keys, moves from (1, 2, 3) at key 0
+// to (4, 5, 6) at key 30 and keeps the scale (1, 1, 2); channel 1 (joint 4) moves from the
+// origin to (9, 0, 0) at key 15. Samples are taken at keys, where the curves pass through
+// their values.
+TEST_F(AnimationDataRuntime, BothG2ALoadersGiveTheKeysValues) {
     test::ServicesInBlock services;
+    struct Expected {
+        std::uint32_t channel;
+        float seconds;
+        std::uint32_t mask;
+        float rotation[4];
+        float translation[3];
+        float scale[3];
+    };
+    const float s1 = std::sin(0.25f), c1 = std::cos(0.25f), s2 = std::sin(0.5f), c2 = std::cos(0.5f);
+    constexpr std::uint32_t kAll = quon::kSampleRotation | quon::kSampleTranslation | quon::kSampleScale;
+    const Expected expected[] = {
+        {0, 0.0f, kAll, {0, 0, 0, 1}, {1, 2, 3}, {1, 1, 2}},
+        {0, 10.0f / 30.0f, kAll, {0, s1, 0, c1}, {}, {1, 1, 2}},
+        {0, 20.0f / 30.0f, kAll, {0, s2, 0, c2}, {}, {1, 1, 2}},
+        {0, 1.0f, kAll, {0, s2, 0, c2}, {4, 5, 6}, {1, 1, 2}},
+        {1, 0.0f, quon::kSampleTranslation, {}, {0, 0, 0}, {}},
+        {1, 0.5f, quon::kSampleTranslation, {}, {9, 0, 0}, {}},
+        {1, 1.2f, quon::kSampleTranslation, {}, {9, 0, 0}, {}},
+    };
+    using Loader = jxgl::CG2AResource* (*)(jxgl::IInputStream*, jxgl::IMemoryAllocator*);
+    const struct {
+        const char* name;
+        Loader load;
+    } loaders[] = {{"LoadG2A", &jxgl::LoadG2A}, {"LoadG2AData", &jxgl::LoadG2AData}};
     for (std::uint32_t version : {3u, 5u}) {
-        SCOPED_TRACE(version);
         const std::vector<std::uint8_t> file = tools::WriteG2A(G2AChannels(), 30.0f, 40, version, 0, 0x0107);
-        jxgl::CG2AResource* engine = LoadWith(&jxgl::LoadG2A, file, &services.Allocator());
-        jxgl::CG2AResource* objectSide = LoadWith(&jxgl::LoadG2AData, file, &services.Allocator());
-        ASSERT_NE(engine, nullptr);
-        ASSERT_NE(objectSide, nullptr);
-        CG1AModelAnimationDataObject object;
-        object.Bind(&objectSide->GetHeader(), 0, true, false);
-        ASSERT_TRUE(object.IsValid(nullptr, nullptr, 0.0f));
-        EXPECT_EQ(object.GetHeaderWord(), (2u << 16) | 1u | 0x80008000u);
-        EXPECT_FLOAT_EQ(object.length, 40.0f / 30.0f);
-        EXPECT_EQ(object.GetChannelJointId(0, 0.0f), 0x123) << "the 10-bit id field";
-        for (std::uint32_t channel : {0u, 1u}) {
-            for (float t : {0.0f, 0.25f, 0.5f, 1.0f, 5.0f}) {
-                ChannelSample a, b;
-                const std::uint32_t maskA = object.SampleChannel(channel, t, &a);
-                const std::uint32_t maskB = jxgl::G2ASampleChannel(engine->GetHeader(), channel,
-                                                                   jxgl::G2APosition(engine->GetHeader(), t), false, &b);
-                EXPECT_EQ(maskA, maskB);
-                EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0) << channel << " at " << t;
+        for (const auto& loader : loaders) {
+            SCOPED_TRACE(testing::Message() << loader.name << " version " << version);
+            jxgl::CG2AResource* g2a = LoadWith(loader.load, file, &services.Allocator());
+            ASSERT_NE(g2a, nullptr);
+            CG1AModelAnimationDataObject object;
+            object.Bind(&g2a->GetHeader(), 0, true, false);
+            ASSERT_TRUE(object.IsValid(nullptr, nullptr, 0.0f));
+            EXPECT_EQ(object.GetHeaderWord(), (2u << 16) | 1u | 0x80008000u);
+            EXPECT_FLOAT_EQ(object.length, 40.0f / 30.0f);
+            EXPECT_EQ(object.GetChannelJointId(0, 0.0f), 0x123) << "the 10-bit id field";
+            EXPECT_EQ(object.GetChannelJointId(1, 0.0f), 4);
+            for (const Expected& e : expected) {
+                ChannelSample sample;
+                const std::uint32_t mask = object.SampleChannel(e.channel, e.seconds, &sample);
+                EXPECT_EQ(mask, e.mask) << e.channel << " at " << e.seconds;
+                if ((mask & quon::kSampleRotation) != 0) {
+                    for (int k = 0; k < 4; ++k) EXPECT_NEAR(sample.rotation[k], e.rotation[k], 2e-4f) << e.seconds;
+                }
+                if ((mask & quon::kSampleTranslation) != 0 && (e.channel == 1 || e.seconds == 0.0f || e.seconds == 1.0f)) {
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(sample.translation[k], e.translation[k], 2e-4f) << e.seconds;
+                }
+                if ((mask & quon::kSampleScale) != 0) {
+                    for (int k = 0; k < 3; ++k) EXPECT_NEAR(sample.scale[k], e.scale[k], 2e-4f) << e.seconds;
+                }
             }
+            g2a->Release();
         }
-        engine->Release();
-        objectSide->Release();
     }
 }
 

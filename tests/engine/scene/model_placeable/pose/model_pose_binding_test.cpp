@@ -30,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <deque>
@@ -100,25 +101,31 @@ TEST_F(ModelPoseBlock, RefusesBadSkeletonsAndOversizedBlocks) {
     EXPECT_EQ(CreateModelPose(&heap, good.data(), 3, std::uint64_t{1} << 32), nullptr) << "past 32 bits";
 }
 
-// The row-vector matrix of a record with a uniform scale.
-jxgl::S_FLOAT_MATRIX44 MatrixOf(const quon::VectorSRT& r) {
-    ModelPose one{};
-    quon::VectorSRT copy = r;
-    one.jointCount = 1;
-    one.joints[1] = &copy;
-    one.joints[2] = &copy;
-    jxgl::S_FLOAT_MATRIX44 m;
-    GetBoneMatrices(&one, 0, 0, &m);
+// The reference kept here, in double precision and apart from the engine's own matrix code:
+// a record's row-vector matrix is diag(scale) * transpose(R), R the rotation matrix of the
+// unit quaternion acting on column vectors, with the translation in row 3. A child's world
+// matrix is its own times its parent's.
+using Matrix4d = std::array<std::array<double, 4>, 4>;
+
+Matrix4d ReferenceMatrix(const quon::VectorSRT& r) {
+    const double x = r.rotation.x, y = r.rotation.y, z = r.rotation.z, w = r.rotation.w;
+    const double rotation[3][3] = {{1 - 2 * (y * y + z * z), 2 * (x * y - w * z), 2 * (x * z + w * y)},
+                                   {2 * (x * y + w * z), 1 - 2 * (x * x + z * z), 2 * (y * z - w * x)},
+                                   {2 * (x * z - w * y), 2 * (y * z + w * x), 1 - 2 * (x * x + y * y)}};
+    const double scale[3] = {r.scale.x, r.scale.y, r.scale.z};
+    Matrix4d m{};
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) m[i][j] = scale[i] * rotation[j][i];
+    }
+    m[3] = {r.position.x, r.position.y, r.position.z, 1.0};
     return m;
 }
 
-jxgl::S_FLOAT_MATRIX44 Multiply(const jxgl::S_FLOAT_MATRIX44& a, const jxgl::S_FLOAT_MATRIX44& b) {
-    jxgl::S_FLOAT_MATRIX44 out;
+Matrix4d Product(const Matrix4d& a, const Matrix4d& b) {
+    Matrix4d out{};
     for (int i = 0; i < 4; ++i) {
         for (int j = 0; j < 4; ++j) {
-            float sum = 0.0f;
-            for (int k = 0; k < 4; ++k) sum += a.at(i, k) * b.at(k, j);
-            out.at(i, j) = sum;
+            for (int k = 0; k < 4; ++k) out[i][j] += a[i][k] * b[k][j];
         }
     }
     return out;
@@ -146,10 +153,11 @@ TEST_F(ModelPoseBlock, EvaluationMatchesTheProductOfJointMatrices) {
     std::vector<jxgl::S_FLOAT_MATRIX44> palette(30);
     EXPECT_EQ(GetBoneMatrices(pose, 0, 100, palette.data()), 24u) << "clamped to the joint count";
     for (std::int32_t j = 0; j < 24; ++j) {
-        jxgl::S_FLOAT_MATRIX44 expected = jxgl::IdentityMatrix44();
-        for (std::int32_t k = j; k >= 0; k = parents[k]) expected = Multiply(expected, MatrixOf(joints[k]));
+        Matrix4d expected{};
+        for (int d = 0; d < 4; ++d) expected[d][d] = 1.0;
+        for (std::int32_t k = j; k >= 0; k = parents[k]) expected = Product(expected, ReferenceMatrix(joints[k]));
         for (int r = 0; r < 4; ++r) {
-            for (int c = 0; c < 4; ++c) EXPECT_NEAR(palette[j].at(r, c), expected.at(r, c), 2e-4f) << j << " " << r << c;
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(palette[j].at(r, c), expected[r][c], 2e-4) << j << " " << r << c;
         }
         quon::VectorSRT single;
         ASSERT_TRUE(ComputeBoneWorld(pose, j, &single));
