@@ -4,6 +4,7 @@
 
 #include "engine/core/base/float_vector4.h"
 #include "engine/core/math/float_matrix44.h"
+#include "engine/core/math/quaternion_slerp.h"
 #include "engine/core/math/trigonometry.h"
 #include "engine/core/math/vector_math.h"
 
@@ -117,27 +118,7 @@ S_FLOAT_VECTOR4* QuaternionFromTwoVectors(S_FLOAT_VECTOR4* out, const S_FLOAT_VE
 }
 
 S_FLOAT_VECTOR4* SlerpQuaternion(S_FLOAT_VECTOR4* out, const S_FLOAT_VECTOR4* a, const S_FLOAT_VECTOR4* b, float t) {
-    const S_FLOAT_VECTOR4 p = *a, q = *b;
-    const float d = ((p.y * q.y + p.x * q.x) + p.z * q.z) + p.w * q.w;
-    float wa = 1.0f - t;
-    float wb = t;
-    if (-0.9f < d && d < 0.9f) {
-        const float d2 = d * d;
-        float theta = kHalfPi - (((((d2 * 0.041791946f + 0.04464286f) * d2 + 0.075f) * d2 + 0.16666667f) * d2 + 1.0f) * d);
-        if (theta >= kHalfPi) theta = kPi - theta;
-        const float theta2 = theta * theta;
-        const float g = 1.0f / ((theta2 - 20.0f) * theta2 + 120.0f);
-        const float u = 1.0f - t;
-        const float tt = t * t * theta2;
-        const float uu = u * u * theta2;
-        wb = (tt * (tt - 20.0f) + 120.0f) * t * g;
-        wa = (uu * (uu - 20.0f) + 120.0f) * u * g;
-    }
-    if (d < 0.0f) {
-        *out = {wa * p.x - wb * q.x, wa * p.y - wb * q.y, wa * p.z - wb * q.z, wa * p.w - wb * q.w};
-    } else {
-        *out = {wa * p.x + wb * q.x, wa * p.y + wb * q.y, wa * p.z + wb * q.z, wa * p.w + wb * q.w};
-    }
+    *out = SlerpQuaternionInline(*a, *b, t);
     return out;
 }
 

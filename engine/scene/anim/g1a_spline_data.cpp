@@ -18,6 +18,10 @@ namespace {
 
 // Channels and segments a block may name; anything larger cannot fit a real file.
 constexpr std::int64_t kMaxTableUnits = 1 << 24;
+// The most curves a model channel kind carries (kind 6).
+constexpr std::uint32_t kMaxModelCurves = 10;
+// Segment tables up to this length are counted rather than searched.
+constexpr std::int32_t kCountedSegments = 32;
 
 std::int32_t ReadS32(const std::uint8_t* p) {
     std::int32_t v = 0;
@@ -132,20 +136,33 @@ std::int32_t G1ASplineData::GetChannelKind(std::uint32_t channel) const {
     return record != nullptr ? ReadS32(record) : 0;
 }
 
-float G1ASplineData::EvaluateCurve(std::uint32_t channel, std::uint32_t curve, float time) const {
-    const std::uint8_t* record = Record(channel);
-    if (record == nullptr || curve >= G1ACurveCountOfKind(ReadS32(record))) return 0.0f;
+namespace {
+
+// Where curve `curve` of a bound channel record (checked by Bind) stands at `time`: its
+// segment's four coefficients and the parameter u in that segment. The segment is the count of
+// end times at most `time`, limited to n - 1.
+struct SCurvePoint {
+    const std::uint8_t* coefficients;
+    float u;
+};
+
+SCurvePoint FindCurvePoint(const std::uint8_t* record, std::uint32_t curve, float time) {
     const std::int32_t n = ReadS32(record + 4 + 8 * curve);
     const std::uint8_t* block = record + 16 * static_cast<std::uint64_t>(ReadS32(record + 8 + 8 * curve));
     const std::uint8_t* ends = block + 16 * static_cast<std::uint64_t>(n);
-    // The segment: how many end times are at most `time`, limited to n - 1.
-    std::int32_t lo = 0, hi = n;
-    while (lo < hi) {
-        const std::int32_t mid = (lo + hi) / 2;
-        if (ReadF32(ends + 4 * mid) <= time) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
+    // Curves of a channel end their segments at unrelated times, so a search that branches
+    // on the times mispredicts: a short table is counted outright (no branches at all), a
+    // longer one searched with selects, in steps that depend only on n.
+    std::int32_t lo = 0;
+    if (n <= kCountedSegments) {
+        for (std::int32_t i = 0; i < n; ++i) lo += ReadF32(ends + 4 * i) <= time ? 1 : 0;
+    } else {
+        std::int32_t length = n;
+        while (length > 0) {
+            const std::int32_t half = length / 2;
+            const bool right = ReadF32(ends + 4 * (lo + half)) <= time;
+            lo = right ? lo + half + 1 : lo;
+            length = right ? length - half - 1 : half;
         }
     }
     const std::int32_t s = std::min(lo, n - 1);
@@ -153,15 +170,37 @@ float G1ASplineData::EvaluateCurve(std::uint32_t channel, std::uint32_t curve, f
     const float span = ReadF32(ends + 4 * s) - start;
     // Equal end times (or a first end time of 0) would divide by zero: the segment starts there.
     const float u = span > 0.0f ? (time - start) / span : 0.0f;
-    const std::uint8_t* c = block + 16 * static_cast<std::uint64_t>(s);
-    return ((ReadF32(c) * u + ReadF32(c + 4)) * u + ReadF32(c + 8)) * u + ReadF32(c + 12);
+    return SCurvePoint{block + 16 * static_cast<std::uint64_t>(s), u};
+}
+
+float CurveValue(const SCurvePoint& p) {
+    const std::uint8_t* c = p.coefficients;
+    return ((ReadF32(c) * p.u + ReadF32(c + 4)) * p.u + ReadF32(c + 8)) * p.u + ReadF32(c + 12);
+}
+
+} // namespace
+
+float G1ASplineData::EvaluateCurve(std::uint32_t channel, std::uint32_t curve, float time) const {
+    const std::uint8_t* record = Record(channel);
+    if (record == nullptr || curve >= G1ACurveCountOfKind(ReadS32(record))) return 0.0f;
+    return CurveValue(FindCurvePoint(record, curve, time));
 }
 
 std::uint32_t G1ASplineData::SampleChannel(std::uint32_t channel, float time, bool skipTranslation,
                                            ChannelSample* out) const {
-    return SampleModelChannelKind(
-        GetChannelKind(channel), [&](std::uint32_t k) { return EvaluateCurve(channel, k, time); }, skipTranslation,
-        out);
+    // The record is found once; every curve its kind carries is located first, then
+    // evaluated (independent curves: their searches, divisions and polynomials overlap), then
+    // the sample is put together.
+    const std::uint8_t* record = Record(channel);
+    if (record == nullptr) return 0;
+    const std::int32_t kind = ReadS32(record);
+    const std::uint32_t curves = G1ACurveCountOfKind(kind);
+    if (curves > kMaxModelCurves) return 0;  // camera and value kinds: not model channels
+    SCurvePoint points[kMaxModelCurves];
+    for (std::uint32_t k = 0; k < curves; ++k) points[k] = FindCurvePoint(record, k, time);
+    float values[kMaxModelCurves] = {};
+    for (std::uint32_t k = 0; k < curves; ++k) values[k] = CurveValue(points[k]);
+    return SampleModelChannelKind(kind, [&](std::uint32_t k) { return values[k]; }, skipTranslation, out);
 }
 
 void G1ASplineData::AttachChecked(const void* data, std::uint64_t size) {

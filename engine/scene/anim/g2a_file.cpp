@@ -19,6 +19,8 @@ namespace {
 constexpr std::uint32_t kG2ARequester = 7;
 // The largest block a G2A file may ask for; no animation comes near it.
 constexpr std::uint64_t kMaxG2ABlock = std::uint64_t{256} << 20;
+// Key tables up to this length are counted rather than searched.
+constexpr std::uint32_t kCountedKeys = 32;
 
 std::uint16_t U16(const std::uint8_t* p) {
     std::uint16_t v = 0;
@@ -146,11 +148,15 @@ std::int64_t G2APosition(const SG2AHeader& header, float seconds) {
 }
 
 void DecodeG2AWord(std::uint64_t word, float out[3]) {
-    const int exponent = static_cast<int>(word >> 60) - 15;
+    // 2^(e - 15) for the 4-bit e, built from its bits: multiplying a 20-bit integer by a
+    // power of two in the normal range is exact, so this is the value ldexp would give.
+    const std::uint32_t scaleBits = (static_cast<std::uint32_t>(word >> 60) + 127u - 15u) << 23;
+    float scale = 0.0f;
+    std::memcpy(&scale, &scaleBits, 4);
     for (int i = 0; i < 3; ++i) {
         std::int32_t field = static_cast<std::int32_t>((word >> (40 - 20 * i)) & 0xFFFFFu);
         if ((field & 0x80000) != 0) field -= 0x100000;  // signed 20-bit
-        out[i] = std::ldexp(static_cast<float>(field), exponent);
+        out[i] = static_cast<float>(field) * scale;
     }
 }
 
@@ -161,13 +167,18 @@ void G2AEvaluateTrack(const SG2AHeader& header, float out[3], std::uint32_t trac
     const std::uint8_t* frames = track + 8;
     const std::int64_t frame = p >> 16;
     // The last key at or before the frame (0 before the first key).
-    std::uint32_t lo = 0, hi = keys;
-    while (lo < hi) {
-        const std::uint32_t mid = (lo + hi) / 2;
-        if (U16(frames + 2 * mid) <= frame) {
-            lo = mid + 1;
-        } else {
-            hi = mid;
+    // Tracks of a channel key at unrelated frames, so a search that branches on the frames
+    // mispredicts: a short table is counted outright, a longer one searched with selects.
+    std::uint32_t lo = 0;
+    if (keys <= kCountedKeys) {
+        for (std::uint32_t k = 0; k < keys; ++k) lo += U16(frames + 2 * k) <= frame ? 1u : 0u;
+    } else {
+        std::uint32_t length = keys;
+        while (length > 0) {
+            const std::uint32_t half = length / 2;
+            const bool right = U16(frames + 2 * (lo + half)) <= frame;
+            lo = right ? lo + half + 1 : lo;
+            length = right ? length - half - 1 : half;
         }
     }
     const std::uint32_t i = lo > 0 ? lo - 1 : 0;

@@ -3,11 +3,13 @@
 #include "engine/scene/anim/pose_kernels.h"
 
 #include "engine/core/math/math_quaternion.h"
+#include "engine/core/math/quaternion_slerp.h"
 #include "engine/core/data/animation/model_animation.h"
 #include "engine/scene/anim/model_local_pose.h"
 #include "engine/scene/anim/pose_application.h"
 
 #include <cmath>
+#include <limits>
 
 namespace quon {
 
@@ -16,19 +18,17 @@ namespace {
 constexpr Quaternion kIdentityRotation{0.0f, 0.0f, 0.0f, 1.0f};
 constexpr std::uint32_t kAllParts = kSampleHasTranslation | kSampleHasRotation | kSampleHasScale;
 
-// q / |q|; a zero or non-finite quaternion gives the identity.
-Quaternion Normalised(const Quaternion& q) {
+// q / |q|; a zero or non-finite quaternion gives the identity (the one comparison is false
+// for NaN and infinity alike).
+inline Quaternion Normalised(const Quaternion& q) {
     const float lengthSquared = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w;
-    if (!(lengthSquared > 0.0f) || !std::isfinite(lengthSquared)) return kIdentityRotation;
+    if (!(lengthSquared > 0.0f && lengthSquared <= std::numeric_limits<float>::max())) return kIdentityRotation;
     const float inverse = 1.0f / std::sqrt(lengthSquared);
     return Quaternion{q.x * inverse, q.y * inverse, q.z * inverse, q.w * inverse};
 }
 
-Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) {
-    Quaternion out;
-    jxgl::SlerpQuaternion(&out, &a, &b, t);
-    return out;
-}
+// Inline: the kernels run it once per joint of every pose.
+inline Quaternion Slerp(const Quaternion& a, const Quaternion& b, float t) { return jxgl::SlerpQuaternionInline(a, b, t); }
 
 Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
     Quaternion out;
@@ -36,10 +36,10 @@ Quaternion Multiply(const Quaternion& a, const Quaternion& b) {
     return out;
 }
 
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+inline float Lerp(float a, float b, float t) { return a + (b - a) * t; }
 
 // Blends one joint toward `source` with a weight per part.
-void BlendJoint(VectorSRT* joint, const VectorSRT& source, float scaleWeight, float rotationWeight,
+inline void BlendJoint(VectorSRT* joint, const VectorSRT& source, float scaleWeight, float rotationWeight,
                 float translationWeight) {
     joint->scale.x = Lerp(joint->scale.x, source.scale.x, scaleWeight);
     joint->scale.y = Lerp(joint->scale.y, source.scale.y, scaleWeight);
@@ -142,10 +142,16 @@ int BlendDataIntoPose(ModelLocalPose* pose, CTaskContext* context, IModelAnimati
 
 void BlendPoses(ModelLocalPose* pose, CTaskContext*, float weight, const ModelLocalPose* other) {
     if (pose == nullptr || pose->skeleton == nullptr || other == nullptr) return;
-    const std::int32_t mapSize = pose->skeleton->MapSize();
+    // The map read once: every entry naming a pose index below the joint count.
+    const SkeletonHeader& skeleton = *pose->skeleton;
+    const std::int32_t mapSize = skeleton.MapSize();
+    const std::int32_t joints = skeleton.JointCount();
+    const std::int16_t* map = skeleton.table + 6;
+    VectorSRT* local = pose->local;
+    const VectorSRT* from = other->local;
     for (std::int32_t id = 0; id < mapSize; ++id) {
-        const std::int32_t index = pose->skeleton->PoseIndexOf(id);
-        if (index >= 0) BlendJoint(&pose->local[index], other->local[index], weight, weight, weight);
+        const std::int32_t index = map[id];
+        if (index >= 0 && index < joints) BlendJoint(&local[index], from[index], weight, weight, weight);
     }
 }
 

@@ -2,7 +2,9 @@
 // over GLM (libglm-dev) on the same machine:
 //   - BlendDataIntoPose, BlendPoses and AddRelativeDataToPose over 2000 poses of 100 joints
 //     against the same per-joint arithmetic written with glm::mix and glm::slerp (then
-//     glm::normalize), reading the same samples;
+//     glm::normalize), reading the same samples; every joint, sample and other pose holds its
+//     own random rotation, and each pass blends toward the other of two targets, so no blend
+//     meets equal rotations (where a slerp falls back to a plain blend);
 //   - sampling every channel of a G2A file (100 channels, rotation, translation and scale
 //     tracks of 9 keys) at varied times against a key search over plain arrays followed by
 //     glm::slerp / glm::mix between the two keys;
@@ -42,12 +44,18 @@ namespace anim_bench {
 constexpr int kPoses = 2000;
 constexpr int kJoints = 100;
 
-// 100 channels, every part present, fixed samples.
+// A random unit quaternion.
+glm::quat RandomRotation(std::mt19937& random) {
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
+    return glm::normalize(glm::quat(unit(random), unit(random), unit(random), unit(random)));
+}
+
+// 100 channels, every part present, fixed samples (each with its own rotation).
 class FixedAnimation final : public quon::IModelAnimationDataObject {
 public:
-    FixedAnimation() {
+    explicit FixedAnimation(unsigned seed) {
         length = 10.0f;
-        std::mt19937 random(7);
+        std::mt19937 random(seed);
         std::uniform_real_distribution<float> unit(-1.0f, 1.0f);
         samples.resize(kJoints);
         for (quon::ChannelSample& s : samples) {
@@ -76,8 +84,14 @@ public:
     std::vector<quon::ChannelSample> samples;
 };
 
+void StoreRandom(quon::Quaternion* out, std::mt19937& random) {
+    const glm::quat q = RandomRotation(random);
+    *out = quon::Quaternion{q.x, q.y, q.z, q.w};
+}
+
 struct Rig {
     Rig() {
+        std::mt19937 random(5);
         table.assign(6 + kJoints, 0);
         table[2] = kJoints;
         table[3] = kJoints;
@@ -86,31 +100,42 @@ struct Rig {
         for (int i = 0; i < kJoints; ++i) bind[i].position = {static_cast<float>(i), 1.0f, 0.0f, 1.0f};
         skeleton = quon::SkeletonHeader{table.data(), bind.data()};
         joints.assign(static_cast<std::size_t>(kPoses) * kJoints, quon::VectorSRT{});
-        others = joints;
+        for (std::vector<quon::VectorSRT>& other : others) other = joints;
         poses.resize(kPoses);
-        otherPoses.resize(kPoses);
+        for (int k = 0; k < 2; ++k) otherPoses[k].resize(kPoses);
         for (int p = 0; p < kPoses; ++p) {
             poses[p].skeleton = &skeleton;
             poses[p].local = &joints[static_cast<std::size_t>(p) * kJoints];
-            otherPoses[p].skeleton = &skeleton;
-            otherPoses[p].local = &others[static_cast<std::size_t>(p) * kJoints];
+            for (int k = 0; k < 2; ++k) {
+                otherPoses[k][p].skeleton = &skeleton;
+                otherPoses[k][p].local = &others[k][static_cast<std::size_t>(p) * kJoints];
+            }
         }
-        for (quon::VectorSRT& j : others) j.position = {3.0f, 2.0f, 1.0f, 1.0f};
+        for (quon::VectorSRT& j : joints) StoreRandom(&j.rotation, random);
+        for (int k = 0; k < 2; ++k) {
+            for (quon::VectorSRT& j : others[k]) {
+                j.position = {3.0f + k, 2.0f, 1.0f, 1.0f};
+                StoreRandom(&j.rotation, random);
+            }
+        }
     }
     std::vector<std::int16_t> table;
     std::vector<quon::VectorSRT> bind;
     quon::SkeletonHeader skeleton;
-    std::vector<quon::VectorSRT> joints, others;
-    std::vector<quon::ModelLocalPose> poses, otherPoses;
+    std::vector<quon::VectorSRT> joints;
+    std::vector<quon::VectorSRT> others[2];
+    std::vector<quon::ModelLocalPose> poses;
+    std::vector<quon::ModelLocalPose> otherPoses[2];
 };
 
 Rig& TheRig() {
     static Rig rig;
     return rig;
 }
-FixedAnimation& TheAnimation() {
-    static FixedAnimation animation;
-    return animation;
+// The two animations the blends alternate between.
+FixedAnimation& TheAnimation(std::size_t k) {
+    static FixedAnimation animations[2] = {FixedAnimation(7), FixedAnimation(8)};
+    return animations[k & 1];
 }
 
 glm::quat Quat(const float* q) { return glm::quat(q[3], q[0], q[1], q[2]); }
@@ -119,16 +144,19 @@ void Store(quon::Quaternion* out, const glm::quat& q) { *out = quon::Quaternion{
 
 void BM_BlendDataIntoPose(benchmark::State& state) {
     Rig& rig = TheRig();
+    std::size_t pass = 0;
     for (auto _ : state) {
-        for (quon::ModelLocalPose& pose : rig.poses) quon::BlendDataIntoPose(&pose, nullptr, &TheAnimation(), 1.0f, 0.5f);
+        FixedAnimation& animation = TheAnimation(pass++);
+        for (quon::ModelLocalPose& pose : rig.poses) quon::BlendDataIntoPose(&pose, nullptr, &animation, 1.0f, 0.5f);
         benchmark::ClobberMemory();
     }
 }
 
 void BM_GlmBlendIntoPose(benchmark::State& state) {
     Rig& rig = TheRig();
-    FixedAnimation& animation = TheAnimation();
+    std::size_t pass = 0;
     for (auto _ : state) {
+        FixedAnimation& animation = TheAnimation(pass++);
         for (quon::ModelLocalPose& pose : rig.poses) {
             for (int j = 0; j < kJoints; ++j) {
                 quon::ChannelSample s;
@@ -149,19 +177,23 @@ void BM_GlmBlendIntoPose(benchmark::State& state) {
 
 void BM_BlendPoses(benchmark::State& state) {
     Rig& rig = TheRig();
+    std::size_t pass = 0;
     for (auto _ : state) {
-        for (int p = 0; p < kPoses; ++p) quon::BlendPoses(&rig.poses[p], nullptr, 0.5f, &rig.otherPoses[p]);
+        const std::vector<quon::ModelLocalPose>& others = rig.otherPoses[pass++ & 1];
+        for (int p = 0; p < kPoses; ++p) quon::BlendPoses(&rig.poses[p], nullptr, 0.5f, &others[p]);
         benchmark::ClobberMemory();
     }
 }
 
 void BM_GlmBlendPoses(benchmark::State& state) {
     Rig& rig = TheRig();
+    std::size_t pass = 0;
     for (auto _ : state) {
+        const std::vector<quon::ModelLocalPose>& others = rig.otherPoses[pass++ & 1];
         for (int p = 0; p < kPoses; ++p) {
             for (int j = 0; j < kJoints; ++j) {
                 quon::VectorSRT& a = rig.poses[p].local[j];
-                const quon::VectorSRT& b = rig.otherPoses[p].local[j];
+                const quon::VectorSRT& b = others[p].local[j];
                 const glm::vec4 t = glm::mix(glm::vec4(a.position.x, a.position.y, a.position.z, a.position.w),
                                              glm::vec4(b.position.x, b.position.y, b.position.z, b.position.w), 0.5f);
                 const glm::vec3 s = glm::mix(glm::vec3(a.scale.x, a.scale.y, a.scale.z),
@@ -179,7 +211,7 @@ void BM_AddRelativeDataToPose(benchmark::State& state) {
     Rig& rig = TheRig();
     for (auto _ : state) {
         for (quon::ModelLocalPose& pose : rig.poses) {
-            quon::AddRelativeDataToPose(nullptr, &pose, &TheAnimation(), 1.0f, 0.5f, false, 0.0f);
+            quon::AddRelativeDataToPose(nullptr, &pose, &TheAnimation(0), 1.0f, 0.5f, false, 0.0f);
         }
         benchmark::ClobberMemory();
     }
@@ -187,7 +219,7 @@ void BM_AddRelativeDataToPose(benchmark::State& state) {
 
 void BM_GlmAddRelative(benchmark::State& state) {
     Rig& rig = TheRig();
-    FixedAnimation& animation = TheAnimation();
+    FixedAnimation& animation = TheAnimation(0);
     const float a = 0.5f;
     for (auto _ : state) {
         for (quon::ModelLocalPose& pose : rig.poses) {

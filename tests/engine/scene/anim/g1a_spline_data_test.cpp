@@ -65,6 +65,29 @@ TEST(G1ASplineData, SegmentsFollowTheEndTimes) {
     for (float t : {0.0f, 1.0f, 2.0f, 5.0f}) EXPECT_TRUE(std::isfinite(data.EvaluateCurve(0, 0, t))) << t;
 }
 
+// Short segment tables are counted, long ones searched: both find segment floor(t) of a ramp
+// with whole-second ends, through EvaluateCurve and through a kind-6 channel's sample.
+TEST(G1ASplineData, ShortAndLongSegmentTablesFindTheSameSegments) {
+    for (int segments : {3, 32, 33, 100}) {
+        std::vector<float> ends;
+        for (int s = 1; s <= segments; ++s) ends.push_back(static_cast<float>(s));
+        const std::vector<std::uint8_t> file = tools::WriteG1A({Channel(0, 6, Ramp(ends))}, float(segments), 0);
+        quon::G1ASplineData data;
+        ASSERT_TRUE(data.Bind(file.data(), file.size()));
+        for (float t : {0.0f, 0.25f, 1.0f, 1.5f, float(segments) - 0.75f, float(segments) - 1.0f}) {
+            const float u = t - std::floor(t);
+            EXPECT_FLOAT_EQ(data.EvaluateCurve(0, 0, t), u) << segments << " segments at " << t;
+            quon::ChannelSample sample;
+            ASSERT_EQ(data.SampleChannel(0, t, false, &sample), quon::kSampleScale | quon::kSampleRotation |
+                                                                      quon::kSampleTranslation);
+            EXPECT_FLOAT_EQ(sample.scale[1], u) << segments << " segments at " << t;
+            EXPECT_FLOAT_EQ(sample.translation[2], u) << segments << " segments at " << t;
+        }
+        EXPECT_FLOAT_EQ(data.EvaluateCurve(0, 0, float(segments) + 0.5f), 1.5f) << "the last segment goes on";
+        EXPECT_FLOAT_EQ(data.EvaluateCurve(0, 0, -1.0f), -1.0f) << "before the first end: segment 0";
+    }
+}
+
 TEST(G1ASplineData, KindsWriteTheirPartsAndMasks) {
     const G1ACurveKeys one{{1.0f}, {0.5f}};
     const std::vector<std::uint8_t> file = tools::WriteG1A(

@@ -90,6 +90,27 @@ TEST_F(G2AFile, BuilderKeysComeBackWithinTheQuantisation) {
     g2a->Release();
 }
 
+// Short key tables are counted, long ones searched: both find the key at or before the frame.
+TEST_F(G2AFile, ShortAndLongKeyTablesFindTheSameKeys) {
+    for (std::uint16_t keys : {3, 32, 33, 50}) {
+        G2ATrack track{1, {}, {}};
+        for (std::uint16_t k = 0; k < keys; ++k) {
+            track.frames.push_back(static_cast<std::uint16_t>(2 * k));
+            track.values.push_back({static_cast<float>(k), 0.0f, 0.0f});
+        }
+        jxgl::CG2AResource* g2a =
+            Load(tools::WriteG2A({G2AChannel{1, {track}}}, 30.0f, static_cast<std::uint16_t>(2 * keys), 5));
+        ASSERT_NE(g2a, nullptr) << keys;
+        const jxgl::SG2AHeader& h = g2a->GetHeader();
+        for (std::uint16_t k : {std::uint16_t{0}, std::uint16_t{1}, std::uint16_t(keys / 2), std::uint16_t(keys - 1)}) {
+            quon::ChannelSample s;
+            ASSERT_EQ(jxgl::G2ASampleChannel(h, 0, std::int64_t{2 * k} << 16, false, &s), quon::kSampleTranslation);
+            EXPECT_NEAR(s.translation[0], static_cast<float>(k), 1e-3f) << keys << " keys, key " << k;
+        }
+        g2a->Release();
+    }
+}
+
 TEST_F(G2AFile, HeadersAndTruncationsAreRefused) {
     const std::vector<std::uint8_t> good = tools::WriteG2A(Channels(), 30.0f, 40, 4);
     auto withVersion = [&](const char* v) {
