@@ -40,8 +40,17 @@ SViewBound SViewBound::FromSphere(const jxgl::Sphere& sphere) {
     return b;
 }
 
+SViewBound SViewBound::FromCapsule(const jxgl::Capsule& shape) {
+    SViewBound b;
+    b.kind = E_Capsule;
+    b.capsule = shape;
+    return b;
+}
+
 jxgl::Aabb SViewBound::Box() const {
     switch (kind) {
+    case E_Capsule:
+        return jxgl::CapsuleComputeAabb(capsule);
     case E_Obb:
         return jxgl::ObbComputeAabb(obb);
     case E_Sphere:
@@ -59,6 +68,8 @@ jxgl::S_FLOAT_VECTOR4 Support(const SViewBound& bound, const jxgl::S_FLOAT_VECTO
         return jxgl::ObbSupport(bound.obb, direction);
     case SViewBound::E_Sphere:
         return jxgl::SphereSupport(bound.sphere, direction);
+    case SViewBound::E_Capsule:
+        return jxgl::CapsuleSupport(bound.capsule, direction);
     default:
         return jxgl::AabbSupport(bound.aabb, direction);
     }

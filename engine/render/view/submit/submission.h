@@ -49,17 +49,19 @@ protected:
     ~IViewDrawable() = default;
 };
 
-/// A drawable's bound: an oriented box, an axis-aligned box or a sphere.
+/// A drawable's bound: an oriented box, an axis-aligned box, a sphere or a capsule.
 struct SViewBound {
-    enum EKind : std::uint32_t { E_Obb, E_Aabb, E_Sphere };
+    enum EKind : std::uint32_t { E_Obb, E_Aabb, E_Sphere, E_Capsule };
     EKind kind = E_Aabb;
     jxgl::Obb obb;
     jxgl::Aabb aabb;
     jxgl::Sphere sphere{};
+    jxgl::Capsule capsule{};
 
     static SViewBound FromObb(const jxgl::Obb& box);
     static SViewBound FromAabb(const jxgl::Aabb& box);
     static SViewBound FromSphere(const jxgl::Sphere& sphere);
+    static SViewBound FromCapsule(const jxgl::Capsule& capsule);
     /// The axis-aligned box for volume tests.
     jxgl::Aabb Box() const;
 };

@@ -113,6 +113,33 @@ TEST(Submission, AFullArenaOrListDropsOnlyWhatDidNotFit) {
               1u);
 }
 
+TEST(Submission, EveryBoundKindIsCulledByItsOwnSupport) {
+    jxgl::Obb obb;
+    obb.halfExtents = {1, 1, 1, 0};
+    jxgl::Sphere sphere{{0, 0, 0, 1}, 1.0f};
+    jxgl::Capsule capsule;
+    capsule.centre = {0, 0, 0, 1};
+    capsule.axis = {1, 0, 0, 0};
+    capsule.halfLength = 2.0f;
+    capsule.radius = 0.5f;
+    const quon::SViewBound bounds[] = {quon::SViewBound::FromObb(obb), quon::SViewBound::FromSphere(sphere),
+                                       quon::SViewBound::FromCapsule(capsule), BoxAt(0, 0, 0)};
+    for (quon::SViewBound bound : bounds) {
+        ViewFixture f(1, 8);
+        EXPECT_FALSE(quon::IsBoundCulled(f.Context(0), bound, 0)) << bound.kind;
+        // The near plane lies at z = 9 (eye at z = 10, near 1); the bound's nearest point is at
+        // z = 1 (0.5 for the capsule, lying along x).
+        const float expected = bound.kind == quon::SViewBound::E_Capsule ? 8.5f : 8.0f;
+        EXPECT_NEAR(quon::NearPlaneDepth(f.Context(0)->frustum, bound), expected, 1e-3f) << bound.kind;
+        bound.obb.centre = {0, 0, -5000, 1};
+        bound.sphere.centre = bound.capsule.centre = bound.obb.centre;
+        bound.aabb.max = {1, 1, -4999, 0};
+        bound.aabb.min = {-1, -1, -5001, 0};
+        EXPECT_TRUE(quon::IsBoundCulled(f.Context(0), bound, 0)) << bound.kind << ": past the far plane";
+        EXPECT_FALSE(quon::IsBoundCulled(f.Context(0), bound, 3)) << "mode 3: no frustum test";
+    }
+}
+
 TEST(Submission, DrawItemCacheKeepsEntriesInKeyOrder) {
     quon::DrawItemCache cache;
     cache.Init(nullptr, nullptr, nullptr);
