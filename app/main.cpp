@@ -10,8 +10,10 @@
 // a desktop run draws with OpenGL and presents into the game's window; --headless keeps the
 // null backend unless --gpu (or gpu=1) asks for pixels, which a headless run makes through
 // EGL without ever opening a window. When GL cannot start, the program says why in one line
-// and ends. The sound library plays silently (no sound device is opened); --no-sound leaves it
-// out, and the game then closes at once as it does on a machine without a sound device.
+// and ends. The sound library starts on "./sound/jxsl2_config.bin": a headless run mixes its
+// output offline at the pace of a device, a desktop run plays through the audio device (offline
+// when there is none); without the bank it plays silently. --no-sound leaves it out, and the
+// game then closes at once as it does on a machine without a sound device.
 // --frames N closes the game after N engine frames; the run report (--run-report) says how
 // the run went. Every path the game defines exits 0, so only the report tells them apart. Every argument that is not a switch of the program is passed on to the game
 // ("+connect_lobby 42").
@@ -21,7 +23,9 @@
 #include "app/application/startup.h"
 #include "app/systems/game_systems.h"
 #include "engine/gfx/device/lifetime/device_params.h"
+#include "engine/sound/core/api/sound_library_adapter.h"
 #include "engine/sound/sound_library.h"
+#include "platform/audio/audio_engine.h"
 #include "platform/gpu/gl_gpu_device.h"
 #include "platform/os/system/system_info.h"
 #include "platform/platform.h"
@@ -31,7 +35,9 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,7 +132,8 @@ const char* GameStateName(uint32_t kind) {
     return kind < std::size(kNames) ? kNames[kind] : "unknown";
 }
 
-void PrintRunReport(bool headless, const std::string& graphics, const SProcessEntryResult& result, int code) {
+void PrintRunReport(bool headless, const std::string& graphics, const std::string& audio, const SProcessEntryResult& result,
+                    int code) {
     const CVantorApplication& app = g_application;
     const SStartupReport& startup = app.startupReport;
     const double frequency = app.counterFrequency != 0 ? static_cast<double>(app.counterFrequency) : 1.0;
@@ -135,6 +142,7 @@ void PrintRunReport(bool headless, const std::string& graphics, const SProcessEn
     std::printf("ironvale run report\n");
     std::printf("  backends:        %s\n", headless ? "headless" : "desktop");
     std::printf("  graphics:        %s\n", graphics.c_str());
+    std::printf("  audio:           %s\n", audio.c_str());
     std::printf("  start-up:        %.3f s\n", startup.seconds);
     std::printf("  types:           %u registered\n", startup.typeRegistrations);
     std::printf("  packages:        %u opened\n", startup.packagesOpened);
@@ -149,6 +157,27 @@ void PrintRunReport(bool headless, const std::string& graphics, const SProcessEn
     std::printf("  peak memory:     %.1f MiB resident\n",
                 static_cast<double>(platform::os::GetPeakResidentBytes()) / (1024.0 * 1024.0));
     std::printf("  exit code:       %d\n", code);
+}
+
+// Starts the sound library on the data folder's configuration bank; answers the audio backend
+// for the run report ("silent" when the library cannot start).
+std::string StartSound(quon::CJxsl2SoundLibrary& sound, bool headless) {
+    std::ifstream file("sound/jxsl2_config.bin", std::ios::binary);
+    const std::vector<std::uint8_t> config((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (config.empty()) return "silent (no sound/jxsl2_config.bin)";
+    auto offline = [] {
+        return std::unique_ptr<platform::audio::IAudioEngine>(platform::audio::CreateOfflineAudioEngine({.paced = true}));
+    };
+    quon::Jxsl2AudioEngineFactory factory = offline;
+    if (!headless) {
+        factory = [offline]() -> std::unique_ptr<platform::audio::IAudioEngine> {
+            if (auto device = platform::audio::CreateDeviceAudioEngine(nullptr)) return device;
+            return offline();
+        };
+    }
+    std::string why;
+    if (!sound.Start(config, std::move(factory), &why)) return "silent (" + why + ")";
+    return sound.BackendName();
 }
 
 } // namespace
@@ -182,8 +211,10 @@ int main(int argc, char** argv) {
         {.headless = options.headless, .closeAfterFrames = options.closeAfterFrames}, &notice);
     if (!notice.empty()) std::fprintf(stderr, "ironvale: %s\n", notice.c_str());
 
-    static quon::CSilentSoundLibrary s_soundLibrary;
-    quon::g_soundSystem = options.noSound ? nullptr : s_soundLibrary.System();
+    static quon::CSilentSoundLibrary s_silentSound;
+    static quon::CJxsl2SoundLibrary s_sound;
+    const std::string audio = options.noSound ? std::string("none (--no-sound)") : StartSound(s_sound, options.headless);
+    quon::g_soundSystem = options.noSound ? nullptr : s_sound.Manager() != nullptr ? s_sound.System() : s_silentSound.System();
 
     SetDemoPad(options.headless ? options.demoPad : 0);
 
@@ -192,8 +223,9 @@ int main(int argc, char** argv) {
     SProcessEntryResult result;
     const int code = WinMain(platform, config, options.gameArguments.c_str(), result);
     quon::g_soundSystem = nullptr;
+    s_sound.Stop();
 
-    if (options.runReport) PrintRunReport(platform.headless, useGl ? ("OpenGL 4.5 on " + glRenderer) : "null device",
+    if (options.runReport) PrintRunReport(platform.headless, useGl ? ("OpenGL 4.5 on " + glRenderer) : "null device", audio,
                                           result, code);
     return code;
 }

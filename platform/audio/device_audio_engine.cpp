@@ -83,14 +83,12 @@ public:
         };
         m_callback.base.OnProcessingPassStart = [](FAudioEngineCallback* cb) {
             CDeviceEngine* self = reinterpret_cast<SCallback*>(cb)->self;
-            const PassCallbacks callbacks = self->m_callbacks;
-            if (callbacks.onPassStart != nullptr) callbacks.onPassStart(callbacks.user);
+            if (auto* start = self->m_passStart.load(std::memory_order_acquire)) start(self->m_passUser.load(std::memory_order_relaxed));
         };
         m_callback.base.OnProcessingPassEnd = [](FAudioEngineCallback* cb) {
             CDeviceEngine* self = reinterpret_cast<SCallback*>(cb)->self;
             const std::uint64_t passes = self->m_passes.fetch_add(1, std::memory_order_acq_rel) + 1;
-            const PassCallbacks callbacks = self->m_callbacks;
-            if (callbacks.onPassEnd != nullptr) callbacks.onPassEnd(callbacks.user);
+            if (auto* end = self->m_passEnd.load(std::memory_order_acquire)) end(self->m_passUser.load(std::memory_order_relaxed));
             if (passes % 50 == 0) self->PollDefaultDevice();
         };
         m_callback.self = this;
@@ -121,7 +119,15 @@ public:
         m_running.store(false, std::memory_order_release);
     }
     bool IsRunning() const override { return m_running.load(std::memory_order_acquire); }
-    void SetPassCallbacks(const PassCallbacks& callbacks) override { m_callbacks = callbacks; }
+    // The engine runs passes from its creation on: the functions are cleared, the user word
+    // stored, then the functions published (release; the audio thread reads them with acquire).
+    void SetPassCallbacks(const PassCallbacks& callbacks) override {
+        m_passStart.store(nullptr, std::memory_order_release);
+        m_passEnd.store(nullptr, std::memory_order_release);
+        m_passUser.store(callbacks.user, std::memory_order_relaxed);
+        m_passStart.store(callbacks.onPassStart, std::memory_order_release);
+        m_passEnd.store(callbacks.onPassEnd, std::memory_order_release);
+    }
 
     IAudioVoice* CreateMasteringVoice(std::uint32_t channels, std::uint32_t sampleRate) override {
         std::lock_guard<std::mutex> hold(m_lock);
@@ -194,7 +200,9 @@ private:
 
     FAudio* m_audio;
     SCallback m_callback{};
-    PassCallbacks m_callbacks;
+    std::atomic<void (*)(void*)> m_passStart{nullptr};
+    std::atomic<void (*)(void*)> m_passEnd{nullptr};
+    std::atomic<void*> m_passUser{nullptr};
     std::mutex m_lock;
     std::vector<std::unique_ptr<CDeviceVoice>> m_voices;
     bool m_hasMaster = false;

@@ -4,12 +4,13 @@
 #include "tools/base/link_data_writer.h"
 #include "tools/data/excel_table_writer.h"
 #include "tools/game/startup_data_writer.h"
+#include "tools/sound/sound_bank_writer.h"
 #include "tools/ui/ui_layout_database_writer.h"
 
 namespace tools {
 
 void WriteDemoDataSet(const std::filesystem::path& folder) {
-    for (const char* sub : {"asset/release", "movie", "dlc_data"}) {
+    for (const char* sub : {"asset/release", "movie", "dlc_data", "sound"}) {
         std::filesystem::create_directories(folder / sub);
     }
     StartupDataOptions startup;
@@ -26,6 +27,8 @@ void WriteDemoDataSet(const std::filesystem::path& folder) {
     tables.AddTo(common, language);
     common.WriteFiles(folder, "");
     for (const char* code : {"JP", "EN", "FR", "IT", "GR", "SP", "TC", "HN", "SC"}) language.WriteFiles(folder, code);
+    // The sound library's configuration bank: its output graph, voices and categories.
+    WriteBytesFile(folder / "sound/jxsl2_config.bin", BuildSoundConfigurationBank(DefaultSoundConfiguration()));
     WriteTextFile(folder / "ironvale.cfg",
                   "# Ironvale program settings for the demo data set.\n"
                   "headless=1\n"

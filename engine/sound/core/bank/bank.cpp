@@ -378,6 +378,7 @@ Jxsl2Bank* Jxsl2Bank::Create(IJxsl2Allocator* allocator, void* owner, const void
     if (block == nullptr) return nullptr;
     auto* bank = new (block) Jxsl2Bank();
     bank->owner = owner;
+    bank->link.bank = bank;
     bank->allocator = allocator;
     bank->data = reinterpret_cast<std::byte*>(
         bank_registration::AlignUp(reinterpret_cast<std::uintptr_t>(block) + sizeof(Jxsl2Bank), 16));

@@ -92,6 +92,11 @@ struct Jxsl2BankIndexes {
     std::uint32_t busCount = 0;
 };
 
+/// The link of a bank in the manager's bank list, with the way back to the bank.
+struct Jxsl2BankLink : Jxsl2ListLink {
+    Jxsl2Bank* bank = nullptr;
+};
+
 /// One resource file held in memory.
 class Jxsl2Bank {
 public:
@@ -101,7 +106,7 @@ public:
     /// Destroys the bank and gives its block back (the bank must be unregistered).
     static void Destroy(Jxsl2Bank* bank);
 
-    Jxsl2ListLink link;                 // in the manager's bank list
+    Jxsl2BankLink link;                 // in the manager's bank list
     Jxsl2CriticalSectionLock lock;
     void* owner = nullptr;
     IJxsl2Allocator* allocator = nullptr;

@@ -118,7 +118,9 @@ TEST(SoundSharedRoutines, ShuffleMakesEveryPickOncePerCycleWithoutRepeatingAcros
             const std::int32_t pick = Jxsl2ChooseChild(sel, random);
             ASSERT_GE(pick, 0);
             ASSERT_LT(pick, 5);
-            if (i == 0) EXPECT_NE(pick, last) << "a new cycle starts with another pick";
+            if (i == 0) {
+                EXPECT_NE(pick, last) << "a new cycle starts with another pick";
+            }
             seen.insert(pick);
             last = pick;
         }
