@@ -96,6 +96,20 @@ public:
     bool Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime);
     /// The display's refresh rate in hertz taken when the swap chain was made (0 before).
     float RefreshRate() const { return m_refreshRate; }
+    /// Fills the quality table: for each multisample code (1, 2, 4 samples) the smallest
+    /// (quality levels - 1) over the linear target formats of every pixel-format code the GPU
+    /// device gives at least one level; all ones for a code none does. Setup calls it once
+    /// the GPU device exists.
+    void QueryMultisampleQuality();
+    /// The quality level textures of a multisample code (0, 1, 2) are made with; 0 past 2.
+    uint32_t MultisampleQuality(uint32_t msaa) const { return msaa < 3 ? m_multisampleQuality[msaa] : 0; }
+    /// Whether textures of a kind (E_TextureKind) can be made in a pixel-format code: the code
+    /// has a linear shader view format and the GPU device supports it for the kind.
+    bool IsTextureFormatSupported(int32_t kind, int32_t format);
+    /// Whether render textures of a kind can be made in a pixel-format code with a
+    /// multisample code, in the linear (srgb 0) or sRGB (1) target format. Cube, volume and
+    /// cube-array kinds take multisample code 0 only.
+    bool IsRenderFormatSupported(int32_t kind, int32_t format, int32_t multisample, int32_t srgb);
     /// Creates the swap chain for the window: the preset mode when the runtime record has
     /// one (modeFlags bit 0), else the first display mode of the format with the display's
     /// refresh rate. False (reported) when the mode list or the swap chain cannot be had.
@@ -550,6 +564,7 @@ private:
     void QueryRefreshRate(uint32_t width, uint32_t height, uint32_t format, uint32_t* numerator,
                           uint32_t* denominator) const;
     float m_refreshRate = 0.0f;
+    uint32_t m_multisampleQuality[3] = {};
     void ReleaseBuiltins();
     STextureHooks m_textureHooks;
     CShaderProgram* m_builtinVertexShader = nullptr;

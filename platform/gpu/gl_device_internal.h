@@ -364,7 +364,9 @@ public:
     HResult CheckFormatSupport(uint32_t format, uint32_t* support) override;
     HResult CheckMultisampleQualityLevels(uint32_t format, uint32_t samples, uint32_t* levels) override {
         if (levels == nullptr) return E_INVALIDARG;
-        *levels = GlFormatOf(format).internalFormat != 0 && (samples == 1 || samples == 2 || samples == 4 || samples == 8) ? 1 : 0;
+        const GlFormat f = GlFormatOf(format);
+        // Block-compressed formats cannot be drawn into, so they have no multisample levels.
+        *levels = f.internalFormat != 0 && !f.compressed && (samples == 1 || samples == 2 || samples == 4 || samples == 8) ? 1 : 0;
         return S_OK;
     }
     bool SetMultithreadProtected(bool on) override {

@@ -77,7 +77,7 @@ GlFormat GlFormatOf(uint32_t format, bool asDepth) {
     case kFormatR8Uint: return {GL_R8UI, GL_RED_INTEGER, GL_UNSIGNED_BYTE};
     case kFormatR8Snorm: return {GL_R8_SNORM, GL_RED, GL_BYTE};
     case kFormatR8Sint: return {GL_R8I, GL_RED_INTEGER, GL_BYTE};
-    case kFormatA8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE};
+    case kFormatA8Unorm: return {GL_R8, GL_RED, GL_UNSIGNED_BYTE, false, false, false, GlSwizzle::AlphaFromRed};
     case kFormatBC1Typeless:
     case kFormatBC1Unorm: return {GL_COMPRESSED_RGBA_S3TC_DXT1_EXT, 0, 0, kC};
     case kFormatBC1UnormSrgb: return {GL_COMPRESSED_SRGB_ALPHA_S3TC_DXT1_EXT, 0, 0, kC};
@@ -96,11 +96,12 @@ GlFormat GlFormatOf(uint32_t format, bool asDepth) {
     case kFormatB5G6R5Unorm: return {GL_RGB565, GL_RGB, GL_UNSIGNED_SHORT_5_6_5};
     case kFormatB5G5R5A1Unorm: return {GL_RGB5_A1, GL_BGRA, GL_UNSIGNED_SHORT_1_5_5_5_REV};
     case kFormatB8G8R8A8Typeless:
-    case kFormatB8G8R8A8Unorm:
+    case kFormatB8G8R8A8Unorm: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
     case kFormatB8G8R8X8Typeless:
-    case kFormatB8G8R8X8Unorm: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE};
-    case kFormatB8G8R8A8UnormSrgb:
-    case kFormatB8G8R8X8UnormSrgb: return {GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case kFormatB8G8R8X8Unorm: return {GL_RGBA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false, false, GlSwizzle::OpaqueAlpha};
+    case kFormatB8G8R8A8UnormSrgb: return {GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE};
+    case kFormatB8G8R8X8UnormSrgb:
+        return {GL_SRGB8_ALPHA8, GL_BGRA, GL_UNSIGNED_BYTE, false, false, false, GlSwizzle::OpaqueAlpha};
     case kFormatBC6HTypeless:
     case kFormatBC6HUf16: return {GL_COMPRESSED_RGB_BPTC_UNSIGNED_FLOAT, 0, 0, kC};
     case kFormatBC6HSf16: return {GL_COMPRESSED_RGB_BPTC_SIGNED_FLOAT, 0, 0, kC};
@@ -110,6 +111,16 @@ GlFormat GlFormatOf(uint32_t format, bool asDepth) {
     case kFormatB4G4R4A4Unorm: return {GL_RGBA4, GL_BGRA, GL_UNSIGNED_SHORT_4_4_4_4_REV};
     default: return {};
     }
+}
+
+void GlSwizzleValues(GlSwizzle swizzle, int32_t out[4]) {
+    const int32_t identity[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ALPHA};
+    const int32_t alphaFromRed[4] = {GL_ZERO, GL_ZERO, GL_ZERO, GL_RED};
+    const int32_t opaqueAlpha[4] = {GL_RED, GL_GREEN, GL_BLUE, GL_ONE};
+    const int32_t* values = swizzle == GlSwizzle::AlphaFromRed  ? alphaFromRed
+                            : swizzle == GlSwizzle::OpaqueAlpha ? opaqueAlpha
+                                                                : identity;
+    for (int i = 0; i < 4; ++i) out[i] = values[i];
 }
 
 } // namespace platform::gpu

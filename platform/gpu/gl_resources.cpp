@@ -7,6 +7,14 @@ namespace platform::gpu {
 
 namespace gl_detail {
 
+/// Gives a texture name the channel swizzle of its format. GL thread.
+void SetSwizzle(GLuint name, GlSwizzle swizzle) {
+    if (swizzle == GlSwizzle::Identity) return;
+    GLint values[4];
+    GlSwizzleValues(swizzle, values);
+    glTextureParameteriv(name, GL_TEXTURE_SWIZZLE_RGBA, values);
+}
+
 Buffer::~Buffer() {
     const GLuint n = name, f = feedback;
     DeleteOnGlThread(core, [n, f] {
@@ -107,6 +115,7 @@ HResult Device::CreateTexture(const TextureDesc& desc, const SubresourceData* in
         case GL_TEXTURE_3D: glTextureStorage3D(texture->name, mips, format.internalFormat, w, h, static_cast<GLsizei>(d.depth)); break;
         default: glTextureStorage3D(texture->name, mips, format.internalFormat, w, h, static_cast<GLsizei>(d.arraySize)); break;
         }
+        SetSwizzle(texture->name, format.swizzle);
         if (initial == nullptr && !format.compressed) {
             // A texture never written reads back as zeros, not as what the memory held.
             for (uint32_t m = 0; m < d.mipLevels; ++m) {
@@ -163,7 +172,8 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
     if (kind == ViewKind::UnorderedAccess) view->imageFormat = viewFormat.internalFormat;
     bool failed = false;
     m_core->thread.Call([&] {
-        const bool sameFormat = viewFormat.internalFormat == texture->format.internalFormat;
+        const bool sameFormat = viewFormat.internalFormat == texture->format.internalFormat &&
+                                viewFormat.swizzle == texture->format.swizzle;
         const bool whole = d.firstMip == 0 && (d.mipCount == 0 || d.mipCount == texture->Mips()) && d.firstSlice == 0 &&
                            (d.sliceCount == 0 || d.sliceCount == td.arraySize);
         if (kind == ViewKind::ShaderResource && (!sameFormat || !whole)) {
@@ -173,6 +183,7 @@ HResult Device::CreateView(ViewKind kind, GpuObject* resource, const ViewDesc* d
             const uint32_t slices = d.sliceCount != 0 ? d.sliceCount : td.arraySize - d.firstSlice;
             glTextureView(view->ownName, texture->Target(), texture->name, viewFormat.internalFormat, d.firstMip, mips,
                           d.firstSlice, slices);
+            SetSwizzle(view->ownName, viewFormat.swizzle);
             view->name = view->ownName;
         } else if (kind != ViewKind::ShaderResource && !sameFormat && !viewFormat.depth) {
             // A target view of another format (sRGB encoding on write): a one-mip view.

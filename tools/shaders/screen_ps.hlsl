@@ -2,7 +2,9 @@
 //   0 vertex colour; 1 texture times colour (alpha of the colour); 2 twice that;
 //   3 texture times colour; 4 twice that (the last four with the alpha test);
 //   6 a texel of array slice 0; 7 a depth texel as depth; 8 a depth texel of slice 0 as
-//   depth; 9 the gamma curve over a texture.
+//   depth; 9 the gamma curve over a texture. Programs 6 to 8 load the texel under the texture
+//   coordinate (not the pixel position), so a copy between differing rectangles reads its
+//   source rectangle.
 
 struct PixelIn {
     float4 position : SV_Position;
@@ -29,13 +31,24 @@ Texture2D tex : register(t0);
 SamplerState smp : register(s0);
 #endif
 
+#if PROGRAM >= 6 && PROGRAM <= 8
+/// The texel of level 0 (and slice 0) under a texture coordinate.
+float4 TexelAt(float2 texcoord) {
+    uint width, height;
+#if PROGRAM == 7
+    tex.GetDimensions(width, height);
+    return tex.Load(int3(texcoord * float2(width, height), 0));
+#else
+    uint slices;
+    tex.GetDimensions(width, height, slices);
+    return tex.Load(int4(texcoord * float2(width, height), 0, 0));
+#endif
+}
+#endif
+
 #if PROGRAM == 7 || PROGRAM == 8
 float main(PixelIn input) : SV_Depth {
-#if PROGRAM == 7
-    return tex.Load(int3(input.position.xy, 0)).r;
-#else
-    return tex.Load(int4(input.position.xy, 0, 0)).r;
-#endif
+    return TexelAt(input.texcoord).r;
 }
 #else
 float4 main(PixelIn input) : SV_Target {
@@ -51,7 +64,7 @@ float4 main(PixelIn input) : SV_Target {
     clip(texel.a - vATest);
     return texel;
 #elif PROGRAM == 6
-    return tex.Load(int4(input.position.xy, 0, 0));
+    return TexelAt(input.texcoord);
 #else
     const float4 texel = tex.Sample(smp, input.texcoord);
     return float4(exp2(gamma * log2(texel.rgb)), texel.a);

@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <vector>
 
 namespace jxgl {
 
@@ -160,6 +161,25 @@ uint32_t CountVariantRecords(const uint8_t* header) {
     return static_cast<uint32_t>(n);
 }
 
+namespace shader_package_load {
+
+/// Reads `size` bytes a header claims into `out`, growing it a step at a time, so a claim
+/// past the end of the stream fails having allocated little more than the stream held.
+bool ReadClaimedBytes(IInputStream& stream, uint64_t size, std::vector<uint8_t>& out) {
+    constexpr uint64_t kFirstStep = 64 * 1024;
+    out.clear();
+    while (out.size() < size) {
+        const uint64_t have = out.size();
+        const uint64_t step = have < kFirstStep ? kFirstStep : have;
+        const uint64_t want = size - have < step ? size - have : step;
+        out.resize(have + want);
+        if (stream.ReadBytes(out.data(), have, want) != want) return false;
+    }
+    return true;
+}
+
+} // namespace shader_package_load
+
 CShaderPackage* CShaderPackage::Load(IInputStream& stream, IMemoryAllocator* allocator) {
     if (allocator == nullptr) return nullptr;
     uint8_t header[kHeaderSize] = {};
@@ -199,18 +219,22 @@ CShaderPackage* CShaderPackage::Load(IInputStream& stream, IMemoryAllocator* all
         imageSize += uint64_t{records} * sizeof(SShaderVariantRecord);
     }
     if (imageSize > std::numeric_limits<uint32_t>::max() - sizeof(CShaderPackage)) return nullptr;
+    // The header's size is only a claim: the metadata is read first, into a buffer that grows
+    // with what the stream holds, and the package is allocated once all of it has arrived.
+    std::vector<uint8_t> metadata;
+    if (!ReadClaimedBytes(stream, metadataSize - kHeaderSize, metadata)) return nullptr;
     void* memory = allocator->AllocateAligned(sizeof(CShaderPackage) + imageSize, 16, SAllocTag{kAllocRequester});
     if (memory == nullptr) return nullptr;
     auto* package = new (memory) CShaderPackage(allocator, static_cast<uint32_t>(imageSize));
     uint8_t* image = package->MutableImage();
     std::memcpy(image, header, kHeaderSize);
-    const uint32_t rest = metadataSize - kHeaderSize;
+    std::memcpy(image + kHeaderSize, metadata.data(), metadata.size());
+    metadata = {};
     const auto fail = [&]() -> CShaderPackage* {
         package->~CShaderPackage();
         allocator->Free(memory);
         return nullptr;
     };
-    if (stream.ReadBytes(image, kHeaderSize, rest) != rest) return fail();
 
     const uint32_t table = legacy ? metadataSize : fileTable;
     if (legacy) {
@@ -251,16 +275,17 @@ CShaderPackage* CShaderPackage::LoadWithCode(IInputStream& stream, IMemoryAlloca
     CShaderPackage* package = Load(stream, packageAllocator);
     if (package == nullptr) return nullptr;
     const uint32_t codeSize = package->Word(w::kCodeSize);
+    std::vector<uint8_t> bytes;
+    if (!ReadClaimedBytes(stream, codeSize, bytes)) {
+        package->Release();
+        return nullptr;
+    }
     void* code = codeAllocator->Allocate(codeSize == 0 ? 1 : codeSize, SAllocTag{kAllocRequester});
     if (code == nullptr) {
         package->Release();
         return nullptr;
     }
-    if (stream.ReadBytes(code, 0, codeSize) != codeSize) {
-        package->Release();
-        codeAllocator->Free(code);
-        return nullptr;
-    }
+    if (codeSize != 0) std::memcpy(code, bytes.data(), codeSize);
     package->m_code = code;
     package->m_codeAllocator = codeAllocator;
     return package;

@@ -93,6 +93,13 @@ bool ReadRecord(IInputStream& stream, SRecord& record) {
 /// Resume-stack entries a tree may need at most: its depth in nodes.
 constexpr int32_t kMaxTreeDepth = 64;
 
+/// Most records one tree section may hold. The stream cannot say how many bytes it has left,
+/// so the loader's arrays grow with the records actually read (each at least kMinRecordBytes)
+/// rather than with the count the section claims.
+constexpr int32_t kMaxTreeNodes = 1 << 20;
+constexpr int32_t kMinRecordBytes = 20;
+constexpr int32_t kFirstWorkRecords = 64;
+
 } // namespace behavior_tree_loader
 
 using namespace behavior_tree_loader;
@@ -104,6 +111,7 @@ struct CBehaviorTreeManager::WorkRecord {
     int32_t parent;
     uint8_t reused;
     int32_t depth;  // 0 not known yet, -1 on the path being walked
+    int32_t childCount;  // as the record claims it; the children array is sized after every record is read
 };
 
 namespace behavior_tree_loader {
@@ -152,13 +160,20 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
     uint32_t treeId = 0;
     std::memcpy(&treeId, header + 8, 4);
 
+    if (count > kMaxTreeNodes) {
+        DebugPrintf("behaviour tree 0x%x: %d nodes, more than %d\n", treeId, count, kMaxTreeNodes);
+        return nullptr;
+    }
+
     CBehaviorTreeGlobals& globals = GetBehaviorTreeGlobals();
     CFixedSizeAllocator& allocator = globals.allocator;
     IMemoryAllocator* workHeap = globals.workHeap;
     if (workHeap == nullptr) return nullptr;
-    WorkRecord* work = static_cast<WorkRecord*>(workHeap->AllocateZeroed(sizeof(WorkRecord) * uint64_t(count), kBehaviorTreeAllocTag));
+    // The work array starts small and doubles as records arrive, so a section claiming more
+    // records than it holds fails on its first short read, not on a huge allocation.
+    int32_t workCapacity = count < kFirstWorkRecords ? count : kFirstWorkRecords;
+    WorkRecord* work = static_cast<WorkRecord*>(workHeap->Allocate(sizeof(WorkRecord) * uint64_t(workCapacity), kBehaviorTreeAllocTag));
     if (work == nullptr) return nullptr;
-    for (int32_t j = 0; j < count; ++j) work[j] = {nullptr, -1, 0, 0};
 
     CBehaviorTreeEntry* entry = FindEntry(treeId);
     CBehaviorTreeRootNode* existing = entry != nullptr ? entry->GetRoot(0) : nullptr;
@@ -170,23 +185,8 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
                     existing != nullptr ? existing->GetNodeCount() : 0);
         ok = false;
     }
-    if (ok && entry == nullptr) {
-        table = static_cast<CBehaviorTreeNode**>(
-            allocator.AllocateZeroed(sizeof(CBehaviorTreeNode*) * uint64_t(count), kBehaviorTreeAllocTag));
-        entry = new CBehaviorTreeEntry;
-        if (entry != nullptr) {
-            entry->heap = &allocator;
-            entry->treeId = treeId;
-        }
-        ok = table != nullptr && entry != nullptr && AddEntry(entry);
-        createdEntry = entry != nullptr;
-        if (!ok && entry != nullptr && FindEntryIndex(entry) < 0) {
-            delete entry;
-            entry = nullptr;
-            createdEntry = false;
-        }
-    }
 
+    int32_t read = 0;  // records read and noted in work
     SRecord* record = ok ? new (std::nothrow) SRecord : nullptr;
     ok = ok && record != nullptr;
     for (int32_t j = 0; ok && j < count; ++j) {
@@ -194,6 +194,20 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
             ok = false;
             break;
         }
+        if (j == workCapacity) {
+            const int32_t grown = workCapacity <= count / 2 ? workCapacity * 2 : count;
+            auto* larger = static_cast<WorkRecord*>(workHeap->Allocate(sizeof(WorkRecord) * uint64_t(grown), kBehaviorTreeAllocTag));
+            if (larger == nullptr) {
+                ok = false;
+                break;
+            }
+            std::memcpy(larger, work, sizeof(WorkRecord) * uint64_t(read));
+            workHeap->Free(work);
+            work = larger;
+            workCapacity = grown;
+        }
+        work[j] = {nullptr, record->parent, 0, 0, record->childCount};
+        read = j + 1;
         const bool leaf = (record->flags & bt_kind::kRecordLeaf) != 0;
         const bool rootKind = !leaf && record->kindCode == bt_kind::kRoot;
         if (rootKind != (j == 0)) {
@@ -201,7 +215,6 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
             break;
         }
         CBehaviorTreeNode* node = existing != nullptr ? existing->GetNode(j) : nullptr;
-        work[j].parent = record->parent;
         if (node != nullptr) {
             work[j].node = node;
             work[j].reused = 1;
@@ -230,17 +243,39 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
         work[j].node = node;
         node->kindCode = record->kindCode;
         node->nodeId = record->nodeId;
-        // No node can have more children than the tree has other records: a larger claimed
-        // count would only reserve memory for children that cannot exist.
-        const int32_t capacity = record->childCount < count - 1 ? record->childCount : count - 1;
-        if ((node->HasChildren() || node->IsDecorator()) &&
-            static_cast<CBehaviorTreeParentNode*>(node)->AllocChildren(capacity) != 1) {
-            ok = false;
-            break;
-        }
     }
     delete record;
     ok = ok && CheckParents(work, count);
+
+    if (ok && existing == nullptr) {
+        // No node gets more room than the records naming it as parent, whatever its record
+        // claims: a larger count would only reserve memory for children that do not exist.
+        // The depth notes are spent, so they count the children here.
+        for (int32_t j = 0; j < count; ++j) work[j].depth = 0;
+        for (int32_t j = 1; j < count; ++j) ++work[work[j].parent].depth;
+        for (int32_t j = 0; ok && j < count; ++j) {
+            CBehaviorTreeNode* node = work[j].node;
+            if (!node->HasChildren() && !node->IsDecorator()) continue;
+            const int32_t capacity = work[j].childCount < work[j].depth ? work[j].childCount : work[j].depth;
+            ok = static_cast<CBehaviorTreeParentNode*>(node)->AllocChildren(capacity) == 1;
+        }
+    }
+    if (ok && entry == nullptr) {
+        table = static_cast<CBehaviorTreeNode**>(
+            allocator.AllocateZeroed(sizeof(CBehaviorTreeNode*) * uint64_t(count), kBehaviorTreeAllocTag));
+        entry = new CBehaviorTreeEntry;
+        if (entry != nullptr) {
+            entry->heap = &allocator;
+            entry->treeId = treeId;
+        }
+        ok = table != nullptr && entry != nullptr && AddEntry(entry);
+        createdEntry = entry != nullptr;
+        if (!ok && entry != nullptr && FindEntryIndex(entry) < 0) {
+            delete entry;
+            entry = nullptr;
+            createdEntry = false;
+        }
+    }
 
     CBehaviorTreeRootNode* root = nullptr;
     if (ok && existing == nullptr) {
@@ -264,16 +299,16 @@ CBehaviorTreeRootNode* CBehaviorTreeManager::LoadTreeSection(IInputStream& strea
     if (!ok) {
         if (root != nullptr && existing == nullptr) {
             // The table went to the root; take it back so the nodes are destroyed once.
-            for (int32_t j = 1; j < count; ++j) DestroyNode(work[j].reused != 0 ? nullptr : work[j].node);
+            for (int32_t j = 1; j < read; ++j) DestroyNode(work[j].reused != 0 ? nullptr : work[j].node);
             root->FreeChildren();
             delete root;
             work[0].node = nullptr;
         } else {
-            for (int32_t j = 0; j < count; ++j) {
+            for (int32_t j = 0; j < read; ++j) {
                 if (work[j].reused == 0) DestroyNode(work[j].node);
             }
         }
-        if (createdEntry && entry->GetRootCount() == 0) {
+        if (createdEntry && entry != nullptr && entry->GetRootCount() == 0) {
             RemoveEntry(entry);
             delete entry;
         }

@@ -5,6 +5,8 @@
 #include "engine/core/services/core_services.h"
 #include "engine/core/services/lock_object.h"
 #include "engine/gfx/graphics_device.h"
+#include "engine/gfx/resource/base/format_tables.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/builtin_programs.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "engine/gfx/resource/program/vertex_declaration.h"
@@ -275,6 +277,51 @@ void CGraphicsDevice::ReleaseDisplayResources() {
     platform::gpu::SafeRelease(m_swapChain);
 }
 
+void CGraphicsDevice::QueryMultisampleQuality() {
+    static constexpr uint32_t kSamples[3] = {1, 2, 4};
+    for (uint32_t code = 0; code < 3; ++code) {
+        uint32_t smallest = ~0u;
+        for (uint32_t format = 0; m_gpuDevice != nullptr && format < kPixelFormatCount; ++format) {
+            const uint32_t target = PixelFormatInfo(format).targetFormat;
+            uint32_t levels = 0;
+            if (target == 0 || platform::FAILED(m_gpuDevice->CheckMultisampleQualityLevels(target, kSamples[code], &levels)) ||
+                levels == 0) {
+                continue;
+            }
+            if (levels - 1 < smallest) smallest = levels - 1;
+        }
+        m_multisampleQuality[code] = smallest;
+    }
+}
+
+bool CGraphicsDevice::IsTextureFormatSupported(int32_t kind, int32_t format) {
+    using namespace platform::gpu;
+    if (m_gpuDevice == nullptr || format < 0) return false;
+    const uint32_t view = PixelFormatInfo(static_cast<uint32_t>(format)).viewFormat;
+    uint32_t support = 0;
+    if (view == 0 || platform::FAILED(m_gpuDevice->CheckFormatSupport(view, &support))) return false;
+    switch (static_cast<uint32_t>(kind)) {
+    case Texture2D:
+    case Texture2DArray: return (support & kFormatSupportTexture2D) != 0;
+    case TextureCube:
+    case TextureCubeArray: return (support & kFormatSupportTextureCube) != 0;
+    case TextureVolume: return (support & kFormatSupportTexture3D) != 0;
+    default: return false;
+    }
+}
+
+bool CGraphicsDevice::IsRenderFormatSupported(int32_t kind, int32_t format, int32_t multisample, int32_t srgb) {
+    if (kind < 0 || kind > int32_t{TextureCubeArray} || multisample < 0 || multisample > 2) return false;
+    if (kind != int32_t{Texture2D} && kind != int32_t{Texture2DArray} && multisample != 0) return false;
+    if (!IsTextureFormatSupported(kind, format)) return false;
+    const SPixelFormatInfo& info = PixelFormatInfo(static_cast<uint32_t>(format));
+    const uint32_t target = srgb != 0 ? info.srgbTargetFormat : info.targetFormat;
+    uint32_t levels = 0;
+    return target != 0 &&
+           platform::SUCCEEDED(m_gpuDevice->CheckMultisampleQualityLevels(target, 1u << multisample, &levels)) &&
+           levels > 0;
+}
+
 bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimeParams* runtime) {
     using namespace platform::gpu;
     ReleaseDisplayResources();
@@ -343,6 +390,7 @@ bool CGraphicsDevice::Setup(const DisplayParams& display, const DeviceRuntimePar
         };
         gpu->Release();
         immediate->Release();
+        QueryMultisampleQuality();
     }
     if (m_createParams.externalSwapChain != nullptr) {
         m_swapChain = m_createParams.externalSwapChain;

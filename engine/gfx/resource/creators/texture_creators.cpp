@@ -122,7 +122,7 @@ GpuTexture* CGraphicsDevice::AllocateTexture2D(uint32_t width, uint32_t height, 
     request.desc.arraySize = Max1(arraySize);
     request.desc.format = resourceFormat;
     request.desc.sampleCount = SampleCount(msaa);
-    request.desc.sampleQuality = 0;
+    request.desc.sampleQuality = MultisampleQuality(msaa);
     request.desc.usage = usage;
     request.desc.bindFlags = bindFlags;
     request.desc.cpuAccessFlags = cpuAccess;

@@ -138,4 +138,8 @@ extern "C" void IronvaleFuzzSeeds(std::vector<std::vector<uint8_t>>* seeds) {
     std::vector<uint8_t> body = parallel.SectionBody();
     if (body.size() % 2 == 0) body.push_back(0);
     seeds->push_back(body);
+    // A section claiming 40,000,000 records and holding one.
+    tools::BehaviorTreeWriter claiming(0x12);
+    claiming.Root();
+    seeds->push_back(claiming.SectionBody(40000000));
 }

@@ -40,6 +40,7 @@ class MallocHeap final : public IMemoryAllocator {
 public:
     int64_t live = 0;
     int64_t failAfter = -1;  ///< -1: never refuse
+    uint64_t largest = 0;    ///< the largest block asked for
 
     uint64_t GetLargestFreeSize() override { return 0; }
     uint64_t GetUsedSizeByTag(uint16_t) override { return 0; }
@@ -75,6 +76,7 @@ private:
         return false;
     }
     void* Take(uint64_t size, uint64_t alignment) {
+        if (size > largest) largest = size;
         if (Refuse()) return nullptr;
         const uint64_t rounded = (size + alignment - 1) / alignment * alignment;
         void* block = std::aligned_alloc(alignment, rounded != 0 ? rounded : alignment);

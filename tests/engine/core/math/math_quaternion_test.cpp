@@ -123,6 +123,36 @@ TEST(SlerpQuaternion, EndsBranchesAndTheLinearBlend) {
     EXPECT_EQ(out.w, (1.0f - t) * 1.0f + t * c.w);
 }
 
+/// Slerp in double precision along the shorter arc (b negated when the dot is negative).
+S_FLOAT_VECTOR4 ReferenceSlerp(const S_FLOAT_VECTOR4& a, const S_FLOAT_VECTOR4& b, double t) {
+    double p[4] = {a.x, a.y, a.z, a.w}, q[4] = {b.x, b.y, b.z, b.w};
+    double d = p[0] * q[0] + p[1] * q[1] + p[2] * q[2] + p[3] * q[3];
+    if (d < 0.0) {
+        for (double& v : q) v = -v;
+        d = -d;
+    }
+    const double theta = std::acos(d);
+    const double wa = std::sin((1.0 - t) * theta) / std::sin(theta), wb = std::sin(t * theta) / std::sin(theta);
+    return {float(wa * p[0] + wb * q[0]), float(wa * p[1] + wb * q[1]), float(wa * p[2] + wb * q[2]),
+            float(wa * p[3] + wb * q[3])};
+}
+
+// A negative dot product inside the polynomial range folds the angle to the shorter arc: the
+// blend runs towards -b, at every t in between, not only at the ends.
+TEST(SlerpQuaternion, ANegativeDotFollowsTheShorterArcInBetween) {
+    const S_FLOAT_VECTOR4 a{0, 0, 0, 1};
+    const S_FLOAT_VECTOR4 cases[] = {{0, -0.8660254f, 0, -0.5f},             // d = -0.5
+                                     {0.3f, 0.1f, -0.6403124f, -0.7f},       // d = -0.7
+                                     {-0.9f, 0.0f, 0.38729833f, -0.2f}};     // d = -0.2
+    for (const S_FLOAT_VECTOR4& b : cases) {
+        for (float t : {0.25f, 0.5f, 0.75f}) {
+            S_FLOAT_VECTOR4 out;
+            jxgl::SlerpQuaternion(&out, &a, &b, t);
+            ExpectVectorNear(out, ReferenceSlerp(a, b, t), 4e-3f, "negative dot");
+        }
+    }
+}
+
 TEST(QuaternionFromTwoVectors, ParallelOppositeAndGeneral) {
     const S_FLOAT_VECTOR4 v{0.6f, 0.0f, 0.8f, 0.0f};
     S_FLOAT_VECTOR4 q;

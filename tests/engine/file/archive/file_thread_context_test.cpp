@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 namespace file_thread_context_test {
@@ -157,6 +158,31 @@ TEST_F(FileThreadTest, ACorruptChunkOrAWrongTotalFailsTheDecode) {
         for (uint32_t i = 6; i < header.storedSizes[damaged]; ++i) bad[at + i] ^= 0x5A;
         EXPECT_FALSE(Decode(bad, out, data.size())) << "chunk " << damaged;
     }
+}
+
+// A chunk whose zlib stream is whole but decodes to fewer bytes than its share of the total
+// fails the decode: the bytes it did not write would be left as they were.
+TEST_F(FileThreadTest, AChunkThatDecodesShortFailsTheDecode) {
+    const std::vector<uint8_t> data = test::PatternBytes(5 * 1024);
+    std::vector<uint8_t> entry = tools::ChunkedEntry(data, 1024);
+    SChunkedEntryHeader header;
+    ASSERT_TRUE(ParseChunkedEntryHeader(entry.data(), 2048, entry.size(), header));
+    // The last chunk (1024 bytes of the total) replaced by a zlib chunk of 1000 bytes.
+    const std::vector<uint8_t> shorter = tools::ChunkedEntry(test::PatternBytes(1000), 1024);
+    SChunkedEntryHeader shortHeader;
+    ASSERT_TRUE(ParseChunkedEntryHeader(shorter.data(), shorter.size(), shorter.size(), shortHeader));
+    ASSERT_LT(shortHeader.storedSizes[0], 1000u) << "the replacement must be a zlib block";
+    uint64_t at = header.HeaderLength();
+    for (uint32_t i = 0; i + 1 < header.chunkCount; ++i) at += header.PaddedSize(i);
+    entry.resize(at);
+    entry.insert(entry.end(), shorter.begin() + shortHeader.HeaderLength(),
+                 shorter.begin() + shortHeader.HeaderLength() + shortHeader.storedSizes[0]);
+    const uint32_t stored = shortHeader.storedSizes[0];
+    std::memcpy(entry.data() + 12 + 4 * (header.chunkCount - 1), &stored, 4);
+    std::vector<uint8_t> out;
+    EXPECT_FALSE(Decode(entry, out, data.size()));
+    out.assign(data.size(), 0);
+    EXPECT_FALSE(DecodeChunkedEntryPart({entry.data(), entry.size(), 0, 1}, out.data(), out.size()));
 }
 
 TEST_F(FileThreadTest, PartsDecodedInMemoryCoverTheWholeEntry) {

@@ -162,6 +162,11 @@ TEST_F(StorageTest, SizeChecksMissingFilesAndCheckOnlyLoads) {
     tools::WriteBytesFile(SavePath(), file);
     EXPECT_EQ(Load(), kStorageResultLoadInvalid) << "one byte short";
     EXPECT_EQ(Load(kStorageKindCheckOnly), kStorageResultLoadInvalid);
+    file = tools::SaveFile(Spec());
+    file.push_back(0);
+    tools::WriteBytesFile(SavePath(), file);
+    EXPECT_EQ(Load(), kStorageResultLoadInvalid) << "one byte too long";
+    EXPECT_EQ(Load(kStorageKindCheckOnly), kStorageResultLoadInvalid) << "one byte too long";
     // A check-only load of the right size answers success without decrypting anything.
     tools::WriteBytesFile(SavePath(), std::vector<uint8_t>(SaveFileSize(m_image.size()), 0x77));
     EXPECT_EQ(Load(kStorageKindCheckOnly), kStorageResultSuccess);

@@ -229,6 +229,28 @@ TEST(ShaderPackage, DamagedFilesAreRefusedWithNothingLeftAllocated) {
     }
 }
 
+TEST(ShaderPackage, SizesPastTheEndOfTheStreamAreRefusedBeforeTheirAllocation) {
+    struct Claim {
+        const char* what;
+        uint32_t metadataGrowth;
+        uint32_t codeGrowth;
+    };
+    for (const Claim& c : {Claim{"metadata", 0x70000000u, 0}, Claim{"code", 0, 0x70000000u}}) {
+        std::vector<uint8_t> file = tools::WriteShaderPackage(SharedListPackage(false), ShaderPackageLayout::V3000);
+        SetFileWord(file, word::kMetadataSize, FileWord(file, word::kMetadataSize) + c.metadataGrowth);
+        SetFileWord(file, word::kCodeSize, FileWord(file, word::kCodeSize) + c.codeGrowth);
+        SetFileWord(file, word::kFileSize, FileWord(file, word::kFileSize) + c.metadataGrowth + c.codeGrowth);
+        jxgl::CMemoryInputStream stream;
+        jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+        test::SystemHeap heap;
+        test::SystemHeap code;
+        EXPECT_EQ(CShaderPackage::LoadWithCode(stream, &heap, &code), nullptr) << c.what;
+        EXPECT_LT(heap.largestRequest, 1u << 20) << c.what;
+        EXPECT_LT(code.largestRequest, 1u << 20) << c.what;
+        EXPECT_EQ(heap.liveBlocks + code.liveBlocks, 0) << c.what;
+    }
+}
+
 class PackagePrograms : public test::DeviceTest {
 protected:
     void SetUp() override {

@@ -4,6 +4,7 @@
 #include "tools/scl/layout_file_writer.h"
 
 #include "tests/engine/scl/scl_test_heap.h"
+#include "tests/support/system_heap.h"
 
 #include <gtest/gtest.h>
 
@@ -165,6 +166,23 @@ TEST_F(ReaderFixture, MalformedFilesFailWithoutLeaks) {
     file = valid();
     CLayoutFileReader reader(&heap.heap, nullptr);
     EXPECT_TRUE(Open(reader)) << "the undamaged file opens";
+}
+
+TEST_F(ReaderFixture, ABodyLongerThanTheStreamIsRefusedBeforeItsAllocation) {
+    tools::LayoutFileSpec spec;
+    spec.chunks.push_back(FixedChunk(0, 2, 4, 0, {tools::LayoutText("a")}));
+    file = tools::BuildLayoutFile(spec);
+    constexpr size_t kChunk = 76;  // after the 8-byte prefix and the 68-byte block
+    const uint32_t total = 100000, area = 99000;
+    std::memcpy(file.data() + kChunk + 4, &total, 4);
+    std::memcpy(file.data() + kChunk + 8, &area, 4);
+    test::SystemHeap counted;
+    {
+        CLayoutFileReader reader(&counted, &counted);
+        EXPECT_FALSE(Open(reader));
+    }
+    EXPECT_LT(counted.largestRequest, uint64_t{area}) << "no block of the claimed body was asked for";
+    EXPECT_EQ(counted.liveBlocks, 0);
 }
 
 TEST_F(ReaderFixture, AnUnrelatedChunkAfterChunkZeroIsSeenByTheCaller) {

@@ -78,6 +78,7 @@ TEST(LayoutCurve, BezierParameterFollowsEachRootCase) {
     const Case cases[] = {
         {"A and B small (even spacing)", {0, 10, 20, 30}, 7.5},
         {"A small, B not small", {0, 0.5, 5.0 / 6.0, 1}, 0.3},
+        {"A small, two roots in [0, 1]", {0, 2.0 / 3.0, 2.0 / 3.0, 0}, 0.3},
         {"a repeated root", {0, 1, 0, 1}, 0.5},
         {"three roots, the smallest in range", {0, 2, -1, 1}, 0.5},
         {"three roots near the end", {0, 2, -1, 1}, 0.9},
@@ -90,6 +91,8 @@ TEST(LayoutCurve, BezierParameterFollowsEachRootCase) {
     }
     EXPECT_DOUBLE_EQ(SolveBezierParameter(7.5, 0, 10, 20, 30), 0.25) << "linear time mapping";
     EXPECT_DOUBLE_EQ(SolveBezierParameter(0.5, 0, 1, 0, 1), 0.5);
+    EXPECT_NEAR(SolveBezierParameter(0.3, 0, 2.0 / 3.0, 2.0 / 3.0, 0), (2.0 - std::sqrt(1.6)) / 4.0, 1e-9)
+        << "the smaller of two roots";
     // Outside the segment the parameter is held in [0, 1].
     EXPECT_EQ(SolveBezierParameter(-5.0, 0, 10, 20, 30), 0.0);
     EXPECT_EQ(SolveBezierParameter(45.0, 0, 10, 20, 30), 1.0);
@@ -143,10 +146,11 @@ TEST_F(CurveFixture, EvaluateClampsTimeAndValue) {
     };
     for (auto [t, v] : table) EXPECT_DOUBLE_EQ(curve->Evaluate(t), v) << t;
 
-    // The upper bound is tested first: with minimum 5 and maximum 3, 4 gives 3 and 1 gives 5.
-    curve->SetRange(20, 0, 5, 3);
-    EXPECT_EQ(curve->Evaluate(12.5), 3.0);
-    EXPECT_EQ(curve->Evaluate(0), 5.0);
+    // The upper bound is tested first: with minimum 8 and maximum 6, 7 (between the two)
+    // gives 6, not 8; 1 (below both) gives 8.
+    curve->SetRange(20, 0, 8, 6);
+    EXPECT_EQ(curve->Evaluate(15), 6.0);
+    EXPECT_EQ(curve->Evaluate(0), 8.0);
 }
 
 TEST_F(CurveFixture, UnknownInterpolationGivesZeroClamped) {

@@ -94,6 +94,15 @@ TEST(RotationFunctions, SlerpClampsUnlessAskedNotTo) {
     ASSERT_TRUE(h.Call("quon::math::VectorInterpolateSphericalQuaternion",
                        {I(1), I(out), I(0), I(b), I(0), I(negative), I(0), D(0.3f)}).ok);
     ExpectNear(h.VectorData(out)[0], {0, 0, s, s});
+    // A negative dot product (-0.5) in between: the shorter arc, towards -c (120 degrees about
+    // z, half angle 60): at t the result turns by 120 t degrees, half angle 60 t.
+    const int32_t c = h.Vectors({{0, 0, -0.8660254f, -0.5f}});
+    for (double t : {0.25, 0.5, 0.75}) {
+        ASSERT_TRUE(h.Call("quon::math::VectorInterpolateSphericalQuaternion",
+                           {I(1), I(out), I(0), I(a), I(0), I(c), I(0), D(float(t))}).ok);
+        const double half = t * 1.0471975511965976;
+        ExpectNear(h.VectorData(out)[0], {0, 0, float(std::sin(half)), float(std::cos(half))}, 4e-3f);
+    }
 }
 
 }  // namespace

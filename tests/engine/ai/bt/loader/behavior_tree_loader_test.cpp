@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 
 namespace behavior_tree_loader_test {
@@ -87,11 +88,37 @@ TEST(BehaviorTreeLoader, AFullParentLeavesTheSurplusChildOutAndNoArrayOutgrowsTh
     tree[root].childCount = 1 << 30;  // claims far more children than the tree has records
     CBehaviorTreeRootNode* loaded = manager.LoadSection(tree);
     ASSERT_NE(loaded, nullptr);
-    EXPECT_EQ(loaded->GetChildCapacity(), 3);
+    EXPECT_EQ(loaded->GetChildCapacity(), 1);  // one record names the root as its parent
     EXPECT_EQ(static_cast<const CBehaviorTreeParentNode*>(loaded->GetNode(1))->GetChildCount(), 1);
     EXPECT_EQ(bt_test::Run(loaded, 1), std::vector<int32_t>{bt_status::Failure});
     manager.UnloadTree(loaded);
     EXPECT_EQ(manager.liveLeaves, 0);
+}
+
+TEST(BehaviorTreeLoader, AClaimedNodeCountPastTheRecordsAllocatesOnlyForTheRecordsRead) {
+    bt_test::System system(false);
+    bt_test::Manager manager;
+    const uint64_t before = system.heap.largest;
+    struct Case {
+        const char* name;
+        int32_t count;
+    };
+    for (const Case& c : {Case{"40,000,000 nodes, one record", 40000000}, Case{"past the ceiling", 0x7FFFFFFF}}) {
+        Tree tree(0x30);
+        tree.Root();
+        EXPECT_EQ(manager.LoadBytes(tree.SectionBody(c.count), 1), nullptr) << c.name;
+        EXPECT_EQ(manager.GetEntryCount(), 0) << c.name;
+        EXPECT_LE(system.heap.largest, std::max<uint64_t>(before, 64 * 1024)) << c.name;
+    }
+    // A tree of many records still grows its work array past the first allocation.
+    Tree wide(0x31);
+    const int32_t root = wide.Root();
+    for (uint32_t i = 0; i < 300; ++i) AddLeaf(wide, root, i + 1, {1});
+    CBehaviorTreeRootNode* loaded = manager.LoadSection(wide);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetChildCount(), 300);
+    EXPECT_EQ(loaded->GetNode(300)->nodeId, 300u);
+    manager.UnloadTree(loaded);
 }
 
 TEST(BehaviorTreeLoader, SharesATreeIdUntilTheLastUnload) {

@@ -67,6 +67,8 @@ const Row kRows[] = {
      {}, {}, {}, true},
     {"parallel all-succeed waits for a never executable child", Over(kParallel, {2}, {{S}, {S}}, {}, {1, 0}), {R, R},
      "E0 R0 X0", {}, {}, {}, true},
+    {"parallel all-succeed fails when the children end mixed", Over(kParallel, {2}, {{S}, {R, F}}), {R, F}, "-", {}, {},
+     {}, true},
     {"parallel one-failure-loses", Over(kParallel, {1}, {{R, S}, {R, F}}), {R, F}, "E0 R0 E1 R1 R0 X0 R1 X1", {}, {},
      {}, true},
     {"parallel all-fail fails only when every child failed", Over(kParallel, {3}, {{F}, {R, S}}), {R, S}, "-", {}, {},

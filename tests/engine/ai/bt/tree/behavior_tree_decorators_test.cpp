@@ -70,6 +70,8 @@ const Row kRows[] = {
     {"reverse keeps running", Over(kReverseDecorator, {}, {R, S}), {R, F}, "E1 R1 R1 X1"},
     {"interval runs again only after the interval", Over(kIntervalDecorator, {tools::FloatBits(1.5f)}, {S}),
      {S, F, S}, "E1 R1 X1 E1 R1 X1", {}, {}, [](int call) { bt_test::Scripted().now = call; }},
+    {"interval exactly elapsed is not yet over", Over(kIntervalDecorator, {tools::FloatBits(2.0f)}, {S}),
+     {S, F, F, S}, "E1 R1 X1 E1 R1 X1", {}, {}, [](int call) { bt_test::Scripted().now = call; }},
 };
 
 class DecoratorRows : public ::testing::TestWithParam<bool> {};

@@ -136,12 +136,25 @@ TEST(NavSegmentQueries, EdgeLinksAreFoundFromEitherEnd) {
         }
     }
     EXPECT_GT(found, 0);
-    EXPECT_GE(m.mesh.FindEdgeLink(4, 9), -1);
-    EXPECT_EQ(m.mesh.FindEdgeLink(4, 9), m.mesh.FindEdgeLink(9, 4));
-    // The last edge's links end at the link count.
+    // The last edge's links end at the link count, not at a first-link word read past the
+    // edge table. Give the last edge the last link (pointing at itself) and put 0 where a
+    // record past the table would hold its first link: only the link count finds it.
     const int32_t last = m.mesh.EdgeCount() - 1;
-    EXPECT_EQ(m.mesh.FindEdgeLink(last, last), -1);
+    const int32_t linkCount = m.mesh.Header().edgeLinkCount;
+    ASSERT_GT(linkCount, 0);
+    auto& lastEdge = const_cast<jxgl::NavEdge&>(m.mesh.Edge(last));
+    auto& lastLink = const_cast<jxgl::NavEdgeLink&>(m.mesh.EdgeLink(linkCount - 1));
+    int32_t* pastTable = &(&lastEdge)[1].firstLink;  // bytes of the table after the edges
+    const int32_t keptFirst = lastEdge.firstLink, keptOther = lastLink.otherEdge, keptPast = *pastTable;
+    lastEdge.firstLink = linkCount - 1;
+    lastLink.otherEdge = last;
+    *pastTable = 0;
+    EXPECT_EQ(m.mesh.FindEdgeLink(last, last), linkCount - 1);
     EXPECT_EQ(m.mesh.FindEdgeLink(last, m.mesh.EdgeCount()), -1);
+    lastEdge.firstLink = keptFirst;
+    lastLink.otherEdge = keptOther;
+    *pastTable = keptPast;
+    EXPECT_EQ(m.mesh.FindEdgeLink(last, last), -1);
 }
 
 TEST(NavSegmentQueries, RegionChainDistanceWalksTheCrossingPointsAndRefusesWideAgents) {

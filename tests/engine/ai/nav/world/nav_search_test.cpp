@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <algorithm>
 #include <random>
+#include <utility>
 #include <vector>
 
 namespace nav_search_test {
@@ -76,6 +78,87 @@ TEST(NavSearch, ArcsThatCannotBeTravelledNeverWinWhateverTheCallbacksSay) {
     EXPECT_FALSE(blocked.World().FindPath(&g, {50, 50}, 0, {150, 150}, 0));
     EXPECT_EQ(g.path, nullptr);
     EXPECT_EQ(g.pathReady, 0);
+}
+
+/// The edge whose crossing point is (x, z), or -1.
+int32_t EdgeAt(const NavWorld& world, float x, float z) {
+    const jxgl::NavMesh& mesh = world.Mesh();
+    for (int32_t e = 0; e < mesh.EdgeCount(); ++e)
+        if (mesh.Edge(e).x == x && mesh.Edge(e).z == z) return e;
+    return -1;
+}
+
+bool Crosses(const std::vector<Pt>& points, float x, float z) {
+    for (const Pt& p : points)
+        if (p.x == x && p.z == z) return true;
+    return false;
+}
+
+// Two squares side by side under two more; the only short way from square 0 to square 1 is
+// their shared side at (100, 50). Closed, or one-way against the route, the search goes round
+// through the upper squares.
+TEST(NavSearch, ClosedAndOneWayEdgesAreNeverCrossedAgainstTheirState) {
+    tools::NavMeshSpec spec = nav_test::Grid(2, 2);
+    spec.floors[0].regions.clear();
+    spec.floors[0].polygons[1].attribute = 5;  // one-way needs differing attributes
+    WorldFixture w(spec);
+    ASSERT_NE(w.handle, nullptr);
+    NavWorld& world = w.World();
+    const int32_t shared = EdgeAt(world, 100.0f, 50.0f);
+    ASSERT_GE(shared, 0);
+    const jxgl::NavPoint2 inZero{50, 50}, inOne{150, 50};
+    const auto route = [&](jxgl::NavPoint2 from, jxgl::NavPoint2 to) {
+        NavPathFollower f;
+        f.Init(1.0f, 0, 0);
+        EXPECT_TRUE(world.FindPath(&f, from, 0, to, 0));
+        return Points(f);
+    };
+    ASSERT_TRUE(Crosses(route(inZero, inOne), 100.0f, 50.0f));
+
+    ASSERT_TRUE(world.SetEdgeEnabled(shared, false));
+    for (const auto& [from, to] : {std::pair{inZero, inOne}, std::pair{inOne, inZero}}) {
+        const std::vector<Pt> around = route(from, to);
+        EXPECT_FALSE(Crosses(around, 100.0f, 50.0f));
+        EXPECT_TRUE(Crosses(around, 50.0f, 100.0f));
+        EXPECT_TRUE(Crosses(around, 150.0f, 100.0f));
+    }
+    ASSERT_TRUE(world.SetEdgeEnabled(shared, true));
+
+    // One way, from the side of square 0 only: straight across one way, round the other.
+    const uint8_t sideOfZero = world.Mesh().Edge(shared).polygon0 == 0 ? 0 : 1;
+    ASSERT_TRUE(world.SetEdgeOneWay(shared, 1, sideOfZero));
+    EXPECT_TRUE(Crosses(route(inZero, inOne), 100.0f, 50.0f));
+    EXPECT_FALSE(Crosses(route(inOne, inZero), 100.0f, 50.0f));
+    ASSERT_TRUE(world.SetEdgeOneWay(shared, 1, uint8_t(1 - sideOfZero)));
+    EXPECT_FALSE(Crosses(route(inZero, inOne), 100.0f, 50.0f));
+    EXPECT_TRUE(Crosses(route(inOne, inZero), 100.0f, 50.0f));
+}
+
+float UnitStep(const jxgl::NavCostRecord& r, uint64_t) { return 1.0f - r.base; }
+
+// With every step costing 1, the side between the middle square and its east neighbour is
+// offered at equal cost from the middle square's south and west sides. The first offer (from
+// the side expanded first: the lower index) stays; an equal later one does not replace it.
+TEST(NavSearch, AnEqualCostOfferKeepsTheFirstParent) {
+    tools::NavMeshSpec spec = nav_test::Grid(3, 3);
+    spec.floors[0].polygons[2].clearance = 0.5f;  // no way round through the south-east square
+    WorldFixture w(spec);
+    ASSERT_NE(w.handle, nullptr);
+    NavWorld& world = w.World();
+    world.firstCostCallback = UnitStep;
+    const int32_t south = EdgeAt(world, 150.0f, 100.0f), west = EdgeAt(world, 100.0f, 150.0f);
+    ASSERT_GE(south, 0);
+    ASSERT_GE(west, 0);
+    const int32_t first = std::min(south, west);
+    NavPathFollower f;
+    f.Init(1.0f, 0, 0);
+    ASSERT_TRUE(world.FindPath(&f, {50, 50}, 0, {250, 150}, 0));
+    const std::vector<Pt> points = Points(f);
+    ASSERT_GE(points.size(), 3u);
+    const Pt& beforeEast = points[points.size() - 3];
+    EXPECT_EQ(points[points.size() - 2].x, 200.0f);
+    EXPECT_EQ(points[points.size() - 2].z, 150.0f);
+    EXPECT_EQ(beforeEast.edge, first) << "south " << south << ", west " << west;
 }
 
 TEST(NavSearch, APortGivesPolygonMinusOneThenTheLinkedEdgesPoint) {

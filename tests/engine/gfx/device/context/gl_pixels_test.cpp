@@ -5,6 +5,7 @@
 // reads the image back; a difference writes both images as PNG beside the test log. Where
 // no EGL device exists the tests skip with the reason.
 
+#include "engine/file/stream/input_stream_memory.h"
 #include "engine/gfx/device/context/graphics_context.h"
 #include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/builtin_programs.h"
@@ -13,6 +14,7 @@
 #include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/image_compare.h"
 #include "tools/gfx/program_blob_writer.h"
+#include "tools/gfx/texture_container_writer.h"
 
 #include <gtest/gtest.h>
 
@@ -179,6 +181,155 @@ TEST_F(GlPixelsTest, ATexturedQuadSamplesItsTexelsNearest) {
     const test::Image image = BackBuffer();
     EXPECT_TRUE(test::Compare(image, expected, 2, "gl_textured_quad"));
     std::printf("textured quad image checksum %016llx\n", static_cast<unsigned long long>(image.Checksum()));
+    view->Release();
+    texture->Release();
+}
+
+/// The quad of pixels x0..x1, y0..y1 with texture coordinates 0..1, as two triangles.
+std::vector<jxgl::SBatchVertex> Quad(float x0, float y0, float x1, float y1, uint32_t colour = 0xFFFFFFFFu) {
+    return {{x0, y0, 0.5f, colour, 0, 0}, {x1, y0, 0.5f, colour, 1, 0}, {x1, y1, 0.5f, colour, 1, 1},
+            {x0, y0, 0.5f, colour, 0, 0}, {x1, y1, 0.5f, colour, 1, 1}, {x0, y1, 0.5f, colour, 0, 1}};
+}
+
+/// An sRGB-encoded byte as a linear byte.
+uint8_t SrgbToLinear(uint8_t v) {
+    const double c = v / 255.0;
+    const double linear = c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4);
+    return static_cast<uint8_t>(std::lround(linear * 255.0));
+}
+
+/// A linear byte as an sRGB-encoded byte.
+uint8_t LinearToSrgb(uint8_t v) {
+    const double c = v / 255.0;
+    const double encoded = c <= 0.0031308 ? c * 12.92 : 1.055 * std::pow(c, 1.0 / 2.4) - 0.055;
+    return static_cast<uint8_t>(std::lround(encoded * 255.0));
+}
+
+// Four 4 x 4 textures from one builder-made container, each drawn over a 32 x 32 quarter of
+// the back buffer: a block-compressed checker of red and blue, an alpha-only texture (read as
+// (0, 0, 0, a)), a BGRX texture whose unused byte is 0 (read with alpha 1) and an RGBA
+// texture read through its sRGB view (decoded to linear before it is written).
+TEST_F(GlPixelsTest, ContainerTexturesReadTheirChannelsAsTheirFormatsDefine) {
+    ASSERT_TRUE(MakeGl());
+    tools::TextureContainerSpec spec;
+    const auto entry = [](uint32_t format, std::vector<uint8_t> data, bool srgb = false) {
+        tools::TextureEntrySpec e;
+        e.format = format;
+        e.log2Width = e.log2Height = 2;
+        e.data = std::move(data);
+        e.srgb = srgb;
+        e.extended = srgb;  // the sRGB flag lives in the extended header
+        return e;
+    };
+    // Block 0xF800 (red) / 0x001F (blue), indices alternating 0 1 0 1 / 1 0 1 0 by row.
+    spec.entries.push_back(entry(6, {0x00, 0xF8, 0x1F, 0x00, 0x44, 0x11, 0x44, 0x11}));
+    std::vector<uint8_t> alpha(16), bgrx(64), rgba(64);
+    for (uint32_t i = 0; i < 16; ++i) {
+        alpha[i] = static_cast<uint8_t>(i * 16 + 8);
+        const uint8_t b = static_cast<uint8_t>(i * 10), g = static_cast<uint8_t>(100 + i), r = static_cast<uint8_t>(255 - i * 7);
+        bgrx[i * 4 + 0] = b;
+        bgrx[i * 4 + 1] = g;
+        bgrx[i * 4 + 2] = r;
+        bgrx[i * 4 + 3] = 0;
+        rgba[i * 4 + 0] = static_cast<uint8_t>(i * 16);
+        rgba[i * 4 + 1] = 200;
+        rgba[i * 4 + 2] = 64;
+        rgba[i * 4 + 3] = 255;
+    }
+    spec.entries.push_back(entry(15, alpha));
+    spec.entries.push_back(entry(33, bgrx));
+    spec.entries.push_back(entry(0, rgba, true));
+    const std::vector<uint8_t> file = tools::WriteTextureContainer(spec);
+    jxgl::CMemoryInputStream stream;
+    jxgl::OpenMemoryInputStream(stream, file.data(), 0, file.size());
+    jxgl::CBindingTable* set = device->CreateTextureSetFromStream(&stream);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->count, 4u);
+
+    ASSERT_TRUE(device->BeginFrame(1, kClearWord, 1.0f, 0));
+    RecordScreenPrograms(3);
+    for (uint32_t q = 0; q < 4; ++q) {
+        ASSERT_NE(set->slots[q]->resource, nullptr) << q;
+        set->slots[q]->sampler.word0 = 0x0015;  // point filtering, clamped
+        device->RecordBindTextureCommand(4, 0, set->slots[q]);
+        const float x = 32.0f * (q % 2), y = 32.0f * (q / 2);
+        RecordTriangles(Quad(x, y, x + 32, y + 32));
+    }
+    EndAndPresent();
+
+    test::Image expected = test::SolidImage(kSize, kSize, kClearRgba);
+    for (uint32_t y = 0; y < kSize; ++y) {
+        for (uint32_t x = 0; x < kSize; ++x) {
+            const uint32_t q = x / 32 + 2 * (y / 32), i = ((y % 32) / 8) * 4 + (x % 32) / 8;
+            uint8_t* out = expected.At(x, y);
+            const uint8_t red[4] = {255, 0, 0, 255}, blue[4] = {0, 0, 255, 255};
+            switch (q) {
+            case 0: std::copy_n(((i % 4) + (i / 4)) % 2 == 0 ? red : blue, 4, out); break;
+            case 1: out[0] = out[1] = out[2] = 0; out[3] = alpha[i]; break;
+            case 2: out[0] = bgrx[i * 4 + 2]; out[1] = bgrx[i * 4 + 1]; out[2] = bgrx[i * 4 + 0]; out[3] = 255; break;
+            default:
+                for (int c = 0; c < 3; ++c) out[c] = SrgbToLinear(rgba[i * 4 + c]);
+                out[3] = 255;
+                break;
+            }
+        }
+    }
+    EXPECT_TRUE(test::Compare(BackBuffer(), expected, 2, "gl_container_formats"));
+    set->Release();
+}
+
+// A linear colour drawn into an sRGB target is stored encoded.
+TEST_F(GlPixelsTest, AnSrgbTargetStoresTheEncodedColour) {
+    ASSERT_TRUE(MakeGl());
+    ASSERT_TRUE(device->ResizeBackBuffers(1));
+    ASSERT_TRUE(device->BeginFrame(1, kClearWord, 1.0f, 0));
+    RecordScreenPrograms(0);
+    const uint8_t level = 0x37;
+    RecordTriangles(Quad(0, 0, kSize, kSize, 0xFF000000u | level << 16 | level << 8 | level));
+    EndAndPresent();
+    const uint8_t encoded = LinearToSrgb(level);
+    const uint8_t rgba[4] = {encoded, encoded, encoded, 255};
+    EXPECT_GT(encoded, 120);
+    EXPECT_TRUE(test::Compare(BackBuffer(), test::SolidImage(kSize, kSize, rgba), 2, "gl_srgb_target"));
+}
+
+// Built-in program 6 copies slice 0 of an array texture at the texture coordinate: a 4 x 4
+// slice drawn over 32 x 32 pixels covers them texel by texel, 8 x 8 pixels each.
+TEST_F(GlPixelsTest, TheArrayCopyProgramReadsAtTheTextureCoordinate) {
+    ASSERT_TRUE(MakeGl());
+    std::vector<uint8_t> texels(4 * 4 * 4 * 2);
+    for (uint32_t i = 0; i < 32; ++i) {
+        texels[i * 4 + 0] = static_cast<uint8_t>(i < 16 ? i * 16 : 7);
+        texels[i * 4 + 1] = static_cast<uint8_t>(i < 16 ? 255 - i * 9 : 7);
+        texels[i * 4 + 2] = static_cast<uint8_t>(i < 16 ? (i * 37) & 0xFF : 7);
+        texels[i * 4 + 3] = 255;
+    }
+    platform::gpu::TextureDesc desc;
+    desc.width = desc.height = 4;
+    desc.arraySize = 2;
+    desc.format = platform::gpu::kFormatR8G8B8A8Unorm;
+    desc.bindFlags = platform::gpu::kBindShaderResource;
+    const platform::gpu::SubresourceData initial[2] = {{texels.data(), 16, 64}, {texels.data() + 64, 16, 64}};
+    platform::gpu::GpuTexture* texture = nullptr;
+    platform::gpu::GpuView* view = nullptr;
+    ASSERT_EQ(device->GpuDevice()->CreateTexture(desc, initial, &texture), platform::S_OK);
+    ASSERT_EQ(device->GpuDevice()->CreateView(platform::gpu::ViewKind::ShaderResource, texture, nullptr, &view), platform::S_OK);
+    jxgl::STextureSlot slot;
+    slot.resource = texture;
+    slot.view = view;
+    slot.sampler.word0 = 0x0015;
+
+    ASSERT_TRUE(device->BeginFrame(1, kClearWord, 1.0f, 0));
+    RecordScreenPrograms(6);
+    device->RecordBindTextureCommand(4, 0, &slot);
+    RecordTriangles(Quad(16, 16, 48, 48));
+    EndAndPresent();
+
+    test::Image expected = test::SolidImage(kSize, kSize, kClearRgba);
+    for (uint32_t y = 16; y < 48; ++y) {
+        for (uint32_t x = 16; x < 48; ++x) std::copy_n(texels.data() + (((y - 16) / 8) * 4 + (x - 16) / 8) * 4, 4, expected.At(x, y));
+    }
+    EXPECT_TRUE(test::Compare(BackBuffer(), expected, 0, "gl_array_copy_program"));
     view->Release();
     texture->Release();
 }

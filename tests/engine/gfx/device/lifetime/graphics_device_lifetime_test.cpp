@@ -1,9 +1,11 @@
 // The device as a singleton: creation and counts, set-up on the null GPU backend and its
 // refusals, injected creation failures, constant-slot growth across contexts.
 
+#include "tests/engine/gfx/device/backend_fixture.h"
 #include "tests/engine/gfx/device/device_fixture.h"
 
 #include "engine/gfx/device/command/graphics_command.h"
+#include "engine/gfx/resource/base/gpu_resource.h"
 #include "engine/gfx/resource/program/shader_program.h"
 
 #include <cstring>
@@ -106,6 +108,59 @@ TEST_F(DeviceTest, ConstantSlotGrownBeforeSetupReachesTheReplayContext) {
     EXPECT_EQ(kept, value);
     EXPECT_EQ(device->ReplayContext()->ConstantShadowSize(jxgl::EShaderStage::Pixel, 2), 256u);
 }
+
+class FormatSupportTest : public test::BackendDeviceTest {};
+
+// The quality table holds, per multisample code, the smallest (levels - 1) the GPU device
+// answers over every format that has a target; textures of a code are made with it. The
+// support questions follow the format table and the GPU device's answers.
+TEST_P(FormatSupportTest, QualityTableAndSupportAnswersFollowTheGpuDevice) {
+    ASSERT_TRUE(Make());
+    // The null device answers 4 levels for 2 and 4 samples, GL one level everywhere.
+    const uint32_t multi = GetParam() == test::GpuBackend::Null ? 3u : 0u;
+    EXPECT_EQ(device->MultisampleQuality(0), 0u);
+    EXPECT_EQ(device->MultisampleQuality(1), multi);
+    EXPECT_EQ(device->MultisampleQuality(2), multi);
+    EXPECT_EQ(device->MultisampleQuality(3), 0u);
+    jxgl::CTexture* texture = device->CreateRenderTexture(16, 16, 1, 0, 1, 0);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_NE(texture->slot.resource, nullptr);
+    EXPECT_EQ(texture->slot.resource->Desc().sampleCount, 2u);
+    EXPECT_EQ(texture->slot.resource->Desc().sampleQuality, multi);
+    texture->Release();
+
+    using jxgl::Texture2D, jxgl::TextureCube, jxgl::TextureVolume, jxgl::Texture2DArray, jxgl::TextureCubeArray;
+    struct Texture {
+        int32_t kind, format;
+        bool supported;
+    };
+    const Texture textures[] = {
+        {Texture2D, 1, true},     {TextureCube, 1, true},     {TextureVolume, 1, true},  {Texture2DArray, 6, true},
+        {TextureCubeArray, 6, true},
+        {Texture2D, 27, false},   // a code without formats
+        {5, 1, false},            {-1, 1, false},             {Texture2D, -1, false},   {Texture2D, 200, false},
+    };
+    for (const Texture& t : textures) {
+        EXPECT_EQ(device->IsTextureFormatSupported(t.kind, t.format), t.supported) << t.kind << " " << t.format;
+    }
+    struct Render {
+        int32_t kind, format, multisample, srgb;
+        bool supported;
+    };
+    const Render renders[] = {
+        {Texture2D, 1, 2, 1, true},        {Texture2DArray, 0, 1, 0, true},
+        {TextureCube, 1, 0, 0, true},      {TextureCube, 1, 1, 0, false},      // cube kinds: one sample only
+        {TextureCubeArray, 1, 2, 0, false}, {TextureVolume, 1, 1, 0, false},
+        {Texture2D, 2, 0, 1, false},       // no sRGB target for a float format
+        {Texture2D, 6, 0, 0, false},       // block formats cannot be drawn into
+        {Texture2D, 5, 0, 0, true},        {Texture2D, 1, 3, 0, false},        {5, 1, 0, 0, false},
+    };
+    for (const Render& r : renders) {
+        EXPECT_EQ(device->IsRenderFormatSupported(r.kind, r.format, r.multisample, r.srgb), r.supported)
+            << r.kind << " " << r.format << " " << r.multisample << " " << r.srgb;
+    }
+}
+IRONVALE_ON_EACH_GPU_BACKEND(FormatSupportTest);
 
 } // namespace
 

@@ -85,6 +85,26 @@ TEST_P(CommandStreamTest, LowWaterWrapsToTheBufferStartAfterEverythingIsReplayed
     EXPECT_EQ(device->ReplayContext()->RenderState(), device->RenderState());
 }
 
+// No flush between commands: the recorder alone keeps the low-water margin, handing the
+// stream over whenever the next command would pass it, for a long run of commands of every
+// length up to 64 words that reaches the buffer's end again and again. Nothing is dropped:
+// the replayed state is the recorded one, and the last constants written are those replayed.
+TEST_P(CommandStreamTest, ALongRunWithoutFlushesKeepsTheMarginAndDropsNothing) {
+    ASSERT_TRUE(Make());
+    uint32_t data[64] = {};
+    const uint32_t wrapsBefore = device->WrapCount();
+    for (int round = 0; round < 3000; ++round) {
+        RecordManyStates(*device, round);
+        for (uint32_t& word : data) word = static_cast<uint32_t>(round);
+        const uint32_t words = 1 + static_cast<uint32_t>(round * 7) % 64;
+        ASSERT_TRUE(device->RecordWriteConstants(jxgl::EShaderStage::Vertex, jxgl::MakeConstantHandle(0, 0, 1), data, words));
+    }
+    device->FlushCommands(true);
+    Drain();
+    EXPECT_GT(device->WrapCount(), wrapsBefore + 1);
+    EXPECT_EQ(device->ReplayContext()->RenderState(), device->RenderState());
+}
+
 TEST_P(CommandStreamTest, VariableCommandsLongerThanTheLowWaterMarginAreRefused) {
     ASSERT_TRUE(Make());
     std::vector<uint32_t> data(8192 / 4, 0);

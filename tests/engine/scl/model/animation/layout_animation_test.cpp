@@ -251,4 +251,20 @@ TEST_F(PlaybackFixture, FrameEventsFireInTheHalfOpenRangeStepped) {
     animation->Release();
 }
 
+TEST_F(PlaybackFixture, AnEventOnALandingFrameFiresOnceOnTheStepLeavingIt) {
+    SLayoutFrameEvent event;
+    event.frameOffset = 6;
+    data->AddFrameEvent(event);
+    CLayoutAnimation* animation = Playing(0, 100, 1, 2.0f, 4.0f);
+    g_fired.clear();
+    SetLayoutFrameEventHook(RecordEvent, &g_fired);
+    animation->Step(0);  // 4 -> 6: lands on the event
+    EXPECT_TRUE(g_fired.empty());
+    animation->Step(0);  // 6 -> 8
+    animation->Step(0);  // 8 -> 10
+    EXPECT_EQ(g_fired, std::vector<uint32_t>{6});
+    SetLayoutFrameEventHook(nullptr, nullptr);
+    animation->Release();
+}
+
 } // namespace layout_animation_test
