@@ -15,12 +15,14 @@
 
 #include "bench/support/bench_support.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <queue>
 #include <random>
+#include <string>
 #include <vector>
 
 namespace {
@@ -157,8 +159,36 @@ TextbookAStar& Peer() {
     return peer;
 }
 
+// The two searches must answer the same queries alike before either is timed: the same
+// queries found, at the same cost (to float rounding of different summation orders).
+bool CostsAgree(Fixture& f, TextbookAStar& peer, size_t count, std::string* why) {
+    jxgl::NavPathFollower follower;
+    follower.Init(1.0f, 0, 0);
+    for (size_t q = 0; q < count; ++q) {
+        const auto& query = f.queries[q];
+        const bool found = f.World().FindPath(&follower, query.first, 0, query.second, 0);
+        const float expected = peer.Find(query.first, query.second);
+        const float cost = found && follower.path != nullptr ? follower.path->cost : FLT_MAX;
+        const bool same = cost == expected || (cost < FLT_MAX && expected < FLT_MAX &&
+                                               std::fabs(cost - expected) <= 1e-4f * std::max(1.0f, expected));
+        if (!same) {
+            *why = "query " + std::to_string(q) + ": FindPath cost " + std::to_string(cost) + ", A* cost " +
+                   std::to_string(expected);
+            follower.Reset();
+            return false;
+        }
+    }
+    follower.Reset();
+    return true;
+}
+
 void BM_FindPath(benchmark::State& state) {
     Fixture& f = Shared();
+    std::string why;
+    if (!CostsAgree(f, Peer(), 16, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     jxgl::NavPathFollower follower;
     follower.Init(1.0f, 0, 0);
     size_t i = 0;
@@ -181,6 +211,11 @@ void BM_TextbookAStar(benchmark::State& state) {
 
 void BM_ProcessRequests500(benchmark::State& state) {
     Fixture& f = Shared();
+    std::string why;
+    if (!CostsAgree(f, Peer(), kAgents, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
     std::vector<jxgl::NavPathFollower> followers(kAgents);
     for (auto _ : state) {
         for (int a = 0; a < kAgents; ++a) {

@@ -1,9 +1,10 @@
 // Draw-call submission on the OpenGL backend: a frame of small triangles recorded through
 // the graphics device (record, dispatcher, replay onto the GL backend), against the same
 // draws issued straight to the GL backend's immediate context (the peer: no recording, no
-// state cache); and the frame time of the one-triangle scene. Each frame ends with a
-// present, which waits for the GL thread. Without a headless GL context the benchmarks
-// stop with the reason.
+// state cache), against the same draws issued straight to OpenGL on a context of the
+// benchmark's own (the peer: gl_straight_peer.h); and the frame time of the one-triangle
+// scene. Each frame ends with a present, which waits for the GL thread (the straight-GL
+// frame with a flush). Without a headless GL context the benchmarks stop with the reason.
 
 #include "bench/support/bench_support.h"
 #include "engine/core/services/core_services.h"
@@ -13,8 +14,12 @@
 #include "engine/gfx/resource/program/input_signature.h"
 #include "engine/gfx/resource/program/shader_program.h"
 #include "platform/gpu/gl_gpu_device.h"
+#if IRONVALE_BENCH_HAVE_GL
+#include "bench/engine/gfx/gl_straight_peer.h"
+#endif
 
 #include <cstddef>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -34,6 +39,7 @@ struct Rig {
     jxgl::CCoreServices* services = nullptr;
     jxgl::CGraphicsDevice* device = nullptr;
     jxgl::CVertexBuffer* triangles = nullptr;
+    std::vector<jxgl::SBatchVertex> vertices;
     std::string error;
 
     static Rig& Get() {
@@ -63,7 +69,6 @@ struct Rig {
             return;
         }
         // Small triangles side by side, each drawn by its own draw call.
-        std::vector<jxgl::SBatchVertex> vertices;
         for (uint32_t i = 0; i < triangleCount; ++i) {
             const float x = static_cast<float>(i % 32) * 8.0f, y = static_cast<float>(i / 32 % 32) * 8.0f;
             vertices.push_back({x, y, 0.5f, 0xFF40C020u, 0, 0});
@@ -179,6 +184,30 @@ void BM_DrawsStraightToTheBackend(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawsStraightToTheBackend)->Arg(1000)->UseRealTime();
 
+#if IRONVALE_BENCH_HAVE_GL
+void BM_DrawsStraightToGl(benchmark::State& state) {
+    const auto draws = static_cast<uint32_t>(state.range(0));
+    Rig& rig = Rig::Get();
+    if (!rig.error.empty()) {
+        state.SkipWithError(rig.error.c_str());
+        return;
+    }
+    // The rig's triangles, vertex for vertex.
+    static_assert(sizeof(gl_straight_peer::Vertex) == sizeof(jxgl::SBatchVertex));
+    std::vector<gl_straight_peer::Vertex> vertices(rig.vertices.size());
+    std::memcpy(vertices.data(), rig.vertices.data(), vertices.size() * sizeof(gl_straight_peer::Vertex));
+    gl_straight_peer::Peer peer;
+    std::string why;
+    if (!peer.Start(vertices, kSize, &why)) {
+        state.SkipWithError(why.c_str());
+        return;
+    }
+    for (auto _ : state) peer.Frame(draws);
+    state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * draws);
+}
+BENCHMARK(BM_DrawsStraightToGl)->Arg(1000)->UseRealTime();
+#endif
+
 void BM_TriangleSceneFrame(benchmark::State& state) {
     Rig& rig = Rig::Get();
     if (!rig.error.empty()) {
@@ -196,5 +225,9 @@ int main(int argc, char** argv) {
     if (!bench::RunBenchmarks(argc, argv, reporter)) return 1;
     reporter.PrintRatio("BM_DrawsThroughTheDevice/1000/real_time", "BM_DrawsStraightToTheBackend/1000/real_time",
                         "device-layer frame time / straight-to-backend frame time (1000 draws)");
+#if IRONVALE_BENCH_HAVE_GL
+    reporter.PrintRatio("BM_DrawsThroughTheDevice/1000/real_time", "BM_DrawsStraightToGl/1000/real_time",
+                        "device-layer frame time / straight-to-OpenGL frame time (1000 draws)");
+#endif
     return 0;
 }

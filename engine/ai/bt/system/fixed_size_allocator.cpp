@@ -173,6 +173,7 @@ void* CFixedSizeAllocator::TakeBlock(uint64_t size, uint64_t alignment, bool ali
         if (aligned && (pool.alignment <= 1 || pool.alignment < alignment)) continue;
         BlockHeader* block = pool.head;
         pool.head = reinterpret_cast<BlockHeader*>(uintptr_t(block->next));
+        block->next = uint64_t(i);  // names the pool while handed out
         ++pool.usedCount;
         return PayloadOf(block);
     }
@@ -192,29 +193,30 @@ void* CFixedSizeAllocator::AllocateAligned(uint64_t size, uint64_t alignment, co
     return TakeBlock(size, alignment, true, tag);
 }
 
-// A block belongs to the pool whose storage holds its header and whose size its size word
-// names; a fallback block (next word all ones) to none.
+// A handed-out pool block names its pool in its next word; the pool must also hold its
+// header and have the block size its size word names. A fallback block (next word all ones)
+// belongs to none.
 CFixedSizeAllocator::Pool* CFixedSizeAllocator::FindPool(const void* header) {
     const BlockHeader* block = static_cast<const BlockHeader*>(header);
-    if (block->next == kFallbackMark) return nullptr;
+    if (block->next >= uint64_t(m_poolCount)) return nullptr;  // also the fallback mark
+    Pool& pool = *m_pools[block->next];
     const uintptr_t at = reinterpret_cast<uintptr_t>(header);
-    for (int32_t i = 0; i < m_poolCount; ++i) {
-        Pool& pool = *m_pools[i];
-        if (pool.blockSize == block->size && at >= pool.first && at < pool.end) return &pool;
-    }
-    return nullptr;
+    return pool.blockSize == block->size && at >= pool.first && at < pool.end ? &pool : nullptr;
 }
 
 void CFixedSizeAllocator::Free(void* address) {
     if (address == nullptr) return;
     BlockHeader* header = HeaderOf(address);
+    if (header->next == kFallbackMark) {
+        if (m_fallback && m_parent != nullptr) m_parent->Free(header);
+        return;
+    }
     if (Pool* pool = FindPool(header)) {
         header->next = uint64_t(reinterpret_cast<uintptr_t>(pool->head));
         pool->head = header;
         --pool->usedCount;
-        return;
     }
-    if (m_fallback && m_parent != nullptr) m_parent->Free(header);
+    // Anything else is no block handed out here (a pool block freed twice): left alone.
 }
 
 void* CFixedSizeAllocator::Reallocate(void* address, uint64_t size, const SAllocTag& tag) {

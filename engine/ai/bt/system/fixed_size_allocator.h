@@ -12,8 +12,9 @@
 //
 // Every block handed out has a 16-byte header right before it:
 //   +0 size word: the pool's block size, or the requested size of a fallback block
-//   +8 next word: the next free block's header while free (0 for the last); all ones for a
-//      fallback block; a pool block keeps its last value while handed out.
+//   +8 next word: the next free block's header while free (0 for the last); the index of
+//      its pool while a pool block is handed out (so a free finds the pool at once); all
+//      ones for a fallback block.
 // A pool's blocks are laid one after the other in its storage, each moved up so that the
 // address after its header is a multiple of the pool's alignment.
 //

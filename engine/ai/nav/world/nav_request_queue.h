@@ -45,6 +45,8 @@ public:
 
 private:
     NavRequestLink m_heads[4];
+    /// The last link of each list (its head when empty): first-in lists append here.
+    NavRequestLink* m_tails[4] = {&m_heads[0], &m_heads[1], &m_heads[2], &m_heads[3]};
     uint32_t m_queued = 0;
     NavPathRequest* m_inProgress = nullptr;
     uint32_t m_nextId = 0;

@@ -20,6 +20,7 @@ void NavRequestQueue::Reset() {
         m_heads[p] = NavRequestLink();
         m_heads[p].kind = 0;
         m_heads[p].priority = 1;
+        m_tails[p] = &m_heads[p];
     }
     m_queued = 0;
     m_inProgress = nullptr;
@@ -55,17 +56,21 @@ void NavRequestQueue::Enqueue(NavPathRequest* request, uint8_t priority) {
         request->next = head->next;
         if (head->next != nullptr) head->next->prev = request;
         head->next = request;
+        if (m_tails[priority] == head) m_tails[priority] = request;
     } else {
-        NavRequestLink* last = head;
-        while (last->next != nullptr) last = last->next;
+        NavRequestLink* last = m_tails[priority];
         request->prev = last;
         request->next = nullptr;
         last->next = request;
+        m_tails[priority] = request;
     }
     ++m_queued;
 }
 
 void NavRequestQueue::Unlink(NavPathRequest* request) {
+    if (request->priority <= kMaxPriority && m_tails[request->priority] == request) {
+        m_tails[request->priority] = request->prev;
+    }
     if (request->prev != nullptr) request->prev->next = request->next;
     if (request->next != nullptr) request->next->prev = request->prev;
     request->prev = request->next = nullptr;

@@ -77,6 +77,22 @@ TEST_F(DefaultPools, AnExhaustedPoolPassesRequestsToTheNextAndTheLargestToThePar
     EXPECT_EQ(pools.GetPoolUsedCount(1), 0u);
 }
 
+TEST_F(DefaultPools, AHandedOutBlockNamesItsPoolAndASecondFreeIsLeftAlone) {
+    void* a = pools.Allocate(100, kTag);
+    void* b = pools.Allocate(100, kTag);
+    EXPECT_EQ(HeaderWord(a, 1), 2u) << "the pool's index while handed out";
+    pools.Free(a);
+    const int64_t parentBlocks = parent.live;
+    pools.Free(a);  // freed twice: neither the pool's count nor the parent sees it
+    EXPECT_EQ(pools.GetPoolUsedCount(2), 1u);
+    EXPECT_EQ(parent.live, parentBlocks);
+    void* c = pools.Allocate(100, kTag);
+    void* d = pools.Allocate(100, kTag);
+    EXPECT_NE(c, d) << "the free list holds the block once";
+    for (void* p : {b, c, d}) pools.Free(p);
+    EXPECT_EQ(pools.GetPoolUsedCount(2), 0u);
+}
+
 TEST_F(DefaultPools, AFallbackBlockOfAPoolSizeGoesBackToTheParent) {
     std::vector<void*> taken;
     for (int i = 0; i < 32; ++i) taken.push_back(pools.Allocate(4096, kTag));
