@@ -100,10 +100,29 @@ S_FLOAT_VECTOR4 ObbAxesToQuaternion(const Obb& box) {
 }
 
 S_FLOAT_VECTOR4 QuaternionFromUpToDirection(const S_FLOAT_VECTOR4& direction) {
-    const S_FLOAT_VECTOR4 up{0, 1, 0, 0};
-    S_FLOAT_VECTOR4 q;
-    QuaternionFromTwoVectors(&q, &up, &direction);
-    return primitive_setup::QuaternionNormalized4(q);
+    // The turn of +y onto the unit direction d, built in double precision from the half-way
+    // vector so that no direction is rounded onto another: above the horizon directly
+    // (cross(y, d), 1 + d.y); below it as the turn of -y onto d after a half turn about x,
+    // which keeps directions near straight down exact instead of snapping them onto -y.
+    const double x = direction.x, y = direction.y, z = direction.z;
+    const double length = std::sqrt(x * x + y * y + z * z);
+    if (!(length > 0.0) || !std::isfinite(length)) return {0.0f, 0.0f, 0.0f, 1.0f};
+    const double dx = x / length, dy = y / length, dz = z / length;
+    double q[4];
+    if (dy >= 0.0) {
+        q[0] = dz;  // y × d = (d.z, 0, -d.x)
+        q[1] = 0.0;
+        q[2] = -dx;
+        q[3] = 1.0 + dy;
+    } else {
+        // r = turn of -y onto d = (-y × d, 1 - d.y) = (-d.z, 0, d.x, 1 - d.y); q = r · (1, 0, 0, 0).
+        q[0] = 1.0 - dy;
+        q[1] = dx;
+        q[2] = 0.0;
+        q[3] = dz;
+    }
+    const double n = std::sqrt(q[0] * q[0] + q[1] * q[1] + q[2] * q[2] + q[3] * q[3]);
+    return {float(q[0] / n), float(q[1] / n), float(q[2] / n), float(q[3] / n)};
 }
 
 S_FLOAT_VECTOR4 AxisShapeToQuaternion(const AxisShape& shape) { return QuaternionFromUpToDirection(shape.axis); }

@@ -8,6 +8,8 @@
 #include "engine/physics/geometry/ray_cast.h"
 #include "engine/physics/geometry/ray_closest_points.h"
 
+#include <algorithm>
+#include <cfloat>
 #include <cmath>
 #include <initializer_list>
 
@@ -203,26 +205,53 @@ void SegmentAabbPenetration(SegmentAabbSat& sat, S_FLOAT_VECTOR4* outBox, S_FLOA
 
 void SegmentAabbClosestPointsApart(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outSegment, const Aabb& box,
                                    const Segment& segment) {
-    const S_FLOAT_VECTOR4 e = GeoWithW(GeoSub(segment.p1, segment.p0), 0.0f);
-    const float L = GeoLength(e);
-    if (L > 0.0f) {
-        const Ray ray{segment.p0, GeoScale(e, 1.0f / L)};
-        S_FLOAT_VECTOR4 b;
-        float t = 0.0f;
-        AabbClosestPointToRay(&b, &t, box, ray);
-        if (t != 0.0f && !(t > L)) {
-            *outSegment = Point1(GeoMulAdd(segment.p0, ray.direction, t));
-            *outBox = Point1(b);
-            return;
-        }
-        if (t > L) {
-            *outSegment = Point1(segment.p1);
-            *outBox = Point1(AabbClosestPoint(box, segment.p1));
-            return;
+    // The squared distance from p(t) = p0 + t·d to the box is convex in t and quadratic between
+    // the parameters where p(t) crosses a face plane: minimise each piece in closed form, in
+    // double precision, and keep the best.
+    const double p0[3] = {segment.p0.x, segment.p0.y, segment.p0.z};
+    const double d[3] = {double(segment.p1.x) - p0[0], double(segment.p1.y) - p0[1], double(segment.p1.z) - p0[2]};
+    const double lo[3] = {box.min.x, box.min.y, box.min.z}, hi[3] = {box.max.x, box.max.y, box.max.z};
+    double cuts[8] = {0.0, 1.0};
+    int count = 2;
+    for (int k = 0; k < 3; ++k) {
+        if (d[k] == 0.0) continue;
+        for (const double plane : {lo[k], hi[k]}) {
+            const double t = (plane - p0[k]) / d[k];
+            if (t > 0.0 && t < 1.0) cuts[count++] = t;
         }
     }
-    *outSegment = Point1(segment.p0);
-    *outBox = Point1(AabbClosestPoint(box, segment.p0));
+    std::sort(cuts, cuts + count);
+    const auto gap = [&](double t, double* point, double* onBox) {
+        double sum = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            point[k] = p0[k] + t * d[k];
+            onBox[k] = std::clamp(point[k], lo[k], hi[k]);
+            sum += (point[k] - onBox[k]) * (point[k] - onBox[k]);
+        }
+        return sum;
+    };
+    double best = DBL_MAX, bestPoint[3] = {p0[0], p0[1], p0[2]}, bestBox[3] = {};
+    for (int i = 0; i + 1 < count; ++i) {
+        const double a = cuts[i], b = cuts[i + 1], mid = 0.5 * (a + b);
+        double slope = 0.0, offset = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double x = p0[k] + mid * d[k];
+            const double target = x < lo[k] ? lo[k] : x > hi[k] ? hi[k] : x;
+            if (target == x) continue;  // inside this slab over the whole piece
+            slope += d[k] * d[k];
+            offset += d[k] * (p0[k] - target);
+        }
+        const double t = slope > 0.0 ? std::clamp(-offset / slope, a, b) : a;
+        double point[3], onBox[3];
+        const double g = gap(t, point, onBox);
+        if (g < best) {
+            best = g;
+            std::copy(point, point + 3, bestPoint);
+            std::copy(onBox, onBox + 3, bestBox);
+        }
+    }
+    *outSegment = {float(bestPoint[0]), float(bestPoint[1]), float(bestPoint[2]), 1.0f};
+    *outBox = {float(bestBox[0]), float(bestBox[1]), float(bestBox[2]), 1.0f};
 }
 
 bool SegmentAabbQuery(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outSegment, const Aabb& box, const Segment& segment) {

@@ -48,7 +48,9 @@ S_FLOAT_VECTOR4 SegmentAabbAxisNormal(const SegmentAabbSat& sat, int axis);
 /// Points of the overlapping pair near the deepest contact.
 void SegmentAabbPenetration(SegmentAabbSat& sat, S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outSegment,
                             S_FLOAT_VECTOR4* normalOut);
-/// Closest points of a segment that is apart from the box.
+/// Exact closest points of a segment and a box (the segment point nearest the box, its nearest
+/// box point); used for every apart answer, so a capsule is never called apart from a box it
+/// reaches.
 void SegmentAabbClosestPointsApart(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outSegment, const Aabb& box,
                                    const Segment& segment);
 /// True (apart) with closest points, false (overlap) with penetration points.

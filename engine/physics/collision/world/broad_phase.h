@@ -67,9 +67,12 @@ public:
     virtual void OnMemberRemoved(uint64_t i, uint64_t last) = 0;
     /// A member moved.
     virtual void QueueDirty(CCollisionShape* shape) = 0;
-    /// Finds the candidate pairs in which at least one member moved.
+    /// Finds the candidate pairs in which at least one member moved. False when the update
+    /// failed or kept only part of the pairs (LastUpdateDroppedPairs tells which).
     virtual bool Update(JobGroup* jobs, bool parallel, const Aabb* regions, uint64_t regionCount,
                         bool excludeOutsideRegions) = 0;
+    /// Pairs the last update found but could not keep; its other pairs are still appended.
+    virtual uint64_t LastUpdateDroppedPairs() const { return 0; }
     /// After a successful update: the members are no longer dirty.
     virtual void ClearDirty() = 0;
     /// The candidate pairs of the last update, in the structure's order.

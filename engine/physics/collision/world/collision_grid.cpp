@@ -2,6 +2,7 @@
 
 #include "engine/physics/collision/world/collision_grid.h"
 
+#include "engine/core/base/debug_print.h"
 #include "engine/core/services/spin_lock_scope.h"
 #include "engine/physics/collision/work/job_group.h"
 #include "engine/physics/collision/world/collision_shape.h"
@@ -288,6 +289,7 @@ std::vector<uint32_t> CCollisionGrid::CandidatesInBox(float majorLo, float major
 
 bool CCollisionGrid::Update(JobGroup* jobs, bool parallel, const Aabb* regions, uint64_t regionCount, bool) {
     for (auto& list : m_cellPairs) list.clear();
+    m_droppedLast.store(0);
     const uint64_t n = m_members->size();
     if (n > m_boxes.capacity() && !Reserve(n + m_growthExtra)) return false;
 
@@ -391,7 +393,14 @@ bool CCollisionGrid::Update(JobGroup* jobs, bool parallel, const Aabb* regions, 
     // The 32 cells, each on its own.
     const std::function<void(uint64_t)> cell = [&](uint64_t c) { FindCellPairs(int(c), regions, regionCount); };
     cg::RunIndexed(anyMoved ? 32 : 0, 32, jobs, parallel, cell);
-    return true;
+    const uint64_t dropped = m_droppedLast.load();
+    if (dropped == 0) return true;
+    if (!m_overflowReported) {
+        m_overflowReported = true;
+        DebugPrintf("collision grid: %llu candidate pairs dropped, a pair-grid cell holds at most %zu\n",
+                    static_cast<unsigned long long>(dropped), kCellPairCap);
+    }
+    return false;
 }
 
 void CCollisionGrid::FindCellPairs(int cell, const Aabb* regions, uint64_t regionCount) {
@@ -428,6 +437,7 @@ void CCollisionGrid::FindCellPairs(int cell, const Aabb* regions, uint64_t regio
         if (!ShapeMasksAllowPair(a, b)) return;
         if (out.size() >= kCellPairCap) {
             m_dropped.fetch_add(1, std::memory_order_relaxed);
+            m_droppedLast.fetch_add(1, std::memory_order_relaxed);
             return;
         }
         if (out.size() == out.capacity()) out.reserve(out.size() + 128);

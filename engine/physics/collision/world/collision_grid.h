@@ -43,12 +43,14 @@ public:
                 bool excludeOutsideRegions) override;
     void ClearDirty() override;
     void AppendPairs(std::vector<uint32_t>& out) const override;
+    uint64_t LastUpdateDroppedPairs() const override { return m_droppedLast.load(); }
     CCollisionShape* RayCast(RayCastQuery& query) override;
     void Reset() override;
 
     uint64_t MajorSlabCount() const { return m_majorCount; }
     uint64_t MinorSlabCount() const { return m_minorCount; }
-    /// Pairs dropped because a cell held 4096 already, since construction.
+    /// Pairs dropped because a cell held 4096 already, since construction. An update that
+    /// drops pairs returns false and the first such update writes one debug message.
     uint64_t DroppedPairCount() const { return m_dropped.load(); }
     /// Whether the last update rebuilt the world box.
     bool BoundsRecomputed() const { return m_boundsRecomputed; }
@@ -99,6 +101,8 @@ private:
     uint64_t m_wordCount = 0;
     bool m_boundsRecomputed = false;
     std::atomic<uint64_t> m_dropped{0};
+    std::atomic<uint64_t> m_droppedLast{0};
+    bool m_overflowReported = false;
 };
 
 } // namespace jxgl

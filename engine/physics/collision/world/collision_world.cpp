@@ -363,7 +363,8 @@ bool CCollisionWorld::RunBroadPhase(bool parallel, JobGroup* jobs, const Aabb* r
     const bool ok = m_broadPhase->Update(jobs, parallel, regions, regionCount, exclude);
     m_changed = 0;
     m_candidates.clear();
-    if (ok) m_broadPhase->AppendPairs(m_candidates);
+    // An update that had to drop pairs still hands on the pairs it kept.
+    if (ok || m_broadPhase->LastUpdateDroppedPairs() > 0) m_broadPhase->AppendPairs(m_candidates);
     return ok;
 }
 
@@ -413,7 +414,7 @@ bool CCollisionWorld::Step(uint32_t switches, JobGroup* jobs, const Aabb* region
         m_streams[0].Clear();
         m_streams[1].Clear();
     }
-    if (broadOk) m_broadPhase->ClearDirty();
+    if (broadOk || m_broadPhase->LastUpdateDroppedPairs() > 0) m_broadPhase->ClearDirty();
 
     const std::vector<ListenerEntry>& filters = m_lists[0];
     if (!parallelFilter) {

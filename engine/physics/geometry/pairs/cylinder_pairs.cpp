@@ -10,7 +10,9 @@
 #include "engine/physics/geometry/segment_capsule_pairs.h"
 #include "engine/physics/geometry/support_shape.h"
 
+#include <cfloat>
 #include <cmath>
+#include <initializer_list>
 
 namespace jxgl {
 
@@ -94,6 +96,103 @@ CapExit ChooseCapExit(const Cylinder& cylinder, const Segment& s) {
     return exit;
 }
 
+// The exact distance of a segment and a solid cylinder, in double precision: the distance of
+// the segment point p(t) to the cylinder is convex in t, so a golden-section search over
+// [0, 1] finds its least value. Sets the nearest points and returns the distance.
+double SegmentCylinderDistance(const Cylinder& cylinder, const Segment& s, S_FLOAT_VECTOR4& onCylinder,
+                               S_FLOAT_VECTOR4& onSegment) {
+    const double c[3] = {cylinder.centre.x, cylinder.centre.y, cylinder.centre.z};
+    double a[3] = {cylinder.axis.x, cylinder.axis.y, cylinder.axis.z};
+    const double al = std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]);
+    if (al > 0.0) {
+        for (double& v : a) v /= al;
+    } else {
+        a[0] = 0.0, a[1] = 1.0, a[2] = 0.0;
+    }
+    const double h = cylinder.halfLength, r = cylinder.radius;
+    const double p0[3] = {s.p0.x, s.p0.y, s.p0.z};
+    const double d[3] = {double(s.p1.x) - p0[0], double(s.p1.y) - p0[1], double(s.p1.z) - p0[2]};
+    const auto nearest = [&](double t, double* point, double* onCyl) {
+        double rel[3], along = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            point[k] = p0[k] + t * d[k];
+            rel[k] = point[k] - c[k];
+            along += rel[k] * a[k];
+        }
+        double radial[3], rl = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            radial[k] = rel[k] - along * a[k];
+            rl += radial[k] * radial[k];
+        }
+        rl = std::sqrt(rl);
+        const double scale = rl > r ? r / rl : 1.0;
+        const double clamped = along < -h ? -h : along > h ? h : along;
+        double gap = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            onCyl[k] = c[k] + clamped * a[k] + radial[k] * scale;
+            gap += (point[k] - onCyl[k]) * (point[k] - onCyl[k]);
+        }
+        return gap;
+    };
+    double point[3], onCyl[3];
+    const double golden = 0.6180339887498949;
+    double lo = 0.0, hi = 1.0;
+    double x1 = hi - golden * (hi - lo), x2 = lo + golden * (hi - lo);
+    double f1 = nearest(x1, point, onCyl), f2 = nearest(x2, point, onCyl);
+    for (int i = 0; i < 80 && hi - lo > 1e-12; ++i) {
+        if (f1 <= f2) {
+            hi = x2, x2 = x1, f2 = f1;
+            x1 = hi - golden * (hi - lo);
+            f1 = nearest(x1, point, onCyl);
+        } else {
+            lo = x1, x1 = x2, f1 = f2;
+            x2 = lo + golden * (hi - lo);
+            f2 = nearest(x2, point, onCyl);
+        }
+    }
+    // The ends are candidates too: the search never evaluates them exactly.
+    double best = DBL_MAX, bestT = 0.0;
+    for (const double t : {0.0, 1.0, 0.5 * (lo + hi)}) {
+        const double g = nearest(t, point, onCyl);
+        if (g < best) best = g, bestT = t;
+    }
+    nearest(bestT, point, onCyl);
+    onSegment = {float(point[0]), float(point[1]), float(point[2]), 1.0f};
+    onCylinder = {float(onCyl[0]), float(onCyl[1]), float(onCyl[2]), 1.0f};
+    return std::sqrt(best);
+}
+
+// Whether the direction from the cylinder point a to the segment point b proves the capsule
+// (the segment widened by r) apart: the gap the pair leaves along it (set in provenGap, a
+// lower bound of the distance) exceeds the radius as the apart test asks (gap² − r² ≥
+// GeometrySmallTolerance).
+bool CapsuleApartProven(const Cylinder& cylinder, const Segment& s, float r, const S_FLOAT_VECTOR4& a,
+                        const S_FLOAT_VECTOR4& b, float* provenGap) {
+    const S_FLOAT_VECTOR4 v = GeoWithW(GeoSub(b, a), 0.0f);
+    const float length = GeoLength(v);
+    if (!(length > 0.0f)) return false;
+    const S_FLOAT_VECTOR4 n = GeoScale(v, 1.0f / length);
+    const float gap = std::fmin(GeoDot(n, s.p0), GeoDot(n, s.p1)) - GeoDot(n, CylinderSupport(cylinder, n));
+    *provenGap = gap;
+    return gap > 0.0f && gap * gap - r * r >= GeometrySmallTolerance;
+}
+
+// The cylinder and capsule-axis points of a pair and whether the capsule is apart: the
+// solver's answer when a separating direction proves it, else the exact distance decides.
+bool CylinderCapsuleApart(const Cylinder& cylinder, const Capsule& capsule, S_FLOAT_VECTOR4& onCylinder,
+                          S_FLOAT_VECTOR4& onSegment) {
+    const Segment s = CapsuleGetSegment(capsule);
+    const float r = capsule.radius;
+    float proven = 0.0f;
+    if (CylinderSegmentClosestPoints(&onCylinder, &onSegment, cylinder, s) &&
+        CapsuleApartProven(cylinder, s, r, onCylinder, onSegment, &proven) &&
+        GeoLength(GeoSub(onSegment, onCylinder)) - proven <= GeometryTolerance) {
+        return true;  // proven apart, and the solver's points are the closest within the tolerance
+    }
+    const double d = SegmentCylinderDistance(cylinder, s, onCylinder, onSegment);
+    return d * d - double(r) * r >= GeometrySmallTolerance;
+}
+
 } // namespace cylinder_pairs
 
 using cylinder_pairs::Run;
@@ -155,19 +254,16 @@ bool CylinderTrianglePenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* 
 bool CylinderCapsuleClosestPoints(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outCapsule, const Cylinder& cylinder,
                                   const Capsule& capsule) {
     S_FLOAT_VECTOR4 a, b;
-    if (!CylinderSegmentClosestPoints(&a, &b, cylinder, CapsuleGetSegment(capsule))) return false;
-    const S_FLOAT_VECTOR4 d = GeoSub(a, b);
-    const float r = capsule.radius;
-    if (!(GeoLengthSquared(d) - r * r >= GeometrySmallTolerance)) return false;
-    *outCylinder = a;
-    *outCapsule = GeoWithW(GeoMulAdd(b, d, r / GeoLength(d)), 1.0f);
+    if (!cylinder_pairs::CylinderCapsuleApart(cylinder, capsule, a, b)) return false;
+    const S_FLOAT_VECTOR4 d = GeoWithW(GeoSub(a, b), 0.0f);
+    *outCylinder = GeoWithW(a, 1.0f);
+    *outCapsule = GeoWithW(GeoMulAdd(b, d, capsule.radius / GeoLength(d)), 1.0f);
     return true;
 }
 
 bool CylinderCapsuleOverlap(const Cylinder& cylinder, const Capsule& capsule) {
     S_FLOAT_VECTOR4 a, b;
-    if (!CylinderSegmentClosestPoints(&a, &b, cylinder, CapsuleGetSegment(capsule))) return true;
-    return GeoLengthSquared(GeoSub(a, b)) - capsule.radius * capsule.radius < GeometrySmallTolerance;
+    return !cylinder_pairs::CylinderCapsuleApart(cylinder, capsule, a, b);
 }
 
 int32_t ObbCapsuleContacts(CollisionContact& contact, const Obb& box, const Capsule& capsule) {
@@ -197,6 +293,79 @@ namespace cylinder_pairs {
 
 enum class BoxCylinder { kApart, kOverlap, kUndecided };
 
+// The closest points of a box and a cylinder proven apart along `axis`, refined by alternating
+// projections.
+BoxCylinder ApartPoints(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box,
+                        const Cylinder& cylinder, const S_FLOAT_VECTOR4& axis) {
+    S_FLOAT_VECTOR4 onCylinder = CylinderSupport(cylinder, axis);
+    S_FLOAT_VECTOR4 onBox = ObbClosestPoint(box, onCylinder);
+    float previous = 0.0f;
+    for (int pass = 0; pass < 8; ++pass) {
+        onCylinder = CylinderClosestSurfacePoint(cylinder, onBox);
+        onBox = ObbClosestPoint(box, onCylinder);
+        const float D = GeoLengthSquared(GeoWithW(GeoSub(onBox, onCylinder), 0.0f));
+        if (D == previous) break;
+        previous = D;
+    }
+    *outBox = GeoWithW(onBox, 1.0f);
+    *outCylinder = GeoWithW(onCylinder, 1.0f);
+    return BoxCylinder::kApart;
+}
+
+// Alternating projections between the solid box and the solid cylinder (at most 64 rounds):
+// true with a unit direction along which the pair is proven apart; false when a box point
+// lies in the cylinder or no proof was found (the caller then answers overlap). Each
+// round also tries the three box edges crossed with the direction's part across the
+// cylinder axis, the axes of an edge against the rim.
+bool FindSeparatingDirection(const Obb& box, const Cylinder& cylinder, S_FLOAT_VECTOR4& separating) {
+    S_FLOAT_VECTOR4 onBox = ObbClosestPoint(box, cylinder.centre);
+    const auto separates = [&](S_FLOAT_VECTOR4 axis) {
+        const float length = GeoLength(axis);
+        if (!(length > GeometrySmallTolerance)) return false;
+        axis = GeoScale(axis, 1.0f / length);
+        if (!(ObbCylinderSeparation(box, cylinder, axis) > 0.0f)) return false;
+        separating = axis;
+        return true;
+    };
+    int stalled = 0;
+    float previous = FLT_MAX;
+    for (int round = 0; round < 64 && stalled < 4; ++round) {
+        if (CylinderContainsPoint(cylinder, onBox)) return false;
+        const S_FLOAT_VECTOR4 onCylinder = CylinderClosestSurfacePoint(cylinder, onBox);
+        const S_FLOAT_VECTOR4 v = GeoWithW(GeoSub(onBox, onCylinder), 0.0f);
+        const float gap = GeoLengthSquared(v);
+        if (!(gap > 0.0f)) return false;
+        if (separates(v)) return true;
+        const S_FLOAT_VECTOR4 across = GeoWithW(GeoMulAdd(v, cylinder.axis, -GeoDot(v, cylinder.axis)), 0.0f);
+        for (const S_FLOAT_VECTOR4& edge : box.axis) {
+            const S_FLOAT_VECTOR4 n = GeoWithW(GeoCross(edge, GeoCross(across, edge)), 0.0f);
+            if (separates(n)) return true;
+        }
+        stalled = gap < previous ? 0 : stalled + 1;
+        previous = std::fmin(previous, gap);
+        onBox = ObbClosestPoint(box, onCylinder);
+    }
+    // Slow to converge: the nearest box feature is then an edge (a face would have been proven
+    // by its axis), so the exact distance of each edge to the cylinder gives the direction.
+    const S_FLOAT_VECTOR4* a = box.axis;
+    const float* h = &box.halfExtents.x;
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        for (const float si : {-1.0f, 1.0f}) {
+            for (const float sj : {-1.0f, 1.0f}) {
+                const S_FLOAT_VECTOR4 mid = GeoMulAdd(GeoMulAdd(box.centre, a[i], si * h[i]), a[j], sj * h[j]);
+                const Segment edge{GeoMulAdd(mid, a[k], -h[k]), GeoMulAdd(mid, a[k], h[k])};
+                S_FLOAT_VECTOR4 onCylinder, onEdge;
+                if (SegmentCylinderDistance(cylinder, edge, onCylinder, onEdge) > 0.0 &&
+                    separates(GeoWithW(GeoSub(onEdge, onCylinder), 0.0f))) {
+                    return true;
+                }
+            }
+        }
+    }
+    return false;
+}
+
 BoxCylinder QueryBoxCylinder(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylinder, const Obb& box,
                              const Cylinder& cylinder, S_FLOAT_VECTOR4* normalOut) {
     const Segment s = CylinderGetSegment(cylinder);
@@ -204,7 +373,7 @@ BoxCylinder QueryBoxCylinder(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylind
     ObbSegmentQuerySetup(query, box, s);
     S_FLOAT_VECTOR4 p, q;
     const bool segmentApart = ObbSegmentQueryRun(query, &p, &q);
-    S_FLOAT_VECTOR4 axes[5];
+    S_FLOAT_VECTOR4 axes[6];
     int count = 0;
     const S_FLOAT_VECTOR4 pq = GeoWithW(GeoSub(p, q), 0.0f);
     const S_FLOAT_VECTOR4 centres = GeoWithW(GeoSub(box.centre, cylinder.centre), 0.0f);
@@ -227,22 +396,16 @@ BoxCylinder QueryBoxCylinder(S_FLOAT_VECTOR4* outBox, S_FLOAT_VECTOR4* outCylind
             overlapAxis = k, overlapGap = m;
         }
     }
-    if (apartAxis >= 0) {
-        const S_FLOAT_VECTOR4 axis = axes[apartAxis];
-        S_FLOAT_VECTOR4 onCylinder = CylinderSupport(cylinder, axis);
-        S_FLOAT_VECTOR4 onBox = ObbClosestPoint(box, onCylinder);
-        float previous = 0.0f;
-        for (int pass = 0; pass < 8; ++pass) {
-            onCylinder = CylinderClosestSurfacePoint(cylinder, onBox);
-            onBox = ObbClosestPoint(box, onCylinder);
-            const float D = GeoLengthSquared(GeoWithW(GeoSub(onBox, onCylinder), 0.0f));
-            if (D == previous) break;
-            previous = D;
+    if (apartAxis < 0 && overlapAxis >= 0) {
+        // Five axes do not prove every apart pair (an edge against the rim needs others):
+        // alternating projections between the two solids look for a separating direction.
+        S_FLOAT_VECTOR4 separating;
+        if (FindSeparatingDirection(box, cylinder, separating)) {
+            apartAxis = count;
+            axes[count++] = separating;
         }
-        *outBox = GeoWithW(onBox, 1.0f);
-        *outCylinder = GeoWithW(onCylinder, 1.0f);
-        return BoxCylinder::kApart;
     }
+    if (apartAxis >= 0) return ApartPoints(outBox, outCylinder, box, cylinder, axes[apartAxis]);
     if (overlapAxis < 0) return BoxCylinder::kUndecided;  // non-finite records
     const S_FLOAT_VECTOR4 axis = axes[overlapAxis];
     S_FLOAT_VECTOR4 onBox, onCylinder;
@@ -341,11 +504,11 @@ bool CylinderCapsulePenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* o
         return true;
     }
     S_FLOAT_VECTOR4 l, m;
-    if (!CylinderSegmentClosestPoints(&l, &m, cylinder, s) || PointsEqualWithin(l, m, GeometrySmallTolerance)) {
+    if (cylinder_pairs::CylinderCapsuleApart(cylinder, capsule, l, m)) return false;
+    if (PointsEqualWithin(l, m, GeometrySmallTolerance)) {
         return CylinderCapsuleSolverPenetration(outCylinder, outCapsule, cylinder, capsule, normalOut);
     }
     const S_FLOAT_VECTOR4 d = GeoWithW(GeoSub(l, m), 0.0f);
-    if (!(GeoLengthSquared(d) - r * r < GeometrySmallTolerance)) return false;
     const S_FLOAT_VECTOR4 u = cylinder_pairs::Unit(d);
     *outCylinder = GeoWithW(l, 1.0f);
     *outCapsule = GeoWithW(GeoMulAdd(m, u, r), 1.0f);

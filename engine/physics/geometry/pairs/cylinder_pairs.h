@@ -1,7 +1,13 @@
 #pragma once
-// Cylinder pairs. Box–cylinder is a separating-axis search over five axes with alternating
-// projections to refine the closest points; cylinder–capsule penetration pushes the capsule
-// out through a cap when that is the shorter way and falls back to the portal solver;
+// Cylinder pairs. Box–cylinder is a separating-axis search over five axes, then (when none
+// separates) alternating projections between the two solids looking for a separating
+// direction, with alternating projections to refine the closest points: an apart answer is
+// always proven by a separating direction, while a pair apart by less than the projections
+// can prove in 32 rounds may be answered as overlapping (never the other way round).
+// Cylinder–capsule answers apart only when a separating direction proves it or the exact
+// segment–cylinder distance does (the solver may stop short of the closest points);
+// cylinder–capsule penetration pushes the capsule out through a cap when that is the
+// shorter way and falls back to the portal solver;
 // cylinder–cylinder, cylinder–segment and triangle–cylinder are answered by the portal
 // solver. Also the one-contact builders of the box–capsule, box–cylinder, capsule–capsule,
 // cylinder–cylinder and cylinder–capsule rows. A cylinder of half length 0 is a disc.
@@ -60,7 +66,7 @@ bool CylinderCapsuleSolverPenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECT
 /// solver. Normal from the cylinder towards the capsule.
 bool CylinderCapsulePenetration(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outCapsule, const Cylinder& cylinder,
                                 const Capsule& capsule, S_FLOAT_VECTOR4* normalOut);
-/// The capsule's axis segment against the cylinder, then its radius.
+/// The capsule's axis segment against the cylinder, then its radius; exact (see above).
 bool CylinderCapsuleClosestPoints(S_FLOAT_VECTOR4* outCylinder, S_FLOAT_VECTOR4* outCapsule, const Cylinder& cylinder,
                                   const Capsule& capsule);
 bool CylinderCapsuleOverlap(const Cylinder& cylinder, const Capsule& capsule);

@@ -61,6 +61,31 @@ TEST_F(CollisionFixture, CreationLeavesBoxAxesOrthonormalAndScalesFollowTheKind)
     for (jxgl::CCollisionShape* s : {box, ball, capsule}) s->Release();
 }
 
+TEST_F(CollisionFixture, CapsuleAndCylinderAxesNearStraightDownAreKeptAsGiven) {
+    // Directions within a few degrees of -y, -y itself, +y and one above the horizon: each
+    // comes back as given (normalised), none rounded onto -y.
+    const S_FLOAT_VECTOR4 given[] = {{0.0372f, -0.9992f, 0.0125f, 0}, {-0.01f, -2.0f, 0.003f, 0}, {0, -1, 0, 0},
+                                     {0.0001f, -1, 0, 0}, {0, 1, 0, 0}, {0.6f, 0.1f, -0.3f, 0}, {1, 0, 0, 0}};
+    for (const S_FLOAT_VECTOR4& axis : given) {
+        const S_FLOAT_VECTOR4 unit = jxgl::GeoScale(axis, 1.0f / jxgl::GeoLength(axis));
+        jxgl::Capsule capsule{};
+        capsule.axis = axis;
+        capsule.halfLength = 1.0f;
+        capsule.radius = 0.3f;
+        jxgl::Cylinder cylinder{};
+        cylinder.axis = axis;
+        cylinder.halfLength = 1.0f;
+        cylinder.radius = 0.3f;
+        jxgl::CCollisionShape* made[] = {system->CreateCapsuleShape(capsule), system->CreateCylinderShape(cylinder)};
+        for (jxgl::CCollisionShape* shape : made) {
+            ASSERT_NE(shape, nullptr);
+            const S_FLOAT_VECTOR4 kept = shape->Data<jxgl::AxisShape>().axis;
+            for (int k = 0; k < 3; ++k) EXPECT_NEAR((&kept.x)[k], (&unit.x)[k], 2e-6f) << axis.x << " " << axis.y << " " << k;
+            shape->Release();
+        }
+    }
+}
+
 TEST_F(CollisionFixture, AxisShapeBoundingBoxesUseAPerpendicularBasis) {
     jxgl::CCollisionShape* along = Capsule({0, 0, 0, 0}, 1.0f, 0.5f, {1, 0, 0, 0});
     const jxgl::Obb obb = along->GetBoundingObb();

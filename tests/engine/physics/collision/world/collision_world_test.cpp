@@ -110,6 +110,40 @@ TEST_F(ParallelWorld, BothBroadPhasesFindTheBruteForcePairsOnRandomScenesOnAnyPa
     }
 }
 
+TEST_F(ParallelWorld, APairGridCellFullAtItsCapKeepsEveryPairAndOnePastItIsReported) {
+    // 91 boxes on one spot make 4095 pairs; a 92nd that only the 91st may pair with makes
+    // 4096, the cap of one cell. A 93rd that only the 92nd may pair with makes 4097.
+    jxgl::CCollisionWorld* world = MakeWorld(false, 128);
+    std::vector<jxgl::CCollisionShape*> boxes;
+    const auto add = [&](uint64_t category, uint64_t ignore) {
+        jxgl::CCollisionShape* s = Box({0, 0, 0, 0}, {0.5f, 0.5f, 0.5f, 0});
+        s->categoryBits = category;
+        s->ignoreBits = ignore;
+        ASSERT_TRUE(world->AddShape(s));
+        boxes.push_back(s);
+        s->Release();
+    };
+    for (int i = 0; i < 90; ++i) add(0, 1 | 2);
+    add(0, 2);  // the only one the 92nd may pair with
+    add(1, 0);
+    ASSERT_TRUE(world->Step(jxgl::kStepPlain, nullptr, nullptr, 0, false));
+    auto* grid = static_cast<jxgl::CCollisionGrid*>(world->BroadPhase());
+    EXPECT_EQ(world->CandidatePairs().size(), jxgl::CCollisionGrid::kCellPairCap);
+    EXPECT_EQ(grid->DroppedPairCount(), 0u);
+
+    add(2, 0);
+    for (jxgl::CCollisionShape* s : boxes) s->SetPosition({0, 0, 0, 0});
+    EXPECT_FALSE(world->Step(jxgl::kStepPlain, nullptr, nullptr, 0, false)) << "the overflow reaches the caller";
+    EXPECT_EQ(grid->LastUpdateDroppedPairs(), 1u);
+    EXPECT_EQ(grid->DroppedPairCount(), 1u);
+    EXPECT_EQ(world->CandidatePairs().size(), jxgl::CCollisionGrid::kCellPairCap) << "the kept pairs go on";
+
+    for (jxgl::CCollisionShape* s : boxes) s->SetPosition({0, 0, 0, 0});
+    EXPECT_FALSE(world->Step(jxgl::kStepPlain, nullptr, nullptr, 0, false));
+    EXPECT_EQ(grid->DroppedPairCount(), 2u);
+    world->Release();
+}
+
 TEST_F(ParallelWorld, ThePairGridReportsABoundaryPairOnceAndSkipsNonFiniteBoxes) {
     jxgl::CCollisionWorld* world = MakeWorld(false);
     // Two boxes straddling every slab boundary near x = 0, plus shapes to spread the grid.
