@@ -3,6 +3,7 @@
 #include "engine/scene/ik/ik_joint_math.h"
 
 #include "engine/core/math/math_quaternion.h"
+#include "engine/scene/ik/ik_joint.h"
 
 #include <algorithm>
 #include <cmath>
@@ -74,6 +75,13 @@ S_FLOAT_VECTOR4 QuaternionDifference(const S_FLOAT_VECTOR4& a, const S_FLOAT_VEC
     S_FLOAT_VECTOR4 result;
     MultiplyQuaternion(&result, &target, &conjugate);
     return result;
+}
+
+void JointRestDeviation(const CFbIkJoint& joint, const S_FLOAT_VECTOR4& child, const S_FLOAT_VECTOR4& parent,
+                        S_FLOAT_VECTOR4* axis, float* angle) {
+    S_FLOAT_VECTOR4 target;
+    MultiplyQuaternion(&target, &parent, &joint.restRotation);
+    QuaternionToAxisAngle(QuaternionDifference(child, target, true), axis, angle);
 }
 
 } // namespace jxgl

@@ -23,4 +23,12 @@ float QuaternionToAxisAngle(const S_FLOAT_VECTOR4& q, S_FLOAT_VECTOR4* axis, flo
 /// b × conjugate(a); with `shortest`, b is negated first when −b lies nearer to a.
 S_FLOAT_VECTOR4 QuaternionDifference(const S_FLOAT_VECTOR4& a, const S_FLOAT_VECTOR4& b, bool shortest);
 
+class CFbIkJoint;
+
+/// The rotation that would bring the child back to the joint's rest pose: T = parent × rest
+/// rotation, D = QuaternionDifference(child, T, shortest), split by QuaternionToAxisAngle.
+/// `child` and `parent` are the global rotations of the joint's child and parent.
+void JointRestDeviation(const CFbIkJoint& joint, const S_FLOAT_VECTOR4& child, const S_FLOAT_VECTOR4& parent,
+                        S_FLOAT_VECTOR4* axis, float* angle);
+
 } // namespace jxgl

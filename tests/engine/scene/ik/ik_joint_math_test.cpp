@@ -2,6 +2,8 @@
 
 #include "engine/scene/ik/ik_joint_math.h"
 
+#include "engine/scene/ik/ik_joint.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -56,6 +58,33 @@ TEST(QuaternionDifference, ShortestFlagPicksTheNearerSign) {
     EXPECT_LT(plain.w, 0.0f);
     EXPECT_GT(shortest.w, 0.0f);
     EXPECT_NEAR(shortest.z, 0.1f, 1e-6f);
+}
+
+TEST(JointRestDeviation, TurnsTheChildBackOntoTheRestRotationSeenFromTheParent) {
+    const float h = std::sqrt(0.5f);
+    jxgl::FbIkJointDesc desc;
+    desc.kind = jxgl::kFbIkBall;
+    jxgl::CFbIkJoint* joint = jxgl::CreateFbIkJoint(desc, {{0, 0, 0, 1}, {0, 0, 0, 1}}, {{0, 0, 0, 1}, {0, 0, 0, 1}});
+    ASSERT_NE(joint, nullptr);
+    joint->restRotation = {0, 0, h, h};  // a quarter turn about z
+    struct Case {
+        jxgl::S_FLOAT_VECTOR4 parent, child;
+        float axisZ, angle;
+    };
+    const Case cases[] = {
+        {{0, 0, 0, 1}, {0, 0, h, h}, 1.0f, 0.0f},          // at rest
+        {{0, 0, 0, 1}, {0, 0, 0, 1}, 1.0f, 1.5707964f},     // a quarter turn short: turn on about +z
+        {{0, 0, h, h}, {0, 0, h, h}, 1.0f, 1.5707964f},     // the parent turned: the rest moved with it
+        {{0, 0, 0, 1}, {0, 0, -h, -h}, 1.0f, 0.0f},        // the other sign of the rest: still at rest
+    };
+    for (const Case& c : cases) {
+        jxgl::S_FLOAT_VECTOR4 axis{};
+        float angle = -1.0f;
+        jxgl::JointRestDeviation(*joint, c.child, c.parent, &axis, &angle);
+        EXPECT_NEAR(angle, c.angle, 1e-4f);
+        if (c.angle > 0.0f) EXPECT_NEAR(axis.z, c.axisZ, 1e-5f);
+    }
+    jxgl::DestroyFbIkJoint(joint);
 }
 
 } // namespace ik_joint_math_test
