@@ -27,7 +27,8 @@ struct BoxTriangleSatRecord {
 bool AabbOverlapsTriangle(const Aabb& box, const Triangle& triangle);
 /// The triangle in the box's frame, then AabbOverlapsTriangle.
 bool ObbOverlapsTriangle(const Obb& box, const Triangle& triangle);
-/// True when apart, with the closest points (w = 1).
+/// True when apart, with a point on each (w = 1) from two rounds of projections: a separation
+/// bound (their gap is never below the true distance but may exceed it), not the distance.
 bool AabbTriangleClosestPoints(S_FLOAT_VECTOR4* onBox, S_FLOAT_VECTOR4* onTriangle, const Aabb& box,
                                const Triangle& triangle);
 /// As AabbTriangleClosestPoints, in world space.

@@ -23,6 +23,8 @@ struct TriangleOverlapRecord {
 /// True when they overlap or touch.
 bool TriangleOverlapsTriangle(const Triangle& t1, const Triangle& t2);
 /// True when apart, with a point on each (w = 1); false and nothing written when they overlap.
+/// The points come from two rounds of projections and bound the separation: their gap is
+/// never below the true distance but may exceed it.
 bool TriangleTriangleClosestPoints(S_FLOAT_VECTOR4* on1, S_FLOAT_VECTOR4* on2, const Triangle& t1,
                                    const Triangle& t2);
 /// True when no axis separates them, with a point on each (w = 1) and the normal from T1

@@ -25,7 +25,8 @@
 namespace jxgl {
 
 #define JXGL_GRID_PAIR_MEMBERS(Record)                                                                      \
-    /** True when the shape reaches a grid triangle around its lowest point. */                            \
+    /** True when the shape reaches a grid triangle around its lowest point. A shape wholly under   */ \
+    /** the surface reaches none: overlap answers false while penetration answers true.             */ \
     bool GridOverlap(const Record& shape, const HeightGrid& grid);                                        \
     /** True when apart from every triangle around the lowest point, with the nearest pair. */            \
     bool GridClosestPoints(S_FLOAT_VECTOR4* outShape, S_FLOAT_VECTOR4* outGrid, const Record& shape,      \

@@ -201,6 +201,8 @@ float CCollisionMover::SweepAgainst(CCollisionShape& other) {
         fraction = 0.0f;
         S_FLOAT_VECTOR4 contact{};
         bool found = false;
+        // The mover's shape is a capsule: against boxes, spheres, cylinders, capsules and
+        // triangles the capsule pairs answer the exact distance, which the advance below needs.
         for (uint64_t iteration = 0; iteration <= sweepIterations; ++iteration) {
             S_FLOAT_VECTOR4 onCapsule{}, onOther{};
             if (!ComputeShapeClosestPoints(&onCapsule, &onOther, *shape, other)) {

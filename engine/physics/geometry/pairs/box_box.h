@@ -26,7 +26,10 @@ int32_t ObbObbContact(CollisionContact& contact, const Obb& boxA, const Obb& box
 /// normal from A towards B.
 bool ObbObbPenetration(S_FLOAT_VECTOR4* outA, S_FLOAT_VECTOR4* outB, const Obb& boxA, const Obb& boxB,
                        S_FLOAT_VECTOR4* normalOut);
-/// True when the boxes are apart, with a point on each (w 1).
+/// True when the boxes are apart, with a point on each (w 1). The points come from two rounds
+/// of projections and bound the separation: their gap is never below the true distance but
+/// may exceed it (coarse for boxes whose nearest features are edges). Callers that need the
+/// distance itself must not take it from here.
 bool ObbObbClosestPoints(S_FLOAT_VECTOR4* outA, S_FLOAT_VECTOR4* outB, const Obb& boxA, const Obb& boxB);
 /// ObbObbClosestPoints with the axis-aligned box made an oriented one.
 bool ObbAabbClosestPoints(S_FLOAT_VECTOR4* outA, S_FLOAT_VECTOR4* outB, const Obb& boxA, const Aabb& boxB);

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace portal_solver_test {
@@ -198,6 +199,17 @@ TEST(PortalSolver, SupportShapesAnswerThroughTheBaseInterface) {
     jxgl::SupportMappingSolver solver;
     solver.Init(&cross, &triangle);
     EXPECT_TRUE(solver.RunOverlap());
+}
+
+TEST(PortalSolver, BoxesTouchingFaceToFaceOverlapAndAGapSeparates) {
+    const jxgl::Obb a = geometry_test::MakeAxisBox(V(0, 0, 0), V(1, 1, 1));
+    for (const auto& [x, touching] : {std::pair{2.0f, true}, std::pair{2.01f, false}}) {
+        const jxgl::Obb b = geometry_test::MakeAxisBox(V(x, 0.5f, 0.3f), V(1, 1, 1));
+        jxgl::CObbSupport sa(&a), sb(&b);
+        jxgl::CPortalSolver solver;
+        solver.Begin(&sa, &sb);
+        EXPECT_EQ(solver.Overlaps(), touching) << x;
+    }
 }
 
 } // namespace portal_solver_test

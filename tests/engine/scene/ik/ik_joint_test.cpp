@@ -117,4 +117,16 @@ TEST(IkJoint, UnknownKindsAndNonPositiveWeightsAreRefused) {
     }
 }
 
+TEST(IkJoint, HingeProjectionClampsACosineAboveOne) {
+    // A child rotation a little longer than unit turns z into a vector longer than 1: its z
+    // above 1 is clamped to an angle of 0 (no correction) rather than a NaN correction.
+    JointPtr hinge = Make({});
+    const S_FLOAT_VECTOR4 turned = About(0, 1, 0, 0.01f);
+    const float s = 1.0005f;
+    const S_FLOAT_VECTOR4 longer{turned.x * s, turned.y * s, turned.z * s, turned.w * s};
+    S_FLOAT_VECTOR4 correction{};
+    EXPECT_FALSE(hinge->ProjectOntoConstraint(longer, {0, 0, 0, 1}, &correction));
+    EXPECT_FALSE(hinge->IntegrationCorrection(longer, &correction));
+}
+
 } // namespace ik_joint_test

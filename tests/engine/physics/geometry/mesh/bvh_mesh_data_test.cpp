@@ -170,4 +170,30 @@ TEST_F(BvhMeshDataFixture, TreesDeeperThanTheWalkBoundAreRefused) {
     EXPECT_EQ(heap.GetUsedSize(), empty);
 }
 
+// A root whose children are all well-formed leaves inside the blob: eight fit the walks'
+// fixed child slots, nine are refused by the child cap alone.
+TEST_F(BvhMeshDataFixture, ARootWithNineLeafChildrenInsideTheBlobIsRefused) {
+    for (uint32_t children : {jxgl::kMeshTreeMaxChildren, jxgl::kMeshTreeMaxChildren + 1}) {
+        const uint32_t triangles = 48 + 48 * (children + 1);
+        const uint32_t vertices = (triangles + 6 + 15) & ~15u;
+        std::vector<uint8_t> blob(vertices + 3 * 16, 0);
+        std::memcpy(blob.data(), "HVB_", 4);
+        PutU32(blob, 4, 50);
+        PutU32(blob, 12, uint32_t(blob.size()));
+        PutU32(blob, 20, 48);
+        PutU32(blob, 24, 1);
+        PutU32(blob, 28, triangles);
+        PutU32(blob, 36, vertices);
+        PutU32(blob, 48 + 32, children);
+        PutU32(blob, 48 + 36, 1);
+        for (uint32_t i = 1; i <= children; ++i) PutU32(blob, 48 + 48 * i + 40, 1);
+        blob[triangles + 2] = 1;
+        blob[triangles + 4] = 2;
+        jxgl::BvhMeshData* data = jxgl::ParseBvhBlob(blob.data(), blob.size(), &heap);
+        EXPECT_EQ(data != nullptr, children <= jxgl::kMeshTreeMaxChildren) << children;
+        if (data != nullptr) data->Release();
+    }
+    EXPECT_EQ(heap.GetUsedSize(), empty);
+}
+
 } // namespace bvh_mesh_data_test

@@ -12,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
+#include <utility>
 #include <string>
 
 namespace box_box_test {
@@ -206,6 +208,23 @@ TEST(BoxBox, RandomPairsAgreeWithTheSupportFunctionReference) {
     EXPECT_GT(apart, 10);
     EXPECT_GT(overlapping, 10);
     EXPECT_GT(featured, 3);
+}
+
+TEST(BoxBox, AnEdgeAxisMustBeatAFaceAxisByMoreThanTheTieFactor) {
+    // Edge axis A.x × B.x with a unit cross product: its margin 0.2499 is scaled by 1.0005 to
+    // 0.250025, so the face axis of margin 0.25 is chosen; a margin of 0.2495 still wins.
+    for (const auto& [edgeMargin, expected] : {std::pair{0.2499f, 0u}, std::pair{0.2495f, 6u}}) {
+        jxgl::BoxSatContext c{};
+        c.rotation[0] = {0, 1, 0, 0};
+        c.rotation[1] = {1, 0, 0, 0};
+        c.rotation[2] = {0, 0, 1, 0};
+        for (float& m : c.margin) m = FLT_MAX;
+        for (int k = 1; k < 6; ++k) c.margin[k] = 10.0f;
+        c.margin[0] = 0.25f;
+        c.margin[6] = edgeMargin;
+        jxgl::BoxSatChooseAxis(c);
+        EXPECT_EQ(c.bestAxis, expected) << edgeMargin;
+    }
 }
 
 } // namespace box_box_test
