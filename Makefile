@@ -3,7 +3,7 @@
 JOBS ?= $(shell nproc)
 DEMO_DIR := build/demo
 
-.PHONY: run test tsan bench fuzz deps deps-bench clean
+.PHONY: run test check-units tsan bench fuzz deps deps-bench clean
 
 deps:
 	@tools/install_deps.sh
@@ -32,6 +32,13 @@ test: build/test/build.ninja
 	cmake --build build/test -j $(JOBS)
 	cd build/test && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
 	  ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# Every library and test program compiled source by source, without unity batches or the
+# tests' shared precompiled header: a source that compiles only because another source of its
+# batch included what it uses fails here. Not part of CI.
+check-units: | deps
+	cmake -S . -B build/units -G Ninja -DCMAKE_BUILD_TYPE=Debug -DIRONVALE_UNITY=OFF -DIRONVALE_TEST_PCH=OFF
+	cmake --build build/units -j $(JOBS)
 
 # Concurrency tests under ThreadSanitizer (tests labelled "concurrency").
 tsan: build/tsan/build.ninja
