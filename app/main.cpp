@@ -15,7 +15,9 @@
 // when there is none); without the bank it plays silently. --no-sound leaves it out, and the
 // game then closes at once as it does on a machine without a sound device.
 // --frames N closes the game after N engine frames; the run report (--run-report) says how
-// the run went. Every path the game defines exits 0, so only the report tells them apart. Every argument that is not a switch of the program is passed on to the game
+// the run went. A start-up that fails says which step in one line and exits 1; the other
+// paths the game defines exit 0, so only the report tells them apart. Every argument that is
+// not a switch of the program is passed on to the game
 // ("+connect_lobby 42").
 
 #include "app/application/application.h"

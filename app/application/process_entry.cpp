@@ -230,6 +230,8 @@ int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
                 result.howItEnded = step == EStartupStep::None
                                         ? std::string("the application did not initialise")
                                         : std::string("the start-up failed: ") + DescribeStartupStep(step);
+                std::fprintf(stderr, "ironvale: %s\n", result.howItEnded.c_str());
+                exitCode = 1;
             }
         }
     }

@@ -59,7 +59,8 @@ void ReadLobbyId(platform::Platform& platform, const char* commandLine);
 /// Removes at most one pending message of the thread and dispatches it.
 void PumpOneMessage();
 
-/// The process entry. Answers the process exit code: 0 on every path the game defines,
-/// 1 when the window or the process pool cannot be had (one line on stderr).
+/// The process entry. Answers the process exit code: 0 on every other path the game
+/// defines, 1 when the window or the process pool cannot be had or the application's start-up
+/// failed (one line on stderr).
 int WinMain(platform::Platform& platform, const SProcessEntryConfig& config,
             const char* commandLine, SProcessEntryResult& result);

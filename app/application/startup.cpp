@@ -172,6 +172,9 @@ bool OpenResourcePackages(CVantorApplication& app, quon::CQuonSystem* system, co
         if (length < 0 || static_cast<size_t>(length) >= sizeof path || !system->AddPackage(path, 0, 2)) {
             platform::Log(platform::LogLevel::Error, std::string("start-up: the package \"") + kStartupPackages[i] +
                                                          "\" cannot be opened");
+            // The packages opened so far are closed now, while the analyzer exists: the
+            // teardown frees it before the engine system goes.
+            system->AbandonPackages();
             return false;
         }
         ++app.startupReport.packagesOpened;
@@ -179,7 +182,10 @@ bool OpenResourcePackages(CVantorApplication& app, quon::CQuonSystem* system, co
     // The section loader runs only in the packages' phase; it clears the packages-open bit.
     const uint32_t state = system->GetState();
     if ((state & quon::kStatePackagesOpen) == 0 || (state & quon::kStateRunning) != 0) return false;
-    return system->BuildResourceIndex(0x20000);
+    if (system->BuildResourceIndex(0x20000)) return true;
+    platform::Log(platform::LogLevel::Error, "start-up: the resource index of the packages cannot be built");
+    system->AbandonPackages();
+    return false;
 }
 
 bool SetUpDisplay(quon::CQuonSystem* system) {

@@ -76,6 +76,13 @@ bool CQuonSystem::BuildResourceIndex(std::uint32_t sizeValue) {
     return true;
 }
 
+void CQuonSystem::AbandonPackages() {
+    const std::uint32_t state = GetState();
+    if ((state & kStatePackagesOpen) == 0 || (state & kStateRunning) != 0) return;
+    m_resourceManager.Shutdown(this);
+    ClearStateBits(kStatePackagesOpen);
+}
+
 CObjectRecord* CQuonSystem::CreateObjectFromResource(CTaskContext* context, CResourceHeader* database,
                                                     std::uint32_t key) {
     CObjectDatabase* data = GetLoadedObjectDatabase(database, this);

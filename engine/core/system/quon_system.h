@@ -246,6 +246,10 @@ public:
     /// (settings from the set-up record, with `sizeValue` as the scheduler thread's stack
     /// size in bytes); clears bit 23 on success.
     bool BuildResourceIndex(std::uint32_t sizeValue);
+    /// Gives up a package list that was opened but not built (a start-up that failed half
+    /// way): closes its packages and clears bit 23, so nothing is built over them later and
+    /// the analyzer may go. Nothing when no list is open.
+    void AbandonPackages();
     /// The resource entry named `hash`, or null (hash 0 answers null without searching).
     CResourceHeader* FindResourceByHash(std::uint32_t hash) {
         return hash == 0 ? nullptr : m_resourceManager.GetEntry(m_resourceManager.FindIndexByHash(hash));

@@ -204,7 +204,7 @@ TEST(ProcessEntry, TheRealPoolLeavesHeapNineAboutOneAndAHalfMebibytes) {
     HeapSnapshot snapshot;
     snapshot.answer = false;
     SProcessEntryResult result;
-    ASSERT_EQ(RunWithSnapshot(h, SProcessEntryConfig{}, snapshot, result), 0);  // the real sizes
+    ASSERT_EQ(RunWithSnapshot(h, SProcessEntryConfig{}, snapshot, result), 1);  // the real sizes
     for (int32_t i = 0; i < kAppHeapCount; ++i) EXPECT_EQ(snapshot.index[i], i);
     EXPECT_GT(snapshot.size[6], kAppHeapSizes[6] - 4096);
     // The table leaves 1576960 bytes (24.06 pages) of the 21600-page pool. The pool heap's
@@ -220,7 +220,7 @@ TEST(ProcessEntry, InitializeFalseRunsNoFrameAndTearsDown) {
     HeapSnapshot snapshot;
     snapshot.answer = false;
     SProcessEntryResult result;
-    EXPECT_EQ(RunWithSnapshot(h, h.ScaledConfig(), snapshot, result), 0);
+    EXPECT_EQ(RunWithSnapshot(h, h.ScaledConfig(), snapshot, result), 1) << "a failed start-up exits non-zero";
     EXPECT_EQ(result.end, EProcessEnd::InitializeFailed);
     EXPECT_EQ(result.framesRun, 0u);
     EXPECT_EQ(h.windows->WindowCount(), 0u) << "the window is destroyed";

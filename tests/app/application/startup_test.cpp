@@ -12,6 +12,7 @@
 #include "app/systems/game_systems.h"
 #include "app/application/process_entry.h"
 #include "app/shell/window_proc.h"
+#include "engine/gfx/device/lifetime/device_params.h"
 #include "platform/fs/memory_settings_store.h"
 #include "platform/os/system/system_info.h"
 #include "platform/platform.h"
@@ -22,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -47,13 +49,16 @@ struct SHeadlessRun {
         g_systemPause = 0;
     }
     /// The process entry with the real sizes; the game closes after `frames` engine frames.
+    /// A run the start-up lets through exits 0, one it stops exits 1.
     SProcessEntryResult Run(uint32_t frames) {
         SProcessEntryConfig config;
         config.frameLimit = frames;
         SProcessEntryResult result;
-        EXPECT_EQ(WinMain(platform, config, "", result), 0) << "every path the game defines exits 0";
+        exitCode = WinMain(platform, config, "", result);
+        EXPECT_EQ(exitCode, result.end == EProcessEnd::InitializeFailed ? 1 : 0) << result.howItEnded;
         return result;
     }
+    int exitCode = -1;
 };
 
 /// Index of a recorded step, or the step count when it is missing.
@@ -161,6 +166,53 @@ TEST_F(StartupChain, AMissingWaveTwoDatabaseFailsThatStepWithEveryThreadStopped)
     EXPECT_LT(StepIndex("-archive"), StepIndex("-system"));
     EXPECT_LT(StepIndex("-system"), g_steps.size());
     ExpectNothingLeft();
+}
+
+// Every step of the start-up that can fail on its data (each package, the display, each
+// database wave) ends the run with its step named and exit code 1, and the teardown after it
+// leaves nothing: no crash (a package after the first missing once freed the analyzer the
+// engine's shutdown then built the resource index with), no reference, no thread.
+platform::HResult FailingGpuDevice(platform::gpu::IGpuDevice** out) {
+    *out = nullptr;
+    return platform::E_FAIL;
+}
+
+TEST_F(StartupChain, AFailedStepEndsTheRunWithItsNameAndNothingLeft) {
+    enum class EDamage { Remove, Truncate, OmitDatabase, NoGpu };
+    const struct Case {
+        EDamage damage;
+        const char* file;
+        const char* ended;
+    } kCases[] = {
+        {EDamage::Remove, "system.rdb", "the resource packages"},
+        {EDamage::Remove, "MaterialEditor.rdb", "the resource packages"},
+        {EDamage::Remove, "Brindle.rdb", "the resource packages"},
+        {EDamage::Truncate, "ScreenLayout.rdb", "the resource packages"},
+        {EDamage::NoGpu, "", "the display"},
+        {EDamage::OmitDatabase, "VDMCommonResource.vantor.quonsingletondb", "the wave 1 databases"},
+        {EDamage::OmitDatabase, "Glowfen.quonsingletondb", "the wave 2 databases"},
+        {EDamage::OmitDatabase, "OUGI.effect.custom.quonsingletondb", "the wave 3 databases"},
+    };
+    for (const Case& c : kCases) {
+        SCOPED_TRACE(c.file[0] != '\0' ? c.file : c.ended);
+        tools::StartupDataOptions options;
+        if (c.damage == EDamage::OmitDatabase) options.omitDatabase = c.file;
+        test::DemoDataFolder data(options);
+        const std::filesystem::path file = data.folder / "asset/release" / c.file;
+        if (c.damage == EDamage::Remove) {
+            ASSERT_TRUE(std::filesystem::remove(file));
+        }
+        if (c.damage == EDamage::Truncate) std::filesystem::resize_file(file, 0);
+        if (c.damage == EDamage::NoGpu) jxgl::SetStartupGpuDeviceFactory(&FailingGpuDevice);
+        SHeadlessRun run;
+        const SProcessEntryResult result = run.Run(5);
+        jxgl::SetStartupGpuDeviceFactory(nullptr);
+        EXPECT_EQ(run.exitCode, 1);
+        EXPECT_EQ(result.end, EProcessEnd::InitializeFailed);
+        EXPECT_EQ(result.howItEnded, std::string("the start-up failed: ") + c.ended);
+        EXPECT_EQ(result.framesRun, 0u);
+        ExpectNothingLeft();
+    }
 }
 
 TEST(StartupTables, RegionVariantsAndRoots) {
