@@ -6,6 +6,7 @@
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
 #include "engine/file/game/game_services.h"
+#include "platform/os/system/time.h"
 
 #include <cstdio>
 #include <new>
@@ -34,9 +35,32 @@ private:
     jxgl::CLockObject* m_lock;
 };
 
+// Counts a post as under way for its whole length (see activePosts).
+class PostScope {
+public:
+    explicit PostScope(CWorkThreadManager& manager) : m_manager(manager) {
+        m_manager.activePosts.fetch_add(1, std::memory_order_seq_cst);
+    }
+    ~PostScope() { m_manager.activePosts.fetch_sub(1, std::memory_order_seq_cst); }
+    PostScope(const PostScope&) = delete;
+    PostScope& operator=(const PostScope&) = delete;
+
+private:
+    CWorkThreadManager& m_manager;
+};
+
+// Queues the job and wakes the ring's worker; Finalize waits for a post under way before it
+// stops the workers, and refuses the later ones.
 bool PostToRing(CWorkThreadManager& manager, uint32_t ring, WorkJobFunction function, const char* label,
                 void* userData) {
+    PostScope scope(manager);
+    // Sequentially consistent with Finalize's clearing and its count read: either Finalize
+    // waits for this post, or this post sees the manager closed.
+    if (!manager.accepting.load(std::memory_order_seq_cst)) return false;
     RingLock lock(manager.ringLocks[ring]);
+    SWorkerSlot& slot = manager.slots[ring];
+    // A worker that was never made would leave the job queued for ever.
+    if (slot.thread == nullptr) return false;
     SJobRing& jobs = manager.rings[ring];
     if (jobs.count >= jobs.capacity || manager.jobs == nullptr) return false;
     for (uint32_t tries = 0; tries < kWorkJobRecords - 1; ++tries) {
@@ -46,9 +70,17 @@ bool PostToRing(CWorkThreadManager& manager, uint32_t ring, WorkJobFunction func
         record = SWorkJob{function, label != nullptr ? label : "", userData};
         jobs.jobs[(jobs.readIndex + jobs.count) % jobs.capacity] = &record;
         ++jobs.count;
+        if (jxgl::GetWorkerSlotFlag(slot)) jxgl::SetWorkerSlotFlag(slot, false);
+        // Woken even when busy: a worker past its last empty pop runs once more and finds the job.
+        slot.thread->Wake();
         return true;
     }
     return false;
+}
+
+bool RingHoldsJobs(CWorkThreadManager& manager, uint32_t ring) {
+    RingLock lock(manager.ringLocks[ring]);
+    return manager.rings[ring].count != 0;
 }
 
 } // namespace work_thread_manager
@@ -104,11 +136,21 @@ bool CWorkThreadManager::Initialize() {
         slot.lock = jxgl::CreateLockObject(services);
     }
     lastJobIndex = 0;
+    accepting.store(true, std::memory_order_seq_cst);
     return true;
 }
 
 void CWorkThreadManager::Finalize() {
-    for (SWorkerSlot& slot : slots) {
+    // No post is accepted from here on; one that got in first finishes its wake.
+    accepting.store(false, std::memory_order_seq_cst);
+    while (activePosts.load(std::memory_order_seq_cst) != 0) platform::os::Sleep(0);
+    for (uint32_t i = 0; i < kWorkThreadCount; ++i) {
+        SWorkerSlot& slot = slots[i];
+        // The jobs still queued run on their worker before it stops.
+        while (slot.thread != nullptr && work_thread_manager::RingHoldsJobs(*this, i)) {
+            jxgl::StartWorkerSlotStep(slot);
+            jxgl::WaitWorkerSlotReady(slot);
+        }
         jxgl::StopWorkerThread(slot);
         if (slot.lock != nullptr) {
             slot.lock->Release();
@@ -156,14 +198,7 @@ SWorkJob* CWorkThreadManager::PopJob(uint32_t ring) {
 bool PostWorkJob(void* /*ignored*/, WorkJobFunction function, const char* label, void* userData) {
     CWorkThreadManager* manager = g_workThreadManager;
     if (manager == nullptr || function == nullptr) return false;
-    SWorkerSlot& slot = manager->slots[kPostedJobWorkerKind];
-    // A worker that was never made would leave the job queued for ever.
-    if (slot.thread == nullptr) return false;
-    if (!work_thread_manager::PostToRing(*manager, kPostedJobWorkerKind, function, label, userData)) return false;
-    if (jxgl::GetWorkerSlotFlag(slot)) jxgl::SetWorkerSlotFlag(slot, false);
-    // Woken even when busy: a worker past its last empty pop runs once more and finds the job.
-    slot.thread->Wake();
-    return true;
+    return work_thread_manager::PostToRing(*manager, kPostedJobWorkerKind, function, label, userData);
 }
 
 void RunWorkerJobs(void* ringArgument) {

@@ -11,12 +11,15 @@
 //   DestroyWorkThreadManager();                         // Finalize and free
 //
 // A job posted while its worker is finishing a run is never lost: the worker's wake event is
-// set whatever its idle byte says, so the worker runs once more and finds it.
+// set whatever its idle byte says, so the worker runs once more and finds it. Posts are
+// refused from the moment Finalize begins; every job accepted before runs before the
+// workers stop.
 
 #include "engine/core/memory/memory_allocator.h"
 #include "engine/core/thread/worker_slot.h"
 #include "game/memory/app_memory_allocator.h"
 
+#include <atomic>
 #include <cstdint>
 
 namespace jxgl {
@@ -61,8 +64,8 @@ public:
     /// the 96 job records, the six rings and the six workers. False when the block or the
     /// records cannot be had (rings and workers are then not made).
     bool Initialize();
-    /// Stops the workers, frees the rings, the records and the block, releases the locks.
-    /// Harmless when repeated.
+    /// Refuses further posts, lets the workers run the jobs already queued, stops them, frees
+    /// the rings, the records and the block, releases the locks. Harmless when repeated.
     void Finalize();
     /// Takes the oldest job of ring `ring`; null for an empty ring or a ring number above 5.
     SWorkJob* PopJob(uint32_t ring);
@@ -74,6 +77,12 @@ public:
     void* block = nullptr;                 ///< the 256 KiB under it (heap 0)
     SWorkJob* jobs = nullptr;              ///< the 96 records (private heap)
     uint32_t lastJobIndex = 0;             ///< the record handed out last
+    /// Set at the end of Initialize, cleared when Finalize begins.
+    std::atomic<bool> accepting{false};
+    /// Posts under way; Finalize waits for them after clearing `accepting`, so a post either
+    /// ends (its job queued, its worker woken) before the workers stop or is refused without
+    /// touching a ring, a lock or a thread.
+    std::atomic<uint32_t> activePosts{0};
 };
 
 /// The manager; null before CreateWorkThreadManager and when it could not be allocated.
@@ -84,7 +93,8 @@ CWorkThreadManager* CreateWorkThreadManager();
 /// Finalizes and frees the published manager and clears the pointer.
 void DestroyWorkThreadManager();
 /// Queues `function` on the worker of kind 4; false (nothing queued) without a manager, a
-/// function or that worker's thread, with its ring full or no free job record.
+/// function or that worker's thread, once Finalize has begun, with its ring full or no free
+/// job record.
 bool PostWorkJob(void* ignored, WorkJobFunction function, const char* label, void* userData);
 /// The body of manager worker `ring` (passed as the slot argument: the ring number).
 void RunWorkerJobs(void* ring);

@@ -258,6 +258,39 @@ TEST_F(WorkThreadManagerTest, FinalizeTwiceAndInitializeAgainAreHarmless) {
     ASSERT_TRUE(test::WaitFor([&] { return job.runs.load() == 1; }));
 }
 
+// A poster racing Finalize: every post answered true has run once Finalize returns, and the
+// posts after it are refused (ASan also sees no post touching a freed ring or thread).
+TEST_F(WorkThreadManagerTest, PostsRacingFinalizeAreRunOrRefusedNeverDropped) {
+    for (int round = 0; round < 20; ++round) {
+        if (round != 0) {
+            ASSERT_TRUE(g_workThreadManager->Initialize());
+        }
+        PostedJob job;
+        std::atomic<bool> posting{true};
+        std::atomic<int> accepted{0};
+        std::atomic<int> refusedAfterFinalize{0};
+        std::atomic<bool> finalized{false};
+        std::thread poster([&] {
+            while (posting.load()) {
+                const bool wasFinalized = finalized.load();
+                if (PostWorkJob(nullptr, &RunPosted, "job", &job)) {
+                    accepted.fetch_add(1);
+                    EXPECT_FALSE(wasFinalized) << "a post accepted after Finalize returned";
+                } else if (wasFinalized) {
+                    refusedAfterFinalize.fetch_add(1);
+                }
+            }
+        });
+        ASSERT_TRUE(test::WaitFor([&] { return accepted.load() > 16; }));
+        g_workThreadManager->Finalize();
+        finalized = true;
+        ASSERT_TRUE(test::WaitFor([&] { return refusedAfterFinalize.load() > 0; }));
+        posting = false;
+        poster.join();
+        EXPECT_EQ(job.runs.load(), accepted.load()) << round;
+    }
+}
+
 TEST_F(WorkThreadManagerTest, StorageJobsGoThroughTheInstalledPoster) {
     SGameServices services;
     InstallWorkJobPoster(services);
