@@ -6,7 +6,6 @@
 #include "engine/core/services/lock_object.h"
 #include "engine/core/thread/named_thread.h"
 #include "platform/os/sync/event.h"
-#include "platform/os/system/time.h"
 #include "platform/os/thread/waitable.h"
 
 namespace jxgl {
@@ -17,6 +16,13 @@ platform::os::CriticalSection* WorkerSlotSection(SWorkerSlot& slot) {
     if (slot.lock != nullptr) return &slot.lock->GetCriticalSection();
     CCoreServices* services = EngineServices();
     return services != nullptr ? &services->GetGlobalLock() : nullptr;
+}
+
+// Pause between two looks of a watching waiter.
+inline void SpinPause() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 } // namespace
@@ -38,6 +44,11 @@ void SetWorkerSlotFlag(SWorkerSlot& slot, bool value) {
     if (section != nullptr) section->Enter();
     slot.ready = value ? 1 : 0;
     if (section != nullptr) section->Leave();
+    if (!value) return;
+    // Sequentially consistent with the waiter's count and signal read: either this reads the
+    // waiter's count and wakes it, or the waiter's look at the flag comes after the setting.
+    slot.readySignal.fetch_add(1, std::memory_order_seq_cst);
+    if (slot.readyWaiters.load(std::memory_order_seq_cst) != 0) slot.readySignal.notify_all();
 }
 
 bool GetWorkerSlotFlag(SWorkerSlot& slot) {
@@ -60,7 +71,19 @@ void StartWorkerSlotStep(SWorkerSlot& slot) {
 }
 
 void WaitWorkerSlotReady(SWorkerSlot& slot) {
-    while (!GetWorkerSlotFlag(slot)) platform::os::Sleep(0);
+    // A short step ends within microseconds: a watch first, which costs less than a sleep and
+    // a wake, then asleep until the worker sets the flag.
+    for (uint32_t look = 0; look < kWorkerSlotSpinChecks; ++look) {
+        if (GetWorkerSlotFlag(slot)) return;
+        SpinPause();
+    }
+    slot.readyWaiters.fetch_add(1, std::memory_order_seq_cst);
+    for (;;) {
+        const uint32_t signal = slot.readySignal.load(std::memory_order_seq_cst);
+        if (GetWorkerSlotFlag(slot)) break;
+        slot.readySignal.wait(signal, std::memory_order_seq_cst);
+    }
+    slot.readyWaiters.fetch_sub(1, std::memory_order_seq_cst);
 }
 
 void StopWorkerThread(SWorkerSlot& slot) {
