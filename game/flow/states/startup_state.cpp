@@ -142,8 +142,8 @@ bool CGameStateStartup::WaitSaves() {
     return !saves.IsBusy();
 }
 
-void CGameStateStartup::ShowMessage(const char* text, int32_t mode, int32_t optionId) {
-    OpenCommonMsgWin(text, mode, mode != 0 ? 2 : 1, optionId);
+void CGameStateStartup::ShowMessage(const char* text, int32_t mode, int32_t windowType, int32_t optionId) {
+    OpenCommonMsgWin(text, mode, windowType, optionId);
 }
 
 bool CGameStateStartup::WaitMessage() {
@@ -229,7 +229,7 @@ void CGameStateStartup::Step13(float) {
 
 void CGameStateStartup::Step14(float) {
     CloseCommonLoadingDisplay();
-    ShowMessage(FlowText(93, 22), 0);
+    ShowMessage(FlowText(93, 22), 0, 1);
     Go(15);
 }
 
@@ -298,7 +298,7 @@ void CGameStateStartup::Step20(float) {
 }
 
 void CGameStateStartup::Step21(float) {
-    ShowMessage(startup_state::FormatRow(95, 21, 95, 1), 1);
+    ShowMessage(startup_state::FormatRow(95, 21, 95, 1), 1, 2);
     Go(22);
 }
 
@@ -311,7 +311,7 @@ void CGameStateStartup::Step22(float) {
 }
 
 void CGameStateStartup::Step23(float) {
-    ShowMessage(startup_state::FormatRow(95, 22, 95, 1), 1);
+    ShowMessage(startup_state::FormatRow(95, 22, 95, 1), 1, 1);
     Go(24);
 }
 
@@ -351,7 +351,7 @@ void CGameStateStartup::Step28(float) {
 void CGameStateStartup::Step29(float) {
     HideSavingIndicator();
     const CFlowSaveManager& saves = FlowSaveManager();
-    ShowMessage(saves.summaries[saves.currentSlot].damaged != 0 ? FlowText(95, 23) : FlowText(96, 193), 0);
+    ShowMessage(saves.summaries[saves.currentSlot].damaged != 0 ? FlowText(95, 23) : FlowText(96, 193), 0, 1);
     Go(30);
 }
 
@@ -361,7 +361,7 @@ void CGameStateStartup::Step30(float) {
 
 void CGameStateStartup::Step31(float) {
     HideSavingIndicator();
-    ShowMessage(FlowText(96, 189), 0);
+    ShowMessage(FlowText(96, 189), 0, 1);
     Go(32);
 }
 
@@ -392,7 +392,7 @@ void CGameStateStartup::Step34(float) {
 
 void CGameStateStartup::Step35(float) {
     HideSavingIndicator();
-    ShowMessage(startup_state::FormatRow(95, 0, 95, 1), 0);
+    ShowMessage(startup_state::FormatRow(95, 0, 95, 1), 0, 1);
     Go(36);
 }
 
@@ -402,7 +402,7 @@ void CGameStateStartup::Step36(float) {
 
 void CGameStateStartup::Step37(float) {
     HideSavingIndicator();
-    ShowMessage(FlowText(95, 2), 0);
+    ShowMessage(FlowText(95, 2), 0, 1);
     Go(38);
 }
 
@@ -414,7 +414,7 @@ void CGameStateStartup::Step38(float) {
 
 void CGameStateStartup::Step39(float) {
     HideSavingIndicator();
-    ShowMessage(FlowText(95, 11), 0);
+    ShowMessage(FlowText(95, 11), 0, 1);
     Go(40);
 }
 
@@ -424,7 +424,7 @@ void CGameStateStartup::Step40(float) {
 
 void CGameStateStartup::Step41(float) {
     HideSavingIndicator();
-    ShowMessage(FlowText(95, 13), 0);
+    ShowMessage(FlowText(95, 13), 0, 1);
     Go(42);
 }
 
@@ -490,7 +490,7 @@ void CGameStateStartup::Step49(float) {
 }
 
 void CGameStateStartup::Step50(float) {
-    ShowMessage(FlowText(96, 319), 0);
+    ShowMessage(FlowText(96, 319), 0, 1);
     CloseCommonLoadingDisplay();
     StartPhase(10);
     Go(51);
@@ -521,7 +521,7 @@ void CGameStateStartup::Step55(float) {
 
 void CGameStateStartup::Step56(float) {
     if (IsCommonFadeCovering()) return;
-    ShowMessage(FlowText(96, 346), 1, startup_state::kOptionMessage);
+    ShowMessage(FlowText(96, 346), 1, 1, startup_state::kOptionMessage);
     Go(57);
 }
 

@@ -55,7 +55,9 @@ private:
     void StartPhase(uint32_t phase);
     bool PollPhase();
     bool WaitSaves();
-    void ShowMessage(const char* text, int32_t mode, int32_t optionId = -1);
+    /// Opens the common message window: `mode` 0 one button, 1 two choices; `windowType` the
+    /// choice under the cursor when it opens (1 No, 2 Yes).
+    void ShowMessage(const char* text, int32_t mode, int32_t windowType, int32_t optionId = -1);
     bool WaitMessage();
     void RunScreen(CUIBase*& screen, uint32_t finished, float dt, int32_t next, int32_t missing);
     void Go(int32_t next) { m_step = next; }

@@ -172,12 +172,14 @@ void CGameStateTitle::PostBattle() {
 }
 
 void CGameStateTitle::Update(float step) {
-    Step(step);
+    // The functors of the change a step asked for run first, on the frame after it, and the
+    // step they lead to after them.
     uint32_t previous = static_cast<uint32_t>(m_previous);
     uint32_t current = static_cast<uint32_t>(m_step);
     RunStepChange(m_shifts, previous, current, m_shiftSuppressed, this);
     m_previous = static_cast<int32_t>(previous);
     m_step = static_cast<int32_t>(current);
+    Step(step);
 }
 
 void CGameStateTitle::Step(float step) {

@@ -33,6 +33,9 @@ public:
     }
 
     int32_t CurrentStep() const { return m_step; }
+    /// Whether the background phase (started by the functor of the change from step 1 to 2)
+    /// has been asked for.
+    bool IsBackgroundRequested() const { return m_requested != 0; }
     const SBattleEntryRecord& Record() const { return m_record; }
     CUIBase* TitleScreen() const { return m_titleScreen; }
     CUIBase* CastleMenu() const { return m_castleMenu; }

@@ -25,6 +25,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace test {
@@ -93,6 +94,7 @@ public:
         if (CUIManager* ui = GetUIManager()) ui->layoutResources.ApplyQueued();
         m_parts->Frame(kFrame);
         ++frames;
+        ReadMessageWindow();
     }
     /// Frames until `done` or `limit` frames; `script` runs before each frame.
     bool Run(uint32_t limit, const std::function<void(FlowRig&)>& script, const std::function<bool()>& done) {
@@ -117,7 +119,25 @@ public:
         }
         Press(SUIPadInput{}.decide);
     }
+    /// Like a player, the rig reads a window when it opens, before anything answers it: a
+    /// two-choice window's first choice goes into `firstChoices`.
+    void ReadMessageWindow() {
+        CUICommonMsgWin* window = GetCommonMsgWin();
+        const bool open = window != nullptr && window->IsPosted() && window->HasState(kUIStateOpen);
+        if (open && !m_windowRead && window->type != 0) {
+            firstChoices.push_back({window->text, window->messageId, window->choice});
+        }
+        m_windowRead = open;
+    }
 
+    /// What a two-choice window offered when it opened: its text, message id and the choice
+    /// under the cursor (1 No, 2 Yes).
+    struct SFirstChoice {
+        std::string text;
+        int32_t messageId;
+        int32_t choice;
+    };
+    std::vector<SFirstChoice> firstChoices;
     uint32_t frames = 0;
 
 private:
@@ -126,6 +146,7 @@ private:
     AlignedBlock m_heap7;
     CMovieManager m_movies;
     std::unique_ptr<CommonParts> m_parts;
+    bool m_windowRead = false;
 };
 
 } // namespace test

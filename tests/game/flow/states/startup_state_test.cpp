@@ -137,6 +137,10 @@ TEST(StartupFlow, FirstStartWithoutSavesRunsThroughLogoTitleAndMainMenuToTheBatt
             EXPECT_EQ(SaveRecords::Option(kOptionStartupMark, copy), 1);
             EXPECT_EQ(SaveRecords::Option(kOptionNoticeDisplay, copy), 0);
         }
+        // The options question (message 346) opened on No.
+        ASSERT_EQ(rig.firstChoices.size(), 1u);
+        EXPECT_EQ(rig.firstChoices[0].messageId, 346);
+        EXPECT_EQ(rig.firstChoices[0].choice, 1);
         EXPECT_EQ(g_storage.saves, 2u);            // the first save, then the options
         EXPECT_EQ(g_networkAppState.startupDone, 1);  // set by the start-up's Exit
 
@@ -201,6 +205,7 @@ TEST(StartupFlow, SaveCases) {
         std::vector<int32_t> run;    // a run of steps the trace holds
         std::vector<int32_t> never;  // steps that never run
         int32_t currentSlot;
+        std::vector<int32_t> firstChoices = {};  // what each two-choice window opened on (1 No, 2 Yes)
     };
     const Case cases[] = {
         {"equal newest stamps take the lower slot", {{1, Slot(5)}, {2, Slot(9)}, {4, Slot(9)}}, false, true, true,
@@ -212,8 +217,10 @@ TEST(StartupFlow, SaveCases) {
          {17, 39, 40, 43, 44, 45, 48}, {33}, 0},
         {"only damaged slots", {{2, Slot(0, 39, true)}}, false, true, true, {17, 37, 38, 35, 36, 46, 47, 48}, {19}, 0},
         {"setup already done", {}, false, true, true, {48, 49, 59}, {50, 53}, 0},
-        {"carry-over taken", {}, true, true, true, {19, 20, 21, 22, 25, 26, 27, 28, 48}, {35, 46}, 0},
-        {"carry-over refused twice over", {}, true, false, true, {19, 20, 21, 22, 23, 24, 21}, {25}, 0},
+        {"carry-over taken", {}, true, true, true, {19, 20, 21, 22, 25, 26, 27, 28, 48}, {35, 46}, 0, {2}},
+        // The question whether to give the carry-over save up opens on No: a player who
+        // presses decide at once keeps the save.
+        {"carry-over refused twice over", {}, true, false, true, {19, 20, 21, 22, 23, 24, 21}, {25}, 0, {2, 1, 2, 1}},
     };
     SaveRecords records;
     for (const Case& c : cases) {
@@ -238,6 +245,10 @@ TEST(StartupFlow, SaveCases) {
         EXPECT_TRUE(Contains(trace, c.run)) << ::testing::PrintToString(trace);
         for (int32_t step : c.never) EXPECT_EQ(std::count(trace.begin(), trace.end(), step), 0) << step;
         EXPECT_EQ(FlowSaveManager().currentSlot, c.currentSlot);
+        std::vector<int32_t> firstChoices;
+        for (const test::FlowRig::SFirstChoice& window : rig.firstChoices) firstChoices.push_back(window.choice);
+        if (firstChoices.size() > c.firstChoices.size()) firstChoices.resize(c.firstChoices.size());
+        EXPECT_EQ(firstChoices, c.firstChoices);
     }
 }
 
@@ -310,6 +321,26 @@ TEST(TitleFlow, EntryModesLeadToTheirBattleRecords) {
     }
 }
 
+// The title runs the functors of a step change on the frame after the step asked for it, and
+// then the new step: the change from step 1 to 2 starts the background phase one frame later.
+TEST(TitleFlow, StepChangeFunctorsRunTheFrameAfterTheChangeAndBeforeTheNewStep) {
+    test::FlowRig rig;
+    CGameStateManager* manager = GetGameStateManager();
+    manager->ApplyRequests();  // the start-up state
+    const int32_t mode = 0;
+    ASSERT_TRUE(manager->RequestWithParameter(kGameStateRequestReplace, kGameStateTitle, &mode, sizeof mode));
+    CGameStateTitle* title = nullptr;
+    ASSERT_TRUE(rig.Run(600, [](test::FlowRig&) {}, [&] {
+        title = dynamic_cast<CGameStateTitle*>(rig.Top());
+        return title != nullptr && title->CurrentStep() == 2;
+    }));
+    EXPECT_FALSE(title->IsBackgroundRequested()) << "the functor ran on the frame of the change";
+    rig.Frame();
+    ASSERT_EQ(rig.Top(), title);
+    EXPECT_TRUE(title->IsBackgroundRequested());
+    EXPECT_NE(rig.Top(), nullptr);
+}
+
 } // namespace
 
 #include "engine/file/game/game_services.h"
@@ -371,6 +402,7 @@ TEST(StartupFlow, SaveCasesOnBuilderSaveFiles) {
         std::vector<int32_t> run;    // a run of steps the trace holds
         std::vector<int32_t> never;  // steps that never run
         int32_t currentSlot;
+        std::vector<int32_t> firstChoices = {};  // what each two-choice window opened on (1 No, 2 Yes)
     };
     const Case cases[] = {
         {"no saves, no carry-over", {}, false, {17, 18, 17, 19, 20, 35, 36, 46, 47, 48}, {21, 33}, 0},
