@@ -436,6 +436,44 @@ void CActDataMgr::RequestRelease(CActDataBase* character) {
     status->AddStatusFlags(kActReleaseMask);
 }
 
+void CActDataMgr::MarkNearCharacters(const SNearMarkInputs& inputs) {
+    if (inputs.localTwoPlayer) return;
+    constexpr uint64_t kCleared = (1ull << 4) | (1ull << 6) | (1ull << 16);
+    constexpr uint64_t kBoth = (1ull << 25) | (1ull << 26);
+    constexpr uint64_t kCandidate = 1ull << 27;
+    uint32_t marked = 0;
+    CActDataBase* const* list = GetCategoryList(0);
+    for (uint32_t i = 0; list[i] != nullptr; ++i) {
+        CActModuleStatusBase* status = list[i]->GetStatus();
+        if (status == nullptr || status->GetKind() < 0 || status->GetKind() > 33) continue;
+        const uint64_t flags = status->GetFlags();
+        if ((flags & kCleared) != 0 || (flags & kBoth) == kBoth) {
+            status->m_nearMark = 0;
+            continue;
+        }
+        if ((flags & kCandidate) == 0) continue;
+        if (marked >= kNearMarkCap) {
+            status->m_nearMark = 0;
+            continue;
+        }
+        bool near = false;
+        for (int32_t slot = 0; slot < 2 && !near; ++slot) {
+            near = (flags & (1ull << slot)) != 0 && inputs.isLocalPlayer != nullptr && inputs.isLocalPlayer(slot);
+        }
+        if (!near) {
+            const SActVec4* at = list[i]->GetPosition() != nullptr ? list[i]->GetPosition()->GetRootPoint() : nullptr;
+            if (at != nullptr) {
+                const float dx = at->x - inputs.viewReference.x;
+                const float dy = at->y - inputs.viewReference.y;
+                const float dz = at->z - inputs.viewReference.z;
+                near = dx * dx + dy * dy + dz * dz < kNearMarkRadius * kNearMarkRadius;
+            }
+        }
+        status->m_nearMark = near ? 1 : 0;
+        if (near) ++marked;
+    }
+}
+
 void CActDataMgr::ProcessReleaseList() {
     for (uint32_t i = 0; i < m_listCounts[kListRelease]; ++i) ReleaseCharacter(m_releaseList[i]);
     std::fill(m_releaseList, m_releaseList + m_listCounts[kListRelease], nullptr);

@@ -176,6 +176,23 @@ public:
     void RequestRelease(CActDataBase* character);
     /// Releases every queued character in list order, then clears the list.
     void ProcessReleaseList();
+    /// What MarkNearCharacters reads outside the act layer.
+    struct SNearMarkInputs {
+        /// A local two-player battle (mode bit 0 set, bit 27 clear): no mark changes.
+        bool localTwoPlayer = false;
+        /// The first view's reference position.
+        SActVec4 viewReference{0.0f, 0.0f, 0.0f, 1.0f};
+        /// Whether player slot 0 or 1 plays on this machine; none: neither does.
+        bool (*isLocalPlayer)(int32_t slot) = nullptr;
+    };
+    /// Most characters of category 0 marked near in one pass, and the near radius in units.
+    static constexpr uint32_t kNearMarkCap = 11;
+    static constexpr float kNearMarkRadius = 2000.0f;
+    /// The status modules' near marks over category 0 in list order (end of the update
+    /// phase, main thread): kinds 0..33 only; status bit 4, 6 or 16, or bits 25 and 26 both,
+    /// clear the mark; a character without bit 27 keeps its mark; the others are marked (up
+    /// to kNearMarkCap) when a local player's or nearer than kNearMarkRadius to the view.
+    void MarkNearCharacters(const SNearMarkInputs& inputs);
     /// Immediate release: End in order, out of the lists, index back to its ring with the
     /// serial advanced, destroyed in place, block back to the pool.
     void ReleaseCharacter(CActDataBase* character);

@@ -132,6 +132,14 @@ void CActSystem::FrameUpdate() {
             if (onSpecialAttack != nullptr) onSpecialAttack(index);
         }
     }
+    CActDataMgr::SNearMarkInputs near;
+    if (const BattleModeFlags* battle = GetBattleModeFlags()) {
+        const uint64_t mode = battle->mode.load(std::memory_order_relaxed);
+        near.localTwoPlayer = (mode & 1u) != 0 && (mode & (1ull << 27)) == 0;
+    }
+    if (nearViewReference != nullptr) near.viewReference = nearViewReference();
+    near.isLocalPlayer = isLocalPlayer;
+    Manager().MarkNearCharacters(near);
 }
 
 void CActSystem::FramePostUpdate() {

@@ -77,6 +77,11 @@ public:
     float pendingAngle = 0.0f;
     /// Called for a special attack whose countdown ran out (the battle world's step).
     void (*onSpecialAttack)(int32_t index) = nullptr;
+    /// The near marks' view of the world (CActDataMgr::MarkNearCharacters): the first view's
+    /// reference position (none: the origin) and whether a player slot plays on this machine
+    /// (none: neither does).
+    SActVec4 (*nearViewReference)() = nullptr;
+    bool (*isLocalPlayer)(int32_t slot) = nullptr;
     int32_t specialAttackIndex = -1;
     bool specialAttackActive = false;
     float specialAttackRemaining = 0.0f;

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 namespace act_system_test {
 
 TEST(ActTimeTest, TimersAdvanceByTickFramesTimesThePreviousScale) {
@@ -124,6 +126,69 @@ TEST_F(ActSystemTest, BarragesEndInTheTickTheirDurationRunsOut) {
     system->ResetBarrageSlots();
     EXPECT_EQ(system->Barrage(4).useCount, 1u);
     EXPECT_EQ(system->Barrage(4).duration, 0.0f);
+}
+
+bool SlotZeroIsLocal(int32_t slot) { return slot == 0; }
+
+// The near marks of category 0: the cap of 11, the radius, local players, the clearing bits,
+// characters that keep their mark, kinds past 33 and the local two-player battle.
+TEST_F(ActSystemTest, NearMarksGoToLocalPlayersAndTheNearestElevenAtMost) {
+    CActDataMgr& manager = system->Manager();
+    constexpr uint64_t kCandidate = 1ull << 27;
+    const struct Case {
+        uint64_t flags;
+        float distance;  // from the view reference along x
+        uint8_t markBefore;
+        uint8_t markAfter;
+    } kCases[] = {
+        {kCandidate, 1999.0f, 0, 1},                           // near
+        {kCandidate, 2000.0f, 1, 0},                           // on the radius: not near
+        {kCandidate | kActFlagPlayer1, 9000.0f, 0, 1},         // local player 0, far
+        {kCandidate | kActFlagPlayer2, 9000.0f, 1, 0},         // player 1 plays elsewhere
+        {kCandidate | (1ull << 4), 0.0f, 1, 0},                // bit 4 clears
+        {kCandidate | (1ull << 6), 0.0f, 1, 0},                // bit 6 clears
+        {kCandidate | (1ull << 16), 0.0f, 1, 0},               // bit 16 clears
+        {kCandidate | (1ull << 25) | (1ull << 26), 0.0f, 1, 0},  // bits 25 and 26 together clear
+        {kCandidate | (1ull << 25), 0.0f, 0, 1},               // bit 25 alone does not
+        {0, 0.0f, 1, 1},                                       // not a candidate: kept
+        {0, 0.0f, 0, 0},
+    };
+    const SActVec4 view{100.0f, 0.0f, 50.0f, 1.0f};
+    std::vector<CActDataBase*> characters;
+    for (const Case& c : kCases) {
+        CActDataBase* character = Spawn(5, static_cast<int32_t>(characters.size()));
+        ASSERT_NE(character, nullptr);
+        character->GetStatus()->AddStatusFlags(c.flags);
+        character->GetStatus()->m_nearMark = c.markBefore;
+        character->GetPosition()->SetPosition(SActVec4{view.x + c.distance, view.y, view.z, 1.0f});
+        characters.push_back(character);
+    }
+    CActDataMgr::SNearMarkInputs inputs;
+    inputs.viewReference = view;
+    inputs.isLocalPlayer = &SlotZeroIsLocal;
+
+    inputs.localTwoPlayer = true;
+    manager.MarkNearCharacters(inputs);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        EXPECT_EQ(characters[i]->GetStatus()->m_nearMark, kCases[i].markBefore) << "two players on one machine: " << i;
+    }
+    inputs.localTwoPlayer = false;
+    manager.MarkNearCharacters(inputs);
+    for (size_t i = 0; i < characters.size(); ++i) EXPECT_EQ(characters[i]->GetStatus()->m_nearMark, kCases[i].markAfter) << i;
+
+    // Fourteen more near candidates: with the three marked above, the first eight of them make
+    // eleven and the rest get 0.
+    std::vector<CActDataBase*> crowd;
+    for (int32_t i = 0; i < 14; ++i) {
+        CActDataBase* character = Spawn(5, 100 + i);
+        ASSERT_NE(character, nullptr);
+        character->GetStatus()->AddStatusFlags(kCandidate);
+        character->GetStatus()->m_nearMark = 1;
+        character->GetPosition()->SetPosition(view);
+        crowd.push_back(character);
+    }
+    manager.MarkNearCharacters(inputs);
+    for (size_t i = 0; i < crowd.size(); ++i) EXPECT_EQ(crowd[i]->GetStatus()->m_nearMark, i < 8 ? 1 : 0) << i;
 }
 
 TEST_F(ActSystemTest, AResetLeavesNoCharacterAndNoQueuedRequest) {
