@@ -23,6 +23,7 @@
 #include "engine/movie/movie_manager.h"
 #include "engine/render/frame_view.h"
 #include "engine/sound/sound_library.h"
+#include "game/flow/game_state_manager.h"
 #include "game/view/graphics_settings.h"
 #include "game/view/view_manager.h"
 #include "platform/os/system/system_info.h"
@@ -385,6 +386,10 @@ void CVantorApplication::OnRenderFrameBegin() {
 void CVantorApplication::OnRenderFrameEnd() {
     ++renderFramesEnded;
     RefreshViewContextFlags();
+    // The top game state's turn hook, with the frame.
+    if (CGameStateManager* states = GetGameStateManager(); states != nullptr && states->Depth() != 0) {
+        states->OnAppTurnTop(renderFramesEnded);
+    }
     // The frame's graphics are ended and shown in the window.
     if (EndDisplayFrame()) ++framesPresented;
     if (platform::IWindowSystem* windows = windowSystem) {

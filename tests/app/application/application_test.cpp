@@ -12,10 +12,12 @@
 #include "engine/core/services/lock_object.h"
 #include "engine/movie/movie_manager.h"
 #include "engine/render/frame_view.h"
+#include "game/flow/game_state_manager.h"
 #include "engine/core/system/quon_system_run.h"
 #include "game/view/graphics_settings.h"
 #include "game/view/view_manager.h"
 #include "platform/window/window_headless.h"
+#include "tests/app/app_heaps_fixture.h"
 #include "tests/engine/core/quon_system_fixture.h"
 
 #include <gtest/gtest.h>
@@ -193,6 +195,49 @@ TEST_F(ApplicationTest, AQuitMessageIsNeverDispatchedAndStopsTheLoopAtTheNextFra
     EXPECT_TRUE(app.loopStopped);
     EXPECT_EQ(app.requestFlags.load() & kRequestQuit, kRequestQuit) << "the bit stays set";
     EXPECT_EQ(app.renderMeter.GetCount(), 1u);
+}
+
+// A state that counts the turns the application gives it.
+class CTurnCountingState final : public IGameState {
+public:
+    bool Enter() override { return true; }
+    void Exit() override {}
+    void Update(float) override {}
+    void OnAppTurn(uint64_t argument) override {
+        ++turns;
+        lastArgument = argument;
+    }
+    uint32_t GetStateId() const override { return kGameStateStartup; }
+    static inline int turns = 0;
+    static inline uint64_t lastArgument = 0;
+};
+
+class ApplicationStatesTest : public test::AppHeapsFixture {
+protected:
+    ApplicationStatesTest() {
+        EXPECT_TRUE(GetAppHeap(7).Initialize(m_heap7.Data(), m_heap7.Size(), 7));  // the states' heap
+        app.windowSystem = &windows;
+        app.StartMeters(static_cast<uint64_t>(jxgl::EngineServices()->GetCounterFrequency()));
+    }
+    test::AlignedBlock m_heap7{std::size_t{1} << 20};
+    platform::HeadlessWindowSystem windows;
+    CVantorApplication app;
+};
+
+TEST_F(ApplicationStatesTest, TheRenderFrameEndGivesTheTopStateItsTurnWithTheFrame) {
+    app.OnRenderFrameEnd();  // no manager: nothing to call
+    const GameStateFactoryFunction saved = GameStateFactory[kGameStateStartup];
+    GameStateFactory[kGameStateStartup] = []() -> IGameState* { return new CTurnCountingState(); };
+    ASSERT_TRUE(CGameStateManager::Create());
+    app.OnRenderFrameEnd();  // an empty stack: nothing either
+    EXPECT_EQ(CTurnCountingState::turns, 0);
+    GetGameStateManager()->ApplyRequests();  // the start-up push
+    ASSERT_EQ(GetGameStateManager()->Depth(), 1u);
+    app.OnRenderFrameEnd();
+    EXPECT_EQ(CTurnCountingState::turns, 1);
+    EXPECT_EQ(CTurnCountingState::lastArgument, 3u) << "the third rendered frame";
+    CGameStateManager::Destroy();
+    GameStateFactory[kGameStateStartup] = saved;
 }
 
 TEST_F(ApplicationTest, AHoldTakenTwiceIsReleasedOnce) {
