@@ -73,12 +73,14 @@ std::uint32_t ConvertDisplayset(CModelObjectRefs& refs, std::uint32_t tableHash,
                                 CObjectRecord** record, std::uint32_t nameHash) {
     if (tableHash == 0) return nameHash;
     CObjectRecord* table = refs.Find(tableHash);
-    if (table == nullptr || table->instance == nullptr) {
+    const auto* type =
+        table != nullptr ? dynamic_cast<const IDisplaysetHashConversionTableTypeInfo*>(table->typeInfo) : nullptr;
+    const IDisplaysetHashConversionTable* conversion = type != nullptr ? type->ConversionTableOf(*table) : nullptr;
+    if (conversion == nullptr) {  // no table, no instance yet, or an object of another type
         refs.Drop(table);
         return nameHash;
     }
-    const std::uint32_t converted =
-        static_cast<const IDisplaysetHashConversionTable*>(table->instance)->Convert(keyHash);
+    const std::uint32_t converted = conversion->Convert(keyHash);
     refs.Drop(table);
     CObjectRecord* replacement = refs.Find(converted);
     if (replacement == nullptr) return nameHash;

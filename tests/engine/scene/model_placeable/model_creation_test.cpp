@@ -289,6 +289,16 @@ TEST_F(ModelCreation, TheTableReplacesTheDisplaysetByKey) {
     EXPECT_EQ(tableRecord->GetUserCount(), 1u);
 }
 
+TEST_F(ModelCreation, ATableHashNamingAnObjectOfAnotherTypeConvertsNothing) {
+    CObjectRecord* first = Named(displayset, kDisplayset);
+    Named(displayset, kOther);
+    CModelPlaceable* model = Model(Create(WithDisplayset()
+                                              .U32("DisplaysetHashConversionTableHash", {kOther})
+                                              .U32("DisplaysetHashConversionKeyHash", {0x77})));
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->displaysetRecord, first);
+}
+
 TEST_F(ModelCreation, ExtraValuesSetThePulseAndTimeScaleBits) {
     Named(displayset, kDisplayset);
     Values all = WithDisplayset();

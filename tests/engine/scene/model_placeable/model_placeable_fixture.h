@@ -89,7 +89,9 @@ public:
 };
 
 /// A displayset hash conversion table mapping `key` to `converted`.
-class TableType : public test::TestType, public quon::IDisplaysetHashConversionTable {
+class TableType : public test::TestType,
+                  public quon::IDisplaysetHashConversionTableTypeInfo,
+                  public quon::IDisplaysetHashConversionTable {
 public:
     TableType() : test::TestType("Table", 0xC0DE0010u, {quon::kObjectTypeHash}) {}
     bool Create(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record, const quon::PropertyValueList*) override {
@@ -97,6 +99,9 @@ public:
         return true;
     }
     void Destroy(quon::CTaskContext*, quon::CQuonSystem*, CObjectRecord* record) override { record->instance = nullptr; }
+    const quon::IDisplaysetHashConversionTable* ConversionTableOf(const CObjectRecord& record) const override {
+        return static_cast<const quon::IDisplaysetHashConversionTable*>(record.instance);
+    }
     std::uint32_t Convert(std::uint32_t keyHash) const override { return keyHash == key ? converted : 0; }
     std::uint32_t key = 0;
     std::uint32_t converted = 0;
